@@ -324,4 +324,11 @@ String String::ToLower() const
     return result;
 }
 
+const String& String::Null()
+{
+    // Built on first use and never destroyed, so static initializers may use it.
+    static const String* sNull = new String("null");
+    return *sNull;
+}
+
 }

@@ -55,6 +55,10 @@ public:
     String ToUpper() const;
     String ToLower() const;
 
+    // The one shared "null" text that attribute declarations and name/value lists
+    // use as a marker; they recognise it by identity, not by its text.
+    static const String& Null();
+
 private:
     void Free();
     void Adopt(int length, char* text);
