@@ -43,7 +43,8 @@ TEST(Crc32Test, NoBytesGiveZero)
 
 TEST(Crc32Test, TableIsTheReflectedTable)
 {
-    const std::uint32_t* table = Crc32().GetTable();
+    const Crc32 crc;
+    const std::uint32_t* table = crc.GetTable();
     EXPECT_EQ(table[0], 0x00000000u);
     EXPECT_EQ(table[1], 0x77073096u);
     EXPECT_EQ(table[128], 0xEDB88320u);
