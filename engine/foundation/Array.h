@@ -59,6 +59,9 @@ public:
     // Raises the capacity to exactly the count when needed; elements dropped from
     // the end are reset.
     void SetQuantity(int newQuantity) override;
+    // Replaces the buffer with a copy of count elements, which may lie in it: count
+    // and capacity become count (0 or less frees the buffer); the growth step stays.
+    void Assign(const T* elements, int count);
     void RemoveAt(int index);
     void RemoveFirst();
     void RemoveAll();
@@ -272,6 +275,24 @@ void Array<T>::SetQuantity(int newQuantity)
         mElements[i] = T();
     }
     mQuantity = newQuantity;
+}
+
+template <class T>
+void Array<T>::Assign(const T* elements, int count)
+{
+    if (count < 0)
+    {
+        count = 0;
+    }
+    T* buffer = count > 0 ? NewBuffer(count) : nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        buffer[i] = elements[i];
+    }
+    FreeBuffer(mElements, mMaxQuantity);
+    mElements = buffer;
+    mQuantity = count;
+    mMaxQuantity = count;
 }
 
 template <class T>
