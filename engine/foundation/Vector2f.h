@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TypeName.h"
+
 namespace Wm3
 {
 
@@ -29,5 +31,13 @@ inline Vector2f operator*(float scalar, const Vector2f& vector)
 }
 
 static_assert(sizeof(Vector2f) == 8);
+
+// Reflection's names for the type as a container element.
+template <>
+struct TypeName<Vector2f>
+{
+    static constexpr const char* AttributeName = "Wm3.AttributeVector2f";
+    static constexpr const char* ShortName = "Vector2f";
+};
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TypeName.h"
+
 namespace Wm3
 {
 
@@ -62,5 +64,13 @@ inline Vector3f operator*(float scalar, const Vector3f& vector)
 }
 
 static_assert(sizeof(Vector3f) == 12);
+
+// Reflection's names for the type as a container element.
+template <>
+struct TypeName<Vector3f>
+{
+    static constexpr const char* AttributeName = "Wm3.AttributeVector3f";
+    static constexpr const char* ShortName = "Vector3f";
+};
 
 }
