@@ -1,0 +1,97 @@
+#include "platform/Files.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace Platform
+{
+
+namespace
+{
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Exists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// The name of the first entry of the directory that equals the name ignoring case.
+bool FindNoCase(const std::filesystem::path& directory, const std::string& name, std::string& found)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
+    if (error)
+    {
+        return false;
+    }
+    for (const std::filesystem::directory_entry& entry : entries)
+    {
+        std::string candidate = entry.path().filename().string();
+        if (EqualsNoCase(candidate, name))
+        {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
+std::string ResolvePath(const std::string& path)
+{
+    if (path.empty() || Exists(path))
+    {
+        return path;
+    }
+    std::string resolved;
+    std::size_t start = 0;
+    if (path[0] == '/')
+    {
+        resolved = "/";
+        start = 1;
+    }
+    while (start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+        {
+            end = path.size();
+        }
+        std::string component = path.substr(start, end - start);
+        std::string candidate = resolved + component;
+        std::string found;
+        if (!component.empty() && component != "." && component != ".." && !Exists(candidate)
+            && !FindNoCase(resolved, component, found))
+        {
+            return resolved + path.substr(start);
+        }
+        resolved += found.empty() ? component : found;
+        if (end == path.size())
+        {
+            break;
+        }
+        resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace Platform
+{
+
+// The path of an existing file or directory as Windows would find it: each
+// component is taken exactly when it exists, else the first entry of its directory
+// that equals it ignoring ASCII case. From the first component found neither way,
+// the rest of the path is kept as given. Paths use '/'.
+std::string ResolvePath(const std::string& path);
+
+}
