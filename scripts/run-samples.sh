@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the main program of a build on the bundled samples.
+# Runs the main program of a build on the bundled samples. Until the converter
+# exists, a smoke program starts and stops the engine and lists its type records.
 set -euo pipefail
 build=${1:-build}
-echo "Nothing to run yet: the build in $build holds only the engine libraries and their tests."
+"$build/tools/EngineSmoke/EngineSmoke"

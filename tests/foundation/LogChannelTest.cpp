@@ -2,6 +2,7 @@
 #include "foundation/LogTarget.h"
 #include "foundation/UtcTime.h"
 
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"
 
@@ -97,16 +98,13 @@ TEST(LogChannelTest, WrittenLinesCarryUtcTimestampElapsedSecondsAndChannel)
 
 TEST(LogChannelTest, FirstLineOfAProcessShowsZeroElapsedSeconds)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A fresh process, so that this is the first line it writes.
-    EXPECT_EXIT(
-        {
-            LogCapture capture;
-            Wm3::LogInfo("first");
-            const std::string line = Utf8(capture.WideLines().at(0));
-            std::exit(line.find("(0.000)||first") == 17 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_IN_FRESH_PROCESS({
+        LogCapture capture;
+        Wm3::LogInfo("first");
+        Wm3::LogInfo("second");
+        ASSERT_EQ(capture.WideLines().size(), 2u);
+        EXPECT_EQ(Utf8(capture.WideLines()[0]).substr(17), "(0.000)||first\r\n");
+    });
 }
 
 TEST(LogChannelTest, LevelsAboveTheThresholdAreDropped)

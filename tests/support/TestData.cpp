@@ -30,4 +30,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(mPath, ignored);
 }
 
+CurrentDirectory::CurrentDirectory(const std::filesystem::path& path)
+    : mPrevious(std::filesystem::current_path())
+{
+    std::filesystem::current_path(path);
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(mPrevious, ignored);
+}
+
 }

@@ -25,4 +25,17 @@ private:
     std::filesystem::path mPath;
 };
 
+// Makes a directory the current one for the lifetime of the object.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const std::filesystem::path& path);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path mPrevious;
+};
+
 }

@@ -1,0 +1,144 @@
+#include "foundation/Rtti.h"
+
+#include "foundation/ClassAttributeDeclaration.h"
+#include "foundation/HashTable.h"
+#include "foundation/LogChannel.h"
+#include "foundation/String.h"
+
+#include <cstring>
+
+namespace Wm3
+{
+
+namespace
+{
+
+// Built by the first record and never destroyed: records leave it as they die.
+HashTable<String, const Rtti*>& TypeTable()
+{
+    static HashTable<String, const Rtti*>* sTable = new HashTable<String, const Rtti*>(256);
+    return *sTable;
+}
+
+}
+
+Rtti::Rtti(const char* name, const Rtti* base)
+    : mName(name),
+      mBase(base),
+      mClassAttributes(1, 1),
+      mDepth(base ? base->mDepth + 1 : 0)
+{
+    TypeTable().Insert(String(name), this);
+}
+
+Rtti::~Rtti()
+{
+    HashTable<String, const Rtti*>& table = TypeTable();
+    const String name(mName);
+    const Rtti** registered = table.Find(name);
+    if (registered && *registered == this)
+    {
+        table.Remove(name);
+    }
+    for (int i = 0; i < mClassAttributes.GetQuantity(); ++i)
+    {
+        delete mClassAttributes[i];
+    }
+    delete mAttributeNames;
+}
+
+bool Rtti::IsDerivedFrom(const Rtti& other) const
+{
+    for (const Rtti* record = this; record; record = record->mBase)
+    {
+        if (record == &other)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+const Rtti* Rtti::GetFirstRtti()
+{
+    const Rtti** record = TypeTable().GetFirst();
+    return record ? *record : nullptr;
+}
+
+const Rtti* Rtti::GetNextRtti()
+{
+    const Rtti** record = TypeTable().GetNext();
+    return record ? *record : nullptr;
+}
+
+ClassAttributeDeclaration* Rtti::FindClassAttribute(const char* name) const
+{
+    for (const Rtti* record = this; record; record = record->mBase)
+    {
+        for (int i = 0; i < record->mClassAttributes.GetQuantity(); ++i)
+        {
+            ClassAttributeDeclaration* declaration = record->mClassAttributes[i];
+            if (std::strcmp(declaration->GetName().GetText(), name) == 0)
+            {
+                return declaration;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const Array<const char*>& Rtti::GetClassAttributeNames() const
+{
+    if (!mAttributeNames)
+    {
+        mAttributeNames = mBase ? new Array<const char*>(mBase->GetClassAttributeNames()) : new Array<const char*>();
+        for (int i = 0; i < mClassAttributes.GetQuantity(); ++i)
+        {
+            mAttributeNames->Append(mClassAttributes[i]->GetName().GetText());
+        }
+    }
+    return *mAttributeNames;
+}
+
+bool Rtti::AddClassAttribute(ClassAttributeDeclaration* declaration)
+{
+    const char* attributeName = declaration->GetName().GetText();
+    for (int i = 0; i < mClassAttributes.GetQuantity(); ++i)
+    {
+        const ClassAttributeDeclaration* held = mClassAttributes[i];
+        if (held == declaration)
+        {
+            LogError("Class-attribute %s already exists in class %s", attributeName, mName);
+            return false;
+        }
+        if (held->GetIndex() == declaration->GetIndex())
+        {
+            LogError("Class-Attribute %s, index %i already used", attributeName, declaration->GetIndex());
+            return false;
+        }
+    }
+    if (FindClassAttribute(attributeName))
+    {
+        LogError("Class-attribute with name %s already exists", attributeName);
+        return false;
+    }
+    mClassAttributes.Append(declaration);
+    return true;
+}
+
+const Rtti* FindRtti(const String& name)
+{
+    HashTable<String, const Rtti*>& table = TypeTable();
+    if (const Rtti** record = table.Find(name))
+    {
+        return *record;
+    }
+    LogError("FindRtti: rtti %s not found", name.GetText());
+    for (const Rtti** record = table.GetFirst(); record; record = table.GetNext())
+    {
+        LogInfo("   %s ", (*record)->GetName());
+    }
+    return nullptr;
+}
+
+}

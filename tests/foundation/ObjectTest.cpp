@@ -1,0 +1,255 @@
+#include "foundation/AttributeDeclaration.h"
+#include "foundation/Object.h"
+#include "foundation/Set.h"
+#include "foundation/SmartPointer.h"
+
+#include "TestClasses.h"
+#include "support/FreshProcess.h"
+#include "support/LogCapture.h"
+#include "support/TestData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+using TestClasses::Event;
+using TestClasses::Shape;
+using TestClasses::Square;
+using TestSupport::LogCapture;
+using Wm3::Array;
+using Wm3::AttributeDeclaration;
+using Wm3::DynamicCast;
+using Wm3::Object;
+using Wm3::SmartPointer;
+using Wm3::String;
+
+namespace
+{
+
+// Counts the objects of this class that are alive.
+class Counted : public Object
+{
+public:
+    Counted() { ++sAlive; }
+    ~Counted() override { --sAlive; }
+    static int sAlive;
+};
+int Counted::sAlive = 0;
+
+class NamedDeclaration : public AttributeDeclaration
+{
+public:
+    explicit NamedDeclaration(const char* name)
+        : AttributeDeclaration(String(name), nullptr)
+    {
+    }
+    void CreateAttribute(SmartPointer<Wm3::Attribute>&, Object*) override {}
+};
+
+class Decorated : public Object
+{
+public:
+    void AddDeclaration(const char* name) { mInstanceAttributes.Append(new NamedDeclaration(name)); }
+};
+
+}
+
+TEST(ObjectTest, SmartPointersCountReferencesAndDeleteAtZero)
+{
+    auto* object = new Counted;
+    EXPECT_EQ(object->GetReferences(), 0);
+    {
+        SmartPointer<Counted> first(object);
+        EXPECT_EQ(object->GetReferences(), 1);
+        {
+            SmartPointer<Counted> second = first;
+            SmartPointer<Object> base = second;
+            EXPECT_EQ(object->GetReferences(), 3);
+        }
+        EXPECT_EQ(object->GetReferences(), 1);
+        SmartPointer<Counted> moved = std::move(first);
+        EXPECT_EQ(first.Get(), nullptr);
+        EXPECT_EQ(object->GetReferences(), 1);
+        EXPECT_EQ(Counted::sAlive, 1);
+    }
+    EXPECT_EQ(Counted::sAlive, 0);
+}
+
+TEST(ObjectTest, AssigningTheHeldObjectNeverDropsItsLastReference)
+{
+    auto* object = new Counted;
+    SmartPointer<Counted> only(object);
+    only = object;
+    EXPECT_EQ(object->GetReferences(), 1);
+    const SmartPointer<Counted>& alias = only;
+    only = alias;
+    EXPECT_EQ(object->GetReferences(), 1);
+
+    SmartPointer<Counted> other(object);
+    only = nullptr;
+    EXPECT_EQ(Counted::sAlive, 1);
+    only = other;
+    other = only;
+    EXPECT_EQ(object->GetReferences(), 2);
+    EXPECT_EQ(Counted::sAlive, 1);
+
+    other = new Counted;
+    EXPECT_EQ(Counted::sAlive, 2);
+    only = other;
+    EXPECT_EQ(Counted::sAlive, 1) << "the first object lost its last reference";
+    other = nullptr;
+    only = nullptr;
+    EXPECT_EQ(Counted::sAlive, 0);
+}
+
+TEST(ObjectTest, ReferencesTakenFromSeveralThreadsBalance)
+{
+    auto* object = new Counted;
+    SmartPointer<Counted> held(object);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([object]
+        {
+            for (int i = 0; i < 5000; ++i)
+            {
+                SmartPointer<Counted> local(object);
+                SmartPointer<Counted> copy = local;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(object->GetReferences(), 1);
+    EXPECT_EQ(Counted::sAlive, 1);
+}
+
+TEST(ObjectTest, ArraysAndSetsOfSmartPointersHoldOneReferencePerElement)
+{
+    auto* object = new Counted;
+    {
+        Array<SmartPointer<Object>> array(2, 1);
+        array.Append(object);
+        array.Append(object);
+        EXPECT_EQ(object->GetReferences(), 2);
+        array.SetAt(1, object);
+        EXPECT_EQ(object->GetReferences(), 2);
+        array.Append(object);
+        EXPECT_EQ(object->GetReferences(), 3) << "growing moves the references";
+        array.SetQuantity(1);
+        EXPECT_EQ(object->GetReferences(), 1);
+        array.RemoveAll();
+        EXPECT_EQ(Counted::sAlive, 0);
+
+        auto* second = new Counted;
+        array.Append(second);
+        Array<SmartPointer<Object>> copy;
+        copy = array;
+        EXPECT_EQ(second->GetReferences(), 2);
+    }
+    EXPECT_EQ(Counted::sAlive, 0);
+
+    auto* member = new Counted;
+    {
+        Wm3::Set<SmartPointer<Object>> set;
+        EXPECT_TRUE(set.Insert(member));
+        EXPECT_FALSE(set.Insert(member));
+        EXPECT_EQ(member->GetReferences(), 1);
+        EXPECT_STREQ(set.GetElementTypeText(), "Object");
+        EXPECT_STREQ(set.GetElementTypeName(true), "Wm3.AttributeObject");
+    }
+    EXPECT_EQ(Counted::sAlive, 0);
+}
+
+TEST(ObjectTest, NamesAndMemorySize)
+{
+    Object object;
+    EXPECT_EQ(object.GetMemorySize(), 61);
+    object.SetName("abc");
+    EXPECT_EQ(object.GetMemorySize(), 64);
+    EXPECT_EQ(object.FindObjectByName(String("abc")), &object);
+    EXPECT_EQ(object.FindObjectByName(String("ABC")), nullptr);
+
+    Array<Object*> found;
+    object.FindAllObjectsByName(String("abc"), found);
+    object.FindAllObjectsByName(String("x"), found);
+    ASSERT_EQ(found.GetQuantity(), 1);
+    EXPECT_EQ(found[0], &object);
+    EXPECT_EQ(object.GetReferences(), 0) << "found objects gain no reference";
+}
+
+TEST(ObjectTest, LiveObjectsAreCountedFromConstructionToDestruction)
+{
+    const int before = Object::GetLiveObjectCount();
+    {
+        Object a;
+        Square b;
+        EXPECT_EQ(Object::GetLiveObjectCount(), before + 2);
+        EXPECT_TRUE(Object::HasLiveObjectRegistry());
+    }
+    EXPECT_EQ(Object::GetLiveObjectCount(), before);
+}
+
+TEST(ObjectTest, DynamicCastFollowsTheTypeRecords)
+{
+    Square square;
+    Object* object = &square;
+    EXPECT_EQ(DynamicCast<Square>(object), &square);
+    EXPECT_EQ(DynamicCast<Shape>(object), &square);
+    EXPECT_EQ(DynamicCast<Object>(object), &square);
+    Object plain;
+    EXPECT_EQ(DynamicCast<Square>(&plain), nullptr);
+    EXPECT_EQ(DynamicCast<Square>(static_cast<Object*>(nullptr)), nullptr);
+    Event event;
+    EXPECT_EQ(DynamicCast<Object>(static_cast<Wm3::RttiObject*>(&event)), nullptr)
+        << "an event's record does not descend from Object's";
+    EXPECT_TRUE(square.IsDerivedFrom(Shape::ClassType()));
+    EXPECT_EQ(&square.GetType(), &Square::ClassType());
+}
+
+TEST(ObjectTest, InstanceAttributesAreFoundInListOrder)
+{
+    Decorated object;
+    object.AddDeclaration("Score");
+    object.AddDeclaration("Team");
+    object.AddDeclaration("Score");
+    AttributeDeclaration* first = object.FindInstanceAttributeDeclaration("Score");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, object.FindInstanceAttributeDeclaration("Score"));
+    EXPECT_EQ(object.FindInstanceAttributeDeclaration("score"), nullptr);
+
+    const Array<String> names = object.GetInstanceAttributeNames();
+    ASSERT_EQ(names.GetQuantity(), 3);
+    EXPECT_STREQ(names[0].GetText(), "Score");
+    EXPECT_STREQ(names[1].GetText(), "Team");
+    EXPECT_STREQ(names[2].GetText(), "Score");
+}
+
+TEST(ObjectTest, LiveObjectReportListsTypeAndNameOfEachObject)
+{
+    EXPECT_IN_FRESH_PROCESS({
+        TestSupport::TempDir dir;
+        Square square;
+        square.SetName("sq");
+        Object::LogLiveObjects((dir.Path().string() + "\\report.txt").c_str(), "first");
+        Object::LogLiveObjects((dir.Path().string() + "/report.txt").c_str(), "second");
+        std::ifstream file(dir / "report.txt");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "first\ntype = Wm3.TestSquare, name = sq\n\n\nsecond\ntype = Wm3.TestSquare, name = sq\n\n\n");
+    });
+}
+
+TEST(ObjectTest, DestroyLogsAndALaterLockUseCreatesTheLockAfresh)
+{
+    LogCapture capture;
+    Object::Destroy();
+    EXPECT_THAT(capture.Messages(), testing::ElementsAre("|Object::Destroy()"));
+    SmartPointer<Object> object(new Object);
+    EXPECT_EQ(object->GetReferences(), 1);
+}
