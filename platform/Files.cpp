@@ -1,6 +1,9 @@
 #include "platform/Files.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 
@@ -92,6 +95,25 @@ std::string ResolvePath(const std::string& path)
         start = end + 1;
     }
     return resolved;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        return 0;
+    }
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+    {
+        return error;
+    }
+    // File systems without the no-replace flag: check, then rename.
+    if (Exists(to))
+    {
+        return EEXIST;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }

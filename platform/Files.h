@@ -11,4 +11,9 @@ namespace Platform
 // the rest of the path is kept as given. Paths use '/'.
 std::string ResolvePath(const std::string& path);
 
+// Renames or moves a file or directory without replacing an existing target, as a
+// Windows move does. 0 on success, else the error number (EEXIST when the target
+// exists).
+int RenameNoReplace(const std::string& from, const std::string& to);
+
 }

@@ -1,15 +1,93 @@
 #include "foundation/System.h"
 
-#include "platform/Files.h"
+#include "foundation/Allocate.h"
+#include "foundation/Application.h"
+#include "foundation/Array.h"
+#include "foundation/LogChannel.h"
+#include "foundation/TaskQueue.h"
+#include "foundation/TextTable.h"
 
+#include "platform/Files.h"
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
-// Sections: clock; critical sections; files; text conversions; wide formatting.
+// Sections: application system; clock; critical sections; files; bounded copies;
+// tokenizing and splitting; numbers; text conversions; wide formatting.
 
 namespace Wm3
 {
+
+// ---- application system -------------------------------------------------------
+
+namespace
+{
+
+System* gsSingleton = nullptr;
+
+}
+
+System::~System()
+{
+    delete mTaskQueue;
+    mTaskQueue = nullptr;
+    delete mTextTable;
+    mTextTable = nullptr;
+    if (gsSingleton == this)
+    {
+        gsSingleton = nullptr;
+    }
+}
+
+System* System::GetSingleton()
+{
+    return gsSingleton;
+}
+
+void System::SetSingleton(System* system)
+{
+    gsSingleton = system;
+}
+
+Application* System::GetApplication()
+{
+    return gsSingleton ? gsSingleton->mApplication : nullptr;
+}
+
+bool System::UseApplicationImageLoader()
+{
+    Application* application = GetApplication();
+    return application && application->UseImageLoader();
+}
+
+bool System::GetCursorFreezeFlag()
+{
+    Application* application = GetApplication();
+    return application && application->GetCursorFreezeFlag();
+}
+
+bool System::GetCursorRefreshFlag()
+{
+    Application* application = GetApplication();
+    return application && application->GetCursorRefreshFlag();
+}
+
+void System::SetTaskQueue(TaskQueue* taskQueue)
+{
+    if (taskQueue != mTaskQueue)
+    {
+        delete mTaskQueue;
+        mTaskQueue = taskQueue;
+    }
+}
 
 // ---- clock --------------------------------------------------------------------
 
@@ -84,6 +162,555 @@ int System::Fclose(std::FILE* file)
     }
     std::fflush(file);
     return std::fclose(file);
+}
+
+namespace
+{
+
+// The path in the system's form, found as Windows would find it.
+std::string LocalPath(const char* path)
+{
+    return Platform::ResolvePath(System::ToSystemPath(path).GetText());
+}
+
+bool MatchesPattern(const char* name, const char* pattern)
+{
+    // Backtracking over the last '*': linear in practice for file patterns.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name)
+    {
+        if (*pattern == '*')
+        {
+            star = pattern++;
+            resume = name;
+        }
+        else if (*pattern == '?'
+            || std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name)))
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (star)
+        {
+            pattern = star + 1;
+            name = ++resume;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+    {
+        ++pattern;
+    }
+    return *pattern == 0;
+}
+
+bool MatchesFilePattern(const std::string& name, const char* pattern)
+{
+    // As on Windows, "*.*" matches names without a dot too.
+    return std::strcmp(pattern, "*.*") == 0 || MatchesPattern(name.c_str(), pattern);
+}
+
+bool ListFiles(const std::string& directory, const char* pattern, Array<String>& files, bool recursive,
+    std::vector<std::filesystem::path>& ancestors)
+{
+    std::error_code error;
+    const std::string local = LocalPath(directory.c_str());
+    std::filesystem::directory_iterator entries(local.empty() ? "." : local, error);
+    if (error)
+    {
+        return false;
+    }
+    // The listing itself sees "." and "..", which "*" matches.
+    bool matched = MatchesFilePattern(".", pattern);
+    std::vector<std::filesystem::directory_entry> sorted;
+    for (const std::filesystem::directory_entry& entry : entries)
+    {
+        sorted.push_back(entry);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    for (const std::filesystem::directory_entry& entry : sorted)
+    {
+        const std::string name = entry.path().filename().string();
+        if (!MatchesFilePattern(name, pattern))
+        {
+            continue;
+        }
+        matched = true;
+        if (name[0] == '.')
+        {
+            continue;
+        }
+        if (entry.is_directory(error))
+        {
+            if (!recursive)
+            {
+                continue;
+            }
+            const std::filesystem::path canonical = std::filesystem::canonical(entry.path(), error);
+            if (error || std::find(ancestors.begin(), ancestors.end(), canonical) != ancestors.end())
+            {
+                continue;
+            }
+            ancestors.push_back(canonical);
+            ListFiles(directory + name + "/", pattern, files, recursive, ancestors);
+            ancestors.pop_back();
+        }
+        else if (entry.is_regular_file(error))
+        {
+            files.Append(String((directory + name).c_str()));
+        }
+    }
+    return matched;
+}
+
+}
+
+std::int64_t System::GetFileSize(const char* path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(LocalPath(path), error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+std::int64_t System::GetFileTime(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(LocalPath(path), error);
+    if (error)
+    {
+        return -1;
+    }
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+bool System::IsDirectory(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(LocalPath(path), error);
+}
+
+bool System::RemoveFile(const char* path)
+{
+    std::error_code error;
+    const std::string local = LocalPath(path);
+    return !std::filesystem::is_directory(local, error) && std::filesystem::remove(local, error);
+}
+
+int System::RenameFile(const char* from, const char* to)
+{
+    const int error = Platform::RenameNoReplace(LocalPath(from), LocalPath(to));
+    if (error != 0)
+    {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+bool System::Load(const char* path, char*& buffer, int& size)
+{
+    buffer = nullptr;
+    const std::int64_t fileSize = GetFileSize(path);
+    if (fileSize < 0)
+    {
+        LogDebug("System::Load(%s) file does not exist", ToSystemPath(path).GetText());
+        size = -1;
+        return false;
+    }
+    size = 0;
+    if (fileSize > 0x7FFFFFFF)
+    {
+        LogDebug("System::Load(%s) file too large", ToSystemPath(path).GetText());
+        return false;
+    }
+    std::FILE* file = Fopen(path, "rb");
+    if (!file)
+    {
+        LogDebug("System::Load(%s) Fopen() failed", ToSystemPath(path).GetText());
+        return false;
+    }
+    const int wanted = static_cast<int>(fileSize);
+    char* bytes = static_cast<char*>(Allocate(wanted > 0 ? static_cast<std::size_t>(wanted) : 1));
+    const std::size_t read = std::fread(bytes, 1, static_cast<std::size_t>(wanted), file);
+    if (Fclose(file) != 0 || read != static_cast<std::size_t>(wanted))
+    {
+        std::free(bytes);
+        return false;
+    }
+    buffer = bytes;
+    size = wanted;
+    return true;
+}
+
+bool System::Save(const char* path, const char* buffer, int size)
+{
+    if (!buffer || size <= 0 || !path)
+    {
+        return false;
+    }
+    const String target = ToSystemPath(path);
+    Array<String> parts;
+    Split(parts, target, '/', true, '"');
+    String directory;
+    for (int i = 0; i + 1 < parts.GetQuantity(); ++i)
+    {
+        directory += parts[i];
+        directory += '/';
+        // A drive such as C: is never created.
+        if (parts[i].FindChar(':') < 0)
+        {
+            std::error_code ignored;
+            std::filesystem::create_directory(LocalPath(directory.GetText()), ignored);
+        }
+    }
+    const std::string local = LocalPath(target.GetText());
+    unsigned char random[8];
+    if (!Platform::FillRandomBytes(random, sizeof(random)))
+    {
+        return false;
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), ".%02x%02x%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1], random[2],
+        random[3], random[4], random[5], random[6], random[7]);
+    const std::string temporary = local + suffix;
+    std::FILE* file = std::fopen(temporary.c_str(), "wbx");
+    if (!file)
+    {
+        return false;
+    }
+    const std::size_t written = std::fwrite(buffer, 1, static_cast<std::size_t>(size), file);
+    std::error_code error;
+    if (Fclose(file) != 0 || written != static_cast<std::size_t>(size))
+    {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    std::filesystem::rename(temporary, local, error);
+    if (error)
+    {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool System::FindFiles(const char* directory, const char* pattern, Array<String>& files, bool recursive)
+{
+    if (!directory || !pattern)
+    {
+        return false;
+    }
+    std::vector<std::filesystem::path> ancestors;
+    std::error_code error;
+    const std::string local = LocalPath(directory);
+    const std::filesystem::path start = std::filesystem::canonical(local.empty() ? "." : local, error);
+    if (!error)
+    {
+        ancestors.push_back(start);
+    }
+    return ListFiles(ToSystemPath(directory).GetText(), pattern, files, recursive, ancestors);
+}
+
+// ---- bounded copies -----------------------------------------------------------
+
+void* System::Memcpy(void* destination, std::size_t destinationSize, const void* source, std::size_t count)
+{
+    if (!destination || (!source && count > 0) || count > destinationSize)
+    {
+        return nullptr;
+    }
+    if (count > 0)
+    {
+        std::memmove(destination, source, count);
+    }
+    return destination;
+}
+
+char* System::Strcpy(char* destination, std::size_t size, const char* source)
+{
+    if (!destination || size == 0)
+    {
+        return nullptr;
+    }
+    if (!source || std::strlen(source) >= size)
+    {
+        destination[0] = 0;
+        return nullptr;
+    }
+    std::memmove(destination, source, std::strlen(source) + 1);
+    return destination;
+}
+
+char* System::Strcat(char* destination, std::size_t size, const char* source)
+{
+    if (!destination || size == 0)
+    {
+        return nullptr;
+    }
+    const std::size_t length = strnlen(destination, size);
+    if (!source || length == size || length + std::strlen(source) >= size)
+    {
+        destination[0] = 0;
+        return nullptr;
+    }
+    std::memmove(destination + length, source, std::strlen(source) + 1);
+    return destination;
+}
+
+char* System::Strncpy(char* destination, std::size_t size, const char* source, std::size_t count)
+{
+    if (!destination || size == 0)
+    {
+        return nullptr;
+    }
+    if (!source)
+    {
+        destination[0] = 0;
+        return nullptr;
+    }
+    const std::size_t length = strnlen(source, count);
+    if (length >= size)
+    {
+        destination[0] = 0;
+        return nullptr;
+    }
+    std::memmove(destination, source, length);
+    destination[length] = 0;
+    return destination;
+}
+
+int System::Sprintf(char* buffer, std::size_t size, const char* format, ...)
+{
+    if (!buffer || size == 0 || !format)
+    {
+        return -1;
+    }
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, size, format, arguments);
+    va_end(arguments);
+    if (length < 0 || static_cast<std::size_t>(length) >= size)
+    {
+        buffer[0] = 0;
+        return -1;
+    }
+    return length;
+}
+
+namespace
+{
+
+// Explicit little-endian byte order, whatever the processor's.
+template <class Word>
+int ReadLittleEndian(const void* source, int count, void* destination)
+{
+    if (count <= 0)
+    {
+        return 0;
+    }
+    const auto* from = static_cast<const unsigned char*>(source);
+    auto* to = static_cast<unsigned char*>(destination);
+    for (int i = 0; i < count; ++i, from += sizeof(Word), to += sizeof(Word))
+    {
+        Word value = 0;
+        for (std::size_t b = 0; b < sizeof(Word); ++b)
+        {
+            value = static_cast<Word>(value | static_cast<Word>(static_cast<Word>(from[b]) << (8 * b)));
+        }
+        std::memcpy(to, &value, sizeof(Word));
+    }
+    return count * static_cast<int>(sizeof(Word));
+}
+
+template <class Word>
+int WriteLittleEndian(void* destination, int count, const void* source)
+{
+    if (count <= 0)
+    {
+        return 0;
+    }
+    const auto* from = static_cast<const unsigned char*>(source);
+    auto* to = static_cast<unsigned char*>(destination);
+    for (int i = 0; i < count; ++i, from += sizeof(Word), to += sizeof(Word))
+    {
+        Word value;
+        std::memcpy(&value, from, sizeof(Word));
+        for (std::size_t b = 0; b < sizeof(Word); ++b)
+        {
+            to[b] = static_cast<unsigned char>(value >> (8 * b));
+        }
+    }
+    return count * static_cast<int>(sizeof(Word));
+}
+
+}
+
+int System::Read1(const void* source, int count, void* destination)
+{
+    return ReadLittleEndian<std::uint8_t>(source, count, destination);
+}
+
+int System::Read2le(const void* source, int count, void* destination)
+{
+    return ReadLittleEndian<std::uint16_t>(source, count, destination);
+}
+
+int System::Read4le(const void* source, int count, void* destination)
+{
+    return ReadLittleEndian<std::uint32_t>(source, count, destination);
+}
+
+int System::Read8le(const void* source, int count, void* destination)
+{
+    return ReadLittleEndian<std::uint64_t>(source, count, destination);
+}
+
+int System::Write4le(void* destination, int count, const void* source)
+{
+    return WriteLittleEndian<std::uint32_t>(destination, count, source);
+}
+
+int System::Write8le(void* destination, int count, const void* source)
+{
+    return WriteLittleEndian<std::uint64_t>(destination, count, source);
+}
+
+// ---- tokenizing and splitting -------------------------------------------------
+
+char* System::Strtok(char* text, const char* delimiters, char** cursor)
+{
+    char* position = text ? text : *cursor;
+    if (!position)
+    {
+        return nullptr;
+    }
+    auto isDelimiter = [delimiters](char c) { return c != 0 && std::strchr(delimiters, c) != nullptr; };
+    while (isDelimiter(*position))
+    {
+        ++position;
+    }
+    if (!*position)
+    {
+        *cursor = position;
+        return nullptr;
+    }
+    char* end = position;
+    if (*position == '"')
+    {
+        ++end;
+        while (*end && !(isDelimiter(*end) && end[-1] == '"'))
+        {
+            ++end;
+        }
+        if (end - position > 1)
+        {
+            // The closing quote (the token's last character) becomes the NUL.
+            end[-1] = 0;
+            *cursor = end;
+            return position + 1;
+        }
+    }
+    else
+    {
+        while (*end && !isDelimiter(*end))
+        {
+            ++end;
+        }
+    }
+    if (*end)
+    {
+        *end = 0;
+        *cursor = end + 1;
+    }
+    else
+    {
+        *cursor = end;
+    }
+    return position;
+}
+
+void System::Split(Array<String>& parts, const String& text, char separator, bool skipRuns, char quote)
+{
+    const int length = text.GetLength();
+    if (length == 0)
+    {
+        return;
+    }
+    int position = 0;
+    while (true)
+    {
+        int next;
+        if (quote && position < length && text[position] == quote)
+        {
+            int close = text.FindChar(quote, position + 1);
+            if (close < 0)
+            {
+                parts.Append(text.GetSubstringFrom(position + 1));
+                return;
+            }
+            parts.Append(text.GetSubstring(position + 1, close - 1));
+            next = text.FindChar(separator, close + 1);
+        }
+        else
+        {
+            next = text.FindChar(separator, position);
+            parts.Append(next < 0 ? text.GetSubstringFrom(position) : text.GetSubstring(position, next - 1));
+        }
+        if (next < 0)
+        {
+            return;
+        }
+        position = next + 1;
+        while (skipRuns && position < length && text[position] == separator)
+        {
+            ++position;
+        }
+    }
+}
+
+String System::Trim(const String& text)
+{
+    int first = 0;
+    int last = text.GetLength() - 1;
+    while (first <= last && text[first] == ' ')
+    {
+        ++first;
+    }
+    while (last >= first && text[last] == ' ')
+    {
+        --last;
+    }
+    return text.GetSubstring(first, last);
+}
+
+// ---- numbers ------------------------------------------------------------------
+
+String System::FormatPaddedInt(int value, int width)
+{
+    if (width > 16)
+    {
+        width = 16;
+    }
+    if (width < 0)
+    {
+        width = 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof(text), "%0*i", width, value);
+    return String(text);
+}
+
+String System::FormatFloat(double value)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), "%.3f", value);
+    return String(text);
 }
 
 // ---- text conversions ---------------------------------------------------------
