@@ -31,6 +31,8 @@
 // base's through C::, which Main then ignores as already queued, so an abstract class
 // or one without attributes adds nothing. The initializers run in Main::Initialize,
 // after the static initializers; they may rely on every type record existing.
+// The declaration macros open a public section: put them first in the class. A
+// class that only needs a type record uses WM3_DECLARE_RTTI and WM3_IMPLEMENT_RTTI.
 
 #define WM3_DECLARE_FACTORY \
 public: \

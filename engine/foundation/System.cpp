@@ -37,14 +37,16 @@ System* gsSingleton = nullptr;
 
 System::~System()
 {
-    delete mTaskQueue;
-    mTaskQueue = nullptr;
-    delete mTextTable;
-    mTextTable = nullptr;
+    // The derived system is gone by now: a task queue that waits for its drainer
+    // must not call back into it through the singleton.
     if (gsSingleton == this)
     {
         gsSingleton = nullptr;
     }
+    delete mTaskQueue;
+    mTaskQueue = nullptr;
+    delete mTextTable;
+    mTextTable = nullptr;
 }
 
 System* System::GetSingleton()
@@ -938,24 +940,24 @@ void AppendPadded(std::u16string& out, std::u16string_view text, const Conversio
 template <class Value>
 void AppendNumber(std::u16string& out, const Conversion& conversion, const char* length, Value value)
 {
-    std::string spec = "%" + conversion.mFlags;
+    std::string narrowFormat = "%" + conversion.mFlags;
     if (conversion.mWidth >= 0)
     {
-        spec += std::to_string(conversion.mWidth);
+        narrowFormat += std::to_string(conversion.mWidth);
     }
     if (conversion.mPrecision >= 0)
     {
-        spec += "." + std::to_string(conversion.mPrecision);
+        narrowFormat += "." + std::to_string(conversion.mPrecision);
     }
-    spec += length;
-    spec += conversion.mType;
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+    narrowFormat += length;
+    narrowFormat += conversion.mType;
+    const int size = std::snprintf(nullptr, 0, narrowFormat.c_str(), value);
     if (size <= 0)
     {
         return;
     }
     std::string digits(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(digits.data(), digits.size(), spec.c_str(), value);
+    std::snprintf(digits.data(), digits.size(), narrowFormat.c_str(), value);
     digits.resize(static_cast<std::size_t>(size));
     for (char c : digits)
     {

@@ -35,8 +35,8 @@ class System
 public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
-    // Deletes the task queue (waiting for an attached drainer to stop), then the
-    // text table; clears the singleton when it is this system.
+    // Clears the singleton when it is this system, then deletes the task queue
+    // (waiting for an attached drainer to stop) and the text table.
     virtual ~System();
 
     // Lets the calling thread give up the processor for a while.

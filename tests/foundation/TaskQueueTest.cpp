@@ -122,6 +122,27 @@ TEST(TaskQueueTest, DestroyingAQueueWaitsForItsAttachedDrainerToStop)
     EXPECT_EQ(ran, 1);
 }
 
+TEST(TaskQueueTest, TheSystemDeletesItsQueueAfterTheDrainerStopped)
+{
+    auto* system = new TestSystem;
+    auto* queue = new TaskQueue;
+    system->SetTaskQueue(queue);
+    queue->AttachDrainer();
+    std::atomic<bool> stopped{false};
+    std::thread drainer([queue, &stopped]
+    {
+        while (!queue->IsStopRequested())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stopped = true;
+        queue->DetachDrainer();
+    });
+    delete system;
+    EXPECT_TRUE(stopped);
+    drainer.join();
+}
+
 TEST(TaskQueueTest, RequestsRunAtOnceUnlessDeferredToTheSystemsQueue)
 {
     SmartPointer<Source> immediate(new Source(false));
