@@ -1,0 +1,43 @@
+#pragma once
+
+#include "imaging/PixelImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wm3
+{
+
+enum class DxtFormat
+{
+    Dxt1,
+    Dxt5
+};
+
+// Writes a standard DDS file (FourCC "DXT1" or "DXT5", 4 x 4 blocks of 8 or 16
+// bytes, every level of the chain after the 128-byte header) into memory. The
+// blocks come from NVIDIA Texture Tools at its fastest quality: measured on real
+// textures it scores better than its normal quality and, unlike that, never
+// writes DXT1's three-colour mode, whose fourth colour decodes as transparent.
+// Solid blocks, which it writes with equal end points, are rewritten losslessly
+// with color0 > color1, so an opaque image never yields a three-colour block.
+class DdsWriter
+{
+public:
+    static constexpr std::size_t HeaderSize = 128;
+
+    // DXT5 for an image that carries alpha, DXT1 for an opaque one.
+    static DxtFormat ChooseFormat(const PixelImage& image);
+
+    // Bytes of one compressed level.
+    static std::size_t GetLevelSize(int width, int height, DxtFormat format);
+
+    // Compresses the chain, top level first, each level (w >> i) x (h >> i) with
+    // sides at least 1 (a full chain or its first levels), into a DDS file.
+    // False with the reason in error.
+    [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format,
+        std::vector<std::uint8_t>& file, std::string& error);
+};
+
+}

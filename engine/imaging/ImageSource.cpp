@@ -1,0 +1,286 @@
+#include "imaging/ImageSource.h"
+
+#include <cstring>
+
+namespace Wm3
+{
+
+namespace
+{
+
+const std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+std::uint32_t ReadBigEndian32(const std::uint8_t* bytes)
+{
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
+        | std::uint32_t(bytes[3]);
+}
+
+std::uint32_t ReadBigEndian16(const std::uint8_t* bytes)
+{
+    return (std::uint32_t(bytes[0]) << 8) | std::uint32_t(bytes[1]);
+}
+
+bool IsChunkTypeLetter(std::uint8_t byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// Bit depths PNG allows for each colour type.
+bool IsValidPngFormat(std::uint8_t bitDepth, std::uint8_t colourType)
+{
+    switch (colourType)
+    {
+    case 0:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    case 3:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return bitDepth == 8 || bitDepth == 16;
+    default:
+        return false;
+    }
+}
+
+bool IsStartOfFrame(std::uint8_t marker)
+{
+    // C0 to CF except DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsRestart(std::uint8_t marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+bool CheckSides(std::uint32_t width, std::uint32_t height, int maximumSide, std::string& error)
+{
+    if (width == 0 || height == 0)
+    {
+        error = "image has no pixels";
+        return false;
+    }
+    if (width > std::uint32_t(maximumSide) || height > std::uint32_t(maximumSide))
+    {
+        error = "image too large (" + std::to_string(width) + "x" + std::to_string(height) + ", at most "
+            + std::to_string(maximumSide) + " per side)";
+        return false;
+    }
+    return true;
+}
+
+}
+
+bool ImageSource::Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
+    int maximumSide)
+{
+    if (bytes && size >= sizeof(PngSignature) && std::memcmp(bytes, PngSignature, sizeof(PngSignature)) == 0)
+    {
+        return InspectPng(bytes, size, info, error, maximumSide);
+    }
+    if (bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+    {
+        return InspectJpeg(bytes, size, info, error, maximumSide);
+    }
+    error = "not a PNG or JPEG file";
+    return false;
+}
+
+bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
+    int maximumSide)
+{
+    bool sawHeader = false;
+    bool sawData = false;
+    std::size_t position = sizeof(PngSignature);
+    while (true)
+    {
+        if (size - position < 8)
+        {
+            error = "PNG file is truncated (no IEND chunk)";
+            return false;
+        }
+        std::uint32_t length = ReadBigEndian32(bytes + position);
+        const std::uint8_t* type = bytes + position + 4;
+        // Length, type, data and CRC must all lie inside the file.
+        if (length > 0x7FFFFFFFu || size - position - 8 < std::size_t(length) + 4)
+        {
+            error = "PNG chunk runs past the end of the file";
+            return false;
+        }
+        if (!IsChunkTypeLetter(type[0]) || !IsChunkTypeLetter(type[1]) || !IsChunkTypeLetter(type[2])
+            || !IsChunkTypeLetter(type[3]))
+        {
+            error = "PNG chunk type is invalid";
+            return false;
+        }
+        const std::uint8_t* data = type + 4;
+        if (!sawHeader)
+        {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
+            {
+                error = "PNG file does not start with its header";
+                return false;
+            }
+            std::uint32_t width = ReadBigEndian32(data);
+            std::uint32_t height = ReadBigEndian32(data + 4);
+            if (!CheckSides(width, height, maximumSide, error))
+            {
+                return false;
+            }
+            if (!IsValidPngFormat(data[8], data[9]) || data[10] != 0 || data[11] != 0 || data[12] > 1)
+            {
+                error = "PNG header is invalid";
+                return false;
+            }
+            info.mType = ImageFileType::Png;
+            info.mWidth = int(width);
+            info.mHeight = int(height);
+            info.mComponents = 0;
+            sawHeader = true;
+        }
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+        {
+            sawData = true;
+        }
+        else if (std::memcmp(type, "IEND", 4) == 0)
+        {
+            if (!sawData)
+            {
+                error = "PNG file has no image data";
+                return false;
+            }
+            return true;
+        }
+        position += 12 + std::size_t(length);
+    }
+}
+
+bool ImageSource::InspectJpeg(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
+    int maximumSide)
+{
+    bool sawFrame = false;
+    bool sawScan = false;
+    std::size_t position = 2;
+    while (true)
+    {
+        if (position >= size || bytes[position] != 0xFF)
+        {
+            error = position >= size ? "JPEG file is truncated (no end marker)" : "JPEG marker expected";
+            return false;
+        }
+        // Any number of 0xFF fill bytes may precede a marker.
+        while (position < size && bytes[position] == 0xFF)
+        {
+            ++position;
+        }
+        if (position >= size)
+        {
+            error = "JPEG file is truncated (no end marker)";
+            return false;
+        }
+        std::uint8_t marker = bytes[position++];
+        if (marker == 0xD9)
+        {
+            if (!sawScan)
+            {
+                error = "JPEG file has no image data";
+                return false;
+            }
+            return true;
+        }
+        if (marker == 0xD8 || marker == 0x00)
+        {
+            error = "JPEG marker is invalid";
+            return false;
+        }
+        if (IsRestart(marker) || marker == 0x01)
+        {
+            continue;
+        }
+        if (size - position < 2)
+        {
+            error = "JPEG segment runs past the end of the file";
+            return false;
+        }
+        std::uint32_t length = ReadBigEndian16(bytes + position);
+        if (length < 2 || size - position < length)
+        {
+            error = "JPEG segment runs past the end of the file";
+            return false;
+        }
+        const std::uint8_t* data = bytes + position + 2;
+        if (IsStartOfFrame(marker))
+        {
+            if (sawFrame)
+            {
+                error = "JPEG file has more than one frame";
+                return false;
+            }
+            if (length < 8 || length != 8 + 3 * std::uint32_t(data[5]))
+            {
+                error = "JPEG frame header is invalid";
+                return false;
+            }
+            std::uint32_t height = ReadBigEndian16(data + 1);
+            std::uint32_t width = ReadBigEndian16(data + 3);
+            int components = data[5];
+            if (!CheckSides(width, height, maximumSide, error))
+            {
+                return false;
+            }
+            if (data[0] != 8 || (components != 1 && components != 3 && components != 4))
+            {
+                error = "JPEG format not supported (" + std::to_string(data[0]) + " bits, "
+                    + std::to_string(components) + " components)";
+                return false;
+            }
+            info.mType = ImageFileType::Jpeg;
+            info.mWidth = int(width);
+            info.mHeight = int(height);
+            info.mComponents = components;
+            sawFrame = true;
+        }
+        position += length;
+        if (marker != 0xDA)
+        {
+            continue;
+        }
+        if (!sawFrame)
+        {
+            error = "JPEG scan comes before its frame header";
+            return false;
+        }
+        sawScan = true;
+        // Entropy-coded data runs to the next marker: 0xFF followed by a byte that
+        // is neither a stuffed zero, a restart marker nor another fill byte.
+        while (true)
+        {
+            const void* found = std::memchr(bytes + position, 0xFF, size - position);
+            if (!found)
+            {
+                error = "JPEG file is truncated (no end marker)";
+                return false;
+            }
+            position = std::size_t(static_cast<const std::uint8_t*>(found) - bytes);
+            std::size_t next = position + 1;
+            while (next < size && bytes[next] == 0xFF)
+            {
+                ++next;
+            }
+            if (next >= size)
+            {
+                error = "JPEG file is truncated (no end marker)";
+                return false;
+            }
+            if (bytes[next] != 0x00 && !IsRestart(bytes[next]))
+            {
+                break;
+            }
+            position = next + 1;
+        }
+    }
+}
+
+}

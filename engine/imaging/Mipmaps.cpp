@@ -1,0 +1,161 @@
+#include "imaging/Mipmaps.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Wm3
+{
+
+namespace
+{
+
+// How one target pixel along an axis covers the source: up to three source
+// pixels with integer weights that sum to the source length.
+struct Taps
+{
+    int mFirst = 0;
+    int mCount = 0;
+    std::uint32_t mWeights[3] = {0, 0, 0};
+};
+
+// A source of n pixels mapped onto m = max(1, n / 2): each source pixel spans m
+// units and each target pixel n units, so the weights are exact overlaps.
+std::vector<Taps> ComputeTaps(int sourceLength, int targetLength)
+{
+    std::vector<Taps> result(static_cast<std::size_t>(targetLength));
+    for (int i = 0; i < targetLength; ++i)
+    {
+        std::int64_t begin = std::int64_t(i) * sourceLength;
+        std::int64_t end = begin + sourceLength;
+        Taps& taps = result[static_cast<std::size_t>(i)];
+        taps.mFirst = int(begin / targetLength);
+        for (int j = taps.mFirst; j < sourceLength && std::int64_t(j) * targetLength < end; ++j)
+        {
+            std::int64_t overlap = std::min(end, std::int64_t(j + 1) * targetLength)
+                - std::max(begin, std::int64_t(j) * targetLength);
+            assert(taps.mCount < 3);
+            taps.mWeights[taps.mCount++] = std::uint32_t(overlap);
+        }
+    }
+    return result;
+}
+
+}
+
+int Mipmaps::CountLevels(int width, int height)
+{
+    int side = std::max(width, height);
+    int count = 1;
+    while (side > 1)
+    {
+        side >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+PixelImage Mipmaps::Reduce(const PixelImage& level)
+{
+    int width = std::max(1, level.mWidth / 2);
+    int height = std::max(1, level.mHeight / 2);
+    int channels = level.mChannels;
+    std::vector<Taps> columns = ComputeTaps(level.mWidth, width);
+    std::vector<Taps> rows = ComputeTaps(level.mHeight, height);
+
+    // Horizontal pass: sums scaled by the source width.
+    std::vector<std::uint32_t> partial(static_cast<std::size_t>(width) * std::size_t(level.mHeight)
+        * std::size_t(channels));
+    for (int y = 0; y < level.mHeight; ++y)
+    {
+        const std::uint8_t* sourceRow = level.mPixels.data() + std::size_t(y) * std::size_t(level.mWidth)
+            * std::size_t(channels);
+        std::uint32_t* targetRow = partial.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
+        for (int x = 0; x < width; ++x)
+        {
+            const Taps& taps = columns[std::size_t(x)];
+            for (int c = 0; c < channels; ++c)
+            {
+                std::uint32_t sum = 0;
+                for (int t = 0; t < taps.mCount; ++t)
+                {
+                    sum += taps.mWeights[t] * sourceRow[std::size_t(taps.mFirst + t) * std::size_t(channels) + std::size_t(c)];
+                }
+                targetRow[std::size_t(x) * std::size_t(channels) + std::size_t(c)] = sum;
+            }
+        }
+    }
+
+    // Vertical pass, then one rounding division by both source lengths.
+    PixelImage result(width, height, channels);
+    std::uint64_t divisor = std::uint64_t(level.mWidth) * std::uint64_t(level.mHeight);
+    std::size_t rowLength = std::size_t(width) * std::size_t(channels);
+    for (int y = 0; y < height; ++y)
+    {
+        const Taps& taps = rows[std::size_t(y)];
+        std::uint8_t* targetRow = result.mPixels.data() + std::size_t(y) * rowLength;
+        for (std::size_t i = 0; i < rowLength; ++i)
+        {
+            std::uint64_t sum = 0;
+            for (int t = 0; t < taps.mCount; ++t)
+            {
+                sum += std::uint64_t(taps.mWeights[t]) * partial[std::size_t(taps.mFirst + t) * rowLength + i];
+            }
+            targetRow[i] = std::uint8_t((sum + divisor / 2) / divisor);
+        }
+    }
+    return result;
+}
+
+std::vector<PixelImage> Mipmaps::BuildChain(PixelImage top)
+{
+    std::vector<PixelImage> chain;
+    chain.reserve(std::size_t(CountLevels(top.mWidth, top.mHeight)));
+    chain.push_back(std::move(top));
+    while (chain.back().mWidth > 1 || chain.back().mHeight > 1)
+    {
+        chain.push_back(Reduce(chain.back()));
+    }
+    return chain;
+}
+
+std::vector<std::uint8_t> Mipmaps::HalveImage(const std::uint8_t* pixels, int width, int height, int bytesPerPixel)
+{
+    int halfWidth = std::max(1, width >> 1);
+    int halfHeight = std::max(1, height >> 1);
+    std::size_t stride = std::size_t(bytesPerPixel);
+    std::vector<std::uint8_t> result(std::size_t(halfWidth) * std::size_t(halfHeight) * stride);
+    auto at = [&](int x, int y) { return pixels + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * stride; };
+    for (int y = 0; y < halfHeight; ++y)
+    {
+        for (int x = 0; x < halfWidth; ++x)
+        {
+            bool right = 2 * x + 1 < width;
+            bool below = 2 * y + 1 < height;
+            std::uint8_t* target = result.data() + (std::size_t(y) * std::size_t(halfWidth) + std::size_t(x)) * stride;
+            for (std::size_t k = 0; k < stride; ++k)
+            {
+                unsigned sum = at(2 * x, 2 * y)[k];
+                unsigned count = 1;
+                if (below)
+                {
+                    sum += at(2 * x, 2 * y + 1)[k];
+                    ++count;
+                    if (right)
+                    {
+                        sum += at(2 * x + 1, 2 * y + 1)[k];
+                        ++count;
+                    }
+                }
+                if (right)
+                {
+                    sum += at(2 * x + 1, 2 * y)[k];
+                    ++count;
+                }
+                target[k] = std::uint8_t(sum / count);
+            }
+        }
+    }
+    return result;
+}
+
+}

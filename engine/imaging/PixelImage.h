@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Wm3
+{
+
+// An 8-bit image in memory: 1 (luminance), 3 (RGB) or 4 (RGBA) bytes per pixel,
+// rows from top to bottom without padding. Four channels mean the image carries
+// alpha; an opaque image has 1 or 3.
+struct PixelImage
+{
+    int mWidth = 0;
+    int mHeight = 0;
+    int mChannels = 0;
+    std::vector<std::uint8_t> mPixels;
+
+    PixelImage() = default;
+    // A zeroed image of the given size.
+    PixelImage(int width, int height, int channels);
+
+    std::size_t GetPixelCount() const;
+    bool HasAlpha() const { return mChannels == 4; }
+
+    // The same pixels as luminance, weighted as the image library weighs red,
+    // green and blue (the sum truncated); a luminance image is returned as it is,
+    // the alpha of an RGBA image is dropped.
+    PixelImage ToLuminance() const;
+    // The same pixels as RGBA; luminance is copied into red, green and blue and
+    // opaque images get alpha 255.
+    PixelImage ToRgba() const;
+    // The same pixels as BGRA, the byte order the DXT compressor reads.
+    std::vector<std::uint8_t> ToBgra() const;
+
+    // Puts the luminance of the alpha image into the alpha byte of every pixel,
+    // keeping red, green and blue; this image becomes RGBA. False (and nothing
+    // changed) when the two sizes differ.
+    [[nodiscard]] bool MergeAlpha(const PixelImage& alpha);
+};
+
+}

@@ -1,0 +1,225 @@
+#include "imaging/DdsWriter.h"
+
+#include "ImagingTestFiles.h"
+#include "imaging/ImageLibraryLock.h"
+#include "imaging/Mipmaps.h"
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+using Wm3::DdsWriter;
+using Wm3::DxtFormat;
+using Wm3::Mipmaps;
+using Wm3::PixelImage;
+
+namespace
+{
+
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8)
+        | (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
+}
+
+std::vector<std::uint8_t> WriteDds(const PixelImage& image, DxtFormat format)
+{
+    std::vector<std::uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(DdsWriter::Write(Mipmaps::BuildChain(image), format, file, error)) << error;
+    return file;
+}
+
+// Every level of a DDS file as the image library decodes it, as RGBA.
+std::vector<PixelImage> ReadWithImageLibrary(const std::vector<std::uint8_t>& file)
+{
+    std::vector<PixelImage> levels;
+    Wm3::InitializeImageLibrary();
+    Wm3::ImageLibraryLock lock;
+    while (ilGetError() != IL_NO_ERROR)
+    {
+    }
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    if (!ilLoadL(IL_DDS, file.data(), ILuint(file.size())))
+    {
+        ADD_FAILURE() << "the image library cannot read the DDS file";
+        ilDeleteImages(1, &name);
+        return levels;
+    }
+    int mipmaps = ilGetInteger(IL_NUM_MIPMAPS);
+    for (int i = 0; i <= mipmaps; ++i)
+    {
+        ilBindImage(name);
+        if (i > 0 && !ilActiveMipmap(ILuint(i)))
+        {
+            ADD_FAILURE() << "no mipmap " << i;
+            break;
+        }
+        PixelImage level(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), 4);
+        ilCopyPixels(0, 0, 0, ILuint(level.mWidth), ILuint(level.mHeight), 1, IL_RGBA, IL_UNSIGNED_BYTE,
+            level.mPixels.data());
+        levels.push_back(std::move(level));
+    }
+    ilDeleteImages(1, &name);
+    return levels;
+}
+
+PixelImage SolidImage(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    PixelImage image(width, height, 3);
+    for (std::size_t i = 0; i < image.GetPixelCount(); ++i)
+    {
+        image.mPixels[i * 3] = red;
+        image.mPixels[i * 3 + 1] = green;
+        image.mPixels[i * 3 + 2] = blue;
+    }
+    return image;
+}
+
+}
+
+TEST(DdsWriterTest, HeaderDescribesAStandardDxtFileWithTheWholeChain)
+{
+    std::vector<std::uint8_t> file = WriteDds(PixelImage(100, 60, 3), DxtFormat::Dxt1);
+    ASSERT_GE(file.size(), DdsWriter::HeaderSize);
+    EXPECT_EQ(Word(file, 0), 0x20534444u);  // "DDS "
+    EXPECT_EQ(Word(file, 4), 124u);
+    EXPECT_EQ(Word(file, 8), 0xA1007u);     // caps, height, width, pixel format, mipmap count, linear size
+    EXPECT_EQ(Word(file, 12), 60u);
+    EXPECT_EQ(Word(file, 16), 100u);
+    EXPECT_EQ(Word(file, 20), 25u * 15u * 8u);
+    EXPECT_EQ(Word(file, 28), 7u);
+    EXPECT_EQ(Word(file, 76), 32u);
+    EXPECT_EQ(Word(file, 80), 4u);          // FourCC
+    EXPECT_EQ(Word(file, 84), 0x31545844u); // "DXT1"
+    EXPECT_EQ(Word(file, 108), 0x401008u);  // texture, mipmap, complex
+    // Levels 100x60, 50x30, 25x15, 12x7, 6x3, 3x1, 1x1 in 4 x 4 blocks.
+    const std::size_t blocks = 25 * 15 + 13 * 8 + 7 * 4 + 3 * 2 + 2 + 1 + 1;
+    EXPECT_EQ(file.size(), DdsWriter::HeaderSize + blocks * 8);
+
+    std::vector<std::uint8_t> single = WriteDds(SolidImage(1, 1, 1, 2, 3).ToRgba(), DxtFormat::Dxt5);
+    EXPECT_EQ(Word(single, 28), 1u);
+    EXPECT_EQ(Word(single, 84), 0x35545844u); // "DXT5"
+    EXPECT_EQ(Word(single, 108), 0x1000u);
+    EXPECT_EQ(single.size(), DdsWriter::HeaderSize + 16);
+}
+
+TEST(DdsWriterTest, EveryLevelDecodesCloseToTheSourceAndTheImageLibraryReadsIt)
+{
+    struct Case
+    {
+        const char* mFile;
+        DxtFormat mFormat;
+        double mMinimumPsnr;
+    };
+    const Case cases[] = {
+        {"go/video-001.jpeg", DxtFormat::Dxt1, 31.5},
+        {"go/benchRGB.png", DxtFormat::Dxt1, 31.5},
+        {"go/benchNRGBA-gradient.png", DxtFormat::Dxt5, 31.5},
+        {"pngsuite/basn3p08-trns.png", DxtFormat::Dxt5, 30.0},
+    };
+    for (const Case& c : cases)
+    {
+        PixelImage source = ImagingTest::DecodeImageFile(c.mFile);
+        ASSERT_EQ(DdsWriter::ChooseFormat(source), c.mFormat) << c.mFile;
+        std::vector<PixelImage> chain = Mipmaps::BuildChain(source);
+        std::vector<std::uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(DdsWriter::Write(chain, c.mFormat, file, error)) << error;
+
+        std::vector<PixelImage> decoded = ImagingTest::DecodeDds(file, c.mFormat);
+        ASSERT_EQ(decoded.size(), chain.size()) << c.mFile;
+        for (std::size_t i = 0; i < decoded.size(); ++i)
+        {
+            // Small levels are all edges and score lower, but far above a
+            // level that is out of place or garbled.
+            EXPECT_GT(ImagingTest::Psnr(decoded[i], chain[i].ToRgba()), 15.0) << c.mFile << " level " << i;
+        }
+        EXPECT_GT(ImagingTest::Psnr(decoded[0], source.ToRgba()), c.mMinimumPsnr) << c.mFile;
+
+        std::vector<PixelImage> levels = ReadWithImageLibrary(file);
+        ASSERT_EQ(levels.size(), chain.size()) << c.mFile;
+        for (std::size_t i = 0; i < levels.size(); ++i)
+        {
+            EXPECT_EQ(levels[i].mWidth, chain[i].mWidth) << c.mFile << " level " << i;
+            EXPECT_EQ(levels[i].mHeight, chain[i].mHeight) << c.mFile << " level " << i;
+        }
+    }
+}
+
+// Colour 0 <= colour 1 selects DXT1's three-colour mode, whose fourth colour is
+// transparent: an opaque source must never get such a block, in any level.
+TEST(DdsWriterTest, OpaqueImagesNeverGetThreeColourBlocks)
+{
+    const char* files[] = {
+        "go/video-001.jpeg", "go/video-001.progressive.jpeg", "go/video-001.q50.420.jpeg",
+        "go/video-001.q50.444.progressive.jpeg", "go/video-001.rgb.jpeg", "go/video-001.cmyk.jpeg",
+        "go/video-005.gray.jpeg", "go/benchRGB.png", "go/benchGray.png", "go/benchPaletted.png",
+        "go/video-001.png", "pngsuite/basn0g01.png", "pngsuite/basn3p02.png",
+    };
+    std::vector<PixelImage> images;
+    for (const char* file : files)
+    {
+        images.push_back(ImagingTest::DecodeImageFile(file));
+    }
+    images.push_back(SolidImage(8, 8, 0, 0, 0));
+    images.push_back(SolidImage(8, 8, 255, 255, 255));
+    images.push_back(SolidImage(5, 3, 128, 64, 32));
+    for (std::size_t i = 0; i < images.size(); ++i)
+    {
+        ASSERT_EQ(DdsWriter::ChooseFormat(images[i]), DxtFormat::Dxt1);
+        std::vector<std::uint8_t> file = WriteDds(images[i], DxtFormat::Dxt1);
+        int threeColour = 0;
+        for (const std::uint8_t* block : ImagingTest::ColourBlocks(file, DxtFormat::Dxt1))
+        {
+            unsigned color0 = block[0] | (block[1] << 8);
+            unsigned color1 = block[2] | (block[3] << 8);
+            threeColour += color0 <= color1 ? 1 : 0;
+        }
+        EXPECT_EQ(threeColour, 0) << (i < std::size(files) ? files[i] : "solid image");
+    }
+}
+
+TEST(DdsWriterTest, SolidColoursDecodeExactlyAndOpaque)
+{
+    // Colours that 5:6:5 holds exactly, black and white included.
+    const std::uint8_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {132, 130, 66}};
+    for (const auto& colour : colours)
+    {
+        std::vector<std::uint8_t> file = WriteDds(SolidImage(8, 4, colour[0], colour[1], colour[2]), DxtFormat::Dxt1);
+        for (const PixelImage& level : ImagingTest::DecodeDds(file, DxtFormat::Dxt1))
+        {
+            for (std::size_t p = 0; p < level.GetPixelCount(); ++p)
+            {
+                const std::uint8_t* pixel = &level.mPixels[p * 4];
+                ASSERT_EQ(int(pixel[0]), int(colour[0]));
+                ASSERT_EQ(int(pixel[1]), int(colour[1]));
+                ASSERT_EQ(int(pixel[2]), int(colour[2]));
+                ASSERT_EQ(int(pixel[3]), 255);
+            }
+        }
+    }
+}
+
+TEST(DdsWriterTest, RefusesChainsThatDoNotHalve)
+{
+    std::vector<std::uint8_t> file = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(DdsWriter::Write({}, DxtFormat::Dxt1, file, error));
+    EXPECT_EQ(error, "no image to compress");
+
+    std::vector<PixelImage> wrongSize = {PixelImage(8, 8, 3), PixelImage(4, 3, 3)};
+    EXPECT_FALSE(DdsWriter::Write(wrongSize, DxtFormat::Dxt1, file, error));
+    EXPECT_EQ(error, "mipmap level 1 has the wrong size");
+
+    std::vector<PixelImage> tooMany = {PixelImage(2, 2, 3), PixelImage(1, 1, 3), PixelImage(1, 1, 3)};
+    EXPECT_FALSE(DdsWriter::Write(tooMany, DxtFormat::Dxt1, file, error));
+    EXPECT_EQ(error, "more mipmap levels than the image size allows");
+    EXPECT_EQ(file, (std::vector<std::uint8_t>{1, 2, 3}));
+
+    // The first levels of a chain are a valid file too.
+    std::vector<PixelImage> firstLevels = {PixelImage(8, 8, 3), PixelImage(4, 4, 3)};
+    EXPECT_TRUE(DdsWriter::Write(firstLevels, DxtFormat::Dxt1, file, error)) << error;
+    EXPECT_EQ(Word(file, 28), 2u);
+}
