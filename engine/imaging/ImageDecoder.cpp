@@ -231,9 +231,12 @@ bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImag
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
+    ImageLibraryAllocations allocations;
     ILenum type = info.mType == ImageFileType::Png ? IL_PNG : IL_JPG;
-    bool decoded = ilLoadL(type, bytes, ILuint(size)) == IL_TRUE;
-    if (!decoded)
+    bool loaded = ilLoadL(type, bytes, ILuint(size)) == IL_TRUE;
+    allocations.EndLoad();
+    bool decoded = loaded;
+    if (!loaded)
     {
         error = TakeImageLibraryError();
     }
@@ -243,6 +246,10 @@ bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImag
         decoded = ConvertBoundImage(info, image, error);
     }
     ilDeleteImages(1, &name);
+    if (!loaded)
+    {
+        allocations.FreeLeftovers();
+    }
     return decoded;
 }
 

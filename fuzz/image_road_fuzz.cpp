@@ -1,0 +1,75 @@
+// Drives the whole low-level image road on one in-memory file: source checks,
+// decoding, the alpha companion merge, the engine's scaler, the loader's
+// halving, the mipmap chain and DXT compression. Odd-sized inputs also take
+// themselves as their alpha companion. Besides memory errors it traps a failed
+// compression of a decoded image and any three-colour DXT1 block written for an
+// opaque image.
+#include "imaging/DdsWriter.h"
+#include "imaging/DownscaleFilter.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/Mipmaps.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Small enough that every input finishes well inside the per-input timeout.
+constexpr int MaximumSide = 512;
+
+void CheckOpaqueBlocks(const std::vector<std::uint8_t>& dds)
+{
+    for (std::size_t offset = Wm3::DdsWriter::HeaderSize; offset + 8 <= dds.size(); offset += 8)
+    {
+        unsigned color0 = dds[offset] | (dds[offset + 1] << 8);
+        unsigned color1 = dds[offset + 2] | (dds[offset + 3] << 8);
+        if (color0 <= color1)
+        {
+            std::abort();
+        }
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Wm3::PixelImage image;
+    std::string error;
+    if (!Wm3::ImageDecoder::Decode(data, size, image, error, MaximumSide))
+    {
+        return 0;
+    }
+    if (size % 2 == 1)
+    {
+        Wm3::PixelImage companion;
+        if (!Wm3::ImageDecoder::Decode(data, size, companion, error, MaximumSide) || !image.MergeAlpha(companion))
+        {
+            std::abort();
+        }
+    }
+
+    std::vector<std::uint8_t> scaled = Wm3::DownscaleFilter::Scale(image.mPixels.data(), image.mWidth,
+        image.mHeight, image.mChannels, image.mWidth / 2, image.mHeight / 3);
+    std::vector<std::uint8_t> halved = Wm3::Mipmaps::HalveImage(image.mPixels.data(), image.mWidth,
+        image.mHeight, image.mChannels);
+    if (scaled.empty() || halved.empty())
+    {
+        std::abort();
+    }
+
+    Wm3::DxtFormat format = Wm3::DdsWriter::ChooseFormat(image);
+    std::vector<std::uint8_t> dds;
+    if (!Wm3::DdsWriter::Write(Wm3::Mipmaps::BuildChain(std::move(image)), format, dds, error))
+    {
+        std::abort();
+    }
+    if (format == Wm3::DxtFormat::Dxt1)
+    {
+        CheckOpaqueBlocks(dds);
+    }
+    return 0;
+}
