@@ -40,6 +40,32 @@ std::vector<Taps> ComputeTaps(int sourceLength, int targetLength)
     return result;
 }
 
+// Both sides even: every target pixel covers exactly 2 x 2 source pixels, and the
+// area average is (sum + 2) / 4, as the general path computes it.
+template <int Channels>
+PixelImage ReduceEven(const PixelImage& level)
+{
+    PixelImage result(level.mWidth / 2, level.mHeight / 2, Channels);
+    const std::size_t sourceStride = std::size_t(level.mWidth) * Channels;
+    const std::size_t targetStride = std::size_t(result.mWidth) * Channels;
+    for (int y = 0; y < result.mHeight; ++y)
+    {
+        const std::uint8_t* upper = level.mPixels.data() + std::size_t(2 * y) * sourceStride;
+        const std::uint8_t* lower = upper + sourceStride;
+        std::uint8_t* target = result.mPixels.data() + std::size_t(y) * targetStride;
+        for (std::size_t x = 0; x < std::size_t(result.mWidth); ++x)
+        {
+            for (std::size_t k = 0; k < Channels; ++k)
+            {
+                std::size_t left = 2 * x * Channels + k;
+                unsigned sum = unsigned(upper[left]) + upper[left + Channels] + lower[left] + lower[left + Channels];
+                target[x * Channels + k] = std::uint8_t((sum + 2) >> 2);
+            }
+        }
+    }
+    return result;
+}
+
 }
 
 int Mipmaps::CountLevels(int width, int height)
@@ -56,6 +82,18 @@ int Mipmaps::CountLevels(int width, int height)
 
 PixelImage Mipmaps::Reduce(const PixelImage& level)
 {
+    if (level.mWidth % 2 == 0 && level.mHeight % 2 == 0)
+    {
+        switch (level.mChannels)
+        {
+        case 1:
+            return ReduceEven<1>(level);
+        case 3:
+            return ReduceEven<3>(level);
+        default:
+            return ReduceEven<4>(level);
+        }
+    }
     int width = std::max(1, level.mWidth / 2);
     int height = std::max(1, level.mHeight / 2);
     int channels = level.mChannels;

@@ -1,0 +1,293 @@
+// One conversion's steps on a 2048 x 2048 JPEG with an alpha companion and a
+// 2048 x 2048 RGBA PNG: read, decode, alpha merge, mipmaps, compression, write;
+// then the whole road, and the image library's own mipmaps and DXT writer for
+// comparison. Quality against other converters: bench/compare-dds.sh.
+#include "TextureSamples.h"
+
+#include "imaging/DdsWriter.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/ImageLibraryLock.h"
+#include "imaging/Mipmaps.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace
+{
+
+using Wm3::PixelImage;
+
+constexpr int Side = 2048;
+
+struct Samples
+{
+    std::filesystem::path mFolder;
+    std::string mJpegPath;
+    std::string mCompanionPath;
+    std::string mPngPath;
+    std::vector<std::uint8_t> mJpeg;
+    std::vector<std::uint8_t> mCompanion;
+    std::vector<std::uint8_t> mPng;
+    PixelImage mRgb;
+    PixelImage mRgba;
+};
+
+const Samples& GetSamples()
+{
+    static const Samples* samples = []
+    {
+        Samples* result = new Samples;
+        result->mFolder = std::filesystem::temp_directory_path() / ("imaging-bench-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(result->mFolder);
+        PixelImage rgba = ImagingBench::MakeTexture(Side, Side, true);
+        PixelImage rgb = ImagingBench::MakeTexture(Side, Side, false);
+        PixelImage alpha(Side, Side, 1);
+        for (std::size_t i = 0; i < alpha.GetPixelCount(); ++i)
+        {
+            alpha.mPixels[i] = rgba.mPixels[i * 4 + 3];
+        }
+        result->mJpeg = ImagingBench::EncodeJpeg(rgb, 90);
+        result->mCompanion = ImagingBench::EncodeJpeg(alpha, 90);
+        result->mPng = ImagingBench::EncodePng(rgba);
+        result->mJpegPath = (result->mFolder / "stone.jpg").string();
+        result->mCompanionPath = (result->mFolder / "stone_alpha.jpg").string();
+        result->mPngPath = (result->mFolder / "leaves.png").string();
+        ImagingBench::WriteFile(result->mJpegPath, result->mJpeg);
+        ImagingBench::WriteFile(result->mCompanionPath, result->mCompanion);
+        ImagingBench::WriteFile(result->mPngPath, result->mPng);
+        std::string error;
+        if (!Wm3::ImageDecoder::Decode(result->mJpeg.data(), result->mJpeg.size(), result->mRgb, error)
+            || !Wm3::ImageDecoder::Decode(result->mPng.data(), result->mPng.size(), result->mRgba, error))
+        {
+            std::abort();
+        }
+        return result;
+    }();
+    return *samples;
+}
+
+PixelImage Decode(const std::vector<std::uint8_t>& bytes)
+{
+    PixelImage image;
+    std::string error;
+    if (!Wm3::ImageDecoder::Decode(bytes.data(), bytes.size(), image, error))
+    {
+        std::abort();
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> Compress(const std::vector<PixelImage>& chain, Wm3::DxtFormat format)
+{
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!Wm3::DdsWriter::Write(chain, format, file, error))
+    {
+        std::abort();
+    }
+    return file;
+}
+
+void BM_ReadJpegAndCompanion(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ImagingBench::ReadFile(samples.mJpegPath));
+        benchmark::DoNotOptimize(ImagingBench::ReadFile(samples.mCompanionPath));
+    }
+}
+
+void BM_ReadPng(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ImagingBench::ReadFile(samples.mPngPath));
+    }
+}
+
+void BM_DecodeJpeg(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Decode(samples.mJpeg));
+    }
+}
+
+void BM_DecodePng(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Decode(samples.mPng));
+    }
+}
+
+// Decoding the companion and merging its luminance into the alpha bytes.
+void BM_AlphaMerge(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        PixelImage image = samples.mRgb;
+        if (!image.MergeAlpha(Decode(samples.mCompanion)))
+        {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+void BM_MipmapsRgb(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Wm3::Mipmaps::BuildChain(samples.mRgb));
+    }
+}
+
+void BM_MipmapsRgba(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Wm3::Mipmaps::BuildChain(samples.mRgba));
+    }
+}
+
+void BM_CompressDxt1(benchmark::State& state)
+{
+    std::vector<PixelImage> chain = Wm3::Mipmaps::BuildChain(GetSamples().mRgb);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Compress(chain, Wm3::DxtFormat::Dxt1));
+    }
+}
+
+void BM_CompressDxt5(benchmark::State& state)
+{
+    std::vector<PixelImage> chain = Wm3::Mipmaps::BuildChain(GetSamples().mRgba);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Compress(chain, Wm3::DxtFormat::Dxt5));
+    }
+}
+
+void BM_WriteDds(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(samples.mRgba), Wm3::DxtFormat::Dxt5);
+    std::string path = (samples.mFolder / "leaves.dds").string();
+    for (auto _ : state)
+    {
+        if (!ImagingBench::WriteFile(path, file))
+        {
+            std::abort();
+        }
+    }
+}
+
+// Read, decode, merge the companion, build the chain, compress and write.
+void BM_ConversionJpegWithCompanion(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    std::string path = (samples.mFolder / "stone.dds").string();
+    for (auto _ : state)
+    {
+        PixelImage image = Decode(ImagingBench::ReadFile(samples.mJpegPath));
+        if (!image.MergeAlpha(Decode(ImagingBench::ReadFile(samples.mCompanionPath))))
+        {
+            std::abort();
+        }
+        std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
+        ImagingBench::WriteFile(path, file);
+    }
+}
+
+void BM_ConversionPng(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    std::string path = (samples.mFolder / "leaves.dds").string();
+    for (auto _ : state)
+    {
+        PixelImage image = Decode(ImagingBench::ReadFile(samples.mPngPath));
+        std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
+        ImagingBench::WriteFile(path, file);
+    }
+}
+
+// The image library's own chain (point-sampled on this DevIL), for comparison.
+void BM_ImageLibraryMipmapsRgb(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    Wm3::InitializeImageLibrary();
+    Wm3::ImageLibraryLock lock;
+    for (auto _ : state)
+    {
+        ILuint name = 0;
+        ilGenImages(1, &name);
+        ilBindImage(name);
+        ilTexImage(Side, Side, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(samples.mRgb.mPixels.data()));
+        benchmark::DoNotOptimize(iluBuildMipmaps());
+        ilDeleteImages(1, &name);
+    }
+}
+
+// The image library's own DXT1 writer (chain and compression), for comparison.
+void BM_ImageLibraryDdsDxt1(benchmark::State& state)
+{
+    const Samples& samples = GetSamples();
+    std::string path = (samples.mFolder / "devil.dds").string();
+    Wm3::InitializeImageLibrary();
+    Wm3::ImageLibraryLock lock;
+    for (auto _ : state)
+    {
+        ILuint name = 0;
+        ilGenImages(1, &name);
+        ilBindImage(name);
+        ilTexImage(Side, Side, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(samples.mRgb.mPixels.data()));
+        iluBuildMipmaps();
+        ilSetInteger(IL_DXTC_FORMAT, IL_DXT1);
+        ilEnable(IL_FILE_OVERWRITE);
+        benchmark::DoNotOptimize(ilSave(IL_DDS, path.c_str()));
+        ilDeleteImages(1, &name);
+    }
+}
+
+}
+
+BENCHMARK(BM_ReadJpegAndCompanion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipmapsRgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MipmapsRgba)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressDxt1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressDxt5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionJpegWithCompanion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageLibraryMipmapsRgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageLibraryDdsDxt1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(GetSamples().mFolder, ignored);
+    return 0;
+}
