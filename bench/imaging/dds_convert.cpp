@@ -39,6 +39,8 @@ bool SaveWithImageLibrary(const Wm3::PixelImage& image, const char* output)
     ILenum format = image.mChannels == 4 ? IL_RGBA : image.mChannels == 3 ? IL_RGB : IL_LUMINANCE;
     ilTexImage(ILuint(image.mWidth), ILuint(image.mHeight), 1, ILubyte(image.mChannels), format, IL_UNSIGNED_BYTE,
         const_cast<std::uint8_t*>(image.mPixels.data()));
+    // An image made from pixels counts as stored bottom-up; ours are top-down.
+    iluFlipImage();
     iluBuildMipmaps();
     ilSetInteger(IL_DXTC_FORMAT, image.HasAlpha() ? IL_DXT5 : IL_DXT1);
     ilEnable(IL_FILE_OVERWRITE);

@@ -22,6 +22,8 @@ enum class DxtFormat
 // writes DXT1's three-colour mode, whose fourth colour decodes as transparent.
 // Solid blocks, which it writes with equal end points, are rewritten losslessly
 // with color0 > color1, so an opaque image never yields a three-colour block.
+// The compressor keeps no shared state: writers may run on several threads
+// without the image-library lock.
 class DdsWriter
 {
 public:

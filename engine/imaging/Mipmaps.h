@@ -9,7 +9,10 @@ namespace Wm3
 {
 
 // Mipmap levels of 8-bit images. Level i of a w x h image is (w >> i) x (h >> i),
-// each side at least 1; a full chain ends with 1 x 1, for any size.
+// each side at least 1; a full chain ends with 1 x 1, for any size. The chain is
+// built here rather than by ILU: DevIL 1.7.8's iluBuildMipmaps gets every size
+// right but fills each level with every other pixel of the one above (no
+// averaging, whatever the ILU filter), which aliases.
 class Mipmaps
 {
 public:

@@ -7,6 +7,8 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using Wm3::DdsWriter;
 using Wm3::DxtFormat;
 using Wm3::Mipmaps;
@@ -222,4 +224,44 @@ TEST(DdsWriterTest, RefusesChainsThatDoNotHalve)
     std::vector<PixelImage> firstLevels = {PixelImage(8, 8, 3), PixelImage(4, 4, 3)};
     EXPECT_TRUE(DdsWriter::Write(firstLevels, DxtFormat::Dxt1, file, error)) << error;
     EXPECT_EQ(Word(file, 28), 2u);
+}
+
+// The compressor runs without the image-library lock: writers on several threads
+// must give the same bytes as one alone.
+TEST(DdsWriterTest, WritersOnSeveralThreadsAgree)
+{
+    const std::vector<PixelImage> chains[] = {
+        Mipmaps::BuildChain(ImagingTest::DecodeImageFile("go/video-001.jpeg")),
+        Mipmaps::BuildChain(ImagingTest::DecodeImageFile("go/benchNRGBA-gradient.png")),
+    };
+    const DxtFormat formats[] = {DxtFormat::Dxt1, DxtFormat::Dxt5};
+    std::vector<std::uint8_t> expected[2];
+    std::string error;
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(DdsWriter::Write(chains[i], formats[i], expected[i], error)) << error;
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&, t]
+        {
+            for (int round = 0; round < 6; ++round)
+            {
+                int i = (t + round) % 2;
+                std::vector<std::uint8_t> file;
+                std::string threadError;
+                if (!DdsWriter::Write(chains[i], formats[i], file, threadError) || file != expected[i])
+                {
+                    ++mismatches[std::size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
