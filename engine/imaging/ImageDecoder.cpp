@@ -1,5 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
+#include "imaging/ImageLibraryAllocations.h"
 #include "imaging/ImageLibraryLock.h"
 
 #include <IL/il.h>

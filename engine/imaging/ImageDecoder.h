@@ -21,7 +21,8 @@ public:
     // colour key with transparency). 16-bit channels are rounded to 8 bits.
     // Success is the library's own answer, with its error stack emptied before
     // the call, so one bad file's errors never fail the next. False with the
-    // reason in error; the image is then left as it was.
+    // reason in error; the image is then left as it was, and whatever the
+    // library allocated for the failed load is freed.
     [[nodiscard]] static bool Decode(const std::uint8_t* bytes, std::size_t size, PixelImage& image,
         std::string& error, int maximumSide = ImageSource::MaximumSide);
 };
