@@ -3,6 +3,7 @@
 #include "foundation/String.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -11,8 +12,9 @@ namespace Wm3
 {
 
 // The 32-bit word a key contributes to its bucket when its container has no user
-// hash function: the value of a number, the low word of an address, the length of
-// a String (its first field), else the first four bytes of the key's storage.
+// hash function: the value of a number, the low word of an address (also of the one
+// a smart pointer holds), the length of a String (its first field), else the first
+// four bytes of the key's storage.
 template <class K>
 std::uint32_t HashKeyWord(const K& key)
 {
@@ -23,6 +25,10 @@ std::uint32_t HashKeyWord(const K& key)
     else if constexpr (std::is_pointer_v<K>)
     {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
+    }
+    else if constexpr (requires(const K& held) { { held.Get() } -> std::convertible_to<const volatile void*>; })
+    {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key.Get()));
     }
     else if constexpr (std::is_same_v<K, String>)
     {

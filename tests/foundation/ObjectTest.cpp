@@ -1,4 +1,5 @@
 #include "foundation/AttributeDeclaration.h"
+#include "foundation/HashTable.h"
 #include "foundation/Object.h"
 #include "foundation/Set.h"
 #include "foundation/SmartPointer.h"
@@ -251,5 +252,19 @@ TEST(ObjectTest, DestroyLogsAndALaterLockUseCreatesTheLockAfresh)
     Object::Destroy();
     EXPECT_THAT(capture.Messages(), testing::ElementsAre("|Object::Destroy()"));
     SmartPointer<Object> object(new Object);
+    EXPECT_EQ(object->GetReferences(), 1);
+}
+
+TEST(ObjectTest, TablesKeyedBySmartPointersHashTheAddress)
+{
+    Wm3::HashTable<SmartPointer<Object>, int> table(128);
+    SmartPointer<Object> object(new Object);
+    EXPECT_TRUE(table.Insert(object, 5));
+    EXPECT_EQ(object->GetReferences(), 2) << "the key holds a reference";
+    const Wm3::HashTable<Object*, int> byAddress(128);
+    EXPECT_EQ(table.HashFunction(object), byAddress.HashFunction(object.Get()));
+    ASSERT_NE(table.Find(object), nullptr);
+    EXPECT_EQ(*table.Find(object), 5);
+    table.RemoveAll();
     EXPECT_EQ(object->GetReferences(), 1);
 }
