@@ -1,12 +1,34 @@
 #include "foundation/ClassAttributeDeclaration.h"
 
+#include "foundation/Attribute.h"
+#include "foundation/SmartPointer.h"
+
 namespace Wm3
 {
 
 ClassAttributeDeclaration::ClassAttributeDeclaration(const String& name, const Rtti* valueType, int index,
-    int memberOffset, std::uint8_t flags)
-    : AttributeDeclaration(name, valueType), mIndex(index), mMemberOffset(memberOffset), mFlags(flags)
+    MemberBinder binder, std::uint8_t flags, const String& subTypeName)
+    : AttributeDeclaration(name, valueType, subTypeName), mIndex(index), mBinder(binder), mFlags(flags)
 {
+}
+
+void ClassAttributeDeclaration::CreateAttribute(SmartPointer<Attribute>& attribute, Object* object)
+{
+    attribute = nullptr;
+    const Rtti* valueType = GetValueType();
+    if (!valueType || !mBinder || !object || !valueType->IsDerivedFrom(Attribute::ClassType()))
+    {
+        return;
+    }
+    Object* created = Object::CreateFromRtti(*valueType);
+    if (!created)
+    {
+        return;
+    }
+    auto* bound = static_cast<Attribute*>(created);
+    bound->SetValuePointer(mBinder(object));
+    bound->SetName(GetName());
+    attribute = bound;
 }
 
 }

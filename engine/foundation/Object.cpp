@@ -1,13 +1,24 @@
 #include "foundation/Object.h"
 
-#include "foundation/AttributeDeclaration.h"
+#include "foundation/Attribute.h"
+#include "foundation/AttributeObject.h"
+#include "foundation/Base64.h"
+#include "foundation/ByteCompression.h"
+#include "foundation/ClassAttributeDeclaration.h"
 #include "foundation/HashSet.h"
 #include "foundation/HashTable.h"
+#include "foundation/InstanceAttributeDeclaration.h"
+#include "foundation/LinkRecord.h"
 #include "foundation/LogChannel.h"
+#include "foundation/ScriptType.h"
+#include "foundation/SmartPointer.h"
+#include "foundation/Stream.h"
+#include "foundation/StreamSet.h"
 #include "foundation/System.h"
 
 #include <atomic>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 namespace Wm3
@@ -53,6 +64,25 @@ public:
     GlobalLockGuard(const GlobalLockGuard&) = delete;
     GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
 };
+
+void ScriptLogInfo(const String& text)
+{
+    LogInfo("%s", text.GetText());
+}
+
+SmartPointer<Attribute> ScriptGetAttributeById(Object* object, int id)
+{
+    SmartPointer<Attribute> attribute;
+    for (const Rtti* type = &object->GetType(); type; type = type->GetBase())
+    {
+        if (ClassAttributeDeclaration* declaration = type->FindOwnClassAttribute(id))
+        {
+            declaration->CreateAttribute(attribute, object);
+            break;
+        }
+    }
+    return attribute;
+}
 
 }
 
@@ -207,6 +237,192 @@ void Object::InstallFactory(const Rtti& type, FactoryFunction factory)
     gsFactories->Insert(String(type.GetName()), factory);
 }
 
+void Object::Load(Stream& stream, LinkRecord& record)
+{
+    if (!stream.HasData())
+    {
+        return;
+    }
+    std::uint32_t hash = 0;
+    String name;
+    stream.Read4(hash);
+    stream.ReadString(name);
+    if (stream.HasFailed() || !stream.RegisterLoadedObject(hash, record))
+    {
+        return;
+    }
+    SetName(name);
+    LogChannel::GetObjectSystem().Info(" loaded object '%s', hash = %X", mName.GetText(), hash);
+    if (stream.GetVersion() < StreamVersion(1, 2))
+    {
+        std::int32_t unused = 0;
+        stream.Read4(unused);
+    }
+}
+
+void Object::Link(Stream& stream, LinkRecord& record)
+{
+    LinkAttributes(stream, record);
+}
+
+bool Object::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (externalName)
+    {
+        if (stream.AddExternalReference(this, *externalName))
+        {
+            stream.AppendExternalReference(this);
+        }
+        return false;
+    }
+    if (!stream.InsertObjectEntry(this))
+    {
+        return false;
+    }
+    RegisterAttributes(stream, parent, nullptr);
+    stream.AppendSavedObject(this);
+    return true;
+}
+
+void Object::Save(Stream& stream) const
+{
+    stream.WriteString(String(GetType().GetName()));
+    stream.WriteObjectPointer(this);
+    stream.WriteString(mName);
+}
+
+int Object::GetDiskSize(const StreamVersion& version) const
+{
+    const int size = mName.GetLength() + static_cast<int>(std::strlen(GetType().GetName())) + 12;
+    return version < StreamVersion(1, 2) ? size + 4 : size;
+}
+
+AttributeDeclaration* Object::AddInstanceAttribute(const String& name, const Rtti& valueType)
+{
+    auto* declaration = new InstanceAttributeDeclaration(name, &valueType);
+    mInstanceAttributes.Append(declaration);
+    return declaration;
+}
+
+SmartPointer<Attribute> Object::GetAttribute(const char* name)
+{
+    SmartPointer<Attribute> attribute;
+    AttributeDeclaration* declaration = FindInstanceAttributeDeclaration(name);
+    if (!declaration)
+    {
+        declaration = GetType().FindClassAttribute(name);
+    }
+    if (declaration)
+    {
+        declaration->CreateAttribute(attribute, this);
+    }
+    return attribute;
+}
+
+void Object::RegisterAttributes(Stream& stream, Object* parent, const String* externalName)
+{
+    // Base classes first, each in declaration order; the class declarations
+    // themselves, so that an instance attribute of the same name cannot stand in.
+    Array<const Rtti*> chain(0, 8);
+    for (const Rtti* type = &GetType(); type; type = type->GetBase())
+    {
+        chain.Append(type);
+    }
+    LogChannel& log = LogChannel::GetObjectSystem();
+    int position = 0;
+    for (int c = chain.GetQuantity() - 1; c >= 0; --c)
+    {
+        for (int a = 0; a < chain[c]->GetClassAttributeQuantity(); ++a, ++position)
+        {
+            SmartPointer<Attribute> attribute;
+            chain[c]->GetClassAttribute(a)->CreateAttribute(attribute, this);
+            if (!attribute)
+            {
+                continue;
+            }
+            if (&attribute->GetType() == &AttributeObject::ClassType())
+            {
+                log.Info(" object %s, registering CA %d: %s", mName.GetText(), position,
+                    attribute->GetName().GetText());
+            }
+            attribute->RegisterValue(stream, parent, externalName);
+        }
+    }
+    for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
+    {
+        SmartPointer<Attribute> attribute;
+        mInstanceAttributes[i]->CreateAttribute(attribute, this);
+        log.Info(" object, registering IA %s", mInstanceAttributes[i]->GetName().GetText());
+        if (attribute)
+        {
+            attribute->RegisterValue(stream, parent, externalName);
+        }
+    }
+}
+
+void Object::LinkAttributes(Stream& stream, LinkRecord& record)
+{
+    record.LinkPending(stream);
+}
+
+SmartPointer<Object> Object::Copy()
+{
+    // The streams hold references on this object; the extra one keeps their
+    // releases from deleting an object that had none.
+    AddReference();
+    SmartPointer<Object> copy;
+    {
+        StreamSet set(String("ROOT"));
+        Stream* root = set.GetStream(set.GetRootName());
+        set.InsertRoot(this);
+        root->PrepareSave();
+        set.CollectExternalReferences();
+        char* buffer = nullptr;
+        int size = 0;
+        if (root->Save(buffer, size))
+        {
+            if (root->Load(buffer, size) && root->Link(&set))
+            {
+                copy = root->GetObjectAt(0);
+            }
+            std::free(buffer);
+        }
+    }
+    GlobalLockGuard lock;
+    --mReferences;
+    return copy;
+}
+
+String Object::SerializeToString(int prefix)
+{
+    AddReference();
+    String text;
+    {
+        Stream stream;
+        stream.Insert(this);
+        stream.PrepareSave();
+        char* buffer = nullptr;
+        int size = 0;
+        if (stream.Save(buffer, size))
+        {
+            Array<char> block(size + 4, 1);
+            for (int b = 0; b < 4; ++b)
+            {
+                block.Append(static_cast<char>((static_cast<std::uint32_t>(prefix) >> (8 * b)) & 0xFF));
+            }
+            for (int i = 0; i < size; ++i)
+            {
+                block.Append(buffer[i]);
+            }
+            std::free(buffer);
+            text = Base64EncodeArray(CompressBytes(block));
+        }
+    }
+    GlobalLockGuard lock;
+    --mReferences;
+    return text;
+}
+
 AttributeDeclaration* Object::FindInstanceAttributeDeclaration(const char* name) const
 {
     for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
@@ -231,8 +447,15 @@ Array<String> Object::GetInstanceAttributeNames() const
 
 void Object::AddInitializers()
 {
+    Main::AddInitializer(BuildScriptTypes, 0);
     Main::AddInitializer(DoNothing, 2);
     Main::AddInitializer(DeclareMethods, 2);
+}
+
+void Object::DeclareMethods()
+{
+    ClassType().RegisterStaticMethod(&ScriptLogInfo, "void logInfo(String s)");
+    ClassType().RegisterMethod(&ScriptGetAttributeById, "Wm3.Attribute getAttributeById(int id)");
 }
 
 }

@@ -72,8 +72,12 @@ public: \
 namespace Wm3
 {
 
-class ClassAttributeDeclaration;
+class Attribute;
 class AttributeDeclaration;
+class LinkRecord;
+class Stream;
+class StreamVersion;
+template <class T> class SmartPointer;
 
 // The base of every reference-counted, named, reflected engine class. Reference
 // counts change only under the global object lock, which is re-entrant; an object
@@ -100,6 +104,24 @@ public:
     virtual void FindAllObjectsByName(const String& name, Array<Object*>& objects);
     // The name's length + 61.
     virtual int GetMemorySize() const;
+
+    // Streaming, one set in every loadable class: each calls its base's operation
+    // first and then handles its own fields in the same order in all five, and
+    // GetDiskSize equals what Save writes for the version. Object's share: the type
+    // name, the object's own pointer (its hash in the file) and the name.
+    //
+    // Reads the saved hash and the name; nothing when the stream is not loading.
+    virtual void Load(Stream& stream, LinkRecord& record);
+    // Links the attributes (LinkAttributes).
+    virtual void Link(Stream& stream, LinkRecord& record);
+    // With an external stream name, records the object as an external reference
+    // and answers false; otherwise, when the stream does not know the object yet,
+    // registers what its attributes refer to, appends it to the saved objects and
+    // answers true; false when it was known.
+    virtual bool Register(Stream& stream, Object* parent, const String* externalName);
+    virtual void Save(Stream& stream) const;
+    // The name's length + the type name's length + 12 (+ 4 before version 1.02).
+    virtual int GetDiskSize(const StreamVersion& version) const;
 
     void AddReference();
     void Release();
@@ -136,12 +158,35 @@ public:
     AttributeDeclaration* FindInstanceAttributeDeclaration(const char* name) const;
     // The instance declarations' names in list order.
     Array<String> GetInstanceAttributeNames() const;
+    int GetInstanceAttributeQuantity() const { return mInstanceAttributes.GetQuantity(); }
+    AttributeDeclaration* GetInstanceAttribute(int i) const { return mInstanceAttributes[i]; }
+    // Appends an instance declaration and answers it. Earlier declarations of the
+    // name stay and keep being found first; it hides a class attribute of the name.
+    AttributeDeclaration* AddInstanceAttribute(const String& name, const Rtti& valueType);
+    // The attribute bound to this object for the instance declaration of that name,
+    // else the class declaration of that name in the type or a base; null when
+    // neither exists or the declaration makes no attribute.
+    SmartPointer<Attribute> GetAttribute(const char* name);
+    // Lets every class attribute (base classes' first) and then every instance
+    // attribute register the objects its value refers to.
+    void RegisterAttributes(Stream& stream, Object* parent, const String* externalName);
+    // Stores the objects that the attributes' loaded references name.
+    void LinkAttributes(Stream& stream, LinkRecord& record);
+
+    // A deep copy: saved into a stream set's root stream "ROOT" and loaded back;
+    // references into other streams of the set stay references to the very same
+    // objects. Null when saving or loading fails. The object keeps its references.
+    SmartPointer<Object> Copy();
+    // The Base64 text of the compressed block of the 4-byte little-endian prefix and
+    // the object saved alone in a stream; empty when saving fails.
+    String SerializeToString(int prefix);
 
     // Queued by every class's registration.
     static void AddInitializers();
-    // Object declares neither script methods nor class attributes; classes without
-    // their own initializers fall back on these.
-    static constexpr Main::Initializer DeclareMethods = &DoNothing;
+    // Declares "void logInfo(String s)" and "Wm3.Attribute getAttributeById(int id)";
+    // classes without script methods of their own fall back on it.
+    static void DeclareMethods();
+    // Object declares no class attributes; classes without any fall back on this.
     static constexpr Main::Initializer DeclareAttributes = &DoNothing;
 
 protected:

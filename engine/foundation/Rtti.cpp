@@ -3,6 +3,7 @@
 #include "foundation/ClassAttributeDeclaration.h"
 #include "foundation/HashTable.h"
 #include "foundation/LogChannel.h"
+#include "foundation/ScriptMethodDescriptor.h"
 #include "foundation/String.h"
 
 #include <cstring>
@@ -87,6 +88,18 @@ ClassAttributeDeclaration* Rtti::FindClassAttribute(const char* name) const
     return nullptr;
 }
 
+ClassAttributeDeclaration* Rtti::FindOwnClassAttribute(int index) const
+{
+    for (int i = 0; i < mClassAttributes.GetQuantity(); ++i)
+    {
+        if (mClassAttributes[i]->GetIndex() == index)
+        {
+            return mClassAttributes[i];
+        }
+    }
+    return nullptr;
+}
+
 const Array<const char*>& Rtti::GetClassAttributeNames() const
 {
     if (!mAttributeNames)
@@ -126,13 +139,39 @@ bool Rtti::AddClassAttribute(ClassAttributeDeclaration* declaration)
     return true;
 }
 
+bool Rtti::RegisterClassAttribute(const char* name, const Rtti& valueType, int index, MemberBinder binder,
+    std::uint8_t flags, const String& subTypeName)
+{
+    auto* declaration = new ClassAttributeDeclaration(String(name), &valueType, index, binder, flags, subTypeName);
+    if (!AddClassAttribute(declaration))
+    {
+        delete declaration;
+        return false;
+    }
+    return true;
+}
+
+void Rtti::AddMethod(ScriptFunction function, const char* signature, bool isStatic)
+{
+    if (const ScriptMethodDescriptor* descriptor = ScriptMethodDescriptor::Register(function, signature, isStatic))
+    {
+        mMethods.Append(descriptor);
+    }
+}
+
+const Rtti* LookupRtti(const String& name)
+{
+    const Rtti** record = TypeTable().Find(name);
+    return record ? *record : nullptr;
+}
+
 const Rtti* FindRtti(const String& name)
 {
-    HashTable<String, const Rtti*>& table = TypeTable();
-    if (const Rtti** record = table.Find(name))
+    if (const Rtti* record = LookupRtti(name))
     {
-        return *record;
+        return record;
     }
+    HashTable<String, const Rtti*>& table = TypeTable();
     LogError("FindRtti: rtti %s not found", name.GetText());
     for (const Rtti** record = table.GetFirst(); record; record = table.GetNext())
     {

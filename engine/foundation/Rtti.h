@@ -2,11 +2,23 @@
 
 #include "foundation/Array.h"
 
+#include <cstdint>
+
 namespace Wm3
 {
 
 class ClassAttributeDeclaration;
+class Object;
+class ScriptMethodDescriptor;
 class String;
+
+// The address of a class attribute's member inside an object of the declaring class,
+// as the attribute kind's value pointer (see BindMember in ClassAttributeDeclaration.h).
+using MemberBinder = void* (*)(Object* object);
+
+// A script-callable native function as the method registry keeps it: the registry
+// never calls it; a caller casts it back to the signature it was registered with.
+using ScriptFunction = void (*)();
 
 // A class's run-time type record: its type name (the text object files store), its
 // base record and its reflected class attributes. Records are found by name in one
@@ -41,6 +53,11 @@ public:
 
     // The declaration of that name (case-sensitive) here or in the nearest base.
     ClassAttributeDeclaration* FindClassAttribute(const char* name) const;
+    // This record's own declarations in declaration order (bases not included).
+    int GetClassAttributeQuantity() const { return mClassAttributes.GetQuantity(); }
+    ClassAttributeDeclaration* GetClassAttribute(int i) const { return mClassAttributes[i]; }
+    // This record's own declaration with that index, or null.
+    ClassAttributeDeclaration* FindOwnClassAttribute(int index) const;
     // The names of the base's class attributes, then this record's own, in
     // declaration order; built at the first call and kept.
     const Array<const char*>& GetClassAttributeNames() const;
@@ -49,11 +66,35 @@ public:
     // this record's own declarations uses its index, or the name exists here or in a
     // base.
     bool AddClassAttribute(ClassAttributeDeclaration* declaration);
+    // Declares a class attribute bound to a member through the binder; false, with
+    // the refusal logged, when AddClassAttribute refuses it.
+    bool RegisterClassAttribute(const char* name, const Rtti& valueType, int index, MemberBinder binder,
+        std::uint8_t flags, const String& subTypeName);
+
+    // Script methods: a function is registered once, for the first record and
+    // signature given; later registrations of it change nothing. A static method is
+    // called without an object; a method receives the object as its first argument.
+    template <class Result, class... Arguments>
+    void RegisterStaticMethod(Result (*function)(Arguments...), const char* signature)
+    {
+        AddMethod(reinterpret_cast<ScriptFunction>(function), signature, true);
+    }
+    template <class Result, class... Arguments>
+    void RegisterMethod(Result (*function)(Arguments...), const char* signature)
+    {
+        AddMethod(reinterpret_cast<ScriptFunction>(function), signature, false);
+    }
+    // This record's own methods in registration order.
+    int GetMethodQuantity() const { return mMethods.GetQuantity(); }
+    const ScriptMethodDescriptor* GetMethod(int i) const { return mMethods[i]; }
 
 private:
+    void AddMethod(ScriptFunction function, const char* signature, bool isStatic);
+
     const char* mName;
     const Rtti* mBase;
     Array<ClassAttributeDeclaration*> mClassAttributes;
+    Array<const ScriptMethodDescriptor*> mMethods;
     int mDepth;
     mutable Array<const char*>* mAttributeNames = nullptr;
 };
@@ -61,6 +102,9 @@ private:
 // The record registered under a name; logs the name and lists every registered
 // name when there is none.
 const Rtti* FindRtti(const String& name);
+// The record registered under a name, or null without a message: for names that
+// come from outside input.
+const Rtti* LookupRtti(const String& name);
 
 }
 

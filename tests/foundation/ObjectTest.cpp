@@ -1,9 +1,14 @@
 #include "foundation/AttributeDeclaration.h"
+#include "foundation/AttributeFloat.h"
+#include "foundation/AttributeInt.h"
 #include "foundation/HashTable.h"
 #include "foundation/Object.h"
+#include "foundation/ScriptMethodDescriptor.h"
 #include "foundation/Set.h"
 #include "foundation/SmartPointer.h"
+#include "foundation/Stream.h"
 
+#include "StreamTestClasses.h"
 #include "TestClasses.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
@@ -11,6 +16,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <bzlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -267,4 +274,126 @@ TEST(ObjectTest, TablesKeyedBySmartPointersHashTheAddress)
     EXPECT_EQ(*table.Find(object), 5);
     table.RemoveAll();
     EXPECT_EQ(object->GetReferences(), 1);
+}
+
+namespace
+{
+
+using ObjectStreamingTest = StreamTestClasses::StreamTest;
+
+Wm3::ScriptFunction FindObjectMethod(const char* name)
+{
+    const Wm3::Rtti& type = Object::ClassType();
+    for (int i = 0; i < type.GetMethodQuantity(); ++i)
+    {
+        if (type.GetMethod(i)->GetSignature().GetName() == String(name))
+        {
+            return type.GetMethod(i)->GetFunction();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<char> DecodeBase64(const std::string& text)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<char> bytes;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (char c : text)
+    {
+        if (c == '=')
+        {
+            break;
+        }
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+}
+
+TEST_F(ObjectStreamingTest, InstanceAttributesHideClassAttributesOfTheirName)
+{
+    SmartPointer<StreamTestClasses::Holder> holder(new StreamTestClasses::Holder);
+    holder->mCount = 4;
+    SmartPointer<Wm3::Attribute> count = holder->GetAttribute("Count");
+    ASSERT_NE(count.Get(), nullptr);
+    EXPECT_EQ(&count->GetType(), &Wm3::AttributeInt::ClassType());
+    EXPECT_EQ(count->GetValuePointer(), &holder->mCount);
+    EXPECT_EQ(holder->GetAttribute("Nothing").Get(), nullptr);
+
+    holder->AddInstanceAttribute("Count", Wm3::AttributeFloat::ClassType());
+    SmartPointer<Wm3::Attribute> hidden = holder->GetAttribute("Count");
+    EXPECT_EQ(&hidden->GetType(), &Wm3::AttributeFloat::ClassType());
+    static_cast<Wm3::AttributeFloat*>(hidden.Get())->Set(0.5f);
+
+    // Saving writes the class attribute through its own declaration all the same.
+    Wm3::Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, SaveObject(holder)));
+    auto* loaded = static_cast<StreamTestClasses::Holder*>(stream.GetObjectAt(0));
+    EXPECT_EQ(loaded->mCount, 4);
+    EXPECT_EQ(static_cast<Wm3::AttributeFloat*>(loaded->GetAttribute("Count").Get())->Get(), 0.5f);
+}
+
+TEST_F(ObjectStreamingTest, ObjectDeclaresItsTwoScriptMethods)
+{
+    auto getById = reinterpret_cast<SmartPointer<Wm3::Attribute> (*)(Object*, int)>(
+        FindObjectMethod("getAttributeById"));
+    ASSERT_NE(getById, nullptr);
+    SmartPointer<StreamTestClasses::DerivedHolder> holder(new StreamTestClasses::DerivedHolder);
+    SmartPointer<Wm3::Attribute> weight = getById(holder, 0);
+    ASSERT_NE(weight.Get(), nullptr);
+    EXPECT_STREQ(weight->GetName().GetText(), "Weight") << "the class's own index 0 before its base's";
+    SmartPointer<Wm3::Attribute> label = getById(holder, 3);
+    ASSERT_NE(label.Get(), nullptr);
+    EXPECT_STREQ(label->GetName().GetText(), "Label");
+    EXPECT_EQ(getById(holder, 4).Get(), nullptr);
+
+    auto logInfo = reinterpret_cast<void (*)(const String&)>(FindObjectMethod("logInfo"));
+    ASSERT_NE(logInfo, nullptr);
+    LogCapture capture;
+    logInfo(String("100%s done"));
+    EXPECT_THAT(capture.Messages(), testing::ElementsAre("|100%s done"));
+}
+
+TEST_F(ObjectStreamingTest, ACopyLeavesAnObjectWithoutReferencesAlive)
+{
+    StreamTestClasses::Holder holder;
+    holder.SetName("stack");
+    holder.mCount = 8;
+    SmartPointer<Object> copy = holder.Copy();
+    ASSERT_NE(copy.Get(), nullptr);
+    EXPECT_EQ(static_cast<StreamTestClasses::Holder*>(copy.Get())->mCount, 8);
+    EXPECT_STREQ(copy->GetName().GetText(), "stack");
+    EXPECT_EQ(holder.GetReferences(), 0);
+    EXPECT_FALSE(holder.SerializeToString(0).IsEmpty());
+    EXPECT_EQ(holder.GetReferences(), 0);
+}
+
+TEST_F(ObjectStreamingTest, TheTextFormIsBase64OfTheCompressedPrefixAndSavedBytes)
+{
+    SmartPointer<Object> object(new Object);
+    object->SetName("abc");
+    const String text = object->SerializeToString(0x01020304);
+    const std::vector<char> block = DecodeBase64(text.GetText());
+    ASSERT_GT(block.size(), 5u);
+    EXPECT_EQ(block[0], '1');
+    const std::vector<char> saved = SaveObject(object);
+    EXPECT_EQ(StreamTestClasses::ReadInt(block, 1), static_cast<int>(saved.size()) + 4);
+
+    std::vector<char> plain(saved.size() + 4);
+    unsigned int length = static_cast<unsigned int>(plain.size());
+    ASSERT_EQ(BZ2_bzBuffToBuffDecompress(plain.data(), &length, const_cast<char*>(block.data() + 5),
+                  static_cast<unsigned int>(block.size() - 5), 0, 0),
+        BZ_OK);
+    ASSERT_EQ(length, plain.size());
+    EXPECT_EQ(StreamTestClasses::ReadInt(plain, 0), 0x01020304);
+    EXPECT_EQ(std::vector<char>(plain.begin() + 4, plain.end()), saved);
 }

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the seed object files of object_file_fuzz into corpus/object_file_fuzz.
+
+The ids need not be real object hashes; the loader only pairs them up."""
+
+import pathlib
+import struct
+
+HEADER = b"Corvantisel Object File %s\0"
+
+
+def i32(value):
+    return struct.pack("<i", value)
+
+
+def f32(value):
+    return struct.pack("<f", value)
+
+
+def f64(value):
+    return struct.pack("<d", value)
+
+
+def text(value):
+    data = value.encode("utf-8")
+    return i32(len(data)) + data
+
+
+def header(version="1.09", flag=True):
+    data = HEADER % version.encode()
+    return data + (i32(0) if flag else b"")
+
+
+def obj(kind, ident, name, top=False):
+    return (text("Top Level") if top else b"") + text(kind) + i32(ident) + text(name)
+
+
+def instance(name, kind, value):
+    return text(name) + text(kind) + value
+
+
+HOLDER_DEFINITIONS = (i32(1) + text("Wm3.FuzzHolder") + i32(4)
+                      + text("Wm3.AttributeInt") + i32(0) + b"\x02"
+                      + text("Wm3.AttributeObject") + i32(1) + b"\x02"
+                      + text("Wm3.AttributeString") + i32(2) + b"\x02"
+                      + text("Wm3.AttributeVector3f") + i32(3) + b"\x02")
+
+
+def holder_values(count, target, label):
+    return i32(count) + i32(target) + text(label) + f32(1.0) + f32(2.0) + f32(3.0)
+
+
+SEEDS = {
+    "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
+    "instance-values": header() + i32(0) + i32(0)
+    + obj("Wm3.Object", 2, "target") + i32(0)
+    + obj("Wm3.Object", 1, "values", True) + i32(10)
+    + instance("i", "Wm3.AttributeInt", i32(-5))
+    + instance("f", "Wm3.AttributeFloat", f32(0.5))
+    + instance("d", "Wm3.AttributeDouble", f64(2.25))
+    + instance("b", "Wm3.AttributeBool", b"\x01")
+    + instance("s", "Wm3.AttributeString", text("text"))
+    + instance("w", "Wm3.AttributeWstring", text("w\u00e4"))
+    + instance("v2", "Wm3.AttributeVector2f", f32(1) + f32(2))
+    + instance("q", "Wm3.AttributeQuaternionf", f32(0) + f32(0) + f32(0) + f32(1))
+    + instance("m", "Wm3.AttributeMatrix3f", b"".join(f32(x) for x in range(9)))
+    + instance("o", "Wm3.AttributeObject", i32(2)),
+    "class-attributes": header() + i32(1) + i32(9) + text("library") + text("shared")
+    + HOLDER_DEFINITIONS
+    + obj("Wm3.FuzzHolder", 3, "inner") + holder_values(1, 9, "inner") + i32(0)
+    + obj("Wm3.FuzzHolder", 4, "outer", True) + holder_values(2, 3, "outer") + i32(0),
+    "version-1.06": header("1.06", flag=False) + i32(0) + HOLDER_DEFINITIONS
+    + obj("Wm3.FuzzHolder", 5, "old", True) + holder_values(3, 0, "old") + i32(0),
+    "version-1.01": header("1.01", flag=False) + i32(0)
+    + obj("Wm3.FuzzHolder", 6, "older", True) + i32(0),
+    "size-fields": header("1.09", flag=False) + i32(1) + i32(0) + HOLDER_DEFINITIONS
+    + obj("Wm3.FuzzHolder", 7, "sized", True) + i32(0) + i32(0) + i32(0)
+    + i32(4) + i32(4) + i32(0) + i32(4) + text("x") + i32(5)
+    + f32(0) + f32(0) + f32(0) + i32(12) + i32(0),
+}
+
+if __name__ == "__main__":
+    folder = pathlib.Path(__file__).parent / "corpus" / "object_file_fuzz"
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in SEEDS.items():
+        (folder / (name + ".bin")).write_bytes(data)

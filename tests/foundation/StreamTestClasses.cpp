@@ -1,0 +1,194 @@
+#include "StreamTestClasses.h"
+
+#include "foundation/AttributeFloat.h"
+#include "foundation/AttributeDouble.h"
+#include "foundation/AttributeInt.h"
+#include "foundation/AttributeObject.h"
+#include "foundation/AttributeString.h"
+#include "foundation/ClassAttributeDeclaration.h"
+#include "foundation/LinkRecord.h"
+#include "foundation/Main.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Wm3;
+
+namespace StreamTestClasses
+{
+
+WM3_IMPLEMENT_RTTI(Holder, Object, "Wm3.TestHolder");
+WM3_IMPLEMENT_FACTORY(Holder);
+
+void Holder::DeclareAttributes()
+{
+    Rtti& type = ClassType();
+    DeclareClassAttribute<AttributeInt, &Holder::mCount>(type, "Count", 0);
+    DeclareClassAttribute<AttributeFloat, &Holder::mSpeed>(type, "Speed", 1);
+    DeclareClassAttribute<AttributeObject, &Holder::mTarget>(type, "Target", 2);
+    DeclareClassAttribute<AttributeString, &Holder::mLabel>(type, "Label", 3);
+}
+
+WM3_IMPLEMENT_RTTI(DerivedHolder, Holder, "Wm3.TestDerivedHolder");
+WM3_IMPLEMENT_FACTORY(DerivedHolder);
+
+void DerivedHolder::DeclareAttributes()
+{
+    DeclareClassAttribute<AttributeDouble, &DerivedHolder::mWeight>(ClassType(), "Weight", 0);
+}
+
+WM3_IMPLEMENT_RTTI(Pointing, Object, "Wm3.TestPointing");
+WM3_IMPLEMENT_FACTORY(Pointing);
+
+void Pointing::Load(Stream& stream, LinkRecord& record)
+{
+    Object::Load(stream, record);
+    std::uint32_t id = 0;
+    stream.Read4(id);
+    record.AddLinkId(id);
+}
+
+void Pointing::Link(Stream& stream, LinkRecord& record)
+{
+    Object::Link(stream, record);
+    mOther = stream.FindLinkedObject(record.GetNextLinkId());
+}
+
+bool Pointing::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (!Object::Register(stream, parent, externalName))
+    {
+        return false;
+    }
+    if (mOther && mRegisterOther)
+    {
+        mOther->Register(stream, this, mOtherStream.IsEmpty() ? nullptr : &mOtherStream);
+    }
+    return true;
+}
+
+void Pointing::Save(Stream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteObjectPointer(mOther);
+}
+
+int Pointing::GetDiskSize(const StreamVersion& version) const
+{
+    return Object::GetDiskSize(version) + 4;
+}
+
+WM3_IMPLEMENT_RTTI(Overstated, Object, "Wm3.TestOverstated");
+WM3_IMPLEMENT_FACTORY(Overstated);
+
+int Overstated::GetDiskSize(const StreamVersion& version) const
+{
+    return Object::GetDiskSize(version) + 1;
+}
+
+WM3_IMPLEMENT_RTTI(Tagged, Object, "Wm3.TestTagged");
+WM3_IMPLEMENT_FACTORY(Tagged);
+
+Tagged::Tagged()
+{
+    AddInstanceAttribute("Tag", AttributeInt::ClassType());
+}
+
+ByteWriter& ByteWriter::Header(const char* version)
+{
+    const std::string header = std::string("Corvantisel Object File ") + version;
+    mBytes.insert(mBytes.end(), header.begin(), header.end());
+    mBytes.push_back(0);
+    return *this;
+}
+
+ByteWriter& ByteWriter::Int(std::int32_t value)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        mBytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * b)) & 0xFF));
+    }
+    return *this;
+}
+
+ByteWriter& ByteWriter::Byte(std::uint8_t value)
+{
+    mBytes.push_back(static_cast<char>(value));
+    return *this;
+}
+
+ByteWriter& ByteWriter::Float(float value)
+{
+    return Int(std::bit_cast<std::int32_t>(value));
+}
+
+ByteWriter& ByteWriter::Double(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Int(static_cast<std::int32_t>(bits & 0xFFFFFFFFu));
+    return Int(static_cast<std::int32_t>(bits >> 32));
+}
+
+ByteWriter& ByteWriter::Text(const std::string& text)
+{
+    Int(static_cast<std::int32_t>(text.size()));
+    mBytes.insert(mBytes.end(), text.begin(), text.end());
+    return *this;
+}
+
+ByteWriter& ByteWriter::Raw(const Bytes& bytes)
+{
+    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+std::int32_t ReadInt(const Bytes& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(offset + b))) << (8 * b);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::size_t Find(const Bytes& bytes, const std::string& text)
+{
+    const std::string all(bytes.begin(), bytes.end());
+    return all.find(text);
+}
+
+void StreamTest::SetUp()
+{
+    Main::Initialize();
+}
+
+Bytes StreamTest::SaveAll(Stream& stream)
+{
+    stream.PrepareSave();
+    char* buffer = nullptr;
+    int size = 0;
+    if (!stream.Save(buffer, size))
+    {
+        ADD_FAILURE() << "the save failed";
+        return {};
+    }
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+Bytes StreamTest::SaveObject(Object* object)
+{
+    Stream stream;
+    stream.Insert(object);
+    return SaveAll(stream);
+}
+
+bool StreamTest::LoadAndLink(Stream& stream, const Bytes& bytes)
+{
+    return stream.Load(bytes.data(), static_cast<int>(bytes.size())) && stream.Link(nullptr);
+}
+
+}

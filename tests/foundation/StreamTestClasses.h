@@ -1,0 +1,136 @@
+#pragma once
+
+#include "foundation/Object.h"
+#include "foundation/SmartPointer.h"
+#include "foundation/Stream.h"
+
+#include "support/LogCapture.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Engine classes and helpers for the object-stream tests, registered the way
+// engine classes are.
+namespace StreamTestClasses
+{
+
+// Class attributes: "Count" (int, index 0), "Speed" (float, 1), "Target" (object
+// reference, 2) and "Label" (String, 3).
+class Holder : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    int mCount = 0;
+    float mSpeed = 0.0f;
+    Wm3::SmartPointer<Wm3::Object> mTarget;
+    Wm3::String mLabel;
+};
+WM3_REGISTER_CLASS(Holder);
+
+// Adds "Weight" (double) under index 0, which its base uses too.
+class DerivedHolder : public Holder
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    double mWeight = 0.0;
+};
+WM3_REGISTER_CLASS(DerivedHolder);
+
+// Writes a reference of its own after Object's fields: it queues the id on loading
+// and resolves it on linking, as the engine's loadable classes do.
+class Pointing : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void Load(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+    void Link(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+    bool Register(Wm3::Stream& stream, Wm3::Object* parent, const Wm3::String* externalName) override;
+    void Save(Wm3::Stream& stream) const override;
+    int GetDiskSize(const Wm3::StreamVersion& version) const override;
+
+    Wm3::SmartPointer<Wm3::Object> mOther;
+    // When set, the reference is registered as an external one of this stream name.
+    Wm3::String mOtherStream;
+    // When clear, the reference is written but its target not registered.
+    bool mRegisterOther = true;
+};
+WM3_REGISTER_CLASS(Pointing);
+
+// Announces one byte more than it writes.
+class Overstated : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    int GetDiskSize(const Wm3::StreamVersion& version) const override;
+};
+WM3_REGISTER_CLASS(Overstated);
+
+// Carries the instance attribute "Tag" (int) from its construction on.
+class Tagged : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    Tagged();
+};
+WM3_REGISTER_CLASS(Tagged);
+
+using Bytes = std::vector<char>;
+
+// Builds object-file bytes by hand, little-endian.
+class ByteWriter
+{
+public:
+    ByteWriter& Header(const char* version = "1.09");
+    ByteWriter& Int(std::int32_t value);
+    ByteWriter& Byte(std::uint8_t value);
+    ByteWriter& Float(float value);
+    ByteWriter& Double(double value);
+    ByteWriter& Text(const std::string& text);
+    ByteWriter& Raw(const Bytes& bytes);
+    const Bytes& Get() const { return mBytes; }
+
+private:
+    Bytes mBytes;
+};
+
+std::int32_t ReadInt(const Bytes& bytes, std::size_t offset);
+// Position of the first occurrence of the text in the bytes; npos when missing.
+std::size_t Find(const Bytes& bytes, const std::string& text);
+
+// Runs Main::Initialize (registration, script types) in a temporary current
+// directory, so that its report of early objects stays out of the way.
+class StreamTest : public testing::Test
+{
+public:
+    void SetUp() override;
+
+    // Saves the stream's top-level objects; fails the test when the save fails.
+    static Bytes SaveAll(Wm3::Stream& stream);
+    static Bytes SaveObject(Wm3::Object* object);
+    // Loads and links without a stream set.
+    static bool LoadAndLink(Wm3::Stream& stream, const Bytes& bytes);
+
+private:
+    TestSupport::TempDir mDir;
+    TestSupport::CurrentDirectory mCurrent{mDir.Path()};
+};
+
+}
