@@ -27,26 +27,14 @@ namespace Wm3
 {
 
 // ---- application system -------------------------------------------------------
+// The instance operations are the application layer's (engine/system), so that the
+// foundation alone links into programs that make no system.
 
 namespace
 {
 
 System* gsSingleton = nullptr;
 
-}
-
-System::~System()
-{
-    // The derived system is gone by now: a task queue that waits for its drainer
-    // must not call back into it through the singleton.
-    if (gsSingleton == this)
-    {
-        gsSingleton = nullptr;
-    }
-    delete mTaskQueue;
-    mTaskQueue = nullptr;
-    delete mTextTable;
-    mTextTable = nullptr;
 }
 
 System* System::GetSingleton()

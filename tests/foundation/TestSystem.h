@@ -4,6 +4,7 @@
 #include "foundation/NameValueList.h"
 #include "foundation/System.h"
 #include "foundation/TextTable.h"
+#include "support/StubSystem.h"
 
 #include <atomic>
 #include <functional>
@@ -48,7 +49,7 @@ private:
 };
 
 // Becomes the singleton for its lifetime.
-class TestSystem : public Wm3::System
+class TestSystem : public TestSupport::StubSystem
 {
 public:
     explicit TestSystem(Wm3::Application* application = nullptr, Wm3::TextTable* textTable = nullptr)
