@@ -39,15 +39,32 @@ def instance(name, kind, value):
     return text(name) + text(kind) + value
 
 
-HOLDER_DEFINITIONS = (i32(1) + text("Wm3.FuzzHolder") + i32(4)
+HOLDER_DEFINITIONS = (i32(1) + text("Wm3.FuzzHolder") + i32(8)
                       + text("Wm3.AttributeInt") + i32(0) + b"\x02"
                       + text("Wm3.AttributeObject") + i32(1) + b"\x02"
                       + text("Wm3.AttributeString") + i32(2) + b"\x02"
-                      + text("Wm3.AttributeVector3f") + i32(3) + b"\x02")
+                      + text("Wm3.AttributeVector3f") + i32(3) + b"\x02"
+                      + text("Wm3.AttributeArray") + i32(4) + b"\x02"
+                      + text("Wm3.AttributeSet") + i32(5) + b"\x02"
+                      + text("Wm3.AttributeDoubleLinkedList") + i32(6) + b"\x02"
+                      + text("Wm3.AttributeHashTable") + i32(7) + b"\x02")
 
 
-def holder_values(count, target, label):
-    return i32(count) + i32(target) + text(label) + f32(1.0) + f32(2.0) + f32(3.0)
+def holder(ident, name, top, count, target, label, controllers=()):
+    """A FuzzHolder (a scene object) with a value in every class attribute."""
+    return (obj("Wm3.FuzzHolder", ident, name, top)
+            + i32(len(controllers)) + b"".join(i32(c) for c in controllers)
+            + i32(count) + i32(target) + text(label) + f32(1.0) + f32(2.0) + f32(3.0)
+            + b"\x00" + i32(2) + text("Wm3.AttributeInt") + i32(4) + i32(5)
+            + b"\x00" + i32(1) + text("Wm3.AttributeObject") + i32(target)
+            + b"\x00" + i32(2) + text("Wm3.AttributeString") + text("a") + text("b")
+            + b"\x00" + i32(1) + text("Wm3.AttributeString") + text("Wm3.AttributeObject") + text("k")
+            + i32(target))
+
+
+def controller(ident, name, controlled):
+    return (obj("Wm3.FuzzController", ident, name) + i32(0)
+            + i32(1) + f64(0.0) + f64(2.0) + f64(0.0) + f64(1.0) + b"\x01" + i32(controlled) + i32(0))
 
 
 SEEDS = {
@@ -67,16 +84,28 @@ SEEDS = {
     + instance("o", "Wm3.AttributeObject", i32(2)),
     "class-attributes": header() + i32(1) + i32(9) + text("library") + text("shared")
     + HOLDER_DEFINITIONS
-    + obj("Wm3.FuzzHolder", 3, "inner") + holder_values(1, 9, "inner") + i32(0)
-    + obj("Wm3.FuzzHolder", 4, "outer", True) + holder_values(2, 3, "outer") + i32(0),
+    + holder(3, "inner", False, 1, 9, "inner") + i32(0)
+    + controller(8, "spin", 4)
+    + holder(4, "outer", True, 2, 3, "outer", controllers=(8,)) + i32(0),
     "version-1.06": header("1.06", flag=False) + i32(0) + HOLDER_DEFINITIONS
-    + obj("Wm3.FuzzHolder", 5, "old", True) + holder_values(3, 0, "old") + i32(0),
+    + holder(5, "old", True, 3, 0, "old") + i32(0),
     "version-1.01": header("1.01", flag=False) + i32(0)
-    + obj("Wm3.FuzzHolder", 6, "older", True) + i32(0),
-    "size-fields": header("1.09", flag=False) + i32(1) + i32(0) + HOLDER_DEFINITIONS
-    + obj("Wm3.FuzzHolder", 7, "sized", True) + i32(0) + i32(0) + i32(0)
-    + i32(4) + i32(4) + i32(0) + i32(4) + text("x") + i32(5)
-    + f32(0) + f32(0) + f32(0) + i32(12) + i32(0),
+    + obj("Wm3.FuzzHolder", 6, "older", True) + i32(0) + i32(0),
+    "size-fields": header("1.09", flag=False) + i32(1) + i32(0)
+    + i32(1) + text("Wm3.FuzzHolder") + i32(2)
+    + text("Wm3.AttributeInt") + i32(0) + b"\x02" + text("Wm3.AttributeString") + i32(2) + b"\x02"
+    + obj("Wm3.FuzzHolder", 7, "sized", True) + i32(0) + i32(0) + i32(0) + i32(0)
+    + i32(4) + i32(4) + text("x") + i32(5) + i32(0),
+    "owning-collections": header() + i32(0) + i32(0)
+    + obj("Wm3.Object", 10, "target") + i32(0)
+    + obj("Wm3.Object", 11, "owner", True) + i32(4)
+    + instance("array", "Wm3.AttributeArray", b"\x01" + i32(3) + text("int") + i32(1) + text("Object") + i32(10)
+               + text("Array") + b"\x01" + i32(1) + text("String") + text("nested"))
+    + instance("set", "Wm3.AttributeSetSorted", b"\x01" + i32(2) + text("float") + f32(1) + text("Vector3f")
+               + f32(1) + f32(2) + f32(3))
+    + instance("list", "Wm3.AttributeDoubleLinkedList", b"\x01" + i32(1) + text("Wstring") + text("w"))
+    + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
+               + text("key") + i32(10)),
 }
 
 if __name__ == "__main__":

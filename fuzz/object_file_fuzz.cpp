@@ -1,10 +1,15 @@
 // Loads, links and saves again whatever object file it is given.
 
+#include "foundation/AttributeArray.h"
+#include "foundation/AttributeDoubleLinkedList.h"
+#include "foundation/AttributeHashTable.h"
 #include "foundation/AttributeInt.h"
 #include "foundation/AttributeObject.h"
+#include "foundation/AttributeSet.h"
 #include "foundation/AttributeString.h"
 #include "foundation/AttributeVector3f.h"
 #include "foundation/ClassAttributeDeclaration.h"
+#include "foundation/Controller.h"
 #include "foundation/Main.h"
 #include "foundation/Stream.h"
 
@@ -15,9 +20,9 @@
 namespace Wm3
 {
 
-// A class with class attributes of several kinds, so that the class definitions
-// and the values paired with them are exercised.
-class FuzzHolder : public Object
+// A class with class attributes of several kinds, collections among them, so that
+// the class definitions and the values paired with them are exercised.
+class FuzzHolder : public SceneObject
 {
     WM3_DECLARE_RTTI;
     WM3_DECLARE_FACTORY;
@@ -30,17 +35,36 @@ public:
         DeclareClassAttribute<AttributeObject, &FuzzHolder::mTarget>(type, "Target", 1);
         DeclareClassAttribute<AttributeString, &FuzzHolder::mLabel>(type, "Label", 2);
         DeclareClassAttribute<AttributeVector3f, &FuzzHolder::mPosition>(type, "Position", 3);
+        DeclareClassAttribute<AttributeArray, &FuzzHolder::mNumbers>(type, "Numbers", 4);
+        DeclareClassAttribute<AttributeSet, &FuzzHolder::mTargets>(type, "Targets", 5);
+        DeclareClassAttribute<AttributeDoubleLinkedList, &FuzzHolder::mNames>(type, "Names", 6);
+        DeclareClassAttribute<AttributeHashTable, &FuzzHolder::mTable>(type, "Table", 7);
     }
 
     int mCount = 0;
     SmartPointer<Object> mTarget;
     String mLabel;
     Vector3f mPosition{0.0f, 0.0f, 0.0f};
+    Array<int> mNumbers{0, 1};
+    Set<SmartPointer<Object>> mTargets;
+    DoubleLinkedList<String> mNames;
+    HashTable<String, SmartPointer<Object>> mTable{16};
 };
 WM3_REGISTER_CLASS(FuzzHolder);
 
-WM3_IMPLEMENT_RTTI(FuzzHolder, Object, "Wm3.FuzzHolder");
+WM3_IMPLEMENT_RTTI(FuzzHolder, SceneObject, "Wm3.FuzzHolder");
 WM3_IMPLEMENT_FACTORY(FuzzHolder);
+
+// A controller that can be loaded.
+class FuzzController : public Controller
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+};
+WM3_REGISTER_CLASS(FuzzController);
+
+WM3_IMPLEMENT_RTTI(FuzzController, Controller, "Wm3.FuzzController");
+WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
@@ -59,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Wm3::Stream stream;
     if (stream.Load(reinterpret_cast<const char*>(data), static_cast<int>(size)) && stream.Link(nullptr))
     {
+        for (int i = 0; i < stream.GetObjectQuantity(); ++i)
+        {
+            if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(stream.GetObjectAt(i)))
+            {
+                scene->UpdateControllers(1.0);
+            }
+        }
         stream.PrepareSave();
         char* buffer = nullptr;
         int saved = 0;

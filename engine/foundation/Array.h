@@ -328,7 +328,7 @@ void Array<T>::RemoveAll()
 template <class T>
 void* Array<T>::GetElementAddress(int index)
 {
-    return mElements ? &mElements[ClampIndex(index)] : nullptr;
+    return mElements ? GetReflectedAddress(mElements[ClampIndex(index)]) : nullptr;
 }
 
 template <class T>

@@ -34,7 +34,8 @@ public:
     void* GetFirstValue() override;
     void* GetNextValue() override;
     void* AppendElement(const void* value) override { return &Append(*static_cast<const T*>(value))->mValue; }
-    void* AppendDefault() override { return &Append(T())->mValue; }
+    void* AppendDefault() override { return GetReflectedAddress(Append(T())->mValue); }
+    void RemoveAll() override;
 
 private:
     Node* mHead = nullptr;
@@ -46,12 +47,21 @@ private:
 template <class T>
 DoubleLinkedList<T>::~DoubleLinkedList()
 {
+    RemoveAll();
+}
+
+template <class T>
+void DoubleLinkedList<T>::RemoveAll()
+{
     while (mHead)
     {
         Node* next = mHead->mNext;
         delete mHead;
         mHead = next;
     }
+    mTail = nullptr;
+    mIterationNode = nullptr;
+    mQuantity = 0;
 }
 
 template <class T>
@@ -75,7 +85,7 @@ template <class T>
 void* DoubleLinkedList<T>::GetFirstValue()
 {
     mIterationNode = mHead;
-    return mIterationNode ? &mIterationNode->mValue : nullptr;
+    return mIterationNode ? GetReflectedAddress(mIterationNode->mValue) : nullptr;
 }
 
 template <class T>
@@ -86,7 +96,7 @@ void* DoubleLinkedList<T>::GetNextValue()
         return nullptr;
     }
     mIterationNode = mIterationNode->mNext;
-    return mIterationNode ? &mIterationNode->mValue : nullptr;
+    return mIterationNode ? GetReflectedAddress(mIterationNode->mValue) : nullptr;
 }
 
 }

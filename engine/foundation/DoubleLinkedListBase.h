@@ -19,6 +19,8 @@ public:
     virtual void* AppendElement(const void* value) = 0;
     // Appends a default value; answers its address.
     virtual void* AppendDefault() = 0;
+    // Deletes every node.
+    virtual void RemoveAll() = 0;
 
 protected:
     DoubleLinkedListBase() = default;

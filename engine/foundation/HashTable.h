@@ -36,7 +36,7 @@ public:
     V* Find(const K& key) const;
     // Unlinks and frees the key's entry; false when the key is absent.
     bool Remove(const K& key);
-    void RemoveAll();
+    void RemoveAll() override;
 
     // Iteration; inserting or removing during an iteration is not supported.
     V* GetFirst(K* key = nullptr);
@@ -51,6 +51,10 @@ public:
     int GetValueSize() const override { return static_cast<int>(sizeof(V)); }
     void* GetFirstValue(void* key) override { return GetFirst(static_cast<K*>(key)); }
     void* GetNextValue(void* key) override { return GetNext(static_cast<K*>(key)); }
+    bool InsertElement(const void* key, const void* value) override
+    {
+        return Insert(*static_cast<const K*>(key), *static_cast<const V*>(value));
+    }
 
 private:
     struct Node

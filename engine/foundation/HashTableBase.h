@@ -21,6 +21,10 @@ public:
     // null and answers the value's address, or null at the end.
     virtual void* GetFirstValue(void* key) = 0;
     virtual void* GetNextValue(void* key) = 0;
+    // Inserts copies of the key and the value at the addresses; false, with nothing
+    // changed, when the key is present.
+    virtual bool InsertElement(const void* key, const void* value) = 0;
+    virtual void RemoveAll() = 0;
 
 protected:
     HashTableBase() = default;

@@ -41,8 +41,9 @@ public:
     int GetElementSize() const override { return static_cast<int>(sizeof(T)); }
     void* GetData() override { return mElements; }
     const char* GetElementTypeName(bool attributeName) const override { return GetTypeName<T>(attributeName); }
-    void* GetElementAddress(int index) override { return &mElements[index]; }
+    void* GetElementAddress(int index) override { return GetReflectedAddress(mElements[index]); }
     void SetElementAt(int index, const void* value) override { mElements[index] = *static_cast<const T*>(value); }
+    void SetQuantity(int quantity) override;
     bool InsertElement(const void* value) override { return Insert(*static_cast<const T*>(value)); }
     bool RemoveElement(const void* value) override { return Remove(*static_cast<const T*>(value)); }
 
@@ -125,6 +126,24 @@ void Set<T>::Reset(int maxQuantity)
     mGrowBy = 1;
     mQuantity = 0;
     mElements = NewBuffer(mMaxQuantity);
+}
+
+template <class T>
+void Set<T>::SetQuantity(int quantity)
+{
+    if (quantity < 0)
+    {
+        quantity = 0;
+    }
+    if (quantity > mMaxQuantity)
+    {
+        quantity = mMaxQuantity;
+    }
+    for (int i = quantity; i < mQuantity; ++i)
+    {
+        mElements[i] = T();
+    }
+    mQuantity = quantity;
 }
 
 template <class T>

@@ -20,6 +20,10 @@ public:
     // indices below the capacity. SetAt leaves the count alone.
     virtual void* GetElementAddress(int index) = 0;
     virtual void SetElementAt(int index, const void* value) = 0;
+    // Takes the first quantity buffer slots as the elements (after Reset and
+    // filling them in place); the quantity is clamped into the capacity, and slots
+    // given up are reset.
+    virtual void SetQuantity(int quantity) = 0;
     virtual bool InsertElement(const void* value) = 0;
     virtual bool RemoveElement(const void* value) = 0;
 

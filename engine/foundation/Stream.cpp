@@ -513,6 +513,7 @@ bool Stream::Load(const char* buffer, int size)
     mOffset = StreamVersion::HEADER_SIZE;
     mSize = size - StreamVersion::HEADER_SIZE;
     mCursor = 0;
+    mNesting = 0;
     mFailed = false;
 
     std::int32_t flag = 0;
@@ -903,6 +904,17 @@ bool Stream::ReadCount(int& count, int minimumBytes)
         return false;
     }
     count = value;
+    return true;
+}
+
+bool Stream::EnterNestedValue()
+{
+    if (mNesting >= MAX_NESTING)
+    {
+        Fail("Stream::Load: values nest deeper than %d at byte %d", MAX_NESTING, mOffset + mCursor);
+        return false;
+    }
+    ++mNesting;
     return true;
 }
 

@@ -118,6 +118,12 @@ public:
     // negative count or one the remaining data cannot hold fails the load and
     // answers false with count 0.
     [[nodiscard]] bool ReadCount(int& count, int minimumBytes);
+    // Values that hold values (collections in collections) nest at most
+    // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
+    // answer is paired with a LeaveNestedValue.
+    static constexpr int MAX_NESTING = 32;
+    [[nodiscard]] bool EnterNestedValue();
+    void LeaveNestedValue() { --mNesting; }
 
     // Write primitives: little-endian, at the cursor. A String is an int32 length
     // and that many bytes without terminator; arrays write no count, and a count of
@@ -213,6 +219,7 @@ private:
     int mOffset = 0;
     int mSize = 0;
     int mCursor = 0;
+    int mNesting = 0;
     bool mFailed = false;
 };
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "foundation/ArrayBase.h"
+#include "foundation/SetBase.h"
+
+#include <type_traits>
+
 namespace Wm3
 {
 
 class Attribute;
+class Object;
 class String;
 template <class T> class Array;
 template <class T> class Set;
@@ -56,8 +62,10 @@ struct TypeName<String>
     static constexpr const char* ShortName = "String";
 };
 
-template <class T>
-struct TypeName<SmartPointer<T>>
+// Only references typed as plain objects: the object attribute may store any object
+// that a file names, which a reference to a subclass could not hold safely.
+template <>
+struct TypeName<SmartPointer<Object>>
 {
     static constexpr const char* AttributeName = "Wm3.AttributeObject";
     static constexpr const char* ShortName = "Object";
@@ -89,6 +97,26 @@ template <class T>
 const char* GetTypeName(bool attributeName)
 {
     return attributeName ? TypeName<T>::AttributeName : TypeName<T>::ShortName;
+}
+
+// The address under which reflection reaches a value of type T: a nested container
+// by its reflection interface (what the collection attributes expect), anything
+// else by itself.
+template <class T>
+void* GetReflectedAddress(T& value)
+{
+    if constexpr (std::is_base_of_v<ArrayBase, T>)
+    {
+        return static_cast<ArrayBase*>(&value);
+    }
+    else if constexpr (std::is_base_of_v<SetBase, T>)
+    {
+        return static_cast<SetBase*>(&value);
+    }
+    else
+    {
+        return &value;
+    }
 }
 
 }

@@ -571,6 +571,60 @@ TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
                 .Float(1.0f)
                 .Get(),
             "objectsystem|Stream::Load: instance attribute Tag of 't' is saved as Wm3.AttributeFloat"},
+        {"collection element class other than the container's",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(0).Int(1).Text("Wm3.AttributeInt").Int(5).Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeDoubleLinkedList List holds Wm3.AttributeObject elements, not "
+            "Wm3.AttributeInt"},
+        {"owning data for a typed collection",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(1).Int(0).Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeDoubleLinkedList List holds owning data"},
+        {"typed data for an owning collection",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray").Byte(0)
+                .Int(0).Text("Wm3.AttributeInt")
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeArray a holds typed data"},
+        {"collection count too large",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(0).Int(1000).Text("Wm3.AttributeObject")
+                .Get(),
+            "objectsystem|Stream::Load: count 1000 at byte 137 exceeds the data"},
+        {"owning element of an unknown kind",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray").Byte(1)
+                .Int(1).Text("long").Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: a holds elements of the unknown kind 'long'"},
+        {"collections nested too deeply",
+            [] {
+                ByteWriter writer = Start();
+                writer.Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray");
+                for (int level = 0; level < 40; ++level)
+                {
+                    writer.Byte(1).Int(1).Text("Array");
+                }
+                return writer.Byte(1).Int(0).Get();
+            }(),
+            "objectsystem|Stream::Load: values nest deeper than 32 at byte 544"},
+        {"hash table entries of other kinds",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestEverything").Int(1).Text("Wm3.AttributeHashTable").Int(8).Byte(2)
+                .Text("Wm3.TestEverything").Int(5).Text("e").Byte(0).Int(0).Text("Wm3.AttributeInt")
+                .Text("Wm3.AttributeInt").Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeHashTable Table holds Wm3.AttributeString to Wm3.AttributeInt "
+            "entries, not Wm3.AttributeInt to Wm3.AttributeInt"},
+        {"controller count too large", Start().Int(0).Text("Wm3.SceneObject").Int(5).Text("s").Int(1000).Get(),
+            "objectsystem|Stream::Load: count 1000 at byte 69 exceeds the data"},
     };
     for (const Case& c : cases)
     {

@@ -1,10 +1,21 @@
 #include "StreamTestClasses.h"
 
-#include "foundation/AttributeFloat.h"
+#include "foundation/AttributeArray.h"
+#include "foundation/AttributeBool.h"
 #include "foundation/AttributeDouble.h"
+#include "foundation/AttributeDoubleLinkedList.h"
+#include "foundation/AttributeFloat.h"
+#include "foundation/AttributeHashTable.h"
 #include "foundation/AttributeInt.h"
+#include "foundation/AttributeMatrix3f.h"
 #include "foundation/AttributeObject.h"
+#include "foundation/AttributeQuaternionf.h"
+#include "foundation/AttributeSet.h"
+#include "foundation/AttributeSetSorted.h"
 #include "foundation/AttributeString.h"
+#include "foundation/AttributeVector2f.h"
+#include "foundation/AttributeVector3f.h"
+#include "foundation/AttributeWstring.h"
 #include "foundation/ClassAttributeDeclaration.h"
 #include "foundation/LinkRecord.h"
 #include "foundation/Main.h"
@@ -93,6 +104,47 @@ WM3_IMPLEMENT_FACTORY(Tagged);
 Tagged::Tagged()
 {
     AddInstanceAttribute("Tag", AttributeInt::ClassType());
+}
+
+WM3_IMPLEMENT_RTTI(Everything, Object, "Wm3.TestEverything");
+WM3_IMPLEMENT_FACTORY(Everything);
+
+void Everything::DeclareAttributes()
+{
+    Rtti& type = ClassType();
+    DeclareClassAttribute<AttributeInt, &Everything::mInt>(type, "Int", 0);
+    DeclareClassAttribute<AttributeFloat, &Everything::mFloat>(type, "Float", 1);
+    DeclareClassAttribute<AttributeDouble, &Everything::mDouble>(type, "Double", 2);
+    DeclareClassAttribute<AttributeBool, &Everything::mBool>(type, "Bool", 3);
+    DeclareClassAttribute<AttributeString, &Everything::mString>(type, "String", 4);
+    DeclareClassAttribute<AttributeWstring, &Everything::mWide>(type, "Wide", 5);
+    DeclareClassAttribute<AttributeObject, &Everything::mObject>(type, "Object", 6);
+    DeclareClassAttribute<AttributeArray, &Everything::mArray>(type, "Array", 7);
+    DeclareClassAttribute<AttributeHashTable, &Everything::mTable>(type, "Table", 8);
+    DeclareClassAttribute<AttributeSet, &Everything::mSet>(type, "Set", 9);
+    DeclareClassAttribute<AttributeSetSorted, &Everything::mSortedSet>(type, "SortedSet", 10);
+    DeclareClassAttribute<AttributeDoubleLinkedList, &Everything::mList>(type, "List", 11);
+    DeclareClassAttribute<AttributeVector2f, &Everything::mVector2>(type, "Vector2", 12);
+    DeclareClassAttribute<AttributeVector3f, &Everything::mVector3>(type, "Vector3", 13);
+    DeclareClassAttribute<AttributeQuaternionf, &Everything::mQuaternion>(type, "Quaternion", 14);
+    DeclareClassAttribute<AttributeMatrix3f, &Everything::mMatrix>(type, "Matrix", 15);
+}
+
+WM3_IMPLEMENT_RTTI(References, Object, "Wm3.TestReferences");
+WM3_IMPLEMENT_FACTORY(References);
+
+void References::DeclareAttributes()
+{
+    DeclareClassAttribute<AttributeDoubleLinkedList, &References::mList>(ClassType(), "List", 0);
+}
+
+WM3_IMPLEMENT_RTTI(TestController, Controller, "Wm3.TestController");
+WM3_IMPLEMENT_FACTORY(TestController);
+
+bool TestController::Update(double applicationTime)
+{
+    ++mCalls;
+    return Controller::Update(applicationTime) && mAnswer;
 }
 
 ByteWriter& ByteWriter::Header(const char* version)

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "foundation/Array.h"
+#include "foundation/Controller.h"
+#include "foundation/DoubleLinkedList.h"
+#include "foundation/HashTable.h"
+#include "foundation/Matrix3f.h"
 #include "foundation/Object.h"
+#include "foundation/Quaternionf.h"
+#include "foundation/Set.h"
 #include "foundation/SmartPointer.h"
 #include "foundation/Stream.h"
+#include "foundation/Vector2f.h"
+#include "foundation/Vector3f.h"
 
 #include "support/LogCapture.h"
 #include "support/TestData.h"
@@ -91,6 +100,61 @@ public:
     Tagged();
 };
 WM3_REGISTER_CLASS(Tagged);
+
+// One class attribute of every kind, indices 0 to 15 in this order.
+class Everything : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    int mInt = 0;
+    float mFloat = 0.0f;
+    double mDouble = 0.0;
+    bool mBool = false;
+    Wm3::String mString;
+    std::u16string mWide;
+    Wm3::SmartPointer<Wm3::Object> mObject;
+    Wm3::Array<int> mArray{0, 1};
+    Wm3::HashTable<Wm3::String, int> mTable{8};
+    Wm3::Set<int> mSet;
+    Wm3::Set<Wm3::String> mSortedSet;
+    Wm3::DoubleLinkedList<float> mList;
+    Wm3::Vector2f mVector2{0.0f, 0.0f};
+    Wm3::Vector3f mVector3{0.0f, 0.0f, 0.0f};
+    Wm3::Quaternionf mQuaternion;
+    Wm3::Matrix3f mMatrix;
+};
+WM3_REGISTER_CLASS(Everything);
+
+// A typed list of references: "List" (index 0).
+class References : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    Wm3::DoubleLinkedList<Wm3::SmartPointer<Wm3::Object>> mList;
+};
+WM3_REGISTER_CLASS(References);
+
+// A controller whose updates answer what it is told and count the calls.
+class TestController : public Wm3::Controller
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    bool Update(double applicationTime) override;
+
+    bool mAnswer = false;
+    int mCalls = 0;
+};
+WM3_REGISTER_CLASS(TestController);
 
 using Bytes = std::vector<char>;
 

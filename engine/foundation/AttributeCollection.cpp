@@ -1,0 +1,107 @@
+#include "foundation/AttributeCollection.h"
+
+#include "foundation/AttributeArray.h"
+#include "foundation/AttributeBool.h"
+#include "foundation/AttributeDouble.h"
+#include "foundation/AttributeDoubleLinkedList.h"
+#include "foundation/AttributeFloat.h"
+#include "foundation/AttributeHashTable.h"
+#include "foundation/AttributeInt.h"
+#include "foundation/AttributeMatrix3f.h"
+#include "foundation/AttributeObject.h"
+#include "foundation/AttributeQuaternionf.h"
+#include "foundation/AttributeSet.h"
+#include "foundation/AttributeSetSorted.h"
+#include "foundation/AttributeString.h"
+#include "foundation/AttributeVector2f.h"
+#include "foundation/AttributeVector3f.h"
+#include "foundation/AttributeWstring.h"
+#include "foundation/Stream.h"
+
+#include <cstring>
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(AttributeCollection, Attribute, "Wm3.AttributeCollection");
+WM3_IMPLEMENT_REGISTRATION(AttributeCollection);
+
+AttributeCollection::AttributeCollection(const char* typeText)
+    : Attribute(0, true, typeText)
+{
+}
+
+const Rtti* AttributeCollection::GetElementRtti() const
+{
+    return FindRtti(String(GetElementTypeName()));
+}
+
+const Rtti* AttributeCollection::FindKindByTypeText(const String& text)
+{
+    struct Kind
+    {
+        const char* mText;
+        const Rtti& mType;
+    };
+    // The attribute classes carry their texts only in their instances; the type
+    // records are named differently, so the kinds are listed here.
+    static const Kind sKinds[] = {
+        {"int", AttributeInt::ClassType()},
+        {"float", AttributeFloat::ClassType()},
+        {"double", AttributeDouble::ClassType()},
+        {"bool", AttributeBool::ClassType()},
+        {"String", AttributeString::ClassType()},
+        {"Wstring", AttributeWstring::ClassType()},
+        {"Vector2f", AttributeVector2f::ClassType()},
+        {"Vector3f", AttributeVector3f::ClassType()},
+        {"Quaternionf", AttributeQuaternionf::ClassType()},
+        {"Matrix3f", AttributeMatrix3f::ClassType()},
+        {"Object", AttributeObject::ClassType()},
+        {"Array", AttributeArray::ClassType()},
+        {"Set", AttributeSet::ClassType()},
+        {"SetSorted", AttributeSetSorted::ClassType()},
+        {"DoubleLinkedList", AttributeDoubleLinkedList::ClassType()},
+        {"HashTable", AttributeHashTable::ClassType()},
+    };
+    for (const Kind& kind : sKinds)
+    {
+        if (std::strcmp(kind.mText, text.GetText()) == 0)
+        {
+            return &kind.mType;
+        }
+    }
+    return nullptr;
+}
+
+SmartPointer<Attribute> AttributeCollection::CreateElement(const Rtti* kind, bool allocate)
+{
+    if (!kind || !kind->IsDerivedFrom(Attribute::ClassType()))
+    {
+        return nullptr;
+    }
+    SmartPointer<Attribute> element(static_cast<Attribute*>(Object::CreateFromRtti(*kind)));
+    if (element && allocate)
+    {
+        element->AllocateValue();
+    }
+    return element;
+}
+
+bool AttributeCollection::ReadMode(Stream& stream) const
+{
+    bool owning = false;
+    stream.ReadBool(owning);
+    if (stream.HasFailed())
+    {
+        return false;
+    }
+    if (owning != OwnsValue())
+    {
+        stream.Fail("Stream::Load: %s %s holds %s data", GetType().GetName(), GetName().GetText(),
+            owning ? "owning" : "typed");
+        return false;
+    }
+    return true;
+}
+
+}
