@@ -33,6 +33,9 @@
 // after the static initializers; they may rely on every type record existing.
 // The declaration macros open a public section: put them first in the class. A
 // class that only needs a type record uses WM3_DECLARE_RTTI and WM3_IMPLEMENT_RTTI.
+// DeclareAttributes declares each class attribute on C::ClassType() with
+// DeclareClassAttribute (ClassAttributeDeclaration.h), DeclareMethods each script
+// method with Rtti::RegisterMethod or Rtti::RegisterStaticMethod.
 
 #define WM3_DECLARE_FACTORY \
 public: \
