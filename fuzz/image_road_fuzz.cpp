@@ -1,13 +1,15 @@
 // Drives the whole low-level image road on one in-memory file: source checks,
 // decoding, the alpha companion merge, the engine's scaler, the loader's
-// halving, the mipmap chain and DXT compression. Odd-sized inputs also take
-// themselves as their alpha companion. Besides memory errors it traps a failed
-// compression of a decoded image and any three-colour DXT1 block written for an
-// opaque image.
+// halving, the loader's images and slices, the mipmap chain and DXT compression.
+// Odd-sized inputs also take themselves as their alpha companion. Besides memory
+// errors it traps a failed compression of a decoded image and any three-colour
+// DXT1 block written for an opaque image.
 #include "imaging/DdsWriter.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/ImageDecoder.h"
+#include "imaging/ImageLoader.h"
 #include "imaging/Mipmaps.h"
+#include "imaging/SlicedImageDefinition.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scaled.empty() || halved.empty())
     {
         std::abort();
+    }
+
+    // An image with its halved chain, and a slice reaching past its corner.
+    Wm3::SmartPointer<Wm3::Image> loaded = Wm3::ImageLoader::CreateImageFromIl(image, true);
+    if (image.mChannels != 1)
+    {
+        Wm3::SmartPointer<Wm3::SlicedImageDefinition> slice = new Wm3::SlicedImageDefinition;
+        slice->SetRectangle(image.mWidth / 3, image.mHeight / 2 - 2, image.mWidth, image.mHeight / 2 + 3);
+        if (!Wm3::ImageLoader::GetSlice(loaded, slice))
+        {
+            std::abort();
+        }
     }
 
     Wm3::DxtFormat format = Wm3::DdsWriter::ChooseFormat(image);

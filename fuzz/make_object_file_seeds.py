@@ -96,6 +96,15 @@ SEEDS = {
     + text("Wm3.AttributeInt") + i32(0) + b"\x02" + text("Wm3.AttributeString") + i32(2) + b"\x02"
     + obj("Wm3.FuzzHolder", 7, "sized", True) + i32(0) + i32(0) + i32(0) + i32(0)
     + i32(4) + i32(4) + text("x") + i32(5) + i32(0),
+    "image": header() + i32(0) + i32(0)
+    + obj("Wm3.Image", 11, "img", True) + i32(0)
+    + i32(1) + i32(2) + i32(2) + i32(2) + b"\x01" + bytes(range(16)) + b"\x01" + bytes(range(8)) + i32(0),
+    "image-definitions": header() + i32(0) + i32(0)
+    + obj("Wm3.FileImageDefinition", 12, "file", True) + i32(0)
+    + text("tex\\a.dds") + text("tex\\a_alpha.jpg") + i32(3) + i32(0) + i32(1) + i32(2) + i32(0)
+    + obj("Wm3.SlicedFileImageDefinition", 13, "atlas", True) + i32(0)
+    + text("atlas.png") + text("") + i32(-3) + i32(0)
+    + obj("Wm3.SlicedImageDefinition", 14, "slice", True) + i32(0) + i32(1) + i32(2) + i32(3) + i32(4) + i32(0),
     "owning-collections": header() + i32(0) + i32(0)
     + obj("Wm3.Object", 10, "target") + i32(0)
     + obj("Wm3.Object", 11, "owner", True) + i32(4)

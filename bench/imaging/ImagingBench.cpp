@@ -1,18 +1,27 @@
 // One conversion's steps on a 2048 x 2048 JPEG with an alpha companion and a
 // 2048 x 2048 RGBA PNG: read, decode, alpha merge, mipmaps, compression, write;
-// then the whole road, and the image library's own mipmaps and DXT writer for
-// comparison. Quality against other converters: bench/compare-dds.sh.
+// then the whole road, ConvertToDds as the converter calls it, and the image
+// library's own mipmaps and DXT writer for comparison. Quality against other
+// converters: bench/compare-dds.sh.
 #include "TextureSamples.h"
 
+#include "foundation/CommandLine.h"
+#include "foundation/SmartPointer.h"
+#include "imaging/ConvertToDds.h"
 #include "imaging/DdsWriter.h"
+#include "imaging/FileImageDefinition.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
+#include "support/StubSystem.h"
+#include "system/FileLocator.h"
+#include "system/ScrambleFileData.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -223,6 +232,97 @@ void BM_ConversionPng(benchmark::State& state)
     }
 }
 
+// A system whose search path holds a scrambled folder with the JPEG and its
+// companion (stored scrambled, as the converter's current directory holds them)
+// and a plain folder with the PNG.
+struct Conversion
+{
+    TestSupport::StubSystem mSystem;
+    std::filesystem::path mScrambled;
+    std::filesystem::path mPlain;
+};
+
+Conversion& GetConversion()
+{
+    static Conversion* conversion = []
+    {
+        const Samples& samples = GetSamples();
+        Conversion* result = new Conversion;
+        result->mScrambled = samples.mFolder / "scrambled";
+        result->mPlain = samples.mFolder / "plain";
+        std::filesystem::create_directories(result->mScrambled);
+        std::filesystem::create_directories(result->mPlain);
+        auto writeScrambled = [&](const char* name, std::vector<std::uint8_t> bytes)
+        {
+            Wm3::ScrambleFileData(name, reinterpret_cast<char*>(bytes.data()), int(bytes.size()));
+            ImagingBench::WriteFile((result->mScrambled / name).string(), bytes);
+        };
+        writeScrambled("stone.jpg", samples.mJpeg);
+        writeScrambled("stone_alpha.jpg", samples.mCompanion);
+        ImagingBench::WriteFile((result->mPlain / "leaves.png").string(), samples.mPng);
+        Wm3::SmartPointer<Wm3::FileLocator> locator = new Wm3::FileLocator;
+        locator->AddSearchPath((result->mScrambled.string() + "/").c_str(), true, true);
+        locator->AddSearchPath((result->mPlain.string() + "/").c_str(), false, true);
+        Wm3::CommandLine commandLine("bench -installation AAECAwQFBgcICQoLDA0ODw==");
+        if (!result->mSystem.Initialize(locator, &commandLine, nullptr, nullptr, nullptr))
+        {
+            std::abort();
+        }
+        return result;
+    }();
+    return *conversion;
+}
+
+// The whole conversion of one DDS name, its existing DDS made outdated before
+// every run: lookup and time checks, read (descrambled), decode, alpha merge,
+// mipmaps, compression, scrambling and the write renamed over the old DDS.
+void ConvertOutdated(benchmark::State& state, const char* ddsName, const std::filesystem::path& dds)
+{
+    GetConversion();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::error_code ignored;
+        const auto old = std::chrono::sys_days{std::chrono::year{2000} / 1 / 1} + std::chrono::seconds(0);
+        std::filesystem::last_write_time(dds, std::chrono::file_clock::from_sys(old), ignored);
+        Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(ddsName, "");
+        state.ResumeTiming();
+        if (!Wm3::ConvertToDds(definition))
+        {
+            std::abort();
+        }
+    }
+}
+
+void BM_ConvertToDdsJpegWithCompanion(benchmark::State& state)
+{
+    ConvertOutdated(state, "stone.dds", GetConversion().mScrambled / "stone.dds");
+}
+
+void BM_ConvertToDdsPng(benchmark::State& state)
+{
+    ConvertOutdated(state, "leaves.dds", GetConversion().mPlain / "leaves.dds");
+}
+
+// What a second run of the converter costs per file: the DDS is up to date.
+void BM_ConvertToDdsUpToDate(benchmark::State& state)
+{
+    Conversion& conversion = GetConversion();
+    Wm3::SmartPointer<Wm3::FileImageDefinition> first = new Wm3::FileImageDefinition("stone.dds", "");
+    if (!std::filesystem::exists(conversion.mScrambled / "stone.dds") && !Wm3::ConvertToDds(first))
+    {
+        std::abort();
+    }
+    for (auto _ : state)
+    {
+        Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition("stone.dds", "");
+        if (Wm3::ConvertToDds(definition))
+        {
+            std::abort();
+        }
+    }
+}
+
 // The image library's own chain (point-sampled on this DevIL), for comparison.
 void BM_ImageLibraryMipmapsRgb(benchmark::State& state)
 {
@@ -275,6 +375,9 @@ BENCHMARK(BM_CompressDxt5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionJpegWithCompanion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertToDdsJpegWithCompanion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertToDdsPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertToDdsUpToDate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageLibraryMipmapsRgb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageLibraryDdsDxt1)->Unit(benchmark::kMillisecond);
 

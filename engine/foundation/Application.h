@@ -9,10 +9,13 @@ namespace Wm3
 
 class Event;
 class FileLocator;
-class ImageDefinition;
 class ImageLoader;
 class NameValueList;
+class SceneObject;
 class String;
+
+// Image definitions, static and dynamic, are scene objects.
+using ImageDefinition = SceneObject;
 
 // What the engine expects of the application object that an engine application
 // hands to its system. The application itself belongs to the game.

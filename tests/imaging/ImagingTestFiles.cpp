@@ -1,11 +1,16 @@
 #include "ImagingTestFiles.h"
 
+#include "foundation/Main.h"
+#include "foundation/Stream.h"
 #include "imaging/ImageDecoder.h"
+#include "imaging/ImageLibraryLock.h"
 #include "support/TestData.h"
 
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -176,6 +181,95 @@ double Psnr(const Wm3::PixelImage& a, const Wm3::PixelImage& b)
     }
     double meanSquare = sum / double(a.mPixels.size());
     return meanSquare == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / meanSquare);
+}
+
+namespace
+{
+
+std::vector<std::uint8_t> Encode(const Wm3::PixelImage& image, ILenum type)
+{
+    Wm3::InitializeImageLibrary();
+    Wm3::ImageLibraryLock lock;
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    ILenum format = image.mChannels == 4 ? IL_RGBA : image.mChannels == 3 ? IL_RGB : IL_LUMINANCE;
+    ilTexImage(ILuint(image.mWidth), ILuint(image.mHeight), 1, ILubyte(image.mChannels), format, IL_UNSIGNED_BYTE,
+        const_cast<std::uint8_t*>(image.mPixels.data()));
+    // Our rows run from the top, as decoded images' do.
+    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+    ilSetInteger(IL_JPG_QUALITY, 95);
+    std::vector<std::uint8_t> bytes(image.mPixels.size() * 2 + 65536);
+    bytes.resize(ilSaveL(type, bytes.data(), ILuint(bytes.size())));
+    ilDeleteImages(1, &name);
+    while (ilGetError() != IL_NO_ERROR)
+    {
+    }
+    EXPECT_FALSE(bytes.empty()) << "the image library wrote nothing";
+    return bytes;
+}
+
+}
+
+std::vector<std::uint8_t> EncodePng(const Wm3::PixelImage& image)
+{
+    return Encode(image, IL_PNG);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Wm3::PixelImage& image)
+{
+    return Encode(image, IL_JPG);
+}
+
+Wm3::PixelImage PatternImage(int width, int height, int channels)
+{
+    Wm3::PixelImage image(width, height, channels);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                image.mPixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)
+                    + std::size_t(c)] = std::uint8_t(x * 7 + y * 13 + c * 50);
+            }
+        }
+    }
+    return image;
+}
+
+void InitializeClasses()
+{
+    TestSupport::TempDir directory;
+    TestSupport::CurrentDirectory current(directory.Path());
+    Wm3::Main::Initialize();
+}
+
+std::vector<char> SaveObject(Wm3::Object* object)
+{
+    Wm3::Stream stream;
+    stream.Insert(object);
+    stream.PrepareSave();
+    char* buffer = nullptr;
+    int size = 0;
+    if (!stream.Save(buffer, size))
+    {
+        ADD_FAILURE() << "the save failed";
+        return {};
+    }
+    std::vector<char> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+Wm3::SmartPointer<Wm3::Object> LoadObject(const std::vector<char>& bytes)
+{
+    Wm3::Stream stream;
+    if (!stream.Load(bytes.data(), int(bytes.size())) || !stream.Link(nullptr) || stream.GetObjectQuantity() < 1)
+    {
+        return nullptr;
+    }
+    return stream.GetObjectAt(0);
 }
 
 }

@@ -1,0 +1,483 @@
+#include "imaging/ImageLoader.h"
+
+#include "foundation/Allocate.h"
+#include "foundation/Application.h"
+#include "foundation/LogChannel.h"
+#include "foundation/System.h"
+#include "foundation/TaskQueue.h"
+#include "imaging/DdsWriter.h"
+#include "imaging/DownscaleFilter.h"
+#include "imaging/FileImageDefinition.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/ImageLibraryLock.h"
+#include "imaging/ImageSource.h"
+#include "imaging/Mipmaps.h"
+#include "imaging/SlicedFileImageDefinition.h"
+#include "imaging/SlicedImageDefinition.h"
+#include "system/ScrambleFileData.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Wm3
+{
+
+namespace
+{
+
+// The name without its last four characters (the extension of a DDS, JPEG or PNG
+// name).
+String WithoutExtension(const String& name)
+{
+    return String(std::max(name.GetLength() - 4, 0), name.GetText());
+}
+
+unsigned char* CopyToBuffer(const std::uint8_t* bytes, std::size_t size)
+{
+    unsigned char* buffer = static_cast<unsigned char*>(Allocate(std::max<std::size_t>(size, 1)));
+    std::memcpy(buffer, bytes, size);
+    return buffer;
+}
+
+// Fills levels 1 and on of an image whose level 0 is set with the loader's
+// halving of the level above.
+void HalveLevels(Image& image, int bytesPerPixel)
+{
+    for (int level = 1; level < image.GetLevelQuantity(); ++level)
+    {
+        image.SetData(level, ImageLoader::HalveImage(image.GetData(level - 1), image.GetWidth(level - 1),
+            image.GetHeight(level - 1), bytesPerPixel));
+    }
+}
+
+}
+
+ImageLoader::ImageLoader(FileLocator* locator, SceneObject* definition, int mipmapsToOmit, int maximumSize,
+    bool keepCompressed, bool buildMipmaps)
+    : mDefinition(definition), mMipmapsToOmit(mipmapsToOmit), mMaximumSize(maximumSize),
+      mKeepCompressed(keepCompressed), mBuildMipmaps(buildMipmaps), mLocator(locator)
+{
+}
+
+ImageLoader::~ImageLoader() = default;
+
+void ImageLoader::Create(SmartPointer<ImageLoader>& loader, FileLocator* locator, SceneObject* definition,
+    int mipmapsToOmit, int maximumSize, bool keepCompressed, TaskQueue* taskQueue, bool buildMipmaps)
+{
+    if (DynamicCast<SlicedImageDefinition>(definition))
+    {
+        mipmapsToOmit = 0;
+    }
+    loader = nullptr;
+    if (System::UseApplicationImageLoader())
+    {
+        loader = System::GetApplication()->CreateImageLoader(locator, definition, mipmapsToOmit, maximumSize,
+            keepCompressed);
+    }
+    if (!loader)
+    {
+        loader = new ImageLoader(locator, definition, mipmapsToOmit, maximumSize, keepCompressed, buildMipmaps);
+    }
+    if (taskQueue)
+    {
+        taskQueue->Post(&ImageLoader::RunTask, loader, 0);
+    }
+    else
+    {
+        loader->Load();
+    }
+}
+
+bool ImageLoader::RunTask(Object* loader)
+{
+    SmartPointer<ImageLoader> held(static_cast<ImageLoader*>(loader));
+    held->Load();
+    return true;
+}
+
+void ImageLoader::Load()
+{
+    if (IsDone())
+    {
+        return;
+    }
+    if (SlicedImageDefinition* sliced = DynamicCast<SlicedImageDefinition>(mDefinition.Get()))
+    {
+        mResult = LoadSlicedImage(sliced);
+    }
+    else if (FileImageDefinition* file = DynamicCast<FileImageDefinition>(mDefinition.Get()))
+    {
+        mResult = LoadStaticImage(file, mBuildMipmaps);
+    }
+    else
+    {
+        GetLog().Error("could not load image, unknown image definition type");
+    }
+    mDone.store(true, std::memory_order_release);
+}
+
+SmartPointer<Image> ImageLoader::GetImage() const
+{
+    return IsDone() ? mResult : SmartPointer<Image>();
+}
+
+bool ImageLoader::HasFailed() const
+{
+    return IsDone() && !mResult;
+}
+
+bool ImageLoader::HasSuffix(const FileImageDefinition* definition, const char* suffix)
+{
+    const String& name = definition->GetFileName();
+    const int length = static_cast<int>(std::strlen(suffix));
+    return name.GetLength() >= length && name.GetSubstringFrom(name.GetLength() - length).ToUpper() == suffix;
+}
+
+std::int64_t ImageLoader::GetFileTime(const String& name) const
+{
+    String path;
+    bool scrambled = false;
+    return mLocator->FindFile(name, path, scrambled) ? System::GetFileTime(path.GetText()) : -1;
+}
+
+bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
+{
+    const String ddsName = definition->GetFileName();
+    const String stem = WithoutExtension(ddsName);
+    const String jpegName = stem + ".jpg";
+    const String pngName = stem + ".png";
+    bool useJpeg = mLocator->Exists(jpegName);
+    bool usePng = mLocator->Exists(pngName);
+    if (useJpeg && usePng)
+    {
+        if (GetFileTime(jpegName) > GetFileTime(pngName))
+        {
+            usePng = false;
+        }
+        else
+        {
+            useJpeg = false;
+        }
+    }
+    if (!useJpeg && !usePng)
+    {
+        return false;
+    }
+
+    // A JPEG takes its alpha from the companion; a PNG carries its own.
+    const String& sourceName = useJpeg ? jpegName : pngName;
+    const String companionName = stem + "_alpha.jpg";
+    const bool hasCompanion = useJpeg && mLocator->Exists(companionName);
+    if (mLocator->Exists(ddsName))
+    {
+        const std::int64_t ddsTime = GetFileTime(ddsName);
+        const bool outdated =
+            ddsTime < GetFileTime(sourceName) || (hasCompanion && ddsTime < GetFileTime(companionName));
+        if (outdated)
+        {
+            GetLog().Info("%s is outdated.", ddsName.GetText());
+        }
+        else if (!force)
+        {
+            return false;
+        }
+    }
+    else
+    {
+        GetLog().Info("Could not find '%s'.", ddsName.GetText());
+    }
+
+    definition->SetFileName(sourceName);
+    if (hasCompanion)
+    {
+        definition->SetAlphaFileName(companionName);
+        GetLog().Info("Loading '%s' and '%s' instead of '%s'.", sourceName.GetText(), companionName.GetText(),
+            ddsName.GetText());
+    }
+    else
+    {
+        GetLog().Info("Loading '%s'instead of '%s'.", sourceName.GetText(), ddsName.GetText());
+    }
+    return true;
+}
+
+bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
+{
+    LogDebug("loadIlImageFromFile: %s", name.GetText());
+    char* data = nullptr;
+    int size = 0;
+    if (!mLocator->LoadFile(name, data, size))
+    {
+        GetLog().Error("can not read file '%s'", name.GetText());
+        return false;
+    }
+    LogDebug("%i bytes read", size);
+    std::string error;
+    const bool decoded = ImageDecoder::Decode(reinterpret_cast<const std::uint8_t*>(data),
+        static_cast<std::size_t>(size), image, error);
+    LogDebug("image loaded");
+    std::free(data);
+    if (!decoded)
+    {
+        GetLog().Error("can not load image %s, il error: %s", name.GetText(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image)
+{
+    const String& fileName = definition->GetFileName();
+    const String& alphaFileName = definition->GetAlphaFileName();
+    GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
+    ImageLibraryLock lock;
+    if (fileName.IsEmpty())
+    {
+        if (alphaFileName.IsEmpty())
+        {
+            GetLog().Error("bad FileImageDefinition! image file='%s', alpha='%s'", fileName.GetText(),
+                alphaFileName.GetText());
+            return false;
+        }
+        PixelImage alpha;
+        if (!loadIlImageFromFile(alphaFileName, alpha))
+        {
+            return false;
+        }
+        image = alpha.ToLuminance();
+        return true;
+    }
+
+    PixelImage colour;
+    if (!loadIlImageFromFile(fileName, colour))
+    {
+        return false;
+    }
+    if (!alphaFileName.IsEmpty())
+    {
+        if (colour.mChannels != 3 && colour.mChannels != 4)
+        {
+            GetLog().Error("could not apply alpha channel to '%s', format not compatible", fileName.GetText());
+            return false;
+        }
+        PixelImage alpha;
+        if (!loadIlImageFromFile(alphaFileName, alpha))
+        {
+            return false;
+        }
+        if (!colour.MergeAlpha(alpha))
+        {
+            GetLog().Error("could not apply alpha channel to '%s', image dimensions different", fileName.GetText());
+            return false;
+        }
+    }
+    image = std::move(colour);
+    return true;
+}
+
+SmartPointer<Image> ImageLoader::LoadStaticImage(FileImageDefinition* definition, bool buildMipmaps)
+{
+    definition->NormalizeNames();
+    if (HasSuffix(definition, ".DDS"))
+    {
+        // A failed conversion goes on with the source the definition names now.
+        if (!SelectSource(definition, false) || SaveDds(definition))
+        {
+            // DDS files themselves are read by the DDS reader, which this loader
+            // does not have.
+            GetLog().Error("could not load dds %s", definition->GetFileName().GetText());
+            return nullptr;
+        }
+    }
+
+    PixelImage image;
+    if (!LoadFileImage(definition, image))
+    {
+        return nullptr;
+    }
+    int width = image.mWidth;
+    int height = image.mHeight;
+    if (SlicedFileImageDefinition* sliced = DynamicCast<SlicedFileImageDefinition>(definition))
+    {
+        if (width != sliced->GetTargetWidth() || height != sliced->GetTargetHeight())
+        {
+            image = image.ToRgba();
+            width = std::max(sliced->GetTargetWidth(), 1);
+            height = std::max(sliced->GetTargetHeight(), 1);
+        }
+        buildMipmaps = false;
+    }
+    else
+    {
+        const int omit = std::clamp(mMipmapsToOmit, 0, 31);
+        width = std::max(width >> omit, 1);
+        height = std::max(height >> omit, 1);
+    }
+    if (width != image.mWidth || height != image.mHeight)
+    {
+        image.mPixels = DownscaleFilter::Scale(image.mPixels.data(), image.mWidth, image.mHeight, image.mChannels,
+            width, height);
+        image.mWidth = width;
+        image.mHeight = height;
+    }
+    return CreateImageFromIl(image, buildMipmaps);
+}
+
+SmartPointer<Image> ImageLoader::LoadSlicedImage(SlicedImageDefinition* definition)
+{
+    SlicedFileImageDefinition* source = definition->GetSource();
+    if (!source)
+    {
+        return nullptr;
+    }
+    if (!source->GetCachedImage())
+    {
+        SmartPointer<Image> image = LoadStaticImage(source, true);
+        if (!image)
+        {
+            return nullptr;
+        }
+        source->SetCachedImage(image);
+    }
+    return GetSlice(source->GetCachedImage(), definition);
+}
+
+SmartPointer<Image> ImageLoader::GetSlice(const Image* image, const SlicedImageDefinition* definition)
+{
+    const int format = image->GetFormat();
+    if (format != Image::RGB888 && format != Image::RGBA8888)
+    {
+        GetLog().Error("ImageLoader::GetSlice failed, image %s has unsupported format", image->GetName().GetText());
+        return nullptr;
+    }
+    const int width = definition->GetWidth();
+    const int height = definition->GetHeight();
+    if (width <= 0 || height <= 0 || width > ImageSource::MaximumSide || height > ImageSource::MaximumSide)
+    {
+        GetLog().Error("ImageLoader::GetSlice failed, slice %d x %d of image %s out of range", width, height,
+            image->GetName().GetText());
+        return nullptr;
+    }
+
+    const std::size_t bytesPerPixel = format == Image::RGB888 ? 3 : 4;
+    const std::size_t rowBytes = std::size_t(width) * bytesPerPixel;
+    const std::size_t size = rowBytes * std::size_t(height);
+    unsigned char* slice = static_cast<unsigned char*>(Allocate(size));
+    std::memset(slice, 0, size);
+    const unsigned char* source = image->GetData(0);
+    const std::int64_t sourceWidth = image->GetWidth(0);
+    const std::int64_t sourceHeight = image->GetHeight(0);
+    // The columns of the rectangle that lie inside the image.
+    const std::int64_t firstColumn = std::max<std::int64_t>(definition->GetX(), 0);
+    const std::int64_t endColumn = std::min<std::int64_t>(std::int64_t(definition->GetX()) + width, sourceWidth);
+    for (int row = 0; source && row < height && firstColumn < endColumn; ++row)
+    {
+        const std::int64_t sourceRow = std::int64_t(definition->GetY()) + row;
+        if (sourceRow < 0 || sourceRow >= sourceHeight)
+        {
+            continue;
+        }
+        std::memcpy(slice + std::size_t(row) * rowBytes
+                + std::size_t(firstColumn - definition->GetX()) * bytesPerPixel,
+            source + (std::size_t(sourceRow) * std::size_t(sourceWidth) + std::size_t(firstColumn)) * bytesPerPixel,
+            std::size_t(endColumn - firstColumn) * bytesPerPixel);
+    }
+
+    SmartPointer<Image> result =
+        new Image(format, width, height, Mipmaps::CountLevels(width, height), nullptr, true);
+    result->SetData(0, slice);
+    HalveLevels(*result, int(bytesPerPixel));
+    return result;
+}
+
+SmartPointer<Image> ImageLoader::CreateImageFromIl(const PixelImage& image, bool buildMipmaps)
+{
+    const int format = image.mChannels == 4 ? Image::RGBA8888 : image.mChannels == 3 ? Image::RGB888 : Image::L8;
+    const int levelCount = buildMipmaps ? Mipmaps::CountLevels(image.mWidth, image.mHeight) : 1;
+    SmartPointer<Image> result = new Image(format, image.mWidth, image.mHeight, levelCount, nullptr, buildMipmaps);
+    result->SetData(0, CopyToBuffer(image.mPixels.data(), image.mPixels.size()));
+    HalveLevels(*result, image.mChannels);
+    return result;
+}
+
+unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, int height, int bytesPerPixel)
+{
+    const std::vector<std::uint8_t> half = Mipmaps::HalveImage(pixels, width, height, bytesPerPixel);
+    return CopyToBuffer(half.data(), half.size());
+}
+
+bool ImageLoader::SaveDds(FileImageDefinition* definition)
+{
+    PixelImage image;
+    if (!LoadFileImage(definition, image))
+    {
+        return false;
+    }
+    const String sourceName = definition->GetFileName();
+    const String targetName = WithoutExtension(sourceName) + ".dds";
+    definition->SetFileName(targetName);
+    String sourcePath;
+    bool scrambled = false;
+    if (!mLocator->FindFile(sourceName, sourcePath, scrambled))
+    {
+        // A source read from an archive has no folder to write the DDS into.
+        GetLog().Error("ImageLoader: Could not save '%s'.", targetName.GetText());
+        return false;
+    }
+    const String stem = WithoutExtension(sourcePath);
+    const String finalPath = stem + ".dds";
+
+    // A temporary file of an earlier converter that never reached its rename; left
+    // alone when it is the DDS of a source named like a temporary file.
+    const String temporaryStem = stem + "_tmp";
+    if (System::GetFileSize((temporaryStem + ".dds").GetText()) >= 0
+        && System::GetFileTime((temporaryStem + ".jpg").GetText()) < 0
+        && System::GetFileTime((temporaryStem + ".png").GetText()) < 0)
+    {
+        static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
+    }
+
+    const DxtFormat format = DdsWriter::ChooseFormat(image);
+    if (format == DxtFormat::Dxt5)
+    {
+        definition->SetAlphaFileName(String());
+    }
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))
+    {
+        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        return false;
+    }
+    char* bytes = reinterpret_cast<char*>(file.data());
+    const int size = static_cast<int>(file.size());
+    if (scrambled)
+    {
+        ScrambleFileData(targetName, bytes, size);
+    }
+    GetLog().Info("Saving '%s'", finalPath.GetText());
+    // Written beside the target and renamed over it.
+    if (!System::Save(finalPath.GetText(), bytes, size))
+    {
+        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        return false;
+    }
+    return true;
+}
+
+LogChannel& ImageLoader::GetLog()
+{
+    static LogChannel* sChannel = new LogChannel("imageloader", 0);
+    return *sChannel;
+}
+
+LogChannel& ImageLoader::GetLoadingLog()
+{
+    static LogChannel* sChannel = new LogChannel("loading", 2);
+    return *sChannel;
+}
+
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "foundation/Object.h"
+#include "foundation/SceneObject.h"
+#include "foundation/SmartPointer.h"
+#include "foundation/String.h"
+#include "imaging/Image.h"
+#include "imaging/PixelImage.h"
+#include "system/FileLocator.h"
+
+#include <atomic>
+
+namespace Wm3
+{
+
+class FileImageDefinition;
+class LogChannel;
+class SlicedImageDefinition;
+class TaskQueue;
+
+// Turns one image definition into an Image. A loader does one job: it is made
+// for a definition, runs once (at once or as a task of the system's task queue)
+// and then holds the result until the texture manager takes it.
+//
+// Source files are JPEG or PNG; a DDS name stands for the newer of the files of
+// the same name ending in ".jpg" and ".png", converted into the DDS when the DDS
+// is missing or older than the source or its alpha companion (the name minus
+// ".dds" followed by "_alpha.jpg"). Files are read through the locator and
+// decoded by ImageDecoder; the pixels are then the loader's own, so only the
+// decoding runs under the image-library lock. Loading a JPEG or PNG and the
+// steps below may run on several threads; reading files is serialised by the
+// image-library lock, as the locator takes no lock of its own.
+//
+// Messages go to the "imageloader" channel unless a step says otherwise.
+class ImageLoader : public Object
+{
+public:
+    ImageLoader(FileLocator* locator, SceneObject* definition, int mipmapsToOmit, int maximumSize,
+        bool keepCompressed, bool buildMipmaps);
+    ~ImageLoader() override;
+
+    // Makes a loader and starts it: posted to queue 0 of the task queue when one is
+    // given, else run at once. A sliced definition never omits mipmaps. When the
+    // application asks to make image loaders itself, its loader is used unless it
+    // answers null.
+    static void Create(SmartPointer<ImageLoader>& loader, FileLocator* locator, SceneObject* definition,
+        int mipmapsToOmit, int maximumSize, bool keepCompressed, TaskQueue* taskQueue, bool buildMipmaps);
+    // The task queue's callback: runs the loader, holding a reference meanwhile.
+    static bool RunTask(Object* loader);
+
+    // The job: a slice, or a file definition loaded at the loader's settings; any
+    // other definition fails. Sets the done flag after the result; runs once.
+    virtual void Load();
+    // Loading from an object stream stays Object's.
+    using Object::Load;
+    bool IsDone() const { return mDone.load(std::memory_order_acquire); }
+    // The result once done; null before and when the job failed.
+    SmartPointer<Image> GetImage() const;
+    bool HasFailed() const;
+
+    SceneObject* GetDefinition() const { return mDefinition; }
+    FileLocator* GetLocator() const { return mLocator; }
+    int GetMipmapsToOmit() const { return mMipmapsToOmit; }
+    // 0 for no limit; used when reading DDS files.
+    int GetMaximumSize() const { return mMaximumSize; }
+    // For DDS files: keep the DXT data rather than expanding it.
+    bool GetKeepCompressed() const { return mKeepCompressed; }
+    bool GetBuildMipmaps() const { return mBuildMipmaps; }
+
+    // ---- loading steps ----
+    // Whether the file name ends in the suffix, compared upper-cased (the suffix is
+    // given in upper case).
+    static bool HasSuffix(const FileImageDefinition* definition, const char* suffix);
+    // For a DDS name: true when the definition now names a source to convert (file
+    // name, and alpha file name for a JPEG with a companion, replaced). A DDS that
+    // is not older than the newer source, nor than the companion of a JPEG, is kept
+    // (false) unless force is set; equal source times choose the PNG.
+    bool SelectSource(FileImageDefinition* definition, bool force);
+    // Reads one file through the locator and decodes it; false with one error line
+    // naming the file when it cannot be read or is no acceptable PNG or JPEG.
+    [[nodiscard]] bool loadIlImageFromFile(const String& name, PixelImage& image);
+    // The file with the alpha file's luminance merged into its alpha (RGBA), or the
+    // alpha file alone as luminance when there is no file name; false with one
+    // error line.
+    [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image);
+    // A file definition's image: a DDS name is first brought up to date from its
+    // source; a sliced file is brought to its target size (RGBA, no mipmaps); any
+    // other file is scaled down by the mipmaps to omit. Scaling uses the engine's
+    // filter 0x260A. Null on failure.
+    SmartPointer<Image> LoadStaticImage(FileImageDefinition* definition, bool buildMipmaps);
+    // The slice of the source's cached image, loading and caching it first; null
+    // without a source or when it cannot be loaded.
+    SmartPointer<Image> LoadSlicedImage(SlicedImageDefinition* definition);
+    // Cuts the definition's rectangle out of level 0 of an RGB or RGBA image;
+    // pixels outside the image are zero (alpha included). The slice gets a full
+    // chain of halved levels. Null, with a line, for another format or a rectangle
+    // without pixels or larger than a source may be.
+    static SmartPointer<Image> GetSlice(const Image* image, const SlicedImageDefinition* definition);
+    // An Image of format RGB888, RGBA8888 or L8 from decoded pixels: level 0 a copy,
+    // with buildMipmaps a full chain of halved levels (and the power-of-two check),
+    // else one level.
+    static SmartPointer<Image> CreateImageFromIl(const PixelImage& image, bool buildMipmaps);
+    // A new buffer from Allocate, of (w >> 1) x (h >> 1) pixels with sides at least
+    // 1, each the truncated mean of the 2 x 2 source pixels inside the image; an
+    // odd last row or column is ignored. The caller owns the buffer.
+    static unsigned char* HalveImage(const unsigned char* pixels, int width, int height, int bytesPerPixel);
+    // Converts the source the definition names (after SelectSource) into the DDS
+    // beside it: full mipmap chain, DXT5 when the image has alpha, else DXT1,
+    // scrambled with the key of the DDS's relative name when the source's search
+    // path entry is scrambled. The new file replaces the old one by a rename, so a
+    // failure leaves an existing DDS whole. Afterwards the file name is the DDS
+    // name again, unless the source could not be read. False with one error line.
+    [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
+
+    // The "imageloader" channel (threshold 0) and the "loading" channel (2).
+    static LogChannel& GetLog();
+    static LogChannel& GetLoadingLog();
+
+private:
+    // The modification time of a name found through the locator; -1 when missing.
+    std::int64_t GetFileTime(const String& name) const;
+
+    SmartPointer<SceneObject> mDefinition;
+    int mMipmapsToOmit;
+    int mMaximumSize;
+    bool mKeepCompressed;
+    bool mBuildMipmaps;
+    std::atomic<bool> mDone{false};
+    SmartPointer<Image> mResult;
+    SmartPointer<FileLocator> mLocator;
+};
+
+}

@@ -1,0 +1,84 @@
+#include "SearchPathFixture.h"
+
+#include "ImagingTestFiles.h"
+#include "foundation/CommandLine.h"
+#include "foundation/LogChannel.h"
+#include "imaging/ImageLoader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+namespace ImagingTest
+{
+
+SearchPathFixture::SearchPathFixture()
+    : mLocator(new Wm3::FileLocator)
+{
+    std::filesystem::create_directories(Path("scrambled"));
+    std::filesystem::create_directories(Path("plain"));
+    mLocator->AddSearchPath((Path("scrambled").string() + "/").c_str(), true, true);
+    mLocator->AddSearchPath((Path("plain").string() + "/").c_str(), false, true);
+    Wm3::CommandLine commandLine("test -installation AAECAwQFBgcICQoLDA0ODw==");
+    EXPECT_TRUE(mSystem.Initialize(mLocator, &commandLine, nullptr, nullptr, nullptr));
+}
+
+SearchPathFixture::~SearchPathFixture()
+{
+    Wm3::ImageLoader::GetLog().SetThreshold(0);
+}
+
+void SearchPathFixture::Write(const std::string& relative, const std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(Path(relative).parent_path());
+    std::ofstream file(Path(relative), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(file.good()) << relative;
+}
+
+void SearchPathFixture::Write(const std::string& relative, const std::string& bytes)
+{
+    Write(relative, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void SearchPathFixture::Put(const std::string& relative, const std::string& imageFile)
+{
+    Write(relative, ReadImageFile(imageFile));
+}
+
+std::vector<std::uint8_t> SearchPathFixture::Read(const std::string& relative) const
+{
+    std::ifstream file(Path(relative), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void SearchPathFixture::SetTime(const std::string& relative, int seconds)
+{
+    const auto day = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1};
+    std::filesystem::last_write_time(Path(relative),
+        std::chrono::file_clock::from_sys(day + std::chrono::seconds(seconds)));
+}
+
+std::filesystem::file_time_type SearchPathFixture::GetTime(const std::string& relative) const
+{
+    return std::filesystem::last_write_time(Path(relative));
+}
+
+std::vector<std::string> SearchPathFixture::List(const std::string& folder) const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path(folder)))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SearchPathFixture::ShowInfo()
+{
+    Wm3::ImageLoader::GetLog().SetThreshold(2);
+}
+
+}
