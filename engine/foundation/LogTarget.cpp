@@ -40,6 +40,10 @@ void LogTarget::WriteLine(const LogChannel& channel, int level, std::u16string_v
     {
         mErrorFlag = true;
     }
+    if (!AcceptsLevel(level))
+    {
+        return;
+    }
     std::u16string channelName;
     if (&channel != &LogChannel::GetDefault())
     {

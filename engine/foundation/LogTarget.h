@@ -27,6 +27,8 @@ public:
     virtual LogTarget* Create(const String& fileName, bool openFlag, bool wideFlag) = 0;
     virtual void WriteNarrow(bool debuggerFlag, const char* text) = 0;
     virtual void WriteWide(bool debuggerFlag, std::u16string_view text) = 0;
+    // Whether lines of the level are written here; every level by default.
+    virtual bool AcceptsLevel(int /*level*/) const { return true; }
 
     const String& GetName() const { return mName; }
     bool IsWide() const { return mWideFlag; }

@@ -5,29 +5,45 @@
 #include "foundation/System.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"
+#include "system/FileLocator.h"
 
 namespace Wm3
 {
 
-bool ConvertToDds(SceneObject* definition)
+DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
 {
     FileImageDefinition* fileDefinition = DynamicCast<FileImageDefinition>(definition);
     if (!fileDefinition)
     {
-        return false;
+        return DdsConversion::NotApplicable;
     }
     System* system = System::GetSingleton();
     FileLocator* locator = system ? system->GetFileLocator() : nullptr;
     if (!locator)
     {
         ImageLoader::GetLog().Error("ConvertToDds: no file locator for '%s'", fileDefinition->GetFileName().GetText());
-        return false;
+        return DdsConversion::Failed;
     }
     // The loader only lends its steps; its own job is never run.
     SmartPointer<ImageLoader> loader = new ImageLoader(locator, nullptr, 0, 0, true, true);
     fileDefinition->NormalizeNames();
-    return ImageLoader::HasSuffix(fileDefinition, ".DDS") && loader->SelectSource(fileDefinition, false)
-        && loader->SaveDds(fileDefinition);
+    if (!ImageLoader::HasSuffix(fileDefinition, ".DDS"))
+    {
+        return DdsConversion::NotApplicable;
+    }
+    if (!loader->SelectSource(fileDefinition, false))
+    {
+        const String& name = fileDefinition->GetFileName();
+        const String stem = name.GetSubstring(0, name.GetLength() - 5);
+        const bool hasSource = locator->Exists(stem + ".jpg") || locator->Exists(stem + ".png");
+        return hasSource ? DdsConversion::UpToDate : DdsConversion::NoSource;
+    }
+    return loader->SaveDds(fileDefinition) ? DdsConversion::Converted : DdsConversion::Failed;
+}
+
+bool ConvertToDds(SceneObject* definition)
+{
+    return ConvertToDdsWithOutcome(definition) == DdsConversion::Converted;
 }
 
 }

@@ -1,0 +1,14 @@
+#include "renderer/opengl/WglSystem.h"
+
+#include "foundation/LogChannel.h"
+
+namespace Wm3
+{
+
+int WglSystem::Run(int)
+{
+    LogError("WglSystem::Run: this build has no OpenGL renderer");
+    return -1;
+}
+
+}

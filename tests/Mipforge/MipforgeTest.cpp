@@ -1,0 +1,219 @@
+#include "MipforgeRun.h"
+
+#include "support/TestData.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using MipforgeTest::CopyImage;
+using MipforgeTest::CopyImageScrambled;
+using MipforgeTest::Descramble;
+using MipforgeTest::DdsInfo;
+using MipforgeTest::ReadBytes;
+using MipforgeTest::ReadDdsInfo;
+using MipforgeTest::RunMipforge;
+using MipforgeTest::WriteBytes;
+using testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+DdsInfo DdsAt(const fs::path& path)
+{
+    return ReadDdsInfo(ReadBytes(path));
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+}
+
+TEST(MipforgeTest, ConvertsNamedFilesAndDirectoriesThroughTheResourceDirectory)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    CopyImage("pngsuite/basn6a08.png", work / "art/b/c.png");
+    CopyImage("go/video-001.q50.420.jpeg", work / "art/b/sub/d.jpg");
+
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "a.jpg", "b"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+
+    const DdsInfo a = DdsAt(work / "art/a.dds");
+    ASSERT_TRUE(a.mValid);
+    EXPECT_EQ(a.mFourCc, "DXT1");
+    EXPECT_EQ(a.mMipCount, MipforgeTest::FullChainLength(a.mWidth, a.mHeight));
+    EXPECT_EQ(DdsAt(work / "art/b/c.dds").mFourCc, "DXT5");
+    EXPECT_FALSE(fs::exists(work / "art/b/sub/d.dds")) << "command-line directories are not walked recursively";
+}
+
+TEST(MipforgeTest, FormatFollowsTheAlpha)
+{
+    struct Case
+    {
+        const char* image;
+        const char* name;
+        const char* fourCc;
+    };
+    const Case cases[] = {
+        {"go/video-001.jpeg", "opaque.jpg", "DXT1"},
+        {"go/video-005.gray.jpeg", "grey.jpg", "DXT1"},
+        {"pngsuite/basn0g08.png", "grey.png", "DXT1"},
+        {"pngsuite/basn6a08.png", "rgba.png", "DXT5"},
+        {"pngsuite/basn4a08.png", "greyalpha.png", "DXT5"},
+        {"pngsuite/basn3p08-trns.png", "palette.png", "DXT5"},
+        {"pngsuite/basn3p08.png", "opaquepalette.png", "DXT1"},
+    };
+    TestSupport::TempDir work;
+    std::vector<std::string> arguments = {"-res", "art/"};
+    for (const Case& c : cases)
+    {
+        CopyImage(c.image, work / "art" / c.name);
+        arguments.push_back(c.name);
+    }
+    CopyImage("go/video-001.jpeg", work / "art/companion.jpg");
+    CopyImage("go/video-005.gray.jpeg", work / "art/companion_alpha.jpg");
+    arguments.push_back("companion.jpg");
+
+    const auto run = RunMipforge(work.Path(), arguments);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    for (const Case& c : cases)
+    {
+        const fs::path target = work / "art" / (fs::path(c.name).stem().string() + ".dds");
+        EXPECT_EQ(DdsAt(target).mFourCc, c.fourCc) << c.name;
+    }
+    EXPECT_EQ(DdsAt(work / "art/companion.dds").mFourCc, "DXT5") << "an alpha companion makes DXT5";
+}
+
+TEST(MipforgeTest, JobFileEntriesFollowTheirRecursiveFlags)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/deep/one.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/deep/below/two.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/flat/three.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/flat/below/four.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/cased/five.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/cased/below/six.jpg");
+    WriteText(work / "art/job.xml",
+        "<ddsconfig>\n"
+        "  <dds path=\"deep\" recursive=\"TRUE\"/>\n"
+        "  <dds path=\"flat\" recursive=\"yes\"/>\n"
+        "  <DDS path=\"cased\" recursive=\"true\"/>\n"
+        "  <other path=\"cased\"/>\n"
+        "</ddsconfig>\n");
+
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "-xml", "job.xml"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_TRUE(fs::exists(work / "art/deep/one.dds"));
+    EXPECT_TRUE(fs::exists(work / "art/deep/below/two.dds"));
+    EXPECT_TRUE(fs::exists(work / "art/flat/three.dds"));
+    EXPECT_FALSE(fs::exists(work / "art/flat/below/four.dds"));
+    EXPECT_FALSE(fs::exists(work / "art/cased/five.dds")) << "only elements named exactly dds are entries";
+    EXPECT_FALSE(fs::exists(work / "art/cased/below/six.dds"));
+}
+
+TEST(MipforgeTest, SecondRunConvertsNothing)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    ASSERT_EQ(RunMipforge(work.Path(), {"-res", "art/", "a.jpg"}).mExitCode, 0);
+    const auto written = fs::last_write_time(work / "art/a.dds");
+    // A DDS marked older than anything the second run could write tells whether it
+    // was written again.
+    fs::last_write_time(work / "art/a.jpg", written - std::chrono::hours(1));
+
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "a.jpg"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_EQ(fs::last_write_time(work / "art/a.dds"), written);
+}
+
+TEST(MipforgeTest, CorruptSourceFailsAloneAndKeepsItsOldDds)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/tex/good.jpg");
+    CopyImage("go/invalid-trunc.png", work / "art/tex/bad.png");
+    CopyImage("go/video-001.png", work / "art/tex/later.png");
+    const std::vector<std::uint8_t> oldDds = {'o', 'l', 'd'};
+    WriteBytes(work / "art/tex/bad.dds", oldDds);
+    fs::last_write_time(work / "art/tex/bad.dds",
+        fs::last_write_time(work / "art/tex/bad.png") - std::chrono::hours(1));
+
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "tex"});
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_THAT(run.mErrors, HasSubstr("bad.png"));
+    EXPECT_TRUE(DdsAt(work / "art/tex/good.dds").mValid);
+    EXPECT_TRUE(DdsAt(work / "art/tex/later.dds").mValid);
+    EXPECT_EQ(ReadBytes(work / "art/tex/bad.dds"), oldDds);
+    EXPECT_FALSE(fs::exists(work / "art/tex/bad_tmp.dds"));
+}
+
+TEST(MipforgeTest, PathsThatCannotBeFoundFail)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    const struct
+    {
+        const char* path;
+    } cases[] = {{"missing"}, {"missing.jpg"}, {"missing.png"}};
+    for (const auto& c : cases)
+    {
+        const auto run = RunMipforge(work.Path(), {"-res", "art/", "a.jpg", c.path});
+        EXPECT_EQ(run.mExitCode, 1) << c.path;
+        EXPECT_THAT(run.mErrors, HasSubstr("missing")) << c.path;
+    }
+    EXPECT_TRUE(DdsAt(work / "art/a.dds").mValid);
+}
+
+TEST(MipforgeTest, EmptyCommandLineConvertsNothing)
+{
+    TestSupport::TempDir work;
+    EXPECT_EQ(RunMipforge(work.Path(), {}).mExitCode, 0);
+}
+
+TEST(MipforgeTest, ScrambledSourcesUnderTheCurrentDirectoryGiveScrambledOutput)
+{
+    // However the directory is named, the output's key is its name below the
+    // current directory, never with "./" in front.
+    const struct
+    {
+        const char* path;
+        const char* stem;
+    } cases[] = {{"tex", "tex/a"}, {"tex/", "tex/a"}, {"./tex", "tex/a"}, {"tex\\", "tex/a"}, {".", "a"},
+        {"./", "a"}};
+    for (const auto& c : cases)
+    {
+        TestSupport::TempDir work;
+        CopyImageScrambled("go/video-001.jpeg", work.Path(), std::string(c.stem) + ".jpg");
+        const auto run = RunMipforge(work.Path(), {c.path});
+        EXPECT_EQ(run.mExitCode, 0) << c.path << ": " << run.mErrors;
+        const auto stored = ReadBytes(work / (std::string(c.stem) + ".dds"));
+        ASSERT_FALSE(stored.empty()) << c.path;
+        EXPECT_FALSE(ReadDdsInfo(stored).mValid) << c.path << ": the output is stored scrambled";
+        EXPECT_EQ(ReadDdsInfo(Descramble(stored, std::string(c.stem) + ".dds")).mFourCc, "DXT1") << c.path;
+    }
+}
+
+TEST(MipforgeTest, PlainSourcesUnderTheResourceDirectoryGivePlainOutput)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/tex/a.jpg");
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "tex"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_EQ(DdsAt(work / "art/tex/a.dds").mFourCc, "DXT1");
+}
+
+TEST(MipforgeTest, NamesAreFoundIgnoringCaseAndMayBeUnicode)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/Straße/Grün.jpg");
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "STRASSE", "STRAßE/GRüN.JPG"});
+    EXPECT_EQ(run.mExitCode, 1) << "STRASSE names no directory";
+    EXPECT_TRUE(DdsAt(work / "art/Straße/Grün.dds").mValid) << run.mErrors;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/Array.h"
+#include "foundation/SmartPointer.h"
+#include "foundation/String.h"
+
+namespace Wm3
+{
+class FileLocator;
+}
+
+namespace Mipforge
+{
+
+// Converts every path, each relative to the locator's search directories: a path
+// that names a directory is listed (descending into subdirectories when its flag in
+// recursive is set; a path without a flag is not walked recursively) and every
+// listed file is converted; any other path is converted itself. Answers false when
+// a path could not be found or a conversion failed; the walk goes on regardless.
+bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
+    const Wm3::Array<char>& recursive);
+
+// Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
+// image side, which converts only when the DDS is missing or outdated. Other names,
+// DDS files included, are skipped. False only when the conversion failed.
+bool ConvertFile(const Wm3::String& name);
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/Array.h"
+#include "foundation/SmartPointer.h"
+#include "foundation/String.h"
+
+namespace Wm3
+{
+class FileLocator;
+}
+
+namespace Mipforge
+{
+
+// A job file: an XML document whose root "ddsconfig" holds "dds" elements, each with
+// a "path" to convert and a "recursive" attribute ("true" in any case walks the
+// directory's subdirectories too). Other elements and content are ignored.
+class JobFile
+{
+public:
+    JobFile();
+
+    // Reads the file through the search path (found under a scrambled entry, it is
+    // descrambled). False when it cannot be read or parsed; a document without a
+    // "ddsconfig" root is read and holds no entries.
+    [[nodiscard]] bool Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocator> locator);
+
+    const Wm3::Array<Wm3::String>& GetPaths() const { return mPaths; }
+    // One flag per path.
+    const Wm3::Array<char>& GetRecursiveFlags() const { return mRecursive; }
+
+private:
+    Wm3::Array<Wm3::String> mPaths;
+    Wm3::Array<char> mRecursive;
+};
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/LogTarget.h"
+
+namespace Mipforge
+{
+
+// Shows the engine's errors and warnings on standard error, as UTF-8 lines, so that
+// a failed conversion is seen by whoever runs the converter.
+class StandardErrorLogTarget : public Wm3::LogTarget
+{
+public:
+    StandardErrorLogTarget();
+
+    Wm3::LogTarget* Create(const Wm3::String& fileName, bool openFlag, bool wideFlag) override;
+    void WriteNarrow(bool debuggerFlag, const char* text) override;
+    void WriteWide(bool debuggerFlag, std::u16string_view text) override;
+    bool AcceptsLevel(int level) const override;
+
+    // Registers one such target for the process; later calls do nothing.
+    static void RegisterOnce();
+};
+
+}
