@@ -26,7 +26,9 @@ function(engine_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
 endfunction()
 
-# Links engine libraries whole into a target (library, program or test).
+# Links engine libraries whole into a target (library, program or test). Name only
+# the topmost libraries a target needs: one named beside a library that already
+# depends on it can land in two whole-archive groups and be linked twice.
 function(engine_link target visibility)
   foreach(library IN LISTS ARGN)
     target_link_libraries(${target} ${visibility} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
