@@ -185,8 +185,12 @@ void Image::Load(Stream& stream, LinkRecord& record)
     {
         return;
     }
-    // Every level takes at least its flag byte.
-    if (width < 0 || height < 0 || levelCount > stream.GetRemaining())
+    // Every level takes at least its flag byte. A side of 0 would let the stored
+    // counts (from the whole image's bits) stay 0 while each level's own size,
+    // whose sides count as at least 1, grows with the other side; and no real image
+    // has 2^40 pixels, a bound that keeps the byte counts far from overflowing.
+    if (width <= 0 || height <= 0 || std::int64_t(width) * height > (std::int64_t(1) << 40)
+        || levelCount > stream.GetRemaining())
     {
         stream.Fail("Image::Load: image '%s' of %d x %d with %d levels exceeds the data", GetName().GetText(),
             width, height, levelCount);

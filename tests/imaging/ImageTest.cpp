@@ -160,7 +160,13 @@ TEST_F(ImageTest, LoadRefusesLevelsPastTheData)
     EXPECT_FALSE(ImagingTest::LoadObject(patched(fields + 4, 0x40000000)));
     EXPECT_FALSE(ImagingTest::LoadObject(patched(fields + 12, 0x7FFFFFFF)));
     EXPECT_FALSE(ImagingTest::LoadObject(patched(fields + 8, -4)));
-    EXPECT_EQ(log.Messages().size(), 3u);
+    // A side of 0 or sides whose product overflows once multiplied by the bits per
+    // pixel must not make a level's size out of the other side alone.
+    EXPECT_FALSE(ImagingTest::LoadObject(patched(fields + 8, 0)));
+    std::vector<char> huge = patched(fields + 4, 0x7FFFFFFF);
+    std::memcpy(huge.data() + fields + 8, "\x00\x00\x00\x7F", 4);
+    EXPECT_FALSE(ImagingTest::LoadObject(huge));
+    EXPECT_EQ(log.Messages().size(), 5u);
     EXPECT_TRUE(ImagingTest::LoadObject(bytes));
 }
 
