@@ -26,10 +26,10 @@ class TaskQueue;
 // the same name ending in ".jpg" and ".png", converted into the DDS when the DDS
 // is missing or older than the source or its alpha companion (the name minus
 // ".dds" followed by "_alpha.jpg"). Files are read through the locator and
-// decoded by ImageDecoder; the pixels are then the loader's own, so only the
-// decoding runs under the image-library lock. Loading a JPEG or PNG and the
-// steps below may run on several threads; reading files is serialised by the
-// image-library lock, as the locator takes no lock of its own.
+// decoded by ImageDecoder under the image-library lock, which also serialises the
+// loaders' use of the locator (it takes no lock of its own); scaling, mipmaps and
+// compression then work on the loader's own pixels without the lock, so loaders
+// on several threads overlap there.
 //
 // Messages go to the "imageloader" channel unless a step says otherwise.
 class ImageLoader : public Object
@@ -83,10 +83,12 @@ public:
     // alpha file alone as luminance when there is no file name; false with one
     // error line.
     [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image);
-    // A file definition's image: a DDS name is first brought up to date from its
-    // source; a sliced file is brought to its target size (RGBA, no mipmaps); any
-    // other file is scaled down by the mipmaps to omit. Scaling uses the engine's
-    // filter 0x260A. Null on failure.
+    // A file definition's image: a sliced file is brought to its target size (RGBA,
+    // no mipmaps); any other file is scaled down by the mipmaps to omit, with the
+    // engine's filter 0x260A. A DDS name is first brought up to date from its
+    // source; the DDS itself is for the DDS reader, so such a name answers null
+    // (with a line) unless its conversion failed, when the source is loaded as it
+    // stands. Null on failure.
     SmartPointer<Image> LoadStaticImage(FileImageDefinition* definition, bool buildMipmaps);
     // The slice of the source's cached image, loading and caching it first; null
     // without a source or when it cannot be loaded.
