@@ -104,4 +104,21 @@ bool AttributeCollection::ReadMode(Stream& stream) const
     return true;
 }
 
+void AttributeCollection::LoadValue(Stream& stream, LinkRecord& record)
+{
+    if (!ReadMode(stream) || !stream.EnterNestedValue())
+    {
+        return;
+    }
+    if (OwnsValue())
+    {
+        LoadOwned(stream, record);
+    }
+    else
+    {
+        LoadTyped(stream, record);
+    }
+    stream.LeaveNestedValue();
+}
+
 }

@@ -9,6 +9,10 @@
 namespace Wm3
 {
 
+// Whether reflection can hold values of type T (its TypeName is not "void").
+template <class T>
+constexpr bool IsReflectedType = std::string_view(TypeName<T>::AttributeName) != "void";
+
 // The base of the attributes that hold a container. Two modes, told apart by
 // OwnsValue and saved as the value's first byte:
 // - typed: bound to a container member of an object (a class attribute); every
@@ -18,10 +22,6 @@ namespace Wm3
 //   elements are attribute objects of any kinds (instance attributes).
 // A collection read from a file must be in the attribute's own mode, and in typed
 // mode its element class must be the container's.
-// Whether reflection can hold values of type T (its TypeName is not "void").
-template <class T>
-constexpr bool IsReflectedType = std::string_view(TypeName<T>::AttributeName) != "void";
-
 class AttributeCollection : public Attribute
 {
     WM3_DECLARE_RTTI;
@@ -38,6 +38,9 @@ public:
     // ...), which owning collections save for each element; null when none has.
     static const Rtti* FindKindByTypeText(const String& text);
 
+    // Reads the mode byte, then the value in that mode, nested one level deeper.
+    void LoadValue(Stream& stream, LinkRecord& record) final;
+
 protected:
     AttributeCollection(const char* typeText);
 
@@ -47,6 +50,8 @@ protected:
     // Reads the mode byte; false, with the load failed, when it is not the
     // attribute's own mode.
     bool ReadMode(Stream& stream) const;
+    virtual void LoadTyped(Stream& stream, LinkRecord& record) = 0;
+    virtual void LoadOwned(Stream& stream, LinkRecord& record) = 0;
 };
 
 }

@@ -122,23 +122,6 @@ void AttributeHashTable::SaveValue(Stream& stream) const
     });
 }
 
-void AttributeHashTable::LoadValue(Stream& stream, LinkRecord& record)
-{
-    if (!ReadMode(stream) || !stream.EnterNestedValue())
-    {
-        return;
-    }
-    if (OwnsValue())
-    {
-        LoadOwned(stream, record);
-    }
-    else
-    {
-        LoadTyped(stream, record);
-    }
-    stream.LeaveNestedValue();
-}
-
 void AttributeHashTable::LoadTyped(Stream& stream, LinkRecord& record)
 {
     int count = 0;

@@ -53,7 +53,6 @@ public:
 
     int GetValueSize() const override;
     void RegisterValue(Stream& stream, Object* parent, const String* externalName) override;
-    void LoadValue(Stream& stream, LinkRecord& record) override;
     void SaveValue(Stream& stream) const override;
 
 private:
@@ -61,8 +60,8 @@ private:
     // Calls visit with the key (in an attribute of its own) and the value (an
     // attribute bound to it) of every typed entry, in table order.
     void ForEachTyped(const std::function<void(Attribute& key, Attribute& value)>& visit) const;
-    void LoadTyped(Stream& stream, LinkRecord& record);
-    void LoadOwned(Stream& stream, LinkRecord& record);
+    void LoadTyped(Stream& stream, LinkRecord& record) override;
+    void LoadOwned(Stream& stream, LinkRecord& record) override;
 
     // What a new attribute is bound to: a typed table without entries.
     HashTable<int, int> mUnbound{1};

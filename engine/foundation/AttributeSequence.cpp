@@ -89,23 +89,6 @@ void AttributeSequence::SaveValue(Stream& stream) const
     }
 }
 
-void AttributeSequence::LoadValue(Stream& stream, LinkRecord& record)
-{
-    if (!ReadMode(stream) || !stream.EnterNestedValue())
-    {
-        return;
-    }
-    if (OwnsValue())
-    {
-        LoadOwned(stream, record);
-    }
-    else
-    {
-        LoadTyped(stream, record);
-    }
-    stream.LeaveNestedValue();
-}
-
 void AttributeSequence::LoadTyped(Stream& stream, LinkRecord& record)
 {
     int quantity = 0;

@@ -21,7 +21,6 @@ public:
 
     int GetValueSize() const override;
     void RegisterValue(Stream& stream, Object* parent, const String* externalName) override;
-    void LoadValue(Stream& stream, LinkRecord& record) override;
     void SaveValue(Stream& stream) const override;
 
 protected:
@@ -46,8 +45,8 @@ protected:
     SmartPointer<Attribute> CreateTypedElement() const;
 
 private:
-    void LoadTyped(Stream& stream, LinkRecord& record);
-    void LoadOwned(Stream& stream, LinkRecord& record);
+    void LoadTyped(Stream& stream, LinkRecord& record) override;
+    void LoadOwned(Stream& stream, LinkRecord& record) override;
 };
 
 }
