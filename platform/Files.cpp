@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
-#include <cctype>
+#include "platform/Text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,22 +13,6 @@ namespace Platform
 
 namespace
 {
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Exists(const std::filesystem::path& path)
 {

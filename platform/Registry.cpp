@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
-#include <cctype>
+#include "platform/Text.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -25,22 +26,6 @@ std::string RegistryFile()
         return std::string(home) + "/.config/quorvista/registry.ini";
     }
     return {};
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 }
