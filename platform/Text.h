@@ -5,7 +5,10 @@
 namespace Platform
 {
 
-// Equal but for the case of ASCII letters, as Windows compares names.
+// Equal but for the case of letters, as Windows compares names: UTF-8 text
+// letter by letter, each letter's simple upper case ("ÉBÈNE" equals "Ébène", while
+// "STRASSE" does not equal "Straße"). Bytes that are no UTF-8 sequence compare as
+// themselves, ASCII letters among them ignoring case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
 }

@@ -213,7 +213,9 @@ TEST(MipforgeTest, NamesAreFoundIgnoringCaseAndMayBeUnicode)
 {
     TestSupport::TempDir work;
     CopyImage("go/video-001.jpeg", work / "art/Straße/Grün.jpg");
-    const auto run = RunMipforge(work.Path(), {"-res", "art/", "STRASSE", "STRAßE/GRüN.JPG"});
+    CopyImage("go/video-001.jpeg", work / "art/Ébène/Écorce.jpg");
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "STRASSE", "STRAßE/GRüN.JPG", "ÉBÈNE"});
     EXPECT_EQ(run.mExitCode, 1) << "STRASSE names no directory";
     EXPECT_TRUE(DdsAt(work / "art/Straße/Grün.dds").mValid) << run.mErrors;
+    EXPECT_TRUE(DdsAt(work / "art/Ébène/Écorce.dds").mValid) << "non-ASCII letters are found in any case too";
 }
