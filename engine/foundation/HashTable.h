@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/HashChains.h"
 #include "foundation/HashKey.h"
 #include "foundation/HashTableBase.h"
 #include "foundation/TypeName.h"
@@ -21,26 +22,26 @@ class HashTable : public HashTableBase
 public:
     using UserHashFunction = std::uint32_t (*)(const K* key);
 
-    explicit HashTable(int tableSize);
-    HashTable(const HashTable&) = delete;
-    HashTable& operator=(const HashTable&) = delete;
-    ~HashTable() override;
+    explicit HashTable(int tableSize)
+        : mChains(tableSize)
+    {
+    }
 
     void SetUserHashFunction(UserHashFunction function) { mUserHash = function; }
 
-    int GetQuantity() const override { return mQuantity; }
-    int GetTableSize() const { return mTableSize; }
+    int GetQuantity() const override { return mChains.GetQuantity(); }
+    int GetTableSize() const { return mChains.GetTableSize(); }
 
     // False, with nothing changed, when the key is present.
     bool Insert(const K& key, const V& value);
     V* Find(const K& key) const;
     // Unlinks and frees the key's entry; false when the key is absent.
-    bool Remove(const K& key);
-    void RemoveAll() override;
+    bool Remove(const K& key) { return mChains.Remove(HashFunction(key), key); }
+    void RemoveAll() override { mChains.RemoveAll(); }
 
     // Iteration; inserting or removing during an iteration is not supported.
-    V* GetFirst(K* key = nullptr);
-    V* GetNext(K* key = nullptr);
+    V* GetFirst(K* key = nullptr) { return Visit(mChains.GetFirst(), key); }
+    V* GetNext(K* key = nullptr) { return Visit(mChains.GetNext(), key); }
 
     int HashFunction(const K& key) const;
 
@@ -64,148 +65,46 @@ private:
         Node* mNext;
     };
 
-    V* Visit(Node* node, K* key);
+    // The node's value, with its key copied out when asked; null for no node.
+    static V* Visit(Node* node, K* key);
 
     UserHashFunction mUserHash = nullptr;
-    int mTableSize;
-    int mQuantity = 0;
-    Node** mBuckets;
-    int mIterationBucket = 0;
-    Node* mIterationNode = nullptr;
+    HashChains<Node> mChains;
 };
-
-template <class K, class V>
-HashTable<K, V>::HashTable(int tableSize)
-    : mTableSize(tableSize > 0 ? tableSize : 1),
-      mBuckets(new Node*[static_cast<std::size_t>(mTableSize)]())
-{
-}
-
-template <class K, class V>
-HashTable<K, V>::~HashTable()
-{
-    RemoveAll();
-    delete[] mBuckets;
-}
 
 template <class K, class V>
 bool HashTable<K, V>::Insert(const K& key, const V& value)
 {
     int bucket = HashFunction(key);
-    for (Node* node = mBuckets[bucket]; node; node = node->mNext)
+    if (mChains.Find(bucket, key))
     {
-        if (node->mKey == key)
-        {
-            return false;
-        }
+        return false;
     }
-    mBuckets[bucket] = new Node{key, value, mBuckets[bucket]};
-    ++mQuantity;
+    mChains.Link(bucket, new Node{key, value, nullptr});
     return true;
 }
 
 template <class K, class V>
 V* HashTable<K, V>::Find(const K& key) const
 {
-    for (Node* node = mBuckets[HashFunction(key)]; node; node = node->mNext)
-    {
-        if (node->mKey == key)
-        {
-            return &node->mValue;
-        }
-    }
-    return nullptr;
-}
-
-template <class K, class V>
-bool HashTable<K, V>::Remove(const K& key)
-{
-    for (Node** link = &mBuckets[HashFunction(key)]; *link; link = &(*link)->mNext)
-    {
-        Node* node = *link;
-        if (node->mKey == key)
-        {
-            if (mIterationNode == node)
-            {
-                mIterationNode = nullptr;
-            }
-            *link = node->mNext;
-            delete node;
-            --mQuantity;
-            return true;
-        }
-    }
-    return false;
-}
-
-template <class K, class V>
-void HashTable<K, V>::RemoveAll()
-{
-    for (int bucket = 0; bucket < mTableSize && mQuantity > 0; ++bucket)
-    {
-        while (mBuckets[bucket] && mQuantity > 0)
-        {
-            Node* node = mBuckets[bucket];
-            mBuckets[bucket] = node->mNext;
-            delete node;
-            --mQuantity;
-        }
-        mBuckets[bucket] = nullptr;
-    }
-    mIterationNode = nullptr;
-}
-
-template <class K, class V>
-V* HashTable<K, V>::GetFirst(K* key)
-{
-    if (mQuantity <= 0)
-    {
-        return nullptr;
-    }
-    for (mIterationBucket = 0; mIterationBucket < mTableSize; ++mIterationBucket)
-    {
-        if (mBuckets[mIterationBucket])
-        {
-            return Visit(mBuckets[mIterationBucket], key);
-        }
-    }
-    mIterationNode = nullptr;
-    return nullptr;
-}
-
-template <class K, class V>
-V* HashTable<K, V>::GetNext(K* key)
-{
-    if (mQuantity <= 0 || !mIterationNode)
-    {
-        return nullptr;
-    }
-    if (mIterationNode->mNext)
-    {
-        return Visit(mIterationNode->mNext, key);
-    }
-    while (++mIterationBucket < mTableSize)
-    {
-        if (mBuckets[mIterationBucket])
-        {
-            return Visit(mBuckets[mIterationBucket], key);
-        }
-    }
-    mIterationNode = nullptr;
-    return nullptr;
+    Node* node = mChains.Find(HashFunction(key), key);
+    return node ? &node->mValue : nullptr;
 }
 
 template <class K, class V>
 int HashTable<K, V>::HashFunction(const K& key) const
 {
     std::uint32_t word = mUserHash ? mUserHash(&key) : HashKeyWord(key);
-    return GoldenRatioBucket(word, mTableSize);
+    return GoldenRatioBucket(word, GetTableSize());
 }
 
 template <class K, class V>
 V* HashTable<K, V>::Visit(Node* node, K* key)
 {
-    mIterationNode = node;
+    if (!node)
+    {
+        return nullptr;
+    }
     if (key)
     {
         *key = node->mKey;
