@@ -21,7 +21,6 @@
 #include "foundation/Main.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Wm3;
@@ -218,24 +217,12 @@ void StreamTest::SetUp()
 
 Bytes StreamTest::SaveAll(Stream& stream)
 {
-    stream.PrepareSave();
-    char* buffer = nullptr;
-    int size = 0;
-    if (!stream.Save(buffer, size))
-    {
-        ADD_FAILURE() << "the save failed";
-        return {};
-    }
-    Bytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    return TestSupport::SaveStream(stream);
 }
 
 Bytes StreamTest::SaveObject(Object* object)
 {
-    Stream stream;
-    stream.Insert(object);
-    return SaveAll(stream);
+    return TestSupport::SaveObject(object);
 }
 
 bool StreamTest::LoadAndLink(Stream& stream, const Bytes& bytes)

@@ -14,6 +14,7 @@
 #include "foundation/Vector3f.h"
 
 #include "support/LogCapture.h"
+#include "support/SavedObjects.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

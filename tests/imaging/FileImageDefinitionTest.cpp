@@ -4,6 +4,7 @@
 #include "foundation/Stream.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "support/LogCapture.h"
+#include "support/SavedObjects.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST_F(FileImageDefinitionTest, SavedAndLoaded)
     EXPECT_EQ(definition->GetDiskSize(Version) - definition->SceneObject::GetDiskSize(Version), 12 + 9 + 15 + 12);
 
     SmartPointer<FileImageDefinition> loaded =
-        Wm3::DynamicCast<FileImageDefinition>(ImagingTest::LoadObject(ImagingTest::SaveObject(definition)).Get());
+        Wm3::DynamicCast<FileImageDefinition>(ImagingTest::LoadObject(TestSupport::SaveObject(definition)).Get());
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetFileName().GetText(), "tex/b.dds");
     EXPECT_STREQ(loaded->GetAlphaFileName().GetText(), "tex/b_alpha.jpg");
@@ -66,7 +67,7 @@ TEST_F(FileImageDefinitionTest, SavedAndLoaded)
 TEST_F(FileImageDefinitionTest, NegativeCountReadsAsEmptyList)
 {
     SmartPointer<FileImageDefinition> definition = new FileImageDefinition("neg.dds", "");
-    std::vector<char> bytes = ImagingTest::SaveObject(definition);
+    std::vector<char> bytes = TestSupport::SaveObject(definition);
     // The count is followed only by the instance attribute count.
     const std::size_t count = bytes.size() - 8;
     ASSERT_EQ(std::memcmp(bytes.data() + count - 4 - 7, "neg.dds", 7), 0);
@@ -97,7 +98,7 @@ TEST_F(FileImageDefinitionTest, SlicedFileSavesTheFileRecordOnly)
     EXPECT_EQ(sliced->GetDiskSize(Version) - plain->GetDiskSize(Version),
         int(std::strlen("Wm3.SlicedFileImageDefinition")) - int(std::strlen("Wm3.FileImageDefinition")));
 
-    const std::vector<char> bytes = ImagingTest::SaveObject(sliced);
+    const std::vector<char> bytes = TestSupport::SaveObject(sliced);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("cached"), std::string::npos);
     SmartPointer<SlicedFileImageDefinition> loaded =
         Wm3::DynamicCast<SlicedFileImageDefinition>(ImagingTest::LoadObject(bytes).Get());

@@ -4,6 +4,7 @@
 #include "foundation/Allocate.h"
 #include "foundation/Stream.h"
 #include "support/LogCapture.h"
+#include "support/SavedObjects.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST_F(ImageTest, SavedLevelsKeepTheShiftedByteCounts)
     SmartPointer<Image> image = new Image(Image::RGBA8888, 4, 4, 3, "saved", false);
     image->SetData(0, Filled(64, 0x10));
     image->SetData(2, Filled(4, 0x30));
-    const std::vector<char> bytes = ImagingTest::SaveObject(image);
+    const std::vector<char> bytes = TestSupport::SaveObject(image);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(image->GetMemorySize() - image->SceneObject::GetMemorySize(), 32 + 64 + 16);
 
@@ -127,7 +128,7 @@ TEST_F(ImageTest, SmallCompressedLevelsLoadWholeBlocks)
     SmartPointer<Image> image = new Image(Image::DXT1, 2, 2, 2, "dxt", false);
     image->SetData(0, Filled(8, 0xAB));
     image->SetData(1, Filled(8, 0xCD));
-    SmartPointer<Image> loaded = Wm3::DynamicCast<Image>(ImagingTest::LoadObject(ImagingTest::SaveObject(image)).Get());
+    SmartPointer<Image> loaded = Wm3::DynamicCast<Image>(ImagingTest::LoadObject(TestSupport::SaveObject(image)).Get());
     ASSERT_TRUE(loaded);
     const unsigned char* level0 = loaded->GetData(0);
     EXPECT_EQ(level0[0], 0xAB);
@@ -143,7 +144,7 @@ TEST_F(ImageTest, LoadRefusesLevelsPastTheData)
 {
     SmartPointer<Image> image = new Image(Image::RGB888, 4, 4, 1, "hostile", false);
     image->SetData(0, Filled(48, 7));
-    const std::vector<char> bytes = ImagingTest::SaveObject(image);
+    const std::vector<char> bytes = TestSupport::SaveObject(image);
     // The file ends with the format, size, level count, the level's flag and bytes,
     // and the instance attribute count.
     const std::size_t fields = bytes.size() - 4 - 48 - 1 - 16;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -243,23 +242,6 @@ void InitializeClasses()
     TestSupport::TempDir directory;
     TestSupport::CurrentDirectory current(directory.Path());
     Wm3::Main::Initialize();
-}
-
-std::vector<char> SaveObject(Wm3::Object* object)
-{
-    Wm3::Stream stream;
-    stream.Insert(object);
-    stream.PrepareSave();
-    char* buffer = nullptr;
-    int size = 0;
-    if (!stream.Save(buffer, size))
-    {
-        ADD_FAILURE() << "the save failed";
-        return {};
-    }
-    std::vector<char> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
 }
 
 Wm3::SmartPointer<Wm3::Object> LoadObject(const std::vector<char>& bytes)

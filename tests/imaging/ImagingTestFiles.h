@@ -38,8 +38,6 @@ Wm3::PixelImage PatternImage(int width, int height, int channels);
 // Runs Main::Initialize (class factories) in a temporary current directory, so
 // that its report of objects made earlier stays out of the way.
 void InitializeClasses();
-// The object saved alone in an object file; empty when the save fails.
-std::vector<char> SaveObject(Wm3::Object* object);
 // The first top-level object of an object file, loaded and linked; null when the
 // file does not load.
 Wm3::SmartPointer<Wm3::Object> LoadObject(const std::vector<char>& bytes);

@@ -2,6 +2,7 @@
 
 #include "ImagingTestFiles.h"
 #include "foundation/Stream.h"
+#include "support/SavedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(SlicedImageDefinitionTest, SavesTheRectangleOnly)
     EXPECT_EQ(slice->GetDiskSize(version), slice->SceneObject::GetDiskSize(version) + 16);
 
     SmartPointer<SlicedImageDefinition> loaded =
-        Wm3::DynamicCast<SlicedImageDefinition>(ImagingTest::LoadObject(ImagingTest::SaveObject(slice)).Get());
+        Wm3::DynamicCast<SlicedImageDefinition>(ImagingTest::LoadObject(TestSupport::SaveObject(slice)).Get());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetX(), -3);
     EXPECT_EQ(loaded->GetY(), 7);
