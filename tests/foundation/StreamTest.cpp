@@ -57,6 +57,14 @@ Bytes Int(std::int32_t value)
     return ByteWriter().Int(value).Get();
 }
 
+// A file begun with the header, the flag 0 and no external references.
+ByteWriter Start()
+{
+    ByteWriter writer;
+    writer.Header().Int(0).Int(0);
+    return writer;
+}
+
 using StreamFormatTest = StreamTest;
 
 }
@@ -154,10 +162,7 @@ TEST_F(StreamFormatTest, ValuesArePairedWithDeclarationsBySavedIndex)
 {
     // Holder's definitions saved in another order than declared: index 1 (Speed)
     // first, then index 0 (Count); its other two declarations keep their values.
-    const Bytes bytes = ByteWriter()
-                            .Header()
-                            .Int(0)
-                            .Int(0)
+    const Bytes bytes = Start()
                             .Int(1)
                             .Text("Wm3.TestHolder")
                             .Int(2)
@@ -180,10 +185,7 @@ TEST_F(StreamFormatTest, ValuesArePairedWithDeclarationsBySavedIndex)
 
 TEST_F(StreamFormatTest, AValueWithoutDeclarationIsReadAndDropped)
 {
-    const Bytes bytes = ByteWriter()
-                            .Header()
-                            .Int(0)
-                            .Int(0)
+    const Bytes bytes = Start()
                             .Int(1)
                             .Text("Wm3.TestHolder")
                             .Int(2)
@@ -267,10 +269,7 @@ TEST_F(StreamFormatTest, ClassesLinkTheIdsTheyQueued)
 TEST_F(StreamFormatTest, UnknownHashesAndHashZeroLinkToNull)
 {
     // The second object is saved with id 0; a reference holding 0 still means null.
-    const Bytes bytes = ByteWriter()
-                            .Header()
-                            .Int(0)
-                            .Int(0)
+    const Bytes bytes = Start()
                             .Int(0)
                             .Text("Top Level")
                             .Text("Wm3.TestPointing").Int(7).Text("zero").Int(0).Int(0)
@@ -429,15 +428,7 @@ Bytes RichFile()
     pointing->mOtherStream = "elsewhere";
     holder->mTarget = pointing.Get();
     holder->AddInstanceAttribute("Extra", Wm3::AttributeInt::ClassType());
-    Stream stream;
-    stream.Insert(holder);
-    stream.PrepareSave();
-    char* buffer = nullptr;
-    int size = 0;
-    EXPECT_TRUE(stream.Save(buffer, size));
-    Bytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    return StreamTest::SaveObject(holder);
 }
 
 // Loads the bytes into a fresh stream, which is then destroyed; answers whether the
@@ -452,13 +443,6 @@ bool LoadAlone(const Bytes& bytes, std::size_t length, std::vector<std::string>&
     }
     lines = capture.Messages();
     return loaded;
-}
-
-ByteWriter Start()
-{
-    ByteWriter writer;
-    writer.Header().Int(0).Int(0);
-    return writer;
 }
 
 }
