@@ -8,6 +8,7 @@
 #include "foundation/SmartPointer.h"
 #include "foundation/Stream.h"
 
+#include "Counted.h"
 #include "StreamTestClasses.h"
 #include "TestClasses.h"
 #include "support/FreshProcess.h"
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+using TestClasses::Counted;
 using TestClasses::Event;
 using TestClasses::Shape;
 using TestClasses::Square;
@@ -37,16 +39,6 @@ using Wm3::String;
 
 namespace
 {
-
-// Counts the objects of this class that are alive.
-class Counted : public Object
-{
-public:
-    Counted() { ++sAlive; }
-    ~Counted() override { --sAlive; }
-    static int sAlive;
-};
-int Counted::sAlive = 0;
 
 class NamedDeclaration : public AttributeDeclaration
 {

@@ -1,6 +1,7 @@
 #include "foundation/AsyncRequest.h"
 #include "foundation/TaskQueue.h"
 
+#include "Counted.h"
 #include "TestSystem.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using TestClasses::Counted;
 using TestClasses::TestSystem;
 using Wm3::AsyncRequest;
 using Wm3::AsyncSource;
@@ -24,15 +26,6 @@ bool Succeed(Object*)
 {
     return true;
 }
-
-class Counted : public Object
-{
-public:
-    Counted() { ++sAlive; }
-    ~Counted() override { --sAlive; }
-    static int sAlive;
-};
-int Counted::sAlive = 0;
 
 class Source : public AsyncSource
 {
