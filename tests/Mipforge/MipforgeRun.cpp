@@ -64,21 +64,14 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void CopyImage(const std::string& image, const std::filesystem::path& path)
 {
-    WriteBytes(path, ReadBytes(TestSupport::DataPath("images/" + image)));
+    TestSupport::WriteFile(path, ReadBytes(TestSupport::DataPath("images/" + image)));
 }
 
 void CopyImageScrambled(const std::string& image, const std::filesystem::path& root, const std::string& name)
 {
-    WriteBytes(root / name, Descramble(ReadBytes(TestSupport::DataPath("images/" + image)), name));
+    TestSupport::WriteFile(root / name, Descramble(ReadBytes(TestSupport::DataPath("images/" + image)), name));
 }
 
 std::vector<std::uint8_t> Descramble(std::vector<std::uint8_t> bytes, const std::string& key)

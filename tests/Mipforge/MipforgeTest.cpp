@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using MipforgeTest::CopyImage;
 using MipforgeTest::CopyImageScrambled;
@@ -15,7 +14,7 @@ using MipforgeTest::DdsInfo;
 using MipforgeTest::ReadBytes;
 using MipforgeTest::ReadDdsInfo;
 using MipforgeTest::RunMipforge;
-using MipforgeTest::WriteBytes;
+using TestSupport::WriteFile;
 using testing::HasSubstr;
 
 namespace fs = std::filesystem;
@@ -26,12 +25,6 @@ namespace
 DdsInfo DdsAt(const fs::path& path)
 {
     return ReadDdsInfo(ReadBytes(path));
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
 }
 
 }
@@ -101,7 +94,7 @@ TEST(MipforgeTest, JobFileEntriesFollowTheirRecursiveFlags)
     CopyImage("go/video-001.jpeg", work / "art/flat/below/four.jpg");
     CopyImage("go/video-001.jpeg", work / "art/cased/five.jpg");
     CopyImage("go/video-001.jpeg", work / "art/cased/below/six.jpg");
-    WriteText(work / "art/job.xml",
+    WriteFile(work / "art/job.xml",
         "<ddsconfig>\n"
         "  <dds path=\"deep\" recursive=\"TRUE\"/>\n"
         "  <dds path=\"flat\" recursive=\"yes\"/>\n"
@@ -141,7 +134,7 @@ TEST(MipforgeTest, CorruptSourceFailsAloneAndKeepsItsOldDds)
     CopyImage("go/invalid-trunc.png", work / "art/tex/bad.png");
     CopyImage("go/video-001.png", work / "art/tex/later.png");
     const std::vector<std::uint8_t> oldDds = {'o', 'l', 'd'};
-    WriteBytes(work / "art/tex/bad.dds", oldDds);
+    WriteFile(work / "art/tex/bad.dds", oldDds);
     fs::last_write_time(work / "art/tex/bad.dds",
         fs::last_write_time(work / "art/tex/bad.png") - std::chrono::hours(1));
 

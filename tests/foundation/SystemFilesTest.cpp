@@ -15,18 +15,13 @@
 #include <vector>
 
 using TestSupport::TempDir;
+using TestSupport::WriteFile;
 using Wm3::Array;
 using Wm3::String;
 using Wm3::System;
 
 namespace
 {
-
-void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {

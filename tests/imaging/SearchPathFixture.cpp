@@ -31,15 +31,12 @@ SearchPathFixture::~SearchPathFixture()
 
 void SearchPathFixture::Write(const std::string& relative, const std::vector<std::uint8_t>& bytes)
 {
-    std::filesystem::create_directories(Path(relative).parent_path());
-    std::ofstream file(Path(relative), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(file.good()) << relative;
+    TestSupport::WriteFile(Path(relative), bytes);
 }
 
 void SearchPathFixture::Write(const std::string& relative, const std::string& bytes)
 {
-    Write(relative, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    TestSupport::WriteFile(Path(relative), bytes);
 }
 
 void SearchPathFixture::Put(const std::string& relative, const std::string& imageFile)

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sys/utsname.h>
 
 using Platform::DisplayDevice;
@@ -25,9 +23,7 @@ class MachineTree
 public:
     void Write(const std::string& relative, const std::string& content)
     {
-        const std::filesystem::path path = mDir / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << content;
+        TestSupport::WriteFile(mDir / relative, content);
     }
 
     LinuxHardwareProbe Probe() const { return LinuxHardwareProbe(mDir.Path().string()); }

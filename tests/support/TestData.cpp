@@ -1,6 +1,9 @@
 #include "support/TestData.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 namespace TestSupport
@@ -11,6 +14,22 @@ std::filesystem::path DataPath(const std::string& relative)
     const char* root = std::getenv("TEST_DATA_DIR");
     std::filesystem::path base = root ? root : TEST_DATA_DIR_DEFAULT;
     return relative.empty() ? base : base / relative;
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.good())
+    {
+        ADD_FAILURE() << "cannot write " << path;
+    }
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 TempDir::TempDir()

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace TestSupport
 {
 
 // The folder of committed fixtures (tests/data).
 std::filesystem::path DataPath(const std::string& relative = {});
+
+// Writes the bytes as the whole file, making its folders first; fails the test
+// when it cannot.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // A fresh directory under the system's temporary folder, removed with the object.
 class TempDir

@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using TestSupport::LogCapture;
@@ -49,10 +48,7 @@ protected:
 
     void Write(const std::string& relative, const std::string& bytes)
     {
-        const std::filesystem::path path = mDirectory / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream file(path, std::ios::binary);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        TestSupport::WriteFile(mDirectory / relative, bytes);
     }
 
     // The loaded bytes, or "<failed>".

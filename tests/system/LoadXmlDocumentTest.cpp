@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -63,7 +62,7 @@ protected:
 
     void Write(const std::string& name, const std::string& text)
     {
-        std::ofstream(mDirectory / name, std::ios::binary) << text;
+        TestSupport::WriteFile(mDirectory / name, text);
     }
 
     // The shape of the loaded document, or "<null>".
@@ -84,7 +83,6 @@ TEST_F(LoadXmlDocumentTest, SplicesIncludeChainsInPlace)
 {
     Write("a.xml", "<config><x id='1'/><include src='b.xml'/><y/></config>");
     Write("b.xml", "<config><!-- not copied -->text<b1/><b2><include src='sub/c.xml'/></b2></config>");
-    std::filesystem::create_directory(mDirectory / "sub");
     Write("sub/c.xml", "<b2><c id='1'/><c id='2'/></b2>");
     LogCapture capture;
 
@@ -227,8 +225,7 @@ TEST_F(LoadXmlDocumentTest, ReadsScrambledFilesThroughScrambledEntries)
 {
     std::string text = "<ddsconfig><dds path='a.png' recursive='true'/></ddsconfig>";
     Wm3::ScrambleFileData("jobs.xml", text.data(), static_cast<int>(text.size()));
-    std::filesystem::create_directory(mDirectory / "installed");
-    std::ofstream(mDirectory / "installed/jobs.xml", std::ios::binary) << text;
+    Write("installed/jobs.xml", text);
     mLocator->AddSearchPath((mDirectory.Path().string() + "/installed/").c_str(), true, true);
 
     EXPECT_EQ(Load("Jobs.xml", nullptr), "ddsconfig(dds)");
