@@ -13,6 +13,7 @@
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
+#include "support/ImageLibraryImage.h"
 #include "support/StubSystem.h"
 #include "system/FileLocator.h"
 #include "system/ScrambleFileData.h"
@@ -331,12 +332,8 @@ void BM_ImageLibraryMipmapsRgb(benchmark::State& state)
     Wm3::ImageLibraryLock lock;
     for (auto _ : state)
     {
-        ILuint name = 0;
-        ilGenImages(1, &name);
-        ilBindImage(name);
-        ilTexImage(Side, Side, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(samples.mRgb.mPixels.data()));
+        TestSupport::ImageLibraryImage pixels(samples.mRgb);
         benchmark::DoNotOptimize(iluBuildMipmaps());
-        ilDeleteImages(1, &name);
     }
 }
 
@@ -349,15 +346,11 @@ void BM_ImageLibraryDdsDxt1(benchmark::State& state)
     Wm3::ImageLibraryLock lock;
     for (auto _ : state)
     {
-        ILuint name = 0;
-        ilGenImages(1, &name);
-        ilBindImage(name);
-        ilTexImage(Side, Side, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(samples.mRgb.mPixels.data()));
+        TestSupport::ImageLibraryImage pixels(samples.mRgb);
         iluBuildMipmaps();
         ilSetInteger(IL_DXTC_FORMAT, IL_DXT1);
         ilEnable(IL_FILE_OVERWRITE);
         benchmark::DoNotOptimize(ilSave(IL_DDS, path.c_str()));
-        ilDeleteImages(1, &name);
     }
 }
 

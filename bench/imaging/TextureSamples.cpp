@@ -1,6 +1,7 @@
 #include "TextureSamples.h"
 
 #include "imaging/ImageLibraryLock.h"
+#include "support/ImageLibraryImage.h"
 
 #include <IL/il.h>
 
@@ -57,17 +58,11 @@ std::vector<std::uint8_t> Encode(const Wm3::PixelImage& image, ILenum type, int 
 {
     Wm3::InitializeImageLibrary();
     Wm3::ImageLibraryLock lock;
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ILenum format = image.mChannels == 4 ? IL_RGBA : image.mChannels == 3 ? IL_RGB : IL_LUMINANCE;
-    ilTexImage(ILuint(image.mWidth), ILuint(image.mHeight), 1, ILubyte(image.mChannels), format, IL_UNSIGNED_BYTE,
-        const_cast<std::uint8_t*>(image.mPixels.data()));
+    TestSupport::ImageLibraryImage pixels(image);
     ilSetInteger(IL_JPG_QUALITY, quality);
     std::vector<std::uint8_t> bytes(image.mPixels.size() * 2 + 65536);
     ILuint written = ilSaveL(type, bytes.data(), ILuint(bytes.size()));
     bytes.resize(written);
-    ilDeleteImages(1, &name);
     return bytes;
 }
 

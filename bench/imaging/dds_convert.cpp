@@ -7,6 +7,7 @@
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
+#include "support/ImageLibraryImage.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -33,20 +34,13 @@ bool Decode(const char* path, Wm3::PixelImage& image)
 bool SaveWithImageLibrary(const Wm3::PixelImage& image, const char* output)
 {
     Wm3::ImageLibraryLock lock;
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ILenum format = image.mChannels == 4 ? IL_RGBA : image.mChannels == 3 ? IL_RGB : IL_LUMINANCE;
-    ilTexImage(ILuint(image.mWidth), ILuint(image.mHeight), 1, ILubyte(image.mChannels), format, IL_UNSIGNED_BYTE,
-        const_cast<std::uint8_t*>(image.mPixels.data()));
+    TestSupport::ImageLibraryImage pixels(image);
     // An image made from pixels counts as stored bottom-up; ours are top-down.
     iluFlipImage();
     iluBuildMipmaps();
     ilSetInteger(IL_DXTC_FORMAT, image.HasAlpha() ? IL_DXT5 : IL_DXT1);
     ilEnable(IL_FILE_OVERWRITE);
-    bool saved = ilSave(IL_DDS, output) == IL_TRUE;
-    ilDeleteImages(1, &name);
-    return saved;
+    return ilSave(IL_DDS, output) == IL_TRUE;
 }
 
 }

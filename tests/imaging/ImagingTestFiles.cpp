@@ -4,6 +4,7 @@
 #include "foundation/Stream.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
+#include "support/ImageLibraryImage.h"
 #include "support/TestData.h"
 
 #include <IL/il.h>
@@ -189,18 +190,14 @@ std::vector<std::uint8_t> Encode(const Wm3::PixelImage& image, ILenum type)
 {
     Wm3::InitializeImageLibrary();
     Wm3::ImageLibraryLock lock;
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ILenum format = image.mChannels == 4 ? IL_RGBA : image.mChannels == 3 ? IL_RGB : IL_LUMINANCE;
-    ilTexImage(ILuint(image.mWidth), ILuint(image.mHeight), 1, ILubyte(image.mChannels), format, IL_UNSIGNED_BYTE,
-        const_cast<std::uint8_t*>(image.mPixels.data()));
-    // Our rows run from the top, as decoded images' do.
-    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
-    ilSetInteger(IL_JPG_QUALITY, 95);
     std::vector<std::uint8_t> bytes(image.mPixels.size() * 2 + 65536);
-    bytes.resize(ilSaveL(type, bytes.data(), ILuint(bytes.size())));
-    ilDeleteImages(1, &name);
+    {
+        TestSupport::ImageLibraryImage pixels(image);
+        // Our rows run from the top, as decoded images' do.
+        ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+        ilSetInteger(IL_JPG_QUALITY, 95);
+        bytes.resize(ilSaveL(type, bytes.data(), ILuint(bytes.size())));
+    }
     while (ilGetError() != IL_NO_ERROR)
     {
     }
