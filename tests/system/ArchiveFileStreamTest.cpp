@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
 using TestSupport::LogCapture;
 using TestSupport::TempDir;
+using TestSupport::WriteFile;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using Wm3::ArchiveFileStream;
@@ -25,12 +25,6 @@ using Wm3::String;
 
 namespace
 {
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // An archive file written into a fresh directory and opened through a locator
 // whose one search path is that directory.
