@@ -5,8 +5,6 @@
 #include "system/ScrambleFileData.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 
 namespace MipforgeTest
@@ -58,20 +56,14 @@ RunResult RunMipforge(const std::filesystem::path& directory, const std::vector<
     return result;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 void CopyImage(const std::string& image, const std::filesystem::path& path)
 {
-    TestSupport::WriteFile(path, ReadBytes(TestSupport::DataPath("images/" + image)));
+    TestSupport::WriteFile(path, TestSupport::ReadBytes(TestSupport::DataPath("images/" + image)));
 }
 
 void CopyImageScrambled(const std::string& image, const std::filesystem::path& root, const std::string& name)
 {
-    TestSupport::WriteFile(root / name, Descramble(ReadBytes(TestSupport::DataPath("images/" + image)), name));
+    TestSupport::WriteFile(root / name, Descramble(TestSupport::ReadBytes(TestSupport::DataPath("images/" + image)), name));
 }
 
 std::vector<std::uint8_t> Descramble(std::vector<std::uint8_t> bytes, const std::string& key)

@@ -18,7 +18,6 @@ struct RunResult
 // exit code and what it wrote on standard error.
 RunResult RunMipforge(const std::filesystem::path& directory, const std::vector<std::string>& arguments);
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 // Copies a committed test image to the path, creating its directory.
 void CopyImage(const std::string& image, const std::filesystem::path& path);
 // Writes a committed test image scrambled with the key of its name relative to the

@@ -11,9 +11,9 @@ using MipforgeTest::CopyImage;
 using MipforgeTest::CopyImageScrambled;
 using MipforgeTest::Descramble;
 using MipforgeTest::DdsInfo;
-using MipforgeTest::ReadBytes;
 using MipforgeTest::ReadDdsInfo;
 using MipforgeTest::RunMipforge;
+using TestSupport::ReadBytes;
 using TestSupport::WriteFile;
 using testing::HasSubstr;
 

@@ -9,13 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <thread>
 #include <vector>
 
 using TestSupport::LogCapture;
+using TestSupport::ReadFile;
 using testing::ElementsAre;
 using Wm3::LogChannel;
 using Wm3::LogTarget;
@@ -24,12 +23,6 @@ using Wm3::UtcTime;
 
 namespace
 {
-
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string LittleEndianBytes(const std::u16string& text)
 {
@@ -71,11 +64,11 @@ TEST(LogChannelTest, LineBytesMatchTheFixtures)
 {
     const std::u16string named = LogTarget::FormatLine(UtcTime::FromMilliseconds(1291712703042LL), 12.3456,
         u"objectsystem", u"Gr\u00FC\u00DFe \u2713");
-    EXPECT_EQ(LittleEndianBytes(named), ReadBytes(TestSupport::DataPath("foundation/log-line.utf16le")));
+    EXPECT_EQ(LittleEndianBytes(named), ReadFile(TestSupport::DataPath("foundation/log-line.utf16le")));
 
     const std::u16string unnamed =
         LogTarget::FormatLine(UtcTime::FromMilliseconds(1709251199999LL), 0.0, u"", u"hello");
-    EXPECT_EQ(LittleEndianBytes(unnamed), ReadBytes(TestSupport::DataPath("foundation/log-line-default.utf16le")));
+    EXPECT_EQ(LittleEndianBytes(unnamed), ReadFile(TestSupport::DataPath("foundation/log-line-default.utf16le")));
 }
 
 TEST(LogChannelTest, WrittenLinesCarryUtcTimestampElapsedSecondsAndChannel)

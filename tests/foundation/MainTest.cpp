@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using TestSupport::CurrentDirectory;
+using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using Wm3::Main;
 using Wm3::Object;
@@ -47,12 +46,6 @@ void TerminatorThatCreates()
 void TerminatorThatReleases()
 {
     gsCalls.push_back("r");
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }
@@ -120,7 +113,7 @@ TEST(MainTest, ObjectsMadeBeforeInitializationAreReported)
         early.SetName("early");
         Main::Initialize();
         EXPECT_EQ(Main::GetRecordedLiveCount(), 1);
-        EXPECT_EQ(ReadText(dir / "AppLog.txt"),
+        EXPECT_EQ(ReadFile(dir / "AppLog.txt"),
             "Objects were created before pre-main initialization\n"
             "type = Wm3.Object, name = early\n\n\n");
     });
@@ -138,7 +131,7 @@ TEST(MainTest, LeakedObjectsAreReportedAndTheLaterCheckIsSkipped)
         gsCalls.clear();
         Main::Terminate();
         EXPECT_EQ(gsCalls, (std::vector<std::string>{"t"})) << "the terminators still run";
-        EXPECT_EQ(ReadText(dir / "AppLog.txt"),
+        EXPECT_EQ(ReadFile(dir / "AppLog.txt"),
             "Not all objects were deleted before post-main termination\n"
             "type = Wm3.Object, name = leaked\n\n\n");
         EXPECT_FALSE(Object::HasLiveObjectRegistry());
@@ -156,7 +149,7 @@ TEST(MainTest, ObjectsLeftByTerminatorsAreReported)
         Main::AddTerminator(TerminatorThatCreates);
         Main::Terminate();
         EXPECT_EQ(Main::GetLastLiveCount(), 1);
-        EXPECT_EQ(ReadText(dir / "AppLog.txt"),
+        EXPECT_EQ(ReadFile(dir / "AppLog.txt"),
             "Objects were deleted after post-main termination\n"
             "type = Wm3.Object, name = late\n\n\n");
         delete gsLeftByTerminator;

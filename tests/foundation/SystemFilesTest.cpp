@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 using Wm3::Array;
@@ -22,12 +22,6 @@ using Wm3::System;
 
 namespace
 {
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Sorted(const Array<String>& files, const std::string& prefix)
 {

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 namespace ImagingTest
 {
@@ -46,8 +44,7 @@ void SearchPathFixture::Put(const std::string& relative, const std::string& imag
 
 std::vector<std::uint8_t> SearchPathFixture::Read(const std::string& relative) const
 {
-    std::ifstream file(Path(relative), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return TestSupport::ReadBytes(Path(relative));
 }
 
 void SearchPathFixture::SetTime(const std::string& relative, int seconds)

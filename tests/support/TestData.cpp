@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace TestSupport
@@ -14,6 +15,18 @@ std::filesystem::path DataPath(const std::string& relative)
     const char* root = std::getenv("TEST_DATA_DIR");
     std::filesystem::path base = root ? root : TEST_DATA_DIR_DEFAULT;
     return relative.empty() ? base : base / relative;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes)

@@ -12,6 +12,10 @@ namespace TestSupport
 // The folder of committed fixtures (tests/data).
 std::filesystem::path DataPath(const std::string& relative = {});
 
+// The whole file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+
 // Writes the bytes as the whole file, making its folders first; fails the test
 // when it cannot.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
