@@ -69,43 +69,33 @@ void SceneObject::RemoveAllControllers()
     }
 }
 
-bool SceneObject::UpdateControllers(double applicationTime)
+template <class Hook>
+bool SceneObject::CallControllers(Hook hook)
 {
     bool updated = false;
     for (Node* node = mHead; node; node = node->mNext)
     {
-        if (node->mController && node->mController->Update(applicationTime))
+        if (node->mController && hook(*node->mController))
         {
             updated = true;
         }
     }
     return updated;
+}
+
+bool SceneObject::UpdateControllers(double applicationTime)
+{
+    return CallControllers([applicationTime](Controller& controller) { return controller.Update(applicationTime); });
 }
 
 bool SceneObject::UpdateControllersForViewer(Camera* viewer)
 {
-    bool updated = false;
-    for (Node* node = mHead; node; node = node->mNext)
-    {
-        if (node->mController && node->mController->UpdateForViewer(viewer))
-        {
-            updated = true;
-        }
-    }
-    return updated;
+    return CallControllers([viewer](Controller& controller) { return controller.UpdateForViewer(viewer); });
 }
 
 bool SceneObject::PrepareControllersForDraw(Camera* camera)
 {
-    bool updated = false;
-    for (Node* node = mHead; node; node = node->mNext)
-    {
-        if (node->mController && node->mController->PrepareForDraw(camera))
-        {
-            updated = true;
-        }
-    }
-    return updated;
+    return CallControllers([camera](Controller& controller) { return controller.PrepareForDraw(camera); });
 }
 
 Object* SceneObject::FindObjectByName(const String& name)

@@ -67,6 +67,11 @@ private:
         Node* mNext = nullptr;
     };
 
+    // Calls the hook with every controller in list order, none skipped; true when
+    // any call answered true.
+    template <class Hook>
+    bool CallControllers(Hook hook);
+
     Node* mHead = nullptr;
 };
 
