@@ -165,12 +165,15 @@ bool ImageSource::InspectJpeg(const std::uint8_t* bytes, std::size_t size, Image
     std::size_t position = 2;
     while (true)
     {
-        if (position >= size || bytes[position] != 0xFF)
+        // As in the JPEG library, stray bytes between segments are passed over,
+        // and any number of 0xFF fill bytes may precede a marker.
+        const void* markerStart = position < size ? std::memchr(bytes + position, 0xFF, size - position) : nullptr;
+        if (!markerStart)
         {
-            error = position >= size ? "JPEG file is truncated (no end marker)" : "JPEG marker expected";
+            error = "JPEG file is truncated (no end marker)";
             return false;
         }
-        // Any number of 0xFF fill bytes may precede a marker.
+        position = std::size_t(static_cast<const std::uint8_t*>(markerStart) - bytes);
         while (position < size && bytes[position] == 0xFF)
         {
             ++position;

@@ -186,6 +186,19 @@ TEST(ImageSourceTest, SideLimitIsInclusiveAndAdjustable)
     EXPECT_EQ(outcome.mError, "image too large (65x64, at most 64 per side)");
 }
 
+// Encoders that pad between segments write files the JPEG library decodes.
+TEST(ImageSourceTest, PassesOverStrayBytesBetweenJpegSegments)
+{
+    Bytes padded = ImagingTest::ReadImageFile("go/video-001.jpeg");
+    const std::size_t quantisation = FindMarker(padded, 0xDB);
+    padded.insert(padded.begin() + std::ptrdiff_t(quantisation), {0x00, 0x12, 0x34});
+
+    Outcome outcome = Inspect(padded);
+    EXPECT_TRUE(outcome.mAccepted) << outcome.mError;
+    EXPECT_EQ(outcome.mInfo.mWidth, 150);
+    EXPECT_EQ(outcome.mInfo.mHeight, 103);
+}
+
 TEST(ImageSourceTest, RefusesJpegSegmentsThatLeaveTheFileOrItsRules)
 {
     const Bytes good = ImagingTest::ReadImageFile("go/video-001.jpeg");
