@@ -1,6 +1,6 @@
 #include "platform/Files.h"
 
-#include "platform/Text.h"
+#include "platform/DirectoryNames.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,27 +18,6 @@ bool Exists(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-// The name of the first entry of the directory that equals the name ignoring case.
-bool FindNoCase(const std::filesystem::path& directory, const std::string& name, std::string& found)
-{
-    std::error_code error;
-    std::filesystem::directory_iterator entries(directory.empty() ? "." : directory, error);
-    if (error)
-    {
-        return false;
-    }
-    for (const std::filesystem::directory_entry& entry : entries)
-    {
-        std::string candidate = entry.path().filename().string();
-        if (EqualsNoCase(candidate, name))
-        {
-            found = candidate;
-            return true;
-        }
-    }
-    return false;
 }
 
 }
@@ -67,7 +46,7 @@ std::string ResolvePath(const std::string& path)
         std::string candidate = resolved + component;
         std::string found;
         if (!component.empty() && component != "." && component != ".." && !Exists(candidate)
-            && !FindNoCase(resolved, component, found))
+            && !DirectoryNames::Instance().FindNoCase(resolved, component, found))
         {
             return resolved + path.substr(start);
         }

@@ -104,4 +104,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return i == a.size() && j == b.size();
 }
 
+std::u32string NoCaseKey(std::string_view text)
+{
+    std::u32string key;
+    key.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        key.push_back(static_cast<char32_t>(UpperCase(NextCodePoint(text, i))));
+    }
+    return key;
+}
+
 }

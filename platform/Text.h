@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace Platform
@@ -10,5 +11,9 @@ namespace Platform
 // "STRASSE" does not equal "Straße"). Bytes that are no UTF-8 sequence compare as
 // themselves, ASCII letters among them ignoring case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// The text with each letter in its simple upper case: two names are EqualsNoCase
+// exactly when their keys are equal.
+std::u32string NoCaseKey(std::string_view text);
 
 }
