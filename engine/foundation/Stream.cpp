@@ -709,8 +709,15 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                     Read4(valueSize);
                     if (!mFailed && valueSize != attribute->GetValueSize())
                     {
-                        Log().Error(" stream inconsistent for object %s class %s, attribute %s",
-                            object.GetName().GetText(), type->GetName(), attribute->GetName().GetText());
+                        if (declaration)
+                        {
+                            Log().Error(" stream inconsistent for object %s class %s, attribute %s",
+                                object.GetName().GetText(), type->GetName(), attribute->GetName().GetText());
+                        }
+                        else
+                        {
+                            Log().Error(" stream inconsistent!");
+                        }
                     }
                 }
             }

@@ -306,18 +306,21 @@ TEST_F(StreamFormatTest, OlderVersionsLeaveOutTheirLaterParts)
                            .Text("Wm3.TestHolder").Int(5).Text("mid").Int(42).Int(0)
                            .Get();
     // Flag set: three int32 after the object's fields, a size after each class
-    // attribute value (a wrong one is only logged).
+    // attribute value (a wrong one is only logged), also after a value that no
+    // declaration takes.
     const Bytes flagged = ByteWriter()
                               .Header()
                               .Int(1)
                               .Int(0)
                               .Int(1)
                               .Text("Wm3.TestHolder")
-                              .Int(1)
+                              .Int(2)
                               .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                              .Text("Wm3.AttributeString").Int(9).Byte(2)
                               .Text("Top Level")
                               .Text("Wm3.TestHolder").Int(5).Text("new").Int(1).Int(2).Int(3)
                               .Int(43).Int(3)
+                              .Text("gone").Int(99)
                               .Int(0)
                               .Get();
     {
@@ -337,7 +340,9 @@ TEST_F(StreamFormatTest, OlderVersionsLeaveOutTheirLaterParts)
         ASSERT_TRUE(LoadAndLink(stream, flagged));
         EXPECT_EQ(static_cast<Holder*>(stream.GetObjectAt(0))->mCount, 43);
         EXPECT_THAT(capture.Messages(),
-            ElementsAre("objectsystem| stream inconsistent for object new class Wm3.TestHolder, attribute Count"));
+            ElementsAre("objectsystem| stream inconsistent for object new class Wm3.TestHolder, attribute Count",
+                "objectsystem| loading Attribute without definition: Wm3.TestHolder, index 9",
+                "objectsystem| stream inconsistent!"));
     }
 }
 
