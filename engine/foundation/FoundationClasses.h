@@ -22,5 +22,6 @@
 #include "foundation/AttributeVector3f.h"
 #include "foundation/AttributeWstring.h"
 #include "foundation/Controller.h"
+#include "foundation/JavaInterface.h"
 #include "foundation/Object.h"
 #include "foundation/SceneObject.h"

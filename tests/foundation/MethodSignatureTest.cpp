@@ -1,9 +1,11 @@
 #include "foundation/MethodSignature.h"
 
 #include "foundation/AttributeInt.h"
+#include "foundation/JavaInterface.h"
 #include "foundation/ScriptMethodDescriptor.h"
 
 #include "StreamTestClasses.h"
+#include "TestSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,16 @@ int Twice(int value)
 {
     return 2 * value;
 }
+
+// Records what the script host asks of the message loop.
+class LoopSystem : public TestClasses::TestSystem
+{
+public:
+    void SetMessageLoopSync(bool on) override { mCalls.push_back(on ? "sync on" : "sync off"); }
+    void NextMessageLoopIteration() override { mCalls.push_back("next"); }
+
+    std::vector<std::string> mCalls;
+};
 
 }
 
@@ -91,4 +103,35 @@ TEST_F(MethodSignatureTest, AFunctionIsRegisteredOnceForTheFirstClass)
     EXPECT_EQ(holder.GetMethod(0), descriptor);
     auto function = reinterpret_cast<int (*)(int)>(descriptor->GetFunction());
     EXPECT_EQ(function(21), 42);
+}
+
+TEST_F(MethodSignatureTest, TheScriptHostDrivesTheMessageLoopThroughJavaInterface)
+{
+    const Rtti& type = JavaInterface::ClassType();
+    EXPECT_STREQ(type.GetName(), "Wm3.JavaInterface");
+    ASSERT_NE(type.GetBase(), nullptr);
+    EXPECT_STREQ(type.GetBase()->GetName(), "Wm3.AlienInterface");
+    EXPECT_EQ(type.GetBase()->GetBase(), &Object::ClassType());
+    EXPECT_EQ(Object::CreateFromRtti(type), nullptr) << "no factory";
+
+    ASSERT_EQ(type.GetMethodQuantity(), 2);
+    const char* const names[] = {"nextMessageLoopIteration", "setMessageLoopSync"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const ScriptMethodDescriptor* method = type.GetMethod(i);
+        EXPECT_STREQ(method->GetSignature().GetName().GetText(), names[i]);
+        EXPECT_EQ(method->GetSignature().GetReturnType(), (ScriptTypeRef{0, -1}));
+        EXPECT_EQ(method->GetSignature().GetArguments().GetQuantity(), 0);
+        EXPECT_TRUE(method->IsStatic());
+    }
+    auto next = reinterpret_cast<void (*)()>(type.GetMethod(0)->GetFunction());
+    auto sync = reinterpret_cast<void (*)()>(type.GetMethod(1)->GetFunction());
+
+    // Without a System the calls have nothing to drive.
+    next();
+    sync();
+    LoopSystem system;
+    sync();
+    next();
+    EXPECT_EQ(system.mCalls, (std::vector<std::string>{"sync on", "next"}));
 }
