@@ -39,11 +39,12 @@ int RunConverter(Wm3::CommandLine& commandLine)
 
     Wm3::WinHardwareInfo::CreateInstance();
     // The system is made only so that its initialization makes the locator the
-    // search path of the image side. Without the option "installation" it logs the
-    // missing parameter and fails, which the converter expects; its own failures
-    // are shown on standard error only from here on.
+    // search path of the image side: the system part alone, never the window part.
+    // Without the option "installation" it logs the missing parameter and fails,
+    // which the converter expects; its own failures are shown on standard error
+    // only from here on.
     std::unique_ptr<Wm3::WglSystem> system(new Wm3::WglSystem);
-    (void)system->Initialize(locator, &commandLine, nullptr, nullptr, nullptr);
+    (void)system->System::Initialize(locator, &commandLine, nullptr, nullptr, nullptr);
     StandardErrorLogTarget::RegisterOnce();
 
     bool succeeded = true;
