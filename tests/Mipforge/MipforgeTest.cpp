@@ -193,6 +193,20 @@ TEST(MipforgeTest, ScrambledSourcesUnderTheCurrentDirectoryGiveScrambledOutput)
     }
 }
 
+TEST(MipforgeTest, ScrambledJobFileIsReadWhateverTheCurrentDirectoryIsCalled)
+{
+    for (const char* jobFile : {"jobs/job.xml", "./jobs/job.xml", ".\\jobs\\job.xml", "././jobs/job.xml"})
+    {
+        TestSupport::TempDir work;
+        CopyImageScrambled("go/video-001.jpeg", work.Path(), "tex/a.jpg");
+        const std::string job = "<ddsconfig><dds path=\"tex\"/></ddsconfig>";
+        WriteFile(work / "jobs/job.xml", Descramble(std::vector<std::uint8_t>(job.begin(), job.end()), "jobs/job.xml"));
+        const auto run = RunMipforge(work.Path(), {"-xml", jobFile});
+        EXPECT_EQ(run.mExitCode, 0) << jobFile << ": " << run.mErrors;
+        EXPECT_EQ(ReadDdsInfo(Descramble(ReadBytes(work / "tex/a.dds"), "tex/a.dds")).mFourCc, "DXT1") << jobFile;
+    }
+}
+
 TEST(MipforgeTest, PlainSourcesUnderTheResourceDirectoryGivePlainOutput)
 {
     TestSupport::TempDir work;

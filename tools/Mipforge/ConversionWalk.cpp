@@ -17,10 +17,27 @@ bool IsSourceName(const Wm3::String& name)
     return name.EndsWithNoCase(".jpg") || name.EndsWithNoCase(".png");
 }
 
-// A path as the user wrote it, made into the name its files have relative to the
-// search directories: '\' read as '/', trailing separators dropped and leading "./"
-// steps removed, so that "textures//", "." or "./textures" carry no stray
-// separators or "./" into the scramble keys of the files below them.
+// Converts every file of a directory found at the full path, naming each by the
+// relative path and its place below the directory: the name never depends on the
+// search directory's own text.
+bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPath, bool recursive)
+{
+    Wm3::String directory = fullPath + Wm3::String("/");
+    Wm3::Array<Wm3::String> files(0, 1);
+    Wm3::System::FindFiles(directory.GetText(), "*", files, recursive);
+    Wm3::String prefix = relativePath.IsEmpty() ? Wm3::String() : relativePath + Wm3::String("/");
+    bool succeeded = true;
+    for (int i = 0; i < files.GetQuantity(); ++i)
+    {
+        Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
+        below.ReplaceChar('\\', '/');
+        succeeded = ConvertFile(prefix + below) && succeeded;
+    }
+    return succeeded;
+}
+
+}
+
 Wm3::String RelativePath(const Wm3::String& path)
 {
     Wm3::String relative(path);
@@ -43,27 +60,6 @@ Wm3::String RelativePath(const Wm3::String& path)
         return Wm3::String();
     }
     return relative;
-}
-
-// Converts every file of a directory found at the full path, naming each by the
-// relative path and its place below the directory: the name never depends on the
-// search directory's own text.
-bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPath, bool recursive)
-{
-    Wm3::String directory = fullPath + Wm3::String("/");
-    Wm3::Array<Wm3::String> files(0, 1);
-    Wm3::System::FindFiles(directory.GetText(), "*", files, recursive);
-    Wm3::String prefix = relativePath.IsEmpty() ? Wm3::String() : relativePath + Wm3::String("/");
-    bool succeeded = true;
-    for (int i = 0; i < files.GetQuantity(); ++i)
-    {
-        Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
-        below.ReplaceChar('\\', '/');
-        succeeded = ConvertFile(prefix + below) && succeeded;
-    }
-    return succeeded;
-}
-
 }
 
 bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,

@@ -20,6 +20,12 @@ namespace Mipforge
 bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
     const Wm3::Array<char>& recursive);
 
+// A path as the user wrote it, made into the name it has relative to the search
+// directories: '\' read as '/', trailing separators dropped and leading "./" steps
+// removed, so that "textures//", "." or "./textures" carry no stray separators or
+// "./" into the scramble keys of the files below them. "." becomes "".
+Wm3::String RelativePath(const Wm3::String& path);
+
 // Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
 // image side, which converts only when the DDS is missing or outdated. Other names,
 // DDS files included, are skipped. False only when the conversion failed.

@@ -1,5 +1,7 @@
 #include "Mipforge/JobFile.h"
 
+#include "Mipforge/ConversionWalk.h"
+
 #include "system/FileLocator.h"
 #include "system/LoadXmlDocument.h"
 
@@ -16,7 +18,8 @@ JobFile::JobFile()
 
 bool JobFile::Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocator> locator)
 {
-    std::unique_ptr<TiXmlDocument> document(Wm3::LoadXmlDocument(fileName, locator, nullptr));
+    // Its name is its scramble key: "./jobs/job.xml" is read as "jobs/job.xml".
+    std::unique_ptr<TiXmlDocument> document(Wm3::LoadXmlDocument(RelativePath(fileName), locator, nullptr));
     if (!document)
     {
         return false;
