@@ -164,6 +164,21 @@ TEST(MipforgeTest, PathsThatCannotBeFoundFail)
     EXPECT_TRUE(DdsAt(work / "art/a.dds").mValid);
 }
 
+TEST(MipforgeTest, JobFileThatCannotBeReadFailsWithALine)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    fs::create_directories(work / "art/folder.xml");
+    WriteFile(work / "art/broken.xml", "<ddsconfig><dds path=\"a.jpg\"/>");
+    for (const char* jobFile : {"missing.xml", "folder.xml", "broken.xml"})
+    {
+        const auto run = RunMipforge(work.Path(), {"-res", "art/", "-xml", jobFile, "a.jpg"});
+        EXPECT_EQ(run.mExitCode, 1) << jobFile;
+        EXPECT_THAT(run.mErrors, HasSubstr(jobFile));
+    }
+    EXPECT_TRUE(DdsAt(work / "art/a.dds").mValid) << "the command-line paths are converted all the same";
+}
+
 TEST(MipforgeTest, EmptyCommandLineConvertsNothing)
 {
     TestSupport::TempDir work;

@@ -2,6 +2,8 @@
 
 #include "Mipforge/ConversionWalk.h"
 
+#include "foundation/LogChannel.h"
+#include "foundation/System.h"
 #include "system/FileLocator.h"
 #include "system/LoadXmlDocument.h"
 
@@ -19,7 +21,18 @@ JobFile::JobFile()
 bool JobFile::Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocator> locator)
 {
     // Its name is its scramble key: "./jobs/job.xml" is read as "jobs/job.xml".
-    std::unique_ptr<TiXmlDocument> document(Wm3::LoadXmlDocument(RelativePath(fileName), locator, nullptr));
+    const Wm3::String name = RelativePath(fileName);
+    // The document loader says nothing about a file it cannot find; archive entries
+    // are looked for, and reported, by the archive.
+    Wm3::String fullPath;
+    bool scrambled = false;
+    if (Wm3::FileLocator::GetArchiveName(name).IsEmpty()
+        && (!locator->FindFile(name, fullPath, scrambled) || Wm3::System::IsDirectory(fullPath.GetText())))
+    {
+        Wm3::LogError("Mipforge: could not find job file '%s'", fileName.GetText());
+        return false;
+    }
+    std::unique_ptr<TiXmlDocument> document(Wm3::LoadXmlDocument(name, locator, nullptr));
     if (!document)
     {
         return false;
