@@ -16,6 +16,7 @@ using MipforgeTest::RunMipforge;
 using TestSupport::ReadBytes;
 using TestSupport::WriteFile;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,34 @@ TEST(MipforgeTest, JobFileEntriesFollowTheirRecursiveFlags)
     EXPECT_FALSE(fs::exists(work / "art/flat/below/four.dds"));
     EXPECT_FALSE(fs::exists(work / "art/cased/five.dds")) << "only elements named exactly dds are entries";
     EXPECT_FALSE(fs::exists(work / "art/cased/below/six.dds"));
+}
+
+TEST(MipforgeTest, JobEntriesOutsideTheSearchDirectoriesAreRefused)
+{
+    TestSupport::TempDir work;
+    const fs::path current = work / "current";
+    CopyImage("go/video-001.jpeg", current / "art/tex/a.jpg");
+    CopyImage("go/video-001.jpeg", work / "outside/b.jpg");
+    const std::string outside = (work / "outside").string();
+    const char* refused[] = {"../outside", "tex/../../outside", "..\\outside\\b.jpg", "tex/..", outside.c_str(),
+        "C:\\outside", "c:outside"};
+    std::string job = "<ddsconfig>";
+    for (const char* path : refused)
+    {
+        job += std::string("<dds path=\"") + path + "\" recursive=\"true\"/>";
+    }
+    job += "<dds path=\"tex\"/><dds path=\"tex/..a.jpg\"/></ddsconfig>";
+    WriteFile(current / "art/job.xml", job);
+
+    const auto run = RunMipforge(current, {"-res", "art/", "-xml", "job.xml"});
+    EXPECT_EQ(run.mExitCode, 1);
+    for (const char* path : refused)
+    {
+        EXPECT_THAT(run.mErrors, HasSubstr(std::string("'") + path + "' refused")) << path;
+    }
+    EXPECT_FALSE(fs::exists(work / "outside/b.dds"));
+    EXPECT_TRUE(DdsAt(current / "art/tex/a.dds").mValid) << "the other entries are converted";
+    EXPECT_THAT(run.mErrors, Not(HasSubstr("'tex/..a.jpg' refused"))) << "only whole \"..\" steps leave";
 }
 
 TEST(MipforgeTest, SecondRunConvertsNothing)
