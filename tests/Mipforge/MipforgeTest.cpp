@@ -223,7 +223,8 @@ TEST(MipforgeTest, ScrambledSourcesUnderTheCurrentDirectoryGiveScrambledOutput)
         const char* path;
         const char* stem;
     } cases[] = {{"tex", "tex/a"}, {"tex/", "tex/a"}, {"./tex", "tex/a"}, {"tex\\", "tex/a"}, {".", "a"},
-        {"./", "a"}};
+        {"./", "a"}, {"tex/.", "tex/a"}, {".//tex/./", "tex/a"}, {"tex/./a.jpg", "tex/a"}, {"tex//sub", "tex/sub/a"},
+        {"tex\\\\sub\\.\\a.jpg", "tex/sub/a"}};
     for (const auto& c : cases)
     {
         TestSupport::TempDir work;

@@ -6,6 +6,9 @@
 #include "imaging/FileImageDefinition.h"
 #include "system/FileLocator.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Mipforge
 {
 
@@ -40,26 +43,27 @@ bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPa
 
 Wm3::String RelativePath(const Wm3::String& path)
 {
-    Wm3::String relative(path);
-    relative.ReplaceChar('\\', '/');
-    while (relative.GetLength() > 0 && relative[relative.GetLength() - 1] == '/')
+    std::string text(path.GetText(), static_cast<std::size_t>(path.GetLength()));
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::string relative;
+    std::size_t start = 0;
+    while (start <= text.size())
     {
-        relative = relative.GetSubstring(0, relative.GetLength() - 2);
-    }
-    while (relative.GetLength() >= 2 && relative[0] == '.' && relative[1] == '/')
-    {
-        int next = 2;
-        while (next < relative.GetLength() && relative[next] == '/')
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos)
         {
-            ++next;
+            end = text.size();
         }
-        relative = relative.GetSubstringFrom(next);
+        const std::string step = text.substr(start, end - start);
+        if (!step.empty() && step != ".")
+        {
+            // An absolute name keeps its root.
+            relative += relative.empty() && text[0] != '/' ? "" : "/";
+            relative += step;
+        }
+        start = end + 1;
     }
-    if (relative == Wm3::String("."))
-    {
-        return Wm3::String();
-    }
-    return relative;
+    return Wm3::String(static_cast<int>(relative.size()), relative.data());
 }
 
 bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,

@@ -21,9 +21,10 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
     const Wm3::Array<char>& recursive);
 
 // A path as the user wrote it, made into the name it has relative to the search
-// directories: '\' read as '/', trailing separators dropped and leading "./" steps
-// removed, so that "textures//", "." or "./textures" carry no stray separators or
-// "./" into the scramble keys of the files below them. "." becomes "".
+// directories: '\' read as '/', and empty and "." steps dropped, so that
+// "textures//", "./textures", "textures/./sub" or "textures//sub" carry no stray
+// separators or "." steps into the scramble keys of the files below them. "."
+// becomes "".
 Wm3::String RelativePath(const Wm3::String& path);
 
 // Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
