@@ -48,6 +48,24 @@ TEST(MipforgeTest, ConvertsNamedFilesAndDirectoriesThroughTheResourceDirectory)
     EXPECT_FALSE(fs::exists(work / "art/b/sub/d.dds")) << "command-line directories are not walked recursively";
 }
 
+TEST(MipforgeTest, TheSystemsOwnOptionsAreNoPaths)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    const std::vector<std::string> commandLines[] = {
+        {"-res", "art/", "-installation", "0123456789abcdef0123456789abcdef", "-game", "racing", "a.jpg"},
+        {"-res", "art/", "a.jpg", "-game", "racing", "-installation", "ASNFZ4mrze8BI0VniavN7w=="},
+    };
+    for (const std::vector<std::string>& arguments : commandLines)
+    {
+        fs::remove(work / "art/a.dds");
+        const auto run = RunMipforge(work.Path(), arguments);
+        EXPECT_EQ(run.mExitCode, 0) << arguments[2];
+        EXPECT_EQ(run.mErrors, "") << arguments[2];
+        EXPECT_TRUE(DdsAt(work / "art/a.dds").mValid) << arguments[2];
+    }
+}
+
 TEST(MipforgeTest, FormatFollowsTheAlpha)
 {
     struct Case

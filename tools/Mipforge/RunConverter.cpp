@@ -9,6 +9,7 @@
 #include "system/FileLocator.h"
 
 #include <memory>
+#include <vector>
 
 namespace Mipforge
 {
@@ -37,6 +38,13 @@ int RunConverter(Wm3::CommandLine& commandLine)
         consumed += 2;
     }
 
+    // The arguments the converter's own options took, before the system takes its own.
+    std::vector<bool> takenByConverter;
+    for (int i = 0; i < arguments.GetQuantity(); ++i)
+    {
+        takenByConverter.push_back(commandLine.IsUsed(i));
+    }
+
     Wm3::WinHardwareInfo::CreateInstance();
     // The system is made only so that its initialization makes the locator the
     // search path of the image side: the system part alone, never the window part.
@@ -50,11 +58,18 @@ int RunConverter(Wm3::CommandLine& commandLine)
     bool succeeded = true;
     if (arguments.GetQuantity() > consumed)
     {
-        for (int i = 0; i < consumed; ++i)
+        // Options are expected first: as many arguments as the converter's options
+        // took go from the front, whatever they are. Of the rest, the system's own
+        // options ("installation", "game") and their values name nothing to convert.
+        Wm3::Array<Wm3::String> paths(0, 1);
+        for (int i = consumed; i < arguments.GetQuantity(); ++i)
         {
-            arguments.RemoveFirst();
+            if (!commandLine.IsUsed(i) || takenByConverter[static_cast<std::size_t>(i)])
+            {
+                paths.Append(arguments[i]);
+            }
         }
-        succeeded = ConvertPaths(locator, arguments, Wm3::Array<char>(0, 1));
+        succeeded = ConvertPaths(locator, paths, Wm3::Array<char>(0, 1));
     }
     if (!jobFileName.IsEmpty())
     {
