@@ -159,6 +159,61 @@ TEST(MipforgeTest, JobEntriesOutsideTheSearchDirectoriesAreRefused)
     EXPECT_THAT(run.mErrors, Not(HasSubstr("'tex/..a.jpg' refused"))) << "only whole \"..\" steps leave";
 }
 
+TEST(MipforgeTest, OnlyJpegAndPngNamesAreSources)
+{
+    // Each name given directly and, in a second run, met in a recursive walk.
+    struct Case
+    {
+        const char* name;
+        const char* target;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"a.jpg", "a.dds", true},
+        {"b.Png", "b.dds", true},
+        {"c.JPG", "c.dds", true},
+        {"d.jpeg", "d.dds", false},
+        {"e.txt", "e.dds", false},
+        {"f.jpg.bak", "f.jpg.dds", false},
+        {".hidden.jpg", ".hidden.dds", false},
+        {".folder/g.jpg", ".folder/g.dds", false},
+    };
+    for (const bool walked : {false, true})
+    {
+        TestSupport::TempDir work;
+        std::vector<std::string> arguments = {"-res", "art/"};
+        std::string job = "<ddsconfig><dds path=\"tex\" recursive=\"true\"/></ddsconfig>";
+        WriteFile(work / "art/job.xml", job);
+        for (const Case& c : cases)
+        {
+            CopyImage("go/video-001.jpeg", work / "art/tex" / c.name);
+            if (!walked && c.name[0] != '.')
+            {
+                arguments.push_back(std::string("tex/") + c.name);
+            }
+        }
+        WriteFile(work / "art/tex/old.dds", "old");
+        WriteFile(work / "art/tex/OLD.DDS", "OLD");
+        if (walked)
+        {
+            arguments.insert(arguments.end(), {"-xml", "job.xml"});
+        }
+        else
+        {
+            arguments.insert(arguments.end(), {"tex/old.dds", "tex/OLD.DDS"});
+        }
+
+        const auto run = RunMipforge(work.Path(), arguments);
+        EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(fs::exists(work / "art/tex" / c.target), c.converted) << c.name << (walked ? " walked" : "");
+        }
+        EXPECT_EQ(ReadBytes(work / "art/tex/old.dds"), std::vector<std::uint8_t>({'o', 'l', 'd'}));
+        EXPECT_EQ(ReadBytes(work / "art/tex/OLD.DDS"), std::vector<std::uint8_t>({'O', 'L', 'D'}));
+    }
+}
+
 TEST(MipforgeTest, SecondRunConvertsNothing)
 {
     TestSupport::TempDir work;
