@@ -247,6 +247,7 @@ TEST(MipforgeTest, CorruptSourceFailsAloneAndKeepsItsOldDds)
     EXPECT_TRUE(DdsAt(work / "art/tex/later.dds").mValid);
     EXPECT_EQ(ReadBytes(work / "art/tex/bad.dds"), oldDds);
     EXPECT_FALSE(fs::exists(work / "art/tex/bad_tmp.dds"));
+    EXPECT_FALSE(fs::exists(work / "AppLog.txt")) << "a failed conversion leaves no object alive";
 }
 
 TEST(MipforgeTest, PathsThatCannotBeFoundFail)
@@ -279,6 +280,7 @@ TEST(MipforgeTest, JobFileThatCannotBeReadFailsWithALine)
         EXPECT_THAT(run.mErrors, HasSubstr(jobFile));
     }
     EXPECT_TRUE(DdsAt(work / "art/a.dds").mValid) << "the command-line paths are converted all the same";
+    EXPECT_FALSE(fs::exists(work / "AppLog.txt")) << "a failed job file leaves no object alive";
 }
 
 TEST(MipforgeTest, EmptyCommandLineConvertsNothing)
