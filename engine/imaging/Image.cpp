@@ -185,17 +185,19 @@ void Image::Load(Stream& stream, LinkRecord& record)
     {
         return;
     }
-    // Every level takes at least its flag byte. A side of 0 would let the stored
-    // counts (from the whole image's bits) stay 0 while each level's own size,
-    // whose sides count as at least 1, grows with the other side; and no real image
-    // has 2^40 pixels, a bound that keeps the byte counts far from overflowing.
-    if (width <= 0 || height <= 0 || std::int64_t(width) * height > (std::int64_t(1) << 40)
-        || levelCount > stream.GetRemaining())
+    // Every level takes at least its flag byte.
+    if (levelCount > stream.GetRemaining())
     {
         stream.Fail("Image::Load: image '%s' of %d x %d with %d levels exceeds the data", GetName().GetText(),
             width, height, levelCount);
         return;
     }
+    // A level with data needs real sides: with a side of 0 the stored counts (from
+    // the whole image's bits) stay 0 while each level's own size, whose sides count
+    // as at least 1, grows with the other side; and no real image has 2^40 pixels,
+    // a bound that keeps the byte counts far from overflowing. Levels without data
+    // size nothing, so an image without pixels loads whatever its sides.
+    const bool sized = width > 0 && height > 0 && std::int64_t(width) * height <= (std::int64_t(1) << 40);
     mLevels.SetQuantity(levelCount);
     for (int i = 0; i < levelCount && !stream.HasFailed(); ++i)
     {
@@ -204,6 +206,12 @@ void Image::Load(Stream& stream, LinkRecord& record)
         if (!present)
         {
             continue;
+        }
+        if (!sized)
+        {
+            stream.Fail("Image::Load: image '%s' of %d x %d cannot hold level %d", GetName().GetText(), width,
+                height, i);
+            return;
         }
         const std::int64_t stored = GetStoredByteCount(i);
         if (stored > stream.GetRemaining())

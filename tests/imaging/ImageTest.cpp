@@ -9,10 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -169,6 +171,33 @@ TEST_F(ImageTest, LoadRefusesLevelsPastTheData)
     EXPECT_FALSE(ImagingTest::LoadObject(huge));
     EXPECT_EQ(log.Messages().size(), 5u);
     EXPECT_TRUE(ImagingTest::LoadObject(bytes));
+}
+
+// An image whose sides leave no pixels still gets levels from its larger side;
+// without data in them it reads back as it was saved.
+TEST_F(ImageTest, ImagesWithoutPixelsReadBack)
+{
+    const struct
+    {
+        int mWidth;
+        int mHeight;
+        int mLevels;
+    } cases[] = {{100, 0, 7}, {0, 4, 3}, {-3, 8, 4}};
+    TestSupport::LogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + " x " + std::to_string(c.mHeight));
+        SmartPointer<Image> image = new Image(Image::RGB888, c.mWidth, c.mHeight, 100, "empty", false);
+        ASSERT_EQ(image->GetLevelQuantity(), c.mLevels);
+        SmartPointer<Image> loaded =
+            Wm3::DynamicCast<Image>(ImagingTest::LoadObject(TestSupport::SaveObject(image)).Get());
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetWidth(), std::max(c.mWidth, 1));
+        EXPECT_EQ(loaded->GetHeight(), std::max(c.mHeight, 1));
+        EXPECT_EQ(loaded->GetLevelQuantity(), c.mLevels);
+        EXPECT_EQ(loaded->GetData(0), nullptr);
+    }
+    EXPECT_THAT(log.Messages(), IsEmpty());
 }
 
 TEST_F(ImageTest, FactoryMakesAnEmptyImage)
