@@ -2,6 +2,7 @@
 
 #include "imaging/ImageLibraryAllocations.h"
 #include "imaging/ImageLibraryLock.h"
+#include "imaging/JpegDataCheck.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -218,6 +219,10 @@ bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImag
 {
     ImageSourceInfo info;
     if (!ImageSource::Inspect(bytes, size, info, error, maximumSide))
+    {
+        return false;
+    }
+    if (info.mType == ImageFileType::Jpeg && !JpegDataCheck::Check(bytes, size, error))
     {
         return false;
     }
