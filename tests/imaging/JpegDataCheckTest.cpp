@@ -38,7 +38,7 @@ TEST(JpegDataCheckTest, RefusesDataTheJpegLibraryCallsCorrupt)
 
     Bytes padded = good;
     padded.insert(padded.begin() + std::ptrdiff_t(scan - 14), {0x00, 0x12, 0x34});
-    const Bytes badCode = ImagingTest::ReadImageFile("made/bad-huffman.jpg");
+    const Bytes badCode = ImagingTest::ReadImageFile("made/invalid-huffman.jpg");
     // The scan stops halfway and the file ends there.
     Bytes cutScan(good.begin(), good.begin() + std::ptrdiff_t(scan + (good.size() - scan) / 2));
     cutScan.insert(cutScan.end(), {0xFF, 0xD9});
