@@ -21,7 +21,7 @@ find_package(GTest REQUIRED)
 # An engine library: one static archive per subsystem, always linked whole so that
 # every class's static registration is part of the program.
 function(engine_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
 endfunction()
@@ -35,11 +35,13 @@ function(engine_link target visibility)
   endforeach()
 endfunction()
 
-# A test program from every *Test.cpp of the current folder, each test a CTest case.
+# A test program from every source of the current folder and its sub-folders, each
+# test a CTest case; helpers at the folder's top are included by their bare names.
 function(engine_test name)
   cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   engine_link(${name} PRIVATE ${ARG_LIBRARIES})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main GTest::gmock)
   if(NOT ARG_LABEL)

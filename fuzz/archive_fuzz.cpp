@@ -2,8 +2,8 @@
 // with its checksum made right so that the directory is parsed, and reads every
 // entry the directory lists. Besides memory errors it traps an entry whose bytes
 // differ from the file's bytes at its offset.
-#include "foundation/Crc32.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/encoding/Crc32.h"
+#include "foundation/object/SmartPointer.h"
 #include "system/ArchiveFileStream.h"
 #include "system/FileLocator.h"
 

@@ -1,17 +1,17 @@
 // Loads, links and saves again whatever object file it is given.
 
-#include "foundation/AttributeArray.h"
-#include "foundation/AttributeDoubleLinkedList.h"
-#include "foundation/AttributeHashTable.h"
-#include "foundation/AttributeInt.h"
-#include "foundation/AttributeObject.h"
-#include "foundation/AttributeSet.h"
-#include "foundation/AttributeString.h"
-#include "foundation/AttributeVector3f.h"
-#include "foundation/ClassAttributeDeclaration.h"
-#include "foundation/Controller.h"
-#include "foundation/Main.h"
-#include "foundation/Stream.h"
+#include "foundation/reflection/AttributeArray.h"
+#include "foundation/object/Main.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/reflection/AttributeDoubleLinkedList.h"
+#include "foundation/reflection/AttributeHashTable.h"
+#include "foundation/reflection/AttributeInt.h"
+#include "foundation/reflection/AttributeObject.h"
+#include "foundation/reflection/AttributeSet.h"
+#include "foundation/reflection/AttributeString.h"
+#include "foundation/reflection/AttributeVector3f.h"
+#include "foundation/reflection/ClassAttributeDeclaration.h"
+#include "foundation/resource/Controller.h"
 
 #include <climits>
 #include <cstdint>

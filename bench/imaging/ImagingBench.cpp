@@ -5,8 +5,8 @@
 // converters: bench/compare-dds.sh.
 #include "TextureSamples.h"
 
-#include "foundation/CommandLine.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/services/CommandLine.h"
 #include "imaging/ConvertToDds.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/FileImageDefinition.h"

@@ -1,7 +1,7 @@
 // Scrambles files in place with the key of their names relative to a root, as
 // the converter's current directory stores them; run again, it descrambles them.
 // Usage: scramble_files ROOT NAME...   (ROOT/NAME is rewritten, keyed by NAME)
-#include "foundation/String.h"
+#include "foundation/core/String.h"
 #include "system/ScrambleFileData.h"
 
 #include <climits>

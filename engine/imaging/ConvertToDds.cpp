@@ -1,8 +1,8 @@
 #include "imaging/ConvertToDds.h"
 
-#include "foundation/LogChannel.h"
-#include "foundation/SmartPointer.h"
-#include "foundation/System.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"
 #include "system/FileLocator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SceneObject.h"
+#include "foundation/resource/SceneObject.h"
 
 namespace Wm3
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/String.h"
+#include "foundation/core/Array.h"
+#include "foundation/core/String.h"
 #include "imaging/StaticImageDefinition.h"
 
 namespace Wm3

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/SceneObject.h"
+#include "foundation/core/Array.h"
+#include "foundation/resource/SceneObject.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/Object.h"
-#include "foundation/SceneObject.h"
-#include "foundation/SmartPointer.h"
-#include "foundation/String.h"
+#include "foundation/core/String.h"
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/resource/SceneObject.h"
 #include "imaging/Image.h"
 #include "imaging/PixelImage.h"
 #include "system/FileLocator.h"

@@ -1,6 +1,6 @@
 #include "imaging/SlicedFileImageDefinition.h"
 
-#include "foundation/Stream.h"
+#include "foundation/objectfile/Stream.h"
 
 namespace Wm3
 {

@@ -1,6 +1,6 @@
 #include "imaging/SlicedImageDefinition.h"
 
-#include "foundation/Stream.h"
+#include "foundation/objectfile/Stream.h"
 
 #include <cstdint>
 

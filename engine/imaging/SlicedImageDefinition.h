@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "imaging/StaticImageDefinition.h"
 

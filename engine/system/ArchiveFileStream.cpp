@@ -1,7 +1,7 @@
 #include "system/ArchiveFileStream.h"
 
-#include "foundation/Crc32.h"
-#include "foundation/LogChannel.h"
+#include "foundation/encoding/Crc32.h"
+#include "foundation/services/LogChannel.h"
 
 #include <cstring>
 

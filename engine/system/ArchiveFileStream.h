@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Array.h"
+#include "foundation/core/Array.h"
 #include "system/ArchiveEntry.h"
 #include "system/FileStream.h"
 

@@ -1,7 +1,7 @@
 #include "system/Engine.h"
 
-#include "foundation/Main.h"
-#include "foundation/Object.h"
+#include "foundation/object/Main.h"
+#include "foundation/object/Object.h"
 #include "imaging/ImageLibraryLock.h"
 
 namespace Wm3

@@ -1,7 +1,7 @@
 #include "system/FileLocator.h"
 
-#include "foundation/LogChannel.h"
-#include "foundation/System.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "platform/Files.h"
 #include "system/ScrambleFileData.h"
 

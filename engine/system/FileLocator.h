@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/Object.h"
-#include "foundation/SmartPointer.h"
-#include "foundation/String.h"
+#include "foundation/core/Array.h"
+#include "foundation/core/String.h"
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
 #include "system/ArchiveFileStream.h"
 #include "system/SearchPathEntry.h"
 

@@ -1,6 +1,6 @@
 #include "system/FileStream.h"
 
-#include "foundation/Allocate.h"
+#include "foundation/core/Allocate.h"
 #include "system/FileLocator.h"
 
 #include <cstdint>

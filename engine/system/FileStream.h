@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Object.h"
-#include "foundation/String.h"
+#include "foundation/core/String.h"
+#include "foundation/object/Object.h"
 
 namespace Wm3
 {

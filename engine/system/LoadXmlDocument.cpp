@@ -1,10 +1,10 @@
 #include "system/LoadXmlDocument.h"
 
-#include "foundation/Application.h"
-#include "foundation/LogChannel.h"
-#include "foundation/NameValueList.h"
-#include "foundation/String.h"
-#include "foundation/System.h"
+#include "foundation/core/NameValueList.h"
+#include "foundation/core/String.h"
+#include "foundation/services/Application.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "system/FileLocator.h"
 
 #include <tinyxml.h>

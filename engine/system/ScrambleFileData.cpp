@@ -1,6 +1,6 @@
 #include "system/ScrambleFileData.h"
 
-#include "foundation/String.h"
+#include "foundation/core/String.h"
 #include "system/MotherOfAllGenerator.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/String.h"
+#include "foundation/core/String.h"
 
 namespace Wm3
 {

@@ -1,17 +1,17 @@
 // The instance part of System: initialization, message-loop synchronisation,
 // display mode, texts and flags. The XML configuration is in LoadXmlDocument.cpp.
 
-#include "foundation/System.h"
+#include "foundation/services/System.h"
 
-#include "foundation/Application.h"
-#include "foundation/Array.h"
-#include "foundation/Base64.h"
-#include "foundation/CommandLine.h"
-#include "foundation/HexText.h"
-#include "foundation/LogChannel.h"
-#include "foundation/Module.h"
-#include "foundation/TaskQueue.h"
-#include "foundation/TextTable.h"
+#include "foundation/core/Array.h"
+#include "foundation/encoding/Base64.h"
+#include "foundation/encoding/HexText.h"
+#include "foundation/services/Application.h"
+#include "foundation/services/CommandLine.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/Module.h"
+#include "foundation/services/TaskQueue.h"
+#include "foundation/services/TextTable.h"
 #include "system/DisplayListener.h"
 #include "system/FileLocator.h"
 

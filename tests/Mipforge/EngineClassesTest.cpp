@@ -1,8 +1,8 @@
 #include "Mipforge/EngineClasses.h"
 
-#include "foundation/Object.h"
-#include "foundation/Rtti.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/Object.h"
+#include "foundation/object/Rtti.h"
+#include "foundation/object/SmartPointer.h"
 #include "support/FreshProcess.h"
 #include "system/Engine.h"
 

@@ -1,6 +1,6 @@
 #include "MipforgeRun.h"
 
-#include "foundation/String.h"
+#include "foundation/core/String.h"
 #include "support/TestData.h"
 #include "system/ScrambleFileData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Object.h"
+#include "foundation/object/Object.h"
 
 namespace TestClasses
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Object.h"
+#include "foundation/object/Object.h"
 
 // Classes registered the way engine classes are, for the object-system tests. This
 // header is included by several test files, as a class header is in the engine.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/Application.h"
-#include "foundation/NameValueList.h"
-#include "foundation/System.h"
-#include "foundation/TextTable.h"
+#include "foundation/core/NameValueList.h"
+#include "foundation/services/Application.h"
+#include "foundation/services/System.h"
+#include "foundation/services/TextTable.h"
 #include "support/StubSystem.h"
 
 #include <atomic>

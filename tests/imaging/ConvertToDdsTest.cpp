@@ -2,7 +2,7 @@
 
 #include "ImagingTestFiles.h"
 #include "SearchPathFixture.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Mipmaps.h"

@@ -1,7 +1,7 @@
 #include "imaging/FileImageDefinition.h"
 
 #include "ImagingTestFiles.h"
-#include "foundation/Stream.h"
+#include "foundation/objectfile/Stream.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "support/LogCapture.h"
 #include "support/SavedObjects.h"

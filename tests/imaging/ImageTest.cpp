@@ -1,8 +1,8 @@
 #include "imaging/Image.h"
 
 #include "ImagingTestFiles.h"
-#include "foundation/Allocate.h"
-#include "foundation/Stream.h"
+#include "foundation/core/Allocate.h"
+#include "foundation/objectfile/Stream.h"
 #include "support/LogCapture.h"
 #include "support/SavedObjects.h"
 

@@ -1,7 +1,7 @@
 #include "ImagingTestFiles.h"
 
-#include "foundation/Main.h"
-#include "foundation/Stream.h"
+#include "foundation/object/Main.h"
+#include "foundation/objectfile/Stream.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
 #include "support/ImageLibraryImage.h"

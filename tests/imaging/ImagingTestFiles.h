@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Object.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/PixelImage.h"
 

@@ -1,8 +1,8 @@
 #include "SearchPathFixture.h"
 
 #include "ImagingTestFiles.h"
-#include "foundation/CommandLine.h"
-#include "foundation/LogChannel.h"
+#include "foundation/services/CommandLine.h"
+#include "foundation/services/LogChannel.h"
 #include "imaging/ImageLoader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
 #include "support/TestData.h"

@@ -1,7 +1,7 @@
 #include "imaging/SlicedImageDefinition.h"
 
 #include "ImagingTestFiles.h"
-#include "foundation/Stream.h"
+#include "foundation/objectfile/Stream.h"
 #include "support/SavedObjects.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "foundation/System.h"
+#include "foundation/services/System.h"
 
 namespace TestSupport
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/LogTarget.h"
+#include "foundation/services/LogTarget.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "support/SavedObjects.h"
 
-#include "foundation/Stream.h"
+#include "foundation/objectfile/Stream.h"
 
 #include <gtest/gtest.h>
 

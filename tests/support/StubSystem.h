@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/System.h"
+#include "foundation/core/Array.h"
+#include "foundation/services/System.h"
 
 #include <chrono>
 #include <thread>

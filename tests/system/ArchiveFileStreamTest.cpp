@@ -1,7 +1,7 @@
 #include "system/ArchiveFileStream.h"
 
 #include "ArchiveFixture.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"
 #include "system/FileLocator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Crc32.h"
+#include "foundation/encoding/Crc32.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "system/Engine.h"
 
-#include "foundation/Object.h"
+#include "foundation/object/Object.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"

@@ -1,8 +1,8 @@
 #include "system/FileLocator.h"
 
 #include "ArchiveFixture.h"
-#include "foundation/Object.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"
 #include "system/ScrambleFileData.h"

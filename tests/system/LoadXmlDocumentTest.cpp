@@ -1,8 +1,8 @@
 #include "system/LoadXmlDocument.h"
 
 #include "RecordingApplication.h"
-#include "foundation/CommandLine.h"
-#include "foundation/SmartPointer.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/services/CommandLine.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
 #include "support/TestData.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/Application.h"
-#include "foundation/NameValueList.h"
-#include "foundation/String.h"
+#include "foundation/core/NameValueList.h"
+#include "foundation/core/String.h"
+#include "foundation/services/Application.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "system/ScrambleFileData.h"
 
-#include "foundation/String.h"
+#include "foundation/core/String.h"
 #include "support/TestData.h"
 #include "system/MotherOfAllGenerator.h"
 

@@ -1,7 +1,7 @@
 #include "Mipforge/ConversionWalk.h"
 
-#include "foundation/LogChannel.h"
-#include "foundation/System.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "imaging/ConvertToDds.h"
 #include "imaging/FileImageDefinition.h"
 #include "system/FileLocator.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/Array.h"
-#include "foundation/SmartPointer.h"
-#include "foundation/String.h"
+#include "foundation/core/Array.h"
+#include "foundation/core/String.h"
+#include "foundation/object/SmartPointer.h"
 
 namespace Wm3
 {

@@ -2,8 +2,8 @@
 
 #include "Mipforge/ConversionWalk.h"
 
-#include "foundation/LogChannel.h"
-#include "foundation/System.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "system/FileLocator.h"
 #include "system/LoadXmlDocument.h"
 

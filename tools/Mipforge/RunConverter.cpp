@@ -3,8 +3,8 @@
 #include "Mipforge/ConversionWalk.h"
 #include "Mipforge/JobFile.h"
 #include "Mipforge/StandardErrorLogTarget.h"
-#include "foundation/CommandLine.h"
-#include "foundation/WinHardwareInfo.h"
+#include "foundation/services/CommandLine.h"
+#include "foundation/services/WinHardwareInfo.h"
 #include "renderer/opengl/WglSystem.h"
 #include "system/FileLocator.h"
 

@@ -1,6 +1,6 @@
 #include "Mipforge/StandardErrorLogTarget.h"
 
-#include "foundation/System.h"
+#include "foundation/services/System.h"
 
 #include <cstdio>
 #include <string>

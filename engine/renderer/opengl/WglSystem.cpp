@@ -1,6 +1,6 @@
 #include "renderer/opengl/WglSystem.h"
 
-#include "foundation/LogChannel.h"
+#include "foundation/services/LogChannel.h"
 
 namespace Wm3
 {

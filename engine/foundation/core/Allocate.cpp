@@ -1,0 +1,20 @@
+#include "foundation/core/Allocate.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Wm3
+{
+
+void* Allocate(std::size_t byteCount)
+{
+    void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
+    if (!block)
+    {
+        std::fprintf(stderr, "Allocate: out of memory (%zu bytes)\n", byteCount);
+        std::abort();
+    }
+    return block;
+}
+
+}

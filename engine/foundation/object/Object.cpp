@@ -1,0 +1,461 @@
+#include "foundation/object/Object.h"
+
+#include "foundation/core/HashSet.h"
+#include "foundation/core/HashTable.h"
+#include "foundation/encoding/Base64.h"
+#include "foundation/encoding/ByteCompression.h"
+#include "foundation/object/ScriptType.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamSet.h"
+#include "foundation/reflection/Attribute.h"
+#include "foundation/reflection/AttributeObject.h"
+#include "foundation/reflection/ClassAttributeDeclaration.h"
+#include "foundation/reflection/InstanceAttributeDeclaration.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(Object, RttiObject, "Wm3.Object");
+WM3_IMPLEMENT_FACTORY(Object);
+
+namespace
+{
+
+std::atomic<CriticalSection*> gsGlobalLock{nullptr};
+
+// Created by the first object, deleted by Main::Terminate; changed under the lock.
+HashSet<Object*>* gsLiveObjects = nullptr;
+
+// Created by the first factory installed and never destroyed.
+HashTable<String, Object::FactoryFunction>* gsFactories = nullptr;
+
+CriticalSection& GlobalLock()
+{
+    CriticalSection* lock = gsGlobalLock.load(std::memory_order_acquire);
+    if (!lock)
+    {
+        CriticalSection* created = new CriticalSection;
+        if (gsGlobalLock.compare_exchange_strong(lock, created, std::memory_order_acq_rel))
+        {
+            lock = created;
+        }
+        else
+        {
+            delete created;
+        }
+    }
+    return *lock;
+}
+
+class GlobalLockGuard
+{
+public:
+    GlobalLockGuard() { Object::EnterGlobalLock(); }
+    ~GlobalLockGuard() { Object::LeaveGlobalLock(); }
+    GlobalLockGuard(const GlobalLockGuard&) = delete;
+    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+};
+
+void ScriptLogInfo(const String& text)
+{
+    LogInfo("%s", text.GetText());
+}
+
+SmartPointer<Attribute> ScriptGetAttributeById(Object* object, int id)
+{
+    SmartPointer<Attribute> attribute;
+    for (const Rtti* type = &object->GetType(); type; type = type->GetBase())
+    {
+        if (ClassAttributeDeclaration* declaration = type->FindOwnClassAttribute(id))
+        {
+            declaration->CreateAttribute(attribute, object);
+            break;
+        }
+    }
+    return attribute;
+}
+
+}
+
+Object::Object()
+{
+    GlobalLockGuard lock;
+    if (!gsLiveObjects)
+    {
+        gsLiveObjects = new HashSet<Object*>(32768);
+    }
+    gsLiveObjects->Insert(this);
+}
+
+Object::~Object()
+{
+    {
+        GlobalLockGuard lock;
+        if (gsLiveObjects)
+        {
+            gsLiveObjects->Remove(this);
+        }
+    }
+    for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
+    {
+        delete mInstanceAttributes[i];
+    }
+}
+
+void Object::SetName(const String& name)
+{
+    mName = name;
+}
+
+Object* Object::FindObjectByName(const String& name)
+{
+    return mName == name ? this : nullptr;
+}
+
+void Object::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+{
+    if (mName == name)
+    {
+        objects.Append(this);
+    }
+}
+
+int Object::GetMemorySize() const
+{
+    return mName.GetLength() + 61;
+}
+
+void Object::AddReference()
+{
+    GlobalLockGuard lock;
+    ++mReferences;
+}
+
+void Object::Release()
+{
+    GlobalLockGuard lock;
+    assert(mReferences > 0 && "Object::Release without a reference");
+    if (--mReferences == 0)
+    {
+        delete this;
+    }
+}
+
+void Object::EnterGlobalLock()
+{
+    GlobalLock().lock();
+}
+
+void Object::LeaveGlobalLock()
+{
+    GlobalLock().unlock();
+}
+
+void Object::Destroy()
+{
+    LogInfo("Object::Destroy()");
+    delete gsGlobalLock.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool Object::HasLiveObjectRegistry()
+{
+    GlobalLockGuard lock;
+    return gsLiveObjects != nullptr;
+}
+
+int Object::GetLiveObjectCount()
+{
+    GlobalLockGuard lock;
+    return gsLiveObjects ? gsLiveObjects->GetQuantity() : 0;
+}
+
+void Object::DeleteLiveObjectRegistry()
+{
+    GlobalLockGuard lock;
+    delete gsLiveObjects;
+    gsLiveObjects = nullptr;
+}
+
+void Object::LogLiveObjects(const char* fileName, const char* message)
+{
+    GlobalLockGuard lock;
+    std::FILE* file = System::Fopen(fileName, "a");
+    if (!file)
+    {
+        LogError("Object::LogLiveObjects: could not open %s", fileName);
+        return;
+    }
+    System::Fprintf(file, "%s\n", message);
+    if (gsLiveObjects)
+    {
+        for (Object** object = gsLiveObjects->GetFirst(); object; object = gsLiveObjects->GetNext())
+        {
+            System::Fprintf(file, "type = %s, name = %s\n", (*object)->GetType().GetName(),
+                (*object)->GetName().GetText());
+        }
+    }
+    System::Fprintf(file, "\n\n");
+    System::Fclose(file);
+}
+
+Object* Object::CreateFromRtti(const Rtti& type)
+{
+    if (!gsFactories)
+    {
+        return nullptr;
+    }
+    FactoryFunction* factory = gsFactories->Find(String(type.GetName()));
+    return factory ? (*factory)(type) : nullptr;
+}
+
+Object* Object::New(const String& typeName)
+{
+    const Rtti* type = FindRtti(typeName);
+    if (!type)
+    {
+        LogError("Object::New failed, typestring=%s", typeName.GetText());
+        return nullptr;
+    }
+    return CreateFromRtti(*type);
+}
+
+void Object::InstallFactory(const Rtti& type, FactoryFunction factory)
+{
+    if (!gsFactories)
+    {
+        gsFactories = new HashTable<String, FactoryFunction>(256);
+    }
+    gsFactories->Insert(String(type.GetName()), factory);
+}
+
+void Object::Load(Stream& stream, LinkRecord& record)
+{
+    if (!stream.HasData())
+    {
+        return;
+    }
+    std::uint32_t hash = 0;
+    String name;
+    stream.Read4(hash);
+    stream.ReadString(name);
+    if (stream.HasFailed() || !stream.RegisterLoadedObject(hash, record))
+    {
+        return;
+    }
+    SetName(name);
+    LogChannel::GetObjectSystem().Info(" loaded object '%s', hash = %X", mName.GetText(), hash);
+    if (stream.GetVersion() < StreamVersion(1, 2))
+    {
+        std::int32_t unused = 0;
+        stream.Read4(unused);
+    }
+}
+
+void Object::Link(Stream& stream, LinkRecord& record)
+{
+    LinkAttributes(stream, record);
+}
+
+bool Object::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (externalName)
+    {
+        if (stream.AddExternalReference(this, *externalName))
+        {
+            stream.AppendExternalReference(this);
+        }
+        return false;
+    }
+    if (!stream.InsertObjectEntry(this))
+    {
+        return false;
+    }
+    RegisterAttributes(stream, parent, nullptr);
+    stream.AppendSavedObject(this);
+    return true;
+}
+
+void Object::Save(Stream& stream) const
+{
+    stream.WriteString(String(GetType().GetName()));
+    stream.WriteObjectPointer(this);
+    stream.WriteString(mName);
+}
+
+int Object::GetDiskSize(const StreamVersion& version) const
+{
+    const int size = mName.GetLength() + static_cast<int>(std::strlen(GetType().GetName())) + 12;
+    return version < StreamVersion(1, 2) ? size + 4 : size;
+}
+
+AttributeDeclaration* Object::AddInstanceAttribute(const String& name, const Rtti& valueType)
+{
+    auto* declaration = new InstanceAttributeDeclaration(name, &valueType);
+    mInstanceAttributes.Append(declaration);
+    return declaration;
+}
+
+SmartPointer<Attribute> Object::GetAttribute(const char* name)
+{
+    SmartPointer<Attribute> attribute;
+    AttributeDeclaration* declaration = FindInstanceAttributeDeclaration(name);
+    if (!declaration)
+    {
+        declaration = GetType().FindClassAttribute(name);
+    }
+    if (declaration)
+    {
+        declaration->CreateAttribute(attribute, this);
+    }
+    return attribute;
+}
+
+void Object::RegisterAttributes(Stream& stream, Object* parent, const String* externalName)
+{
+    // Base classes first, each in declaration order; the class declarations
+    // themselves, so that an instance attribute of the same name cannot stand in.
+    Array<const Rtti*> chain(0, 8);
+    for (const Rtti* type = &GetType(); type; type = type->GetBase())
+    {
+        chain.Append(type);
+    }
+    LogChannel& log = LogChannel::GetObjectSystem();
+    int position = 0;
+    for (int c = chain.GetQuantity() - 1; c >= 0; --c)
+    {
+        for (int a = 0; a < chain[c]->GetClassAttributeQuantity(); ++a, ++position)
+        {
+            SmartPointer<Attribute> attribute;
+            chain[c]->GetClassAttribute(a)->CreateAttribute(attribute, this);
+            if (!attribute)
+            {
+                continue;
+            }
+            if (&attribute->GetType() == &AttributeObject::ClassType())
+            {
+                log.Info(" object %s, registering CA %d: %s", mName.GetText(), position,
+                    attribute->GetName().GetText());
+            }
+            attribute->RegisterValue(stream, parent, externalName);
+        }
+    }
+    for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
+    {
+        SmartPointer<Attribute> attribute;
+        mInstanceAttributes[i]->CreateAttribute(attribute, this);
+        log.Info(" object, registering IA %s", mInstanceAttributes[i]->GetName().GetText());
+        if (attribute)
+        {
+            attribute->RegisterValue(stream, parent, externalName);
+        }
+    }
+}
+
+void Object::LinkAttributes(Stream& stream, LinkRecord& record)
+{
+    record.LinkPending(stream);
+}
+
+SmartPointer<Object> Object::Copy()
+{
+    // The streams hold references on this object; the extra one keeps their
+    // releases from deleting an object that had none.
+    AddReference();
+    SmartPointer<Object> copy;
+    {
+        StreamSet set(String("ROOT"));
+        Stream* root = set.GetStream(set.GetRootName());
+        set.InsertRoot(this);
+        root->PrepareSave();
+        set.CollectExternalReferences();
+        char* buffer = nullptr;
+        int size = 0;
+        if (root->Save(buffer, size))
+        {
+            if (root->Load(buffer, size) && root->Link(&set))
+            {
+                copy = root->GetObjectAt(0);
+            }
+            std::free(buffer);
+        }
+    }
+    GlobalLockGuard lock;
+    --mReferences;
+    return copy;
+}
+
+String Object::SerializeToString(int prefix)
+{
+    AddReference();
+    String text;
+    {
+        Stream stream;
+        stream.Insert(this);
+        stream.PrepareSave();
+        char* buffer = nullptr;
+        int size = 0;
+        if (stream.Save(buffer, size))
+        {
+            Array<char> block(size + 4, 1);
+            for (int b = 0; b < 4; ++b)
+            {
+                block.Append(static_cast<char>((static_cast<std::uint32_t>(prefix) >> (8 * b)) & 0xFF));
+            }
+            for (int i = 0; i < size; ++i)
+            {
+                block.Append(buffer[i]);
+            }
+            std::free(buffer);
+            text = Base64EncodeArray(CompressBytes(block));
+        }
+    }
+    GlobalLockGuard lock;
+    --mReferences;
+    return text;
+}
+
+AttributeDeclaration* Object::FindInstanceAttributeDeclaration(const char* name) const
+{
+    for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
+    {
+        if (std::strcmp(mInstanceAttributes[i]->GetName().GetText(), name) == 0)
+        {
+            return mInstanceAttributes[i];
+        }
+    }
+    return nullptr;
+}
+
+Array<String> Object::GetInstanceAttributeNames() const
+{
+    Array<String> names;
+    for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
+    {
+        names.Append(mInstanceAttributes[i]->GetName());
+    }
+    return names;
+}
+
+void Object::AddInitializers()
+{
+    Main::AddInitializer(BuildScriptTypes, 0);
+    Main::AddInitializer(DoNothing, 2);
+    Main::AddInitializer(DeclareMethods, 2);
+}
+
+void Object::DeclareMethods()
+{
+    ClassType().RegisterStaticMethod(&ScriptLogInfo, "void logInfo(String s)");
+    ClassType().RegisterMethod(&ScriptGetAttributeById, "Wm3.Attribute getAttributeById(int id)");
+}
+
+}

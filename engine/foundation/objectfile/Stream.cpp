@@ -1,0 +1,1198 @@
+#include "foundation/objectfile/Stream.h"
+
+#include "foundation/core/Allocate.h"
+#include "foundation/encoding/Crc32.h"
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/StreamSet.h"
+#include "foundation/reflection/Attribute.h"
+#include "foundation/reflection/ClassAttributeDeclaration.h"
+#include "foundation/services/LogChannel.h"
+
+#include <bit>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+// Contents: construction and top-level objects; registration hooks; saving;
+// loading; linking; external references; primitives.
+
+namespace Wm3
+{
+
+namespace
+{
+
+const String& TopLevelMarker()
+{
+    static const String* sMarker = new String("Top Level");
+    return *sMarker;
+}
+
+LogChannel& Log()
+{
+    return LogChannel::GetObjectSystem();
+}
+
+// Versions at which the layout gained a part.
+constexpr StreamVersion gsAttributes(1, 4);
+constexpr StreamVersion gsSizeFlag(1, 7);
+
+// The attribute object of one declaration for an object: the class declaration's
+// own, never an instance attribute of the same name, so that what is written and
+// what is read back always meet the same kind.
+SmartPointer<Attribute> CreateAttribute(AttributeDeclaration& declaration, Object& object)
+{
+    SmartPointer<Attribute> attribute;
+    declaration.CreateAttribute(attribute, &object);
+    return attribute;
+}
+
+// A class that may hold an attribute value read from a file: an attribute class
+// with a factory.
+bool IsAttributeKind(const Rtti* type)
+{
+    if (!type || !type->IsDerivedFrom(Attribute::ClassType()))
+    {
+        return false;
+    }
+    SmartPointer<Object> probe(Object::CreateFromRtti(*type));
+    return probe.Get() != nullptr;
+}
+
+}
+
+// One saved attribute definition: the attribute class and the declared index.
+struct SavedDefinition
+{
+    const Rtti* mKind = nullptr;
+    int mIndex = 0;
+    std::uint8_t mFlags = 0;
+};
+
+struct Stream::ClassDefinitions
+{
+    HashTable<String, Array<SavedDefinition>> mTable{128};
+};
+
+Stream::Stream() = default;
+
+Stream::~Stream()
+{
+    ClearLoad();
+    ClearSave();
+    RemoveAll();
+}
+
+bool Stream::Insert(Object* object)
+{
+    if (!object || IsTopLevel(object))
+    {
+        return false;
+    }
+    mTopLevel.Append(object);
+    return true;
+}
+
+void Stream::RemoveAll()
+{
+    mTopLevel.RemoveAll();
+}
+
+Object* Stream::GetObjectAt(int i) const
+{
+    if (i >= mTopLevel.GetQuantity() || mTopLevel.GetQuantity() == 0)
+    {
+        return nullptr;
+    }
+    return mTopLevel[i < 0 ? 0 : i];
+}
+
+bool Stream::IsTopLevel(const Object* object) const
+{
+    for (int i = 0; i < mTopLevel.GetQuantity(); ++i)
+    {
+        if (mTopLevel[i].Get() == object)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Stream::InsertObjectEntry(Object* object)
+{
+    if (mRegistered.Exists(object))
+    {
+        return false;
+    }
+    mRegistered.Insert(object);
+    return true;
+}
+
+void Stream::AppendSavedObject(Object* object)
+{
+    mSavedObjects.Append(object);
+}
+
+bool Stream::AddExternalReference(Object* object, const String& streamName)
+{
+    return mSavedReferences.Insert(object, ExternalReference{streamName, object->GetName()});
+}
+
+void Stream::AppendExternalReference(Object* object)
+{
+    mSavedReferenceKeys.Append(object);
+}
+
+bool Stream::RegisterLoadedObject(std::uint32_t hash, LinkRecord& record)
+{
+    if (hash == 0)
+    {
+        return true;
+    }
+    if (!mLoadedObjects.Insert(hash, record.GetObject()))
+    {
+        Fail("Stream::Load: object hash %X is used twice", hash);
+        return false;
+    }
+    return true;
+}
+
+void Stream::ClearSave()
+{
+    mRegistered.RemoveAll();
+    mSavedObjects.RemoveAll();
+    mPointerSlots.RemoveAll();
+    mObjectHashes.RemoveAll();
+    mPointerPositions.RemoveAll();
+    mUsedHashes.RemoveAll();
+    mSavedReferences.RemoveAll();
+    mSavedReferenceKeys.RemoveAll();
+}
+
+void Stream::ClearLoad()
+{
+    for (int i = 0; i < mLinkRecords.GetQuantity(); ++i)
+    {
+        delete mLinkRecords[i];
+    }
+    mLinkRecords.RemoveAll();
+    mLoadedReferences.RemoveAll();
+    mLoadedReferenceKeys.RemoveAll();
+    mResolvedReferences.RemoveAll();
+    mLoadedObjects.RemoveAll();
+    mSavedObjects.RemoveAll();
+    // Last: releasing may delete objects that the records above pointed into.
+    mLoadedHolds.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void Stream::PrepareSave()
+{
+    ClearSave();
+    mLoadedReferences.RemoveAll();
+    mLoadedReferenceKeys.RemoveAll();
+    mResolvedReferences.RemoveAll();
+    for (int i = 0; i < mTopLevel.GetQuantity(); ++i)
+    {
+        mTopLevel[i]->Register(*this, nullptr, nullptr);
+    }
+}
+
+bool Stream::ComputeSizes(std::int64_t& total, Array<int>& objectSizes)
+{
+    const StreamVersion version;
+    total = 4;
+    for (int i = 0; i < mSavedReferenceKeys.GetQuantity(); ++i)
+    {
+        const ExternalReference* reference = mSavedReferences.Find(mSavedReferenceKeys[i]);
+        total += 4 + GetStringDiskSize(reference->mStreamName) + GetStringDiskSize(reference->mObjectName);
+    }
+
+    // Class definitions, in the order the classes are first met.
+    Array<const Rtti*> classes(0, 16);
+    HashSet<const Rtti*> known(128);
+    for (int i = 0; i < mSavedObjects.GetQuantity(); ++i)
+    {
+        for (const Rtti* type = &mSavedObjects[i]->GetType(); type; type = type->GetBase())
+        {
+            if (type->GetClassAttributeQuantity() > 0 && !known.Exists(type))
+            {
+                known.Insert(type);
+                classes.Append(type);
+            }
+        }
+    }
+    for (int i = 0; i < classes.GetQuantity(); ++i)
+    {
+        const Rtti* type = classes[i];
+        total += 4 + static_cast<int>(std::strlen(type->GetName())) + 4;
+        for (int a = 0; a < type->GetClassAttributeQuantity(); ++a)
+        {
+            const Rtti* kind = type->GetClassAttribute(a)->GetValueType();
+            if (!kind)
+            {
+                LogError("Stream::Save: class attribute %s of %s has no attribute class",
+                    type->GetClassAttribute(a)->GetName().GetText(), type->GetName());
+                return false;
+            }
+            total += 4 + static_cast<int>(std::strlen(kind->GetName())) + 5;
+        }
+    }
+
+    objectSizes.SetQuantity(mSavedObjects.GetQuantity());
+    for (int i = 0; i < mSavedObjects.GetQuantity(); ++i)
+    {
+        Object& object = *mSavedObjects[i];
+        std::int64_t objectSize = object.GetDiskSize(version);
+        if (IsTopLevel(&object))
+        {
+            total += GetStringDiskSize(TopLevelMarker());
+        }
+        for (const Rtti* type = &object.GetType(); type; type = type->GetBase())
+        {
+            for (int a = 0; a < type->GetClassAttributeQuantity(); ++a)
+            {
+                ClassAttributeDeclaration* declaration = type->GetClassAttribute(a);
+                SmartPointer<Attribute> attribute = CreateAttribute(*declaration, object);
+                if (!attribute)
+                {
+                    LogError("Stream::Save: class attribute %s of %s makes no attribute",
+                        declaration->GetName().GetText(), type->GetName());
+                    return false;
+                }
+                objectSize += attribute->GetValueSize();
+            }
+        }
+        objectSize += 4;
+        for (int a = 0; a < object.GetInstanceAttributeQuantity(); ++a)
+        {
+            AttributeDeclaration* declaration = object.GetInstanceAttribute(a);
+            SmartPointer<Attribute> attribute = CreateAttribute(*declaration, object);
+            if (!attribute)
+            {
+                LogError("Stream::Save: instance attribute %s of '%s' makes no attribute",
+                    declaration->GetName().GetText(), object.GetName().GetText());
+                return false;
+            }
+            objectSize += GetStringDiskSize(declaration->GetName()) + 4
+                + static_cast<int>(std::strlen(declaration->GetValueType()->GetName())) + attribute->GetValueSize();
+        }
+        if (objectSize > INT_MAX)
+        {
+            LogError("Stream::Save: object '%s' is too large", object.GetName().GetText());
+            return false;
+        }
+        objectSizes[i] = static_cast<int>(objectSize);
+        total += objectSize;
+    }
+    total += 8 + StreamVersion::HEADER_SIZE;
+
+    // The definitions are written from this list.
+    mClassOrder = std::move(classes);
+    return true;
+}
+
+bool Stream::Save(char*& buffer, int& size)
+{
+    buffer = nullptr;
+    size = 0;
+    std::int64_t total = 0;
+    Array<int> objectSizes(0, 1);
+    if (!ComputeSizes(total, objectSizes))
+    {
+        return false;
+    }
+    if (total > INT_MAX)
+    {
+        LogError("Stream::Save: the data is too large");
+        return false;
+    }
+
+    mWriteData = static_cast<char*>(Allocate(static_cast<std::size_t>(total)));
+    mSize = static_cast<int>(total);
+    mCursor = 0;
+    mOffset = 0;
+    mFailed = false;
+    WriteCharArray(StreamVersion::HEADER_SIZE, StreamVersion::GetCurrentHeader());
+    Write4(std::int32_t{0});
+
+    // 0 stands for null in the data, so no object or reference may have it.
+    mUsedHashes.Insert(0);
+    Log().Info("saving %d external references", mSavedReferenceKeys.GetQuantity());
+    Write4(static_cast<std::int32_t>(mSavedReferenceKeys.GetQuantity()));
+    for (int i = 0; i < mSavedReferenceKeys.GetQuantity(); ++i)
+    {
+        const ExternalReference* reference = mSavedReferences.Find(mSavedReferenceKeys[i]);
+        const String names = reference->mStreamName + reference->mObjectName;
+        const std::uint32_t hash = TakeFreeHash(Crc32::GetShared().Compute(names.GetText(), names.GetLength()));
+        mObjectHashes.Insert(mSavedReferenceKeys[i], hash);
+        Write4(hash);
+        WriteString(reference->mStreamName);
+        WriteString(reference->mObjectName);
+        Log().Info("  %s, hash = %X", names.GetText(), hash);
+    }
+
+    Log().Info("-------------------------Saving Attribute Definitions------------------------");
+    Write4(static_cast<std::int32_t>(mClassOrder.GetQuantity()));
+    Log().Info("saving %d attribute definitions", mClassOrder.GetQuantity());
+    for (int i = 0; i < mClassOrder.GetQuantity(); ++i)
+    {
+        const Rtti* type = mClassOrder[i];
+        Log().Info("Save: writing class %s", type->GetName());
+        WriteString(String(type->GetName()));
+        Write4(static_cast<std::int32_t>(type->GetClassAttributeQuantity()));
+        for (int a = 0; a < type->GetClassAttributeQuantity(); ++a)
+        {
+            const ClassAttributeDeclaration* declaration = type->GetClassAttribute(a);
+            Log().Info("\tattribute %s, type: %s", declaration->GetName().GetText(),
+                declaration->GetValueType()->GetName());
+            WriteString(String(declaration->GetValueType()->GetName()));
+            Write4(static_cast<std::int32_t>(declaration->GetIndex()));
+            WriteChar(static_cast<char>(declaration->GetFlags()));
+        }
+    }
+
+    bool saved = WriteObjects(objectSizes) && !mFailed;
+    if (saved && mCursor != mSize)
+    {
+        LogError("Stream::Save: wrote %d bytes of %d", mCursor, mSize);
+        saved = false;
+    }
+    saved = saved && ReplacePointers();
+    if (saved)
+    {
+        buffer = mWriteData;
+        size = mSize;
+    }
+    else
+    {
+        std::free(mWriteData);
+    }
+    mWriteData = nullptr;
+    mSize = 0;
+    mCursor = 0;
+    return saved;
+}
+
+bool Stream::WriteObjects(const Array<int>& objectSizes)
+{
+    Log().Info("--------------------------Saving Object data--------------------------------");
+    int pointerIndex = 0;
+    for (int i = 0; i < mSavedObjects.GetQuantity() && !mFailed; ++i)
+    {
+        Object& object = *mSavedObjects[i];
+        if (IsTopLevel(&object))
+        {
+            WriteString(TopLevelMarker());
+        }
+        const int start = mCursor;
+        Log().Info("Saving Object '%s', class '%s', address %p", object.GetName().GetText(), object.GetType().GetName(),
+            static_cast<const void*>(&object));
+        object.Save(*this);
+        for (const Rtti* type = &object.GetType(); type; type = type->GetBase())
+        {
+            for (int a = 0; a < type->GetClassAttributeQuantity(); ++a)
+            {
+                SmartPointer<Attribute> attribute = CreateAttribute(*type->GetClassAttribute(a), object);
+                Log().Info("  saving Cattribute %s", attribute->GetName().GetText());
+                attribute->SaveValue(*this);
+            }
+        }
+        Write4(static_cast<std::int32_t>(object.GetInstanceAttributeQuantity()));
+        for (int a = 0; a < object.GetInstanceAttributeQuantity(); ++a)
+        {
+            AttributeDeclaration* declaration = object.GetInstanceAttribute(a);
+            Log().Info("   saving Iattribute %s", declaration->GetName().GetText());
+            WriteString(declaration->GetName());
+            WriteString(String(declaration->GetValueType()->GetName()));
+            CreateAttribute(*declaration, object)->SaveValue(*this);
+        }
+        if (mFailed)
+        {
+            return false;
+        }
+        if (mCursor - start != objectSizes[i])
+        {
+            LogError("Stream::Save: %s '%s' wrote %d bytes of %d", object.GetType().GetName(),
+                object.GetName().GetText(), mCursor - start, objectSizes[i]);
+            return false;
+        }
+
+        // The object's hash leaves out the pointers it wrote.
+        const std::uint32_t* table = Crc32::GetShared().GetTable();
+        std::uint32_t crc = 0xFFFFFFFFu;
+        int position = start;
+        while (position < mCursor)
+        {
+            int next = mCursor;
+            while (pointerIndex < mPointerPositions.GetQuantity() && mPointerPositions[pointerIndex] < position)
+            {
+                ++pointerIndex;
+            }
+            if (pointerIndex < mPointerPositions.GetQuantity() && mPointerPositions[pointerIndex] < next)
+            {
+                next = mPointerPositions[pointerIndex];
+            }
+            for (; position < next; ++position)
+            {
+                crc = table[(crc ^ static_cast<unsigned char>(mWriteData[position])) & 0xFF] ^ (crc >> 8);
+            }
+            if (next < mCursor)
+            {
+                position = next + 4;
+            }
+        }
+        if (!mObjectHashes.Find(&object))
+        {
+            mObjectHashes.Insert(&object, TakeFreeHash(~crc));
+        }
+    }
+    return !mFailed;
+}
+
+std::uint32_t Stream::TakeFreeHash(std::uint32_t hash)
+{
+    while (mUsedHashes.Exists(hash))
+    {
+        ++hash;
+    }
+    mUsedHashes.Insert(hash);
+    return hash;
+}
+
+bool Stream::ReplacePointers()
+{
+    const Object* target = nullptr;
+    for (Array<int>* positions = mPointerSlots.GetFirst(&target); positions; positions = mPointerSlots.GetNext(&target))
+    {
+        const std::uint32_t* hash = mObjectHashes.Find(target);
+        if (!hash)
+        {
+            LogError("Stream::Save: object '%s' is pointed to but neither saved nor an external reference",
+                target->GetName().GetText());
+            return false;
+        }
+        Log().Info("replacing %d pointers to object '%s' address: %p with hash %X", positions->GetQuantity(),
+            target->GetName().GetText(), static_cast<const void*>(target), *hash);
+        for (int i = 0; i < positions->GetQuantity(); ++i)
+        {
+            const int position = (*positions)[i];
+            Log().Info("  replacing at address %X", static_cast<unsigned>(position));
+            for (int b = 0; b < 4; ++b)
+            {
+                mWriteData[position + b] = static_cast<char>((*hash >> (8 * b)) & 0xFF);
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool Stream::Load(const char* buffer, int size)
+{
+    if (!buffer || size < StreamVersion::HEADER_SIZE)
+    {
+        LogError("Stream::Load: the data is no object file");
+        return false;
+    }
+    mVersion = StreamVersion::FromHeader(buffer);
+    if (!mVersion.IsValid())
+    {
+        LogError("Stream::Load: the data is no object file");
+        return false;
+    }
+    ClearLoad();
+    RemoveAll();
+    mReadData = buffer + StreamVersion::HEADER_SIZE;
+    mOffset = StreamVersion::HEADER_SIZE;
+    mSize = size - StreamVersion::HEADER_SIZE;
+    mCursor = 0;
+    mNesting = 0;
+    mFailed = false;
+
+    std::int32_t flag = 0;
+    if (mVersion >= gsSizeFlag)
+    {
+        Read4(flag);
+    }
+
+    int count = 0;
+    if (ReadCount(count, 12))
+    {
+        for (int i = 0; i < count && !mFailed; ++i)
+        {
+            std::uint32_t hash = 0;
+            ExternalReference reference;
+            Read4(hash);
+            ReadString(reference.mStreamName);
+            ReadString(reference.mObjectName);
+            mLoadedReferenceKeys.Append(hash);
+            mLoadedReferences.Insert(hash, reference);
+        }
+    }
+
+    Log().Info("--------------------Loading------------------------------");
+    ClassDefinitions definitions;
+    if (!mFailed && mVersion >= gsAttributes)
+    {
+        ReadClassDefinitions(definitions);
+    }
+    if (!mFailed)
+    {
+        LoadObjects(definitions, flag != 0);
+    }
+
+    const bool loaded = !mFailed;
+    if (loaded)
+    {
+        Log().Info("loaded %d objects", mLoadedHolds.GetQuantity());
+    }
+    mReadData = nullptr;
+    mOffset = 0;
+    mSize = 0;
+    mCursor = 0;
+    return loaded;
+}
+
+bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
+{
+    int classCount = 0;
+    if (!ReadCount(classCount, 8))
+    {
+        return false;
+    }
+    for (int c = 0; c < classCount; ++c)
+    {
+        String className;
+        ReadString(className);
+        int attributeCount = 0;
+        if (!ReadCount(attributeCount, 9))
+        {
+            return false;
+        }
+        Log().Info("Stream::Load: loading class definitions for %s", className.GetText());
+        Array<SavedDefinition> saved(attributeCount, 1);
+        for (int a = 0; a < attributeCount; ++a)
+        {
+            String kindName;
+            SavedDefinition definition;
+            ReadString(kindName);
+            Read4(definition.mIndex);
+            char flags = 0;
+            ReadChar(flags);
+            definition.mFlags = static_cast<std::uint8_t>(flags);
+            if (mFailed)
+            {
+                return false;
+            }
+            Log().Info("\tloading attribute %s", kindName.GetText());
+            definition.mKind = LookupRtti(kindName);
+            if (!IsAttributeKind(definition.mKind))
+            {
+                Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
+                return false;
+            }
+            for (int i = 0; i < saved.GetQuantity(); ++i)
+            {
+                if (saved[i].mIndex == definition.mIndex)
+                {
+                    Fail("Stream::Load: class %s defines index %d twice", className.GetText(), definition.mIndex);
+                    return false;
+                }
+            }
+            saved.Append(definition);
+        }
+        definitions.mTable.Insert(className, saved);
+    }
+    return !mFailed;
+}
+
+void Stream::LoadObjects(const ClassDefinitions& definitions, bool sizeFields)
+{
+    while (mCursor < mSize && !mFailed)
+    {
+        String className;
+        ReadString(className);
+        const bool topLevel = className == TopLevelMarker();
+        if (topLevel)
+        {
+            ReadString(className);
+        }
+        if (mFailed)
+        {
+            return;
+        }
+        Log().Info("loading object class %s", className.GetText());
+        const Rtti* type = LookupRtti(className);
+        Object* created = type ? Object::CreateFromRtti(*type) : nullptr;
+        if (!created)
+        {
+            LogError("Stream::Load() unable to deserialize object type '%s'!", className.GetText());
+            mFailed = true;
+            return;
+        }
+        mLoadedHolds.Append(created);
+        auto* record = new LinkRecord(created);
+        mLinkRecords.Append(record);
+
+        created->Load(*this, *record);
+        if (sizeFields)
+        {
+            std::int32_t unused[3];
+            Read4Array(3, unused);
+        }
+        if (mVersion >= gsAttributes)
+        {
+            LoadAttributes(*created, *record, definitions, sizeFields);
+            LoadInstanceAttributes(*created, *record);
+        }
+        if (topLevel && !mFailed)
+        {
+            Insert(created);
+        }
+    }
+}
+
+void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefinitions& definitions, bool sizeFields)
+{
+    for (const Rtti* type = &object.GetType(); type && !mFailed; type = type->GetBase())
+    {
+        Log().Info("Loading Attribute data for %s, class %s", object.GetName().GetText(), type->GetName());
+        const Array<SavedDefinition>* saved = definitions.mTable.Find(String(type->GetName()));
+        if (saved)
+        {
+            Log().Info(" found class attributes");
+            for (int n = 0; n < saved->GetQuantity() && !mFailed; ++n)
+            {
+                const SavedDefinition& definition = (*saved)[n];
+                ClassAttributeDeclaration* declaration = type->FindOwnClassAttribute(definition.mIndex);
+                SmartPointer<Attribute> attribute;
+                if (declaration)
+                {
+                    if (declaration->GetValueType() != definition.mKind)
+                    {
+                        Fail("Stream::Load: attribute %s of class %s is saved as %s", declaration->GetName().GetText(),
+                            type->GetName(), definition.mKind->GetName());
+                        return;
+                    }
+                    attribute = CreateAttribute(*declaration, object);
+                    if (!attribute)
+                    {
+                        Fail("Stream::Load: attribute %s of class %s makes no attribute",
+                            declaration->GetName().GetText(), type->GetName());
+                        return;
+                    }
+                    Log().Info(" class %s, index %d", declaration->GetName().GetText(), definition.mIndex);
+                    Log().Info(" loading Attribute: %s", declaration->GetName().GetText());
+                    attribute->LoadValue(*this, record);
+                }
+                else
+                {
+                    // A value that the class no longer declares: read it into an
+                    // attribute of its own and drop it, with whatever it queued.
+                    Log().Error(" loading Attribute without definition: %s, index %d", type->GetName(),
+                        definition.mIndex);
+                    attribute = static_cast<Attribute*>(Object::CreateFromRtti(*definition.mKind));
+                    attribute->AllocateValue();
+                    LinkRecord scratch(&object);
+                    attribute->LoadValue(*this, scratch);
+                }
+                if (sizeFields)
+                {
+                    std::int32_t valueSize = 0;
+                    Read4(valueSize);
+                    if (!mFailed && valueSize != attribute->GetValueSize())
+                    {
+                        if (declaration)
+                        {
+                            Log().Error(" stream inconsistent for object %s class %s, attribute %s",
+                                object.GetName().GetText(), type->GetName(), attribute->GetName().GetText());
+                        }
+                        else
+                        {
+                            Log().Error(" stream inconsistent!");
+                        }
+                    }
+                }
+            }
+        }
+        if (type->GetBase())
+        {
+            Log().Info(" found parent class");
+        }
+    }
+}
+
+void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
+{
+    int count = 0;
+    if (mFailed || !ReadCount(count, 9))
+    {
+        return;
+    }
+    if (count > 0)
+    {
+        Log().Info(" loading %d instance attributes", count);
+    }
+    // The n-th saved attribute of a name goes to the object's n-th declaration of
+    // that name, made when missing: loading never doubles a declaration and never
+    // loads one twice.
+    HashTable<String, int> occurrences(16);
+    for (int i = 0; i < count && !mFailed; ++i)
+    {
+        String name;
+        String kindName;
+        ReadString(name);
+        ReadString(kindName);
+        if (mFailed)
+        {
+            return;
+        }
+        const Rtti* kind = LookupRtti(kindName);
+        if (!IsAttributeKind(kind))
+        {
+            Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
+            return;
+        }
+        int* seen = occurrences.Find(name);
+        const int occurrence = seen ? ++*seen : 0;
+        if (!seen)
+        {
+            occurrences.Insert(name, 0);
+        }
+        AttributeDeclaration* declaration = nullptr;
+        for (int d = 0, found = 0; d < object.GetInstanceAttributeQuantity(); ++d)
+        {
+            AttributeDeclaration* candidate = object.GetInstanceAttribute(d);
+            if (candidate->GetName() == name && found++ == occurrence)
+            {
+                declaration = candidate;
+                break;
+            }
+        }
+        if (!declaration)
+        {
+            declaration = object.AddInstanceAttribute(name, *kind);
+        }
+        else if (declaration->GetValueType() != kind)
+        {
+            Fail("Stream::Load: instance attribute %s of '%s' is saved as %s", name.GetText(),
+                object.GetName().GetText(), kindName.GetText());
+            return;
+        }
+        SmartPointer<Attribute> attribute = CreateAttribute(*declaration, object);
+        if (!attribute)
+        {
+            Fail("Stream::Load: instance attribute %s makes no attribute", name.GetText());
+            return;
+        }
+        attribute->LoadValue(*this, record);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Linking
+
+bool Stream::Link(StreamSet* set)
+{
+    Log().Info("------------------------Linking-----------------------------");
+    for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
+    {
+        const std::uint32_t key = mLoadedReferenceKeys[i];
+        const ExternalReference* reference = mLoadedReferences.Find(key);
+        if (!set)
+        {
+            continue;
+        }
+        Object* object = set->FindObject(reference->mStreamName, reference->mObjectName);
+        if (!object)
+        {
+            LogError("Stream::Link: no object '%s' in stream '%s'", reference->mObjectName.GetText(),
+                reference->mStreamName.GetText());
+            return false;
+        }
+        mResolvedReferences.Insert(key, object);
+    }
+
+    mSavedObjects.RemoveAll();
+    for (int i = 0; i < mLinkRecords.GetQuantity(); ++i)
+    {
+        LinkRecord* record = mLinkRecords[i];
+        Object* object = record->GetObject();
+        Log().Info("Linking object '%s' to record %p", object->GetName().GetText(), static_cast<void*>(record));
+        object->Link(*this, *record);
+        mSavedObjects.Append(object);
+    }
+    for (int i = 0; i < mLinkRecords.GetQuantity(); ++i)
+    {
+        delete mLinkRecords[i];
+    }
+    mLinkRecords.RemoveAll();
+    return true;
+}
+
+Object* Stream::FindObjectByHash(std::uint32_t hash) const
+{
+    if (hash == 0)
+    {
+        return nullptr;
+    }
+    if (Object** resolved = mResolvedReferences.Find(hash))
+    {
+        return *resolved;
+    }
+    Object** loaded = mLoadedObjects.Find(hash);
+    return loaded ? *loaded : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// External references
+
+int Stream::GetExtRefQuantity() const
+{
+    return mSavedReferenceKeys.GetQuantity() > 0 ? mSavedReferenceKeys.GetQuantity()
+                                                 : mLoadedReferenceKeys.GetQuantity();
+}
+
+void Stream::GetExtRef(int index, String& streamName, Object*& object) const
+{
+    if (mSavedReferenceKeys.GetQuantity() > 0)
+    {
+        Object* key = mSavedReferenceKeys[index];
+        streamName = mSavedReferences.Find(key)->mStreamName;
+        object = key;
+        return;
+    }
+    if (mLoadedReferenceKeys.GetQuantity() > 0)
+    {
+        const std::uint32_t key = mLoadedReferenceKeys[index];
+        streamName = mLoadedReferences.Find(key)->mStreamName;
+        Object** resolved = mResolvedReferences.Find(key);
+        object = resolved ? *resolved : nullptr;
+        return;
+    }
+    LogError("Stream::GetExtRef: ReferenceId not found");
+}
+
+// ---------------------------------------------------------------------------
+// Primitives
+
+void Stream::Fail(const char* format, ...)
+{
+    if (mFailed)
+    {
+        return;
+    }
+    mFailed = true;
+    std::va_list arguments;
+    va_start(arguments, format);
+    Log().PrintV(0, format, arguments);
+    va_end(arguments);
+}
+
+bool Stream::ReadCount(int& count, int minimumBytes)
+{
+    std::int32_t value = 0;
+    Read4(value);
+    count = 0;
+    if (mFailed)
+    {
+        return false;
+    }
+    if (value < 0 || value > GetRemaining() / minimumBytes)
+    {
+        Fail("Stream::Load: count %d at byte %d exceeds the data", value, mOffset + mCursor - 4);
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+bool Stream::EnterNestedValue()
+{
+    if (mNesting >= MAX_NESTING)
+    {
+        Fail("Stream::Load: values nest deeper than %d at byte %d", MAX_NESTING, mOffset + mCursor);
+        return false;
+    }
+    ++mNesting;
+    return true;
+}
+
+const char* Stream::Take(int count)
+{
+    if (mFailed || !mReadData)
+    {
+        return nullptr;
+    }
+    if (count > mSize - mCursor)
+    {
+        Fail("Stream::Load: the data ends early at byte %d", mOffset + mCursor);
+        return nullptr;
+    }
+    const char* bytes = mReadData + mCursor;
+    mCursor += count;
+    return bytes;
+}
+
+char* Stream::Reserve(int count)
+{
+    if (mFailed)
+    {
+        return nullptr;
+    }
+    if (!mWriteData || count > mSize - mCursor)
+    {
+        Fail("Stream::Save: writing past the end of the data at byte %d", mCursor);
+        return nullptr;
+    }
+    char* bytes = mWriteData + mCursor;
+    mCursor += count;
+    return bytes;
+}
+
+void Stream::WriteWord(std::uint32_t value)
+{
+    if (char* bytes = Reserve(4))
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            bytes[b] = static_cast<char>((value >> (8 * b)) & 0xFF);
+        }
+    }
+}
+
+std::uint32_t Stream::ReadWord()
+{
+    const char* bytes = Take(4);
+    if (!bytes)
+    {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[b])) << (8 * b);
+    }
+    return value;
+}
+
+void Stream::WriteBool(bool value)
+{
+    WriteChar(value ? 1 : 0);
+}
+
+void Stream::WriteBoolArray(int count, const bool* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        WriteBool(values[i]);
+    }
+}
+
+void Stream::WriteChar(char value)
+{
+    if (char* bytes = Reserve(1))
+    {
+        *bytes = value;
+    }
+}
+
+void Stream::WriteCharArray(int count, const char* values)
+{
+    if (count <= 0)
+    {
+        return;
+    }
+    if (char* bytes = Reserve(count))
+    {
+        std::memcpy(bytes, values, static_cast<std::size_t>(count));
+    }
+}
+
+void Stream::Write4(std::int32_t value)
+{
+    WriteWord(static_cast<std::uint32_t>(value));
+}
+
+void Stream::Write4(std::uint32_t value)
+{
+    WriteWord(value);
+}
+
+void Stream::Write4(float value)
+{
+    WriteWord(std::bit_cast<std::uint32_t>(value));
+}
+
+void Stream::Write4Array(int count, const std::int32_t* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Write4(values[i]);
+    }
+}
+
+void Stream::Write4Array(int count, const float* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Write4(values[i]);
+    }
+}
+
+void Stream::Write8(double value)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    WriteWord(static_cast<std::uint32_t>(bits & 0xFFFFFFFFu));
+    WriteWord(static_cast<std::uint32_t>(bits >> 32));
+}
+
+void Stream::WriteString(const String& value)
+{
+    Write4(static_cast<std::int32_t>(value.GetLength()));
+    WriteCharArray(value.GetLength(), value.GetText());
+}
+
+void Stream::WriteFloat3(const float* values)
+{
+    Write4Array(3, values);
+}
+
+void Stream::WriteFloat4(const float* values)
+{
+    Write4Array(4, values);
+}
+
+void Stream::WriteObjectPointer(const Object* object)
+{
+    Log().Info("Writing object pointer %p to stream position %d", static_cast<const void*>(object), mCursor);
+    if (object && !mFailed)
+    {
+        Array<int>* positions = mPointerSlots.Find(object);
+        if (!positions)
+        {
+            mPointerSlots.Insert(object, Array<int>(1, 1));
+            positions = mPointerSlots.Find(object);
+        }
+        positions->Append(mCursor);
+    }
+    mPointerPositions.Append(mCursor);
+    // Non-null slots get the target's hash at the end of the save.
+    WriteWord(0);
+}
+
+void Stream::ReadBool(bool& value)
+{
+    char byte = 0;
+    ReadChar(byte);
+    value = byte != 0;
+}
+
+void Stream::ReadBoolArray(int count, bool* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        ReadBool(values[i]);
+    }
+}
+
+void Stream::ReadChar(char& value)
+{
+    const char* bytes = Take(1);
+    value = bytes ? *bytes : 0;
+}
+
+void Stream::ReadCharArray(int count, char* values)
+{
+    if (count <= 0)
+    {
+        return;
+    }
+    const char* bytes = Take(count);
+    if (bytes)
+    {
+        std::memcpy(values, bytes, static_cast<std::size_t>(count));
+    }
+    else
+    {
+        std::memset(values, 0, static_cast<std::size_t>(count));
+    }
+}
+
+void Stream::Read4(std::int32_t& value)
+{
+    value = static_cast<std::int32_t>(ReadWord());
+}
+
+void Stream::Read4(std::uint32_t& value)
+{
+    value = ReadWord();
+}
+
+void Stream::Read4(float& value)
+{
+    value = std::bit_cast<float>(ReadWord());
+}
+
+void Stream::Read4Array(int count, std::int32_t* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Read4(values[i]);
+    }
+}
+
+void Stream::Read4Array(int count, float* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Read4(values[i]);
+    }
+}
+
+void Stream::Read8(double& value)
+{
+    const std::uint64_t low = ReadWord();
+    const std::uint64_t high = ReadWord();
+    value = std::bit_cast<double>(low | (high << 32));
+}
+
+void Stream::Read8Array(int count, double* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Read8(values[i]);
+    }
+}
+
+void Stream::ReadString(String& value)
+{
+    std::int32_t length = 0;
+    Read4(length);
+    if (length <= 0)
+    {
+        value = String();
+        return;
+    }
+    const char* bytes = Take(length);
+    value = bytes ? String(length, bytes) : String();
+}
+
+void Stream::ReadFloat3(float* values)
+{
+    Read4Array(3, values);
+}
+
+void Stream::ReadFloat4(float* values)
+{
+    Read4Array(4, values);
+}
+
+}

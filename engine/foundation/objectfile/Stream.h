@@ -1,0 +1,226 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+#include "foundation/core/HashSet.h"
+#include "foundation/core/HashTable.h"
+#include "foundation/core/String.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/objectfile/StreamVersion.h"
+
+#include <cstdint>
+
+namespace Wm3
+{
+
+class LinkRecord;
+class StreamSet;
+
+// Turns a graph of engine objects into one buffer in the object-file format and
+// back. The layout (all fields little-endian, 4-byte ids whatever the host's
+// pointer size):
+//
+//   header     "Corvantisel Object File 1.09" and a zero byte
+//   flag       int32 0 (from 1.07; non-zero data carries size fields)
+//   references int32 E; E times: uint32 hash, String stream name, String object name
+//   classes    (from 1.04) int32 C; C times: String class name, int32 A; A times:
+//              String attribute class name, int32 index, uint8 flags
+//   objects    to the end: ["Top Level"], the object's own fields (Object::Save and
+//              its subclasses'), its class-attribute values (its class up to the
+//              root, each record's declarations in order), int32 I and I times
+//              String name, String attribute class name, value
+//
+// Every object pointer in the data is the 32-bit hash of its target (a CRC-32 of
+// the target's saved bytes with the pointers left out, or of an external
+// reference's names); 0 is null and is never handed out as a hash.
+//
+// The file is outside input. Loading checks every read against the end of the data
+// and every count against what remains; the first fault fails the load with one log
+// line, and the objects made so far stay with the stream, which frees them. Ids
+// never sit in pointer fields: classes queue them in their LinkRecord, and Link
+// turns them into counted references. The stream holds a reference on every object
+// it loaded until the next load or its destruction.
+//
+// Contents: top-level objects; saving; loading and linking; registration hooks;
+// read and write primitives.
+class Stream
+{
+public:
+    Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream();
+
+    // Top-level objects, each held by one reference; a null object or a repeat is
+    // refused.
+    bool Insert(Object* object);
+    void RemoveAll();
+    int GetObjectQuantity() const { return mTopLevel.GetQuantity(); }
+    // Null at or past the count; a negative index reads element 0.
+    Object* GetObjectAt(int i) const;
+    bool IsTopLevel(const Object* object) const;
+
+    // Forgets the previous save's tables and registers every top-level object
+    // (Object::Register) in insertion order.
+    void PrepareSave();
+    // Writes the registered objects into a new buffer, which the caller frees with
+    // std::free. Fails, with buffer null and size 0, when what the objects wrote
+    // differs from their announced sizes or an object is pointed to that is neither
+    // saved nor an external reference.
+    [[nodiscard]] bool Save(char*& buffer, int& size);
+
+    // Replaces everything the stream knew by the objects of the buffer; the caller
+    // keeps the buffer, which is not used after the call.
+    [[nodiscard]] bool Load(const char* buffer, int size);
+    // Resolves the external references through the set (left null without one),
+    // links every loaded object in load order and frees the link records. False
+    // when the set holds no top-level object for an external reference.
+    [[nodiscard]] bool Link(StreamSet* set);
+    // Of the loaded data after a load; 1.09 otherwise.
+    const StreamVersion& GetVersion() const { return mVersion; }
+    // The resolved external reference or loaded object of a saved hash; null for 0
+    // and unknown hashes.
+    Object* FindObjectByHash(std::uint32_t hash) const;
+    // The same, for the ids a class's Load queued in its link record.
+    Object* FindLinkedObject(std::uint32_t id) const { return FindObjectByHash(id); }
+    // The objects loaded, in link order, once Link has run.
+    int GetLinkedObjectQuantity() const { return mSavedObjects.GetQuantity(); }
+    Object* GetLinkedObject(int i) const { return mSavedObjects[i]; }
+
+    // External references: while saving, the objects recorded; after a load, the
+    // saved ones, with the object resolved by Link (null before). The index is
+    // clamped into the list; an empty list logs "Stream::GetExtRef: ReferenceId not
+    // found" and outputs nothing.
+    int GetExtRefQuantity() const;
+    void GetExtRef(int index, String& streamName, Object*& object) const;
+
+    // Hooks of Object::Register: the object's entry (false when it is known), its
+    // place in the save order, and external references (false when recorded).
+    bool InsertObjectEntry(Object* object);
+    void AppendSavedObject(Object* object);
+    bool AddExternalReference(Object* object, const String& streamName);
+    void AppendExternalReference(Object* object);
+    int GetSavedObjectQuantity() const { return mSavedObjects.GetQuantity(); }
+
+    // Hook of Object::Load: enters the object of the record under its saved hash;
+    // a hash used twice fails the load. Objects saved with hash 0 load but cannot be
+    // referred to.
+    bool RegisterLoadedObject(std::uint32_t hash, LinkRecord& record);
+    // True while a load is reading data.
+    bool HasData() const { return mReadData != nullptr; }
+
+    // Load faults. The first one is logged on "objectsystem" (error level) and
+    // makes every later read answer zero or empty without moving the cursor.
+    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool HasFailed() const { return mFailed; }
+    // Bytes left to read.
+    int GetRemaining() const { return mSize - mCursor; }
+    // Reads an int32 count of items that take at least minimumBytes bytes each; a
+    // negative count or one the remaining data cannot hold fails the load and
+    // answers false with count 0.
+    [[nodiscard]] bool ReadCount(int& count, int minimumBytes);
+    // Values that hold values (collections in collections) nest at most
+    // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
+    // answer is paired with a LeaveNestedValue.
+    static constexpr int MAX_NESTING = 32;
+    [[nodiscard]] bool EnterNestedValue();
+    void LeaveNestedValue() { --mNesting; }
+
+    // Write primitives: little-endian, at the cursor. A String is an int32 length
+    // and that many bytes without terminator; arrays write no count, and a count of
+    // 0 or less writes nothing. Writing past the buffer fails the save.
+    void WriteBool(bool value);
+    void WriteBoolArray(int count, const bool* values);
+    void WriteChar(char value);
+    void WriteCharArray(int count, const char* values);
+    void Write4(std::int32_t value);
+    void Write4(std::uint32_t value);
+    void Write4(float value);
+    void Write4Array(int count, const std::int32_t* values);
+    void Write4Array(int count, const float* values);
+    void Write8(double value);
+    void WriteString(const String& value);
+    void WriteFloat3(const float* values);
+    void WriteFloat4(const float* values);
+    // Writes a 4-byte slot that the save fills with the object's hash (0 for null).
+    void WriteObjectPointer(const Object* object);
+
+    // Read primitives, the counterparts; any non-zero byte reads as true, a String
+    // length of 0 or less as the empty String.
+    void ReadBool(bool& value);
+    void ReadBoolArray(int count, bool* values);
+    void ReadChar(char& value);
+    void ReadCharArray(int count, char* values);
+    void Read4(std::int32_t& value);
+    void Read4(std::uint32_t& value);
+    void Read4(float& value);
+    void Read4Array(int count, std::int32_t* values);
+    void Read4Array(int count, float* values);
+    void Read8(double& value);
+    void Read8Array(int count, double* values);
+    void ReadString(String& value);
+    void ReadFloat3(float* values);
+    void ReadFloat4(float* values);
+
+    // The size of a String in the data.
+    static int GetStringDiskSize(const String& value) { return 4 + value.GetLength(); }
+
+private:
+    struct ExternalReference
+    {
+        String mStreamName;
+        String mObjectName;
+    };
+    struct ClassDefinitions;
+
+    void ClearSave();
+    void ClearLoad();
+    bool ComputeSizes(std::int64_t& total, Array<int>& objectSizes);
+    bool WriteObjects(const Array<int>& objectSizes);
+    std::uint32_t TakeFreeHash(std::uint32_t hash);
+    bool ReplacePointers();
+    bool ReadClassDefinitions(ClassDefinitions& definitions);
+    void LoadObjects(const ClassDefinitions& definitions, bool sizeFields);
+    void LoadAttributes(Object& object, LinkRecord& record, const ClassDefinitions& definitions, bool sizeFields);
+    void LoadInstanceAttributes(Object& object, LinkRecord& record);
+    const char* Take(int count);
+    char* Reserve(int count);
+    void WriteWord(std::uint32_t value);
+    std::uint32_t ReadWord();
+
+    StreamVersion mVersion;
+    Array<SmartPointer<Object>> mTopLevel{16, 16};
+
+    // Saving: registered objects, the save order (after Link: the loaded objects in
+    // link order), where pointers were written and the hashes handed out.
+    HashSet<const Object*> mRegistered{1024};
+    Array<Object*> mSavedObjects{1024, 1024};
+    HashTable<const Object*, Array<int>> mPointerSlots{128};
+    HashTable<const Object*, std::uint32_t> mObjectHashes{128};
+    Array<int> mPointerPositions{0, 1024};
+    HashSet<std::uint32_t> mUsedHashes{128};
+    HashTable<const Object*, ExternalReference> mSavedReferences{1024};
+    Array<Object*> mSavedReferenceKeys{0, 1024};
+    // The classes whose definitions are written, in the order they were first met.
+    Array<const Rtti*> mClassOrder{0, 16};
+
+    // Loading: the external references by saved hash, what Link resolved them to,
+    // the loaded objects by saved hash (held in load order) and their link records.
+    HashTable<std::uint32_t, ExternalReference> mLoadedReferences{1024};
+    Array<std::uint32_t> mLoadedReferenceKeys{0, 1024};
+    HashTable<std::uint32_t, Object*> mResolvedReferences{1024};
+    HashTable<std::uint32_t, Object*> mLoadedObjects{128};
+    Array<SmartPointer<Object>> mLoadedHolds{0, 128};
+    Array<LinkRecord*> mLinkRecords{0, 128};
+
+    // The buffer being written or read: a save writes from its start, a load reads
+    // the data after the header (mOffset bytes into the caller's buffer).
+    char* mWriteData = nullptr;
+    const char* mReadData = nullptr;
+    int mOffset = 0;
+    int mSize = 0;
+    int mCursor = 0;
+    int mNesting = 0;
+    bool mFailed = false;
+};
+
+}

@@ -1,0 +1,194 @@
+#include "foundation/resource/SceneObject.h"
+
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/resource/Controller.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(SceneObject, Object, "Wm3.SceneObject");
+WM3_IMPLEMENT_FACTORY(SceneObject);
+
+SceneObject::SceneObject() = default;
+
+SceneObject::~SceneObject()
+{
+    RemoveAllControllers();
+}
+
+int SceneObject::GetControllerQuantity() const
+{
+    int quantity = 0;
+    for (const Node* node = mHead; node; node = node->mNext)
+    {
+        ++quantity;
+    }
+    return quantity;
+}
+
+Controller* SceneObject::GetController(int i) const
+{
+    const Node* node = mHead;
+    for (; node && i > 0; --i)
+    {
+        node = node->mNext;
+    }
+    return node && i == 0 ? node->mController.Get() : nullptr;
+}
+
+void SceneObject::AttachController(Controller* controller)
+{
+    if (!controller)
+    {
+        return;
+    }
+    Node** link = &mHead;
+    for (; *link; link = &(*link)->mNext)
+    {
+        if ((*link)->mController.Get() == controller)
+        {
+            return;
+        }
+    }
+    *link = new Node{controller, nullptr};
+    controller->SetObject(this);
+}
+
+void SceneObject::RemoveAllControllers()
+{
+    while (mHead)
+    {
+        Node* node = mHead;
+        mHead = node->mNext;
+        if (node->mController)
+        {
+            node->mController->SetObject(nullptr);
+        }
+        delete node;
+    }
+}
+
+template <class Hook>
+bool SceneObject::CallControllers(Hook hook)
+{
+    bool updated = false;
+    for (Node* node = mHead; node; node = node->mNext)
+    {
+        if (node->mController && hook(*node->mController))
+        {
+            updated = true;
+        }
+    }
+    return updated;
+}
+
+bool SceneObject::UpdateControllers(double applicationTime)
+{
+    return CallControllers([applicationTime](Controller& controller) { return controller.Update(applicationTime); });
+}
+
+bool SceneObject::UpdateControllersForViewer(Camera* viewer)
+{
+    return CallControllers([viewer](Controller& controller) { return controller.UpdateForViewer(viewer); });
+}
+
+bool SceneObject::PrepareControllersForDraw(Camera* camera)
+{
+    return CallControllers([camera](Controller& controller) { return controller.PrepareForDraw(camera); });
+}
+
+Object* SceneObject::FindObjectByName(const String& name)
+{
+    if (Object* found = Object::FindObjectByName(name))
+    {
+        return found;
+    }
+    for (Node* node = mHead; node; node = node->mNext)
+    {
+        if (node->mController)
+        {
+            if (Object* found = node->mController->FindObjectByName(name))
+            {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SceneObject::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+{
+    Object::FindAllObjectsByName(name, objects);
+    for (Node* node = mHead; node; node = node->mNext)
+    {
+        if (node->mController)
+        {
+            node->mController->FindAllObjectsByName(name, objects);
+        }
+    }
+}
+
+int SceneObject::GetMemorySize() const
+{
+    return Object::GetMemorySize() + 8 * GetControllerQuantity();
+}
+
+void SceneObject::Load(Stream& stream, LinkRecord& record)
+{
+    Object::Load(stream, record);
+    int quantity = 0;
+    if (!stream.ReadCount(quantity, 4))
+    {
+        return;
+    }
+    for (int i = 0; i < quantity; ++i)
+    {
+        std::uint32_t id = 0;
+        stream.Read4(id);
+        record.AddLinkId(id);
+        mHead = new Node{nullptr, mHead};
+    }
+}
+
+void SceneObject::Link(Stream& stream, LinkRecord& record)
+{
+    Object::Link(stream, record);
+    for (Node* node = mHead; node; node = node->mNext)
+    {
+        node->mController = DynamicCast<Controller>(stream.FindLinkedObject(record.GetNextLinkId()));
+    }
+}
+
+bool SceneObject::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (!Object::Register(stream, parent, externalName))
+    {
+        return false;
+    }
+    for (Node* node = mHead; node; node = node->mNext)
+    {
+        if (node->mController)
+        {
+            node->mController->Register(stream, this, externalName);
+        }
+    }
+    return true;
+}
+
+void SceneObject::Save(Stream& stream) const
+{
+    Object::Save(stream);
+    stream.Write4(static_cast<std::int32_t>(GetControllerQuantity()));
+    for (const Node* node = mHead; node; node = node->mNext)
+    {
+        stream.WriteObjectPointer(node->mController.Get());
+    }
+}
+
+int SceneObject::GetDiskSize(const StreamVersion& version) const
+{
+    return Object::GetDiskSize(version) + 4 + 4 * GetControllerQuantity();
+}
+
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
+
+namespace Wm3
+{
+
+class Camera;
+class Controller;
+
+// The base of every loadable engine resource that can be animated: an Object with
+// an ordered list of controllers, each held by a counted reference, which is saved
+// and loaded with the object and which the owner updates in one call. The list
+// order is the order controllers are saved, loaded and updated in.
+class SceneObject : public Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    SceneObject();
+    // Detaches and releases every controller.
+    ~SceneObject() override;
+
+    int GetControllerQuantity() const;
+    // The controller of node i counted from the head; null past the end and for a
+    // node whose saved controller did not resolve.
+    Controller* GetController(int i) const;
+    // Appends the controller (held by a counted reference) and makes this object
+    // the one it drives; nothing for null or a controller already in the list.
+    void AttachController(Controller* controller);
+    // Detaches each controller (Controller::SetObject with null), releases it and
+    // empties the list.
+    void RemoveAllControllers();
+
+    // Each calls the hook of every controller in list order, none skipped, and
+    // answers true when any of them answered true.
+    bool UpdateControllers(double applicationTime);
+    bool UpdateControllersForViewer(Camera* viewer);
+    bool PrepareControllersForDraw(Camera* camera);
+
+    // This object when its name matches, else the first match among the
+    // controllers, else null.
+    Object* FindObjectByName(const String& name) override;
+    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
+    // Object's + 8 per controller.
+    int GetMemorySize() const override;
+
+    // Object's part, then int32 N and N controller ids (queued for linking, resolved
+    // into the nodes from the head, so the saved order comes back; an id that names
+    // no controller leaves its node empty).
+    void Load(Stream& stream, LinkRecord& record) override;
+    // Object's part (its attributes), then the controllers.
+    void Link(Stream& stream, LinkRecord& record) override;
+    // Object's part; when it registered this object, every controller with this
+    // object as parent.
+    bool Register(Stream& stream, Object* parent, const String* externalName) override;
+    void Save(Stream& stream) const override;
+    // Object's + 4 + 4 per controller.
+    int GetDiskSize(const StreamVersion& version) const override;
+
+private:
+    struct Node
+    {
+        SmartPointer<Controller> mController;
+        Node* mNext = nullptr;
+    };
+
+    // Calls the hook with every controller in list order, none skipped; true when
+    // any call answered true.
+    template <class Hook>
+    bool CallControllers(Hook hook);
+
+    Node* mHead = nullptr;
+};
+
+}
+
+WM3_REGISTER_CLASS(Wm3::SceneObject);

@@ -1,0 +1,204 @@
+#include "foundation/services/LogChannel.h"
+
+#include "foundation/core/Array.h"
+#include "foundation/services/LogTarget.h"
+
+#include <mutex>
+
+namespace Wm3
+{
+
+namespace
+{
+
+// Numbers the channels; built on first use and never destroyed. A destroyed
+// channel leaves a null slot so that later channels keep their numbers.
+Array<LogChannel*>& Channels()
+{
+    static Array<LogChannel*>* sChannels = new Array<LogChannel*>(0, 1);
+    return *sChannels;
+}
+
+std::u16string FormatNarrow(const char* format, std::va_list arguments)
+{
+    std::va_list measure;
+    va_copy(measure, arguments);
+    const int size = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (size <= 0)
+    {
+        return std::u16string();
+    }
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    std::u16string wide;
+    if (!System::NarrowToWide(text.c_str(), wide))
+    {
+        System::Utf8ToWide(text.c_str(), wide);
+    }
+    return wide;
+}
+
+}
+
+LogChannel::LogChannel(const char* name, int threshold, const char* fileName, bool debuggerFlag,
+    bool timestampFlag, bool wideFlag)
+    : mThreshold(threshold),
+      mIndex(0),
+      mDebuggerFlag(debuggerFlag),
+      mTimestampFlag(timestampFlag),
+      mName(name),
+      mFileName(fileName),
+      mWideFlag(wideFlag)
+{
+    std::lock_guard<CriticalSection> lock(GetLock());
+    Array<LogChannel*>& channels = Channels();
+    mIndex = channels.GetQuantity();
+    channels.Append(this);
+}
+
+LogChannel::~LogChannel()
+{
+    std::lock_guard<CriticalSection> lock(GetLock());
+    Array<LogChannel*>& channels = Channels();
+    if (mIndex < channels.GetQuantity() && channels[mIndex] == this)
+    {
+        channels[mIndex] = nullptr;
+    }
+}
+
+LogChannel& LogChannel::GetDefault()
+{
+    static LogChannel* sChannel = new LogChannel("default", 2);
+    return *sChannel;
+}
+
+LogChannel& LogChannel::GetObjectSystem()
+{
+    static LogChannel* sChannel = new LogChannel("objectsystem", 0);
+    return *sChannel;
+}
+
+CriticalSection& LogChannel::GetLock()
+{
+    static CriticalSection* sLock = new CriticalSection;
+    return *sLock;
+}
+
+void LogChannel::ForgetTargets()
+{
+    Array<LogChannel*>& channels = Channels();
+    for (int i = 0; i < channels.GetQuantity(); ++i)
+    {
+        if (channels[i])
+        {
+            channels[i]->mTarget = nullptr;
+        }
+    }
+}
+
+void LogChannel::PrintV(int level, const char* format, std::va_list arguments)
+{
+    std::lock_guard<CriticalSection> lock(GetLock());
+    if (level > mThreshold || !format)
+    {
+        return;
+    }
+    Write(level, FormatNarrow(format, arguments));
+}
+
+void LogChannel::PrintWideV(int level, const char16_t* format, std::va_list arguments)
+{
+    std::lock_guard<CriticalSection> lock(GetLock());
+    if (level > mThreshold || !format)
+    {
+        return;
+    }
+    Write(level, System::FormatWideV(format, arguments));
+}
+
+void LogChannel::Write(int level, const std::u16string& message)
+{
+    if (!mTarget)
+    {
+        mTarget = LogTarget::FindOrCreate(mFileName, mOpenFlag, mWideFlag);
+    }
+    if (mTarget)
+    {
+        mTarget->WriteLine(*this, level, message);
+    }
+}
+
+void LogChannel::Error(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    PrintV(0, format, arguments);
+    va_end(arguments);
+}
+
+void LogChannel::Info(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    PrintV(2, format, arguments);
+    va_end(arguments);
+}
+
+void LogChannel::Debug(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    PrintV(3, format, arguments);
+    va_end(arguments);
+}
+
+void LogError(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintV(0, format, arguments);
+    va_end(arguments);
+}
+
+void LogErrorW(const char16_t* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintWideV(0, format, arguments);
+    va_end(arguments);
+}
+
+void LogWarning(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintV(1, format, arguments);
+    va_end(arguments);
+}
+
+void LogInfo(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintV(2, format, arguments);
+    va_end(arguments);
+}
+
+void LogInfoW(const char16_t* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintWideV(2, format, arguments);
+    va_end(arguments);
+}
+
+void LogDebug(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    LogChannel::GetDefault().PrintV(3, format, arguments);
+    va_end(arguments);
+}
+
+}

@@ -1,0 +1,651 @@
+#include "foundation/objectfile/Stream.h"
+
+#include "foundation/encoding/Crc32.h"
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/reflection/AttributeInt.h"
+#include "foundation/services/LogChannel.h"
+
+#include "StreamTestClasses.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+using namespace StreamTestClasses;
+using TestSupport::LogCapture;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Wm3::Crc32;
+using Wm3::Object;
+using Wm3::SmartPointer;
+using Wm3::Stream;
+using Wm3::StreamVersion;
+using Wm3::String;
+
+namespace
+{
+
+const char gsHeader[] = "Corvantisel Object File 1.09";
+
+Bytes ReadFixture(const char* name)
+{
+    std::ifstream file(TestSupport::DataPath(std::string("foundation/") + name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The CRC-32 of the concatenated parts.
+std::uint32_t Hash(const std::vector<Bytes>& parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+    {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return Crc32::GetShared().Compute(all.data(), static_cast<int>(all.size()));
+}
+
+Bytes Text(const std::string& text)
+{
+    return ByteWriter().Text(text).Get();
+}
+
+Bytes Int(std::int32_t value)
+{
+    return ByteWriter().Int(value).Get();
+}
+
+// A file begun with the header, the flag 0 and no external references.
+ByteWriter Start()
+{
+    ByteWriter writer;
+    writer.Header().Int(0).Int(0);
+    return writer;
+}
+
+using StreamFormatTest = StreamTest;
+
+}
+
+TEST_F(StreamFormatTest, AnEmptyStreamSavesTheHeaderAndThreeZeroCounts)
+{
+    Stream stream;
+    const Bytes bytes = SaveAll(stream);
+    ASSERT_EQ(bytes.size(), 41u);
+    EXPECT_EQ(std::memcmp(bytes.data(), gsHeader, sizeof(gsHeader)), 0);
+    EXPECT_EQ(ReadInt(bytes, 29), 0) << "flag";
+    EXPECT_EQ(ReadInt(bytes, 33), 0) << "external references";
+    EXPECT_EQ(ReadInt(bytes, 37), 0) << "class definitions";
+}
+
+TEST_F(StreamFormatTest, AnObjectNamedAbcSavesToTheFixtureBytes)
+{
+    SmartPointer<Object> object(new Object);
+    object->SetName("abc");
+    EXPECT_EQ(object->GetDiskSize(StreamVersion()), 25);
+    EXPECT_EQ(object->GetDiskSize(StreamVersion(1, 1)), 29);
+    const Bytes expected = ReadFixture("object-abc.bin");
+    ASSERT_EQ(expected.size(), 83u);
+    EXPECT_EQ(SaveObject(object), expected);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(expected, 68)),
+        Hash({Text("Wm3.Object"), Text("abc"), Int(0)})) << "the hash leaves out the object's own pointer";
+
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, expected));
+    ASSERT_EQ(stream.GetObjectQuantity(), 1);
+    Object* loaded = stream.GetObjectAt(0);
+    EXPECT_EQ(&loaded->GetType(), &Object::ClassType());
+    EXPECT_STREQ(loaded->GetName().GetText(), "abc");
+    EXPECT_EQ(stream.GetVersion().GetMinor(), 9);
+    EXPECT_EQ(stream.GetObjectAt(-1), loaded);
+    EXPECT_EQ(stream.GetObjectAt(1), nullptr);
+}
+
+TEST_F(StreamFormatTest, AttributesAndReferencesRoundTripWithTheSameBytes)
+{
+    SmartPointer<Holder> holder(new Holder);
+    holder->SetName("holder");
+    holder->mCount = -7;
+    holder->mSpeed = 2.5f;
+    holder->mLabel = "fast";
+    SmartPointer<Object> target(new Object);
+    target->SetName("target");
+    holder->mTarget = target;
+
+    const Bytes bytes = SaveObject(holder);
+    // The target is saved first (attribute targets come before their referrer) and
+    // is not marked top-level; the holder's class carries one definition.
+    const std::size_t targetAt = Find(bytes, "target");
+    const std::size_t markerAt = Find(bytes, "Top Level");
+    ASSERT_NE(targetAt, std::string::npos);
+    ASSERT_NE(markerAt, std::string::npos);
+    EXPECT_LT(targetAt, markerAt);
+    EXPECT_EQ(ReadInt(bytes, 37), 1) << "one class with attributes";
+    EXPECT_NE(Find(bytes, "Wm3.TestHolder"), std::string::npos);
+
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    ASSERT_EQ(stream.GetObjectQuantity(), 1);
+    auto* loaded = Wm3::DynamicCast<Holder>(stream.GetObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mCount, -7);
+    EXPECT_EQ(loaded->mSpeed, 2.5f);
+    EXPECT_STREQ(loaded->mLabel.GetText(), "fast");
+    ASSERT_NE(loaded->mTarget.Get(), nullptr);
+    EXPECT_STREQ(loaded->mTarget->GetName().GetText(), "target");
+    EXPECT_EQ(loaded->mTarget->GetReferences(), 2) << "the holder's reference and the stream's own";
+    EXPECT_EQ(stream.GetLinkedObjectQuantity(), 2);
+
+    EXPECT_EQ(SaveObject(loaded), bytes) << "saving is deterministic";
+}
+
+TEST_F(StreamFormatTest, ClassAttributesOfEveryRecordOnTheChainAreSaved)
+{
+    SmartPointer<DerivedHolder> object(new DerivedHolder);
+    object->mCount = 3;
+    object->mWeight = 0.25;
+    const Bytes bytes = SaveObject(object);
+    EXPECT_EQ(ReadInt(bytes, 37), 2) << "the derived class and its base, first met first";
+    EXPECT_LT(Find(bytes, "Wm3.TestDerivedHolder"), Find(bytes, "Wm3.TestHolder"));
+
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    auto* loaded = Wm3::DynamicCast<DerivedHolder>(stream.GetObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mCount, 3);
+    EXPECT_EQ(loaded->mWeight, 0.25);
+}
+
+TEST_F(StreamFormatTest, ValuesArePairedWithDeclarationsBySavedIndex)
+{
+    // Holder's definitions saved in another order than declared: index 1 (Speed)
+    // first, then index 0 (Count); its other two declarations keep their values.
+    const Bytes bytes = Start()
+                            .Int(1)
+                            .Text("Wm3.TestHolder")
+                            .Int(2)
+                            .Text("Wm3.AttributeFloat").Int(1).Byte(2)
+                            .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                            .Text("Top Level")
+                            .Text("Wm3.TestHolder").Int(0x1234).Text("h")
+                            .Float(4.5f)
+                            .Int(11)
+                            .Int(0)
+                            .Get();
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    auto* loaded = Wm3::DynamicCast<Holder>(stream.GetObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mSpeed, 4.5f);
+    EXPECT_EQ(loaded->mCount, 11);
+    EXPECT_EQ(loaded->mTarget.Get(), nullptr);
+}
+
+TEST_F(StreamFormatTest, AValueWithoutDeclarationIsReadAndDropped)
+{
+    const Bytes bytes = Start()
+                            .Int(1)
+                            .Text("Wm3.TestHolder")
+                            .Int(2)
+                            .Text("Wm3.AttributeString").Int(9).Byte(2)
+                            .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                            .Text("Top Level")
+                            .Text("Wm3.TestHolder").Int(0x1234).Text("h")
+                            .Text("gone")
+                            .Int(5)
+                            .Int(0)
+                            .Get();
+    LogCapture capture;
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    auto* loaded = Wm3::DynamicCast<Holder>(stream.GetObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->mCount, 5);
+    EXPECT_THAT(capture.Messages(),
+        ElementsAre("objectsystem| loading Attribute without definition: Wm3.TestHolder, index 9"));
+}
+
+TEST_F(StreamFormatTest, TopLevelObjectsComeBackInFileOrderAndRepeatsAreSavedOnce)
+{
+    SmartPointer<Object> first(new Object);
+    first->SetName("first");
+    SmartPointer<Object> second(new Object);
+    second->SetName("second");
+    Stream out;
+    EXPECT_TRUE(out.Insert(first));
+    EXPECT_FALSE(out.Insert(first));
+    EXPECT_FALSE(out.Insert(nullptr));
+    EXPECT_TRUE(out.Insert(second));
+    const Bytes bytes = SaveAll(out);
+    EXPECT_EQ(bytes.size(), 41u + 2 * 13 + (5 + 10 + 12 + 4) + (6 + 10 + 12 + 4));
+
+    Stream in;
+    ASSERT_TRUE(LoadAndLink(in, bytes));
+    ASSERT_EQ(in.GetObjectQuantity(), 2);
+    EXPECT_STREQ(in.GetObjectAt(0)->GetName().GetText(), "first");
+    EXPECT_STREQ(in.GetObjectAt(1)->GetName().GetText(), "second");
+}
+
+TEST_F(StreamFormatTest, EqualObjectsGetConsecutiveHashesAndNullPointersStayZero)
+{
+    SmartPointer<Pointing> a(new Pointing);
+    SmartPointer<Pointing> b(new Pointing);
+    Stream stream;
+    stream.Insert(a);
+    stream.Insert(b);
+    const Bytes bytes = SaveAll(stream);
+    // Each: "Top Level", type name, hash, name, null pointer, instance count.
+    const std::size_t firstHash = 41 + 13 + 20;
+    const std::size_t secondHash = firstHash + 4 + 4 + 4 + 4 + 13 + 20;
+    const std::uint32_t hash = Hash({Text("Wm3.TestPointing"), Text(""), Int(0)});
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, firstHash)), hash);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, secondHash)), hash + 1);
+    EXPECT_EQ(ReadInt(bytes, firstHash + 8), 0) << "a null pointer";
+}
+
+TEST_F(StreamFormatTest, ClassesLinkTheIdsTheyQueued)
+{
+    SmartPointer<Pointing> a(new Pointing);
+    a->SetName("a");
+    SmartPointer<Pointing> b(new Pointing);
+    b->SetName("b");
+    a->mOther = b.Get();
+    b->mOther = a.Get();
+    const Bytes bytes = SaveObject(a);
+
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    auto* loadedA = Wm3::DynamicCast<Pointing>(stream.GetObjectAt(0));
+    ASSERT_NE(loadedA, nullptr);
+    auto* loadedB = Wm3::DynamicCast<Pointing>(loadedA->mOther.Get());
+    ASSERT_NE(loadedB, nullptr);
+    EXPECT_STREQ(loadedB->GetName().GetText(), "b");
+    EXPECT_EQ(loadedB->mOther.Get(), loadedA);
+    loadedB->mOther = nullptr;
+}
+
+TEST_F(StreamFormatTest, UnknownHashesAndHashZeroLinkToNull)
+{
+    // The second object is saved with id 0; a reference holding 0 still means null.
+    const Bytes bytes = Start()
+                            .Int(0)
+                            .Text("Top Level")
+                            .Text("Wm3.TestPointing").Int(7).Text("zero").Int(0).Int(0)
+                            .Text("Top Level")
+                            .Text("Wm3.TestPointing").Int(0).Text("unknown").Int(99).Int(0)
+                            .Get();
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    ASSERT_EQ(stream.GetObjectQuantity(), 2);
+    EXPECT_EQ(static_cast<Pointing*>(stream.GetObjectAt(0))->mOther.Get(), nullptr);
+    EXPECT_EQ(static_cast<Pointing*>(stream.GetObjectAt(1))->mOther.Get(), nullptr);
+    EXPECT_EQ(stream.FindObjectByHash(7), stream.GetObjectAt(0));
+    EXPECT_EQ(stream.FindObjectByHash(0), nullptr);
+}
+
+TEST_F(StreamFormatTest, OlderVersionsLeaveOutTheirLaterParts)
+{
+    // 1.01: no flag, no class definitions or attributes, one more int32 after the name.
+    const Bytes v101 = ByteWriter()
+                           .Header("1.01")
+                           .Int(0)
+                           .Text("Top Level")
+                           .Text("Wm3.TestHolder").Int(5).Text("old").Int(-1)
+                           .Get();
+    // 1.06: class definitions and attributes but no flag.
+    const Bytes v106 = ByteWriter()
+                           .Header("1.06")
+                           .Int(0)
+                           .Int(1)
+                           .Text("Wm3.TestHolder")
+                           .Int(1)
+                           .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                           .Text("Top Level")
+                           .Text("Wm3.TestHolder").Int(5).Text("mid").Int(42).Int(0)
+                           .Get();
+    // Flag set: three int32 after the object's fields, a size after each class
+    // attribute value (a wrong one is only logged), also after a value that no
+    // declaration takes.
+    const Bytes flagged = ByteWriter()
+                              .Header()
+                              .Int(1)
+                              .Int(0)
+                              .Int(1)
+                              .Text("Wm3.TestHolder")
+                              .Int(2)
+                              .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                              .Text("Wm3.AttributeString").Int(9).Byte(2)
+                              .Text("Top Level")
+                              .Text("Wm3.TestHolder").Int(5).Text("new").Int(1).Int(2).Int(3)
+                              .Int(43).Int(3)
+                              .Text("gone").Int(99)
+                              .Int(0)
+                              .Get();
+    {
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, v101));
+        EXPECT_EQ(stream.GetVersion().GetCombined(), 101);
+        EXPECT_STREQ(stream.GetObjectAt(0)->GetName().GetText(), "old");
+    }
+    {
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, v106));
+        EXPECT_EQ(static_cast<Holder*>(stream.GetObjectAt(0))->mCount, 42);
+    }
+    {
+        LogCapture capture;
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, flagged));
+        EXPECT_EQ(static_cast<Holder*>(stream.GetObjectAt(0))->mCount, 43);
+        EXPECT_THAT(capture.Messages(),
+            ElementsAre("objectsystem| stream inconsistent for object new class Wm3.TestHolder, attribute Count",
+                "objectsystem| loading Attribute without definition: Wm3.TestHolder, index 9",
+                "objectsystem| stream inconsistent!"));
+    }
+}
+
+TEST_F(StreamFormatTest, HeadersAreParsedAsTheFormatSays)
+{
+    struct Case
+    {
+        const char* text;
+        int major;
+        int minor;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"Corvantisel Object File 1.09", 1, 9, true},
+        {"Corvantisel Object File 1.03", 1, 3, true},
+        {"Corvantisel Object File 2.15", 2, 15, true},
+        {"Corvantisel Object File 0.09", 0, 9, false},
+        {"Corvantisel Object Fyle 1.09", -1, -1, false},
+        {"Corvantisel Object File 1.0", -1, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        char header[29] = {};
+        std::strncpy(header, c.text, sizeof(header) - 1);
+        const StreamVersion version = StreamVersion::FromHeader(header);
+        EXPECT_EQ(version.GetMajor(), c.major) << c.text;
+        EXPECT_EQ(version.GetMinor(), c.minor) << c.text;
+        EXPECT_EQ(version.IsValid(), c.valid) << c.text;
+    }
+    EXPECT_TRUE(StreamVersion(1, 10) > StreamVersion(1, 9));
+    EXPECT_TRUE(StreamVersion(1, 99) < StreamVersion(2, 0));
+}
+
+TEST_F(StreamFormatTest, ASaveWhoseObjectsWriteOtherThanAnnouncedFails)
+{
+    SmartPointer<Overstated> object(new Overstated);
+    LogCapture capture;
+    Stream stream;
+    stream.Insert(object);
+    stream.PrepareSave();
+    char* buffer = reinterpret_cast<char*>(1);
+    int size = 1;
+    EXPECT_FALSE(stream.Save(buffer, size));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_THAT(capture.Messages(), ElementsAre("|Stream::Save: Wm3.TestOverstated '' wrote 34 bytes of 35"));
+}
+
+TEST_F(StreamFormatTest, APointerToAnObjectOutsideTheStreamFailsTheSave)
+{
+    SmartPointer<Pointing> pointing(new Pointing);
+    SmartPointer<Object> stray(new Object);
+    stray->SetName("stray");
+    pointing->mOther = stray;
+    pointing->mRegisterOther = false;
+    LogCapture capture;
+    Stream stream;
+    stream.Insert(pointing);
+    stream.PrepareSave();
+    char* buffer = nullptr;
+    int size = 0;
+    EXPECT_FALSE(stream.Save(buffer, size));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_THAT(capture.Messages(),
+        ElementsAre("|Stream::Save: object 'stray' is pointed to but neither saved nor an external reference"));
+}
+
+namespace
+{
+
+using StreamLoadTest = StreamTest;
+
+// A file with a reference of every sort: an attribute target, a class's own
+// reference, an external reference, class definitions of two records and an
+// instance attribute.
+Bytes RichFile()
+{
+    SmartPointer<DerivedHolder> holder(new DerivedHolder);
+    holder->SetName("holder");
+    holder->mCount = 1;
+    holder->mWeight = 2.0;
+    holder->mLabel = "label";
+    SmartPointer<Pointing> pointing(new Pointing);
+    pointing->SetName("pointing");
+    SmartPointer<Object> shared(new Object);
+    shared->SetName("shared");
+    pointing->mOther = shared;
+    pointing->mOtherStream = "elsewhere";
+    holder->mTarget = pointing.Get();
+    holder->AddInstanceAttribute("Extra", Wm3::AttributeInt::ClassType());
+    return StreamTest::SaveObject(holder);
+}
+
+// Loads the bytes into a fresh stream, which is then destroyed; answers whether the
+// load worked and the lines logged.
+bool LoadAlone(const Bytes& bytes, std::size_t length, std::vector<std::string>& lines)
+{
+    LogCapture capture;
+    bool loaded = false;
+    {
+        Stream stream;
+        loaded = stream.Load(bytes.data(), static_cast<int>(length)) && stream.Link(nullptr);
+    }
+    lines = capture.Messages();
+    return loaded;
+}
+
+}
+
+TEST_F(StreamLoadTest, TheRichFileRoundTrips)
+{
+    const Bytes bytes = RichFile();
+    Stream stream;
+    ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_EQ(stream.GetExtRefQuantity(), 1);
+    String streamName;
+    Object* object = reinterpret_cast<Object*>(1);
+    stream.GetExtRef(0, streamName, object);
+    EXPECT_STREQ(streamName.GetText(), "elsewhere");
+    EXPECT_EQ(object, nullptr) << "unresolved before linking";
+    ASSERT_TRUE(stream.Link(nullptr));
+    auto* holder = Wm3::DynamicCast<DerivedHolder>(stream.GetObjectAt(0));
+    ASSERT_NE(holder, nullptr);
+    auto* pointing = Wm3::DynamicCast<Pointing>(holder->mTarget.Get());
+    ASSERT_NE(pointing, nullptr);
+    EXPECT_EQ(pointing->mOther.Get(), nullptr) << "no stream set resolves the external reference";
+    EXPECT_EQ(holder->GetInstanceAttributeQuantity(), 1);
+}
+
+TEST_F(StreamLoadTest, EveryTruncationFailsWithOneLineOrEndsAtAnObject)
+{
+    const Bytes bytes = RichFile();
+    int failures = 0;
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+    {
+        std::vector<std::string> lines;
+        if (LoadAlone(bytes, length, lines))
+        {
+            EXPECT_TRUE(lines.empty()) << length;
+            continue;
+        }
+        ++failures;
+        ASSERT_EQ(lines.size(), 1u) << "at length " << length;
+        EXPECT_THAT(lines[0], testing::AnyOf(HasSubstr("the data ends early"), HasSubstr("exceeds the data"),
+                                  HasSubstr("no object file")))
+            << length;
+    }
+    // Only the cuts between objects load: before the first object (the pointing
+    // one, saved before the holder that refers to it) and after it.
+    EXPECT_EQ(failures, static_cast<int>(bytes.size()) - 2);
+}
+
+TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"short header", ByteWriter().Header().Get(), "objectsystem|Stream::Load: the data ends early at byte 29"},
+        {"foreign header", Bytes(40, 'x'), "|Stream::Load: the data is no object file"},
+        {"external reference count too large", ByteWriter().Header().Int(0).Int(3).Raw(Bytes(20, 0)).Get(),
+            "objectsystem|Stream::Load: count 3 at byte 33 exceeds the data"},
+        {"negative external reference count", ByteWriter().Header().Int(0).Int(-1).Get(),
+            "objectsystem|Stream::Load: count -1 at byte 33 exceeds the data"},
+        {"class definition count too large", Start().Int(0x7FFFFFFF).Get(),
+            "objectsystem|Stream::Load: count 2147483647 at byte 37 exceeds the data"},
+        {"attribute count too large", Start().Int(1).Text("Wm3.TestHolder").Int(100).Raw(Bytes(40, 0)).Get(),
+            "objectsystem|Stream::Load: count 100 at byte 59 exceeds the data"},
+        {"string longer than the data", Start().Int(0).Int(1000).Raw(Bytes(10, 'a')).Get(),
+            "objectsystem|Stream::Load: the data ends early at byte 45"},
+        {"unknown object class", Start().Int(0).Text("Wm3.Nothing").Int(1).Text("x").Int(0).Get(),
+            "|Stream::Load() unable to deserialize object type 'Wm3.Nothing'!"},
+        {"object class with no factory", Start().Int(0).Text("Wm3.Attribute").Int(1).Text("x").Int(0).Get(),
+            "|Stream::Load() unable to deserialize object type 'Wm3.Attribute'!"},
+        {"attribute class that is no attribute",
+            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Object").Int(0).Byte(2).Get(),
+            "objectsystem|Stream::Load: Wm3.Object is not an attribute class"},
+        {"unknown attribute class",
+            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.AttributeNone").Int(0).Byte(2).Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeNone is not an attribute class"},
+        {"abstract attribute class",
+            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Attribute").Int(0).Byte(2).Get(),
+            "objectsystem|Stream::Load: Wm3.Attribute is not an attribute class"},
+        {"index defined twice",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestHolder")
+                .Int(2)
+                .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                .Text("Wm3.AttributeInt").Int(0).Byte(2)
+                .Get(),
+            "objectsystem|Stream::Load: class Wm3.TestHolder defines index 0 twice"},
+        {"wrong attribute kind",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestHolder")
+                .Int(1)
+                .Text("Wm3.AttributeFloat").Int(0).Byte(2)
+                .Text("Wm3.TestHolder").Int(5).Text("h").Float(1.0f).Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: attribute Count of class Wm3.TestHolder is saved as Wm3.AttributeFloat"},
+        {"hash used twice",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("a").Int(0).Text("Wm3.Object").Int(5).Text("b").Int(0).Get(),
+            "objectsystem|Stream::Load: object hash 5 is used twice"},
+        {"instance attribute count too large", Start().Int(0).Text("Wm3.Object").Int(5).Text("a").Int(2).Get(),
+            "objectsystem|Stream::Load: count 2 at byte 64 exceeds the data"},
+        {"instance attribute class that is no attribute",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("a").Int(1).Text("n").Text("Wm3.Object").Int(0).Get(),
+            "objectsystem|Stream::Load: Wm3.Object is not an attribute class"},
+        {"instance attribute of another kind than declared",
+            Start().Int(0).Text("Wm3.TestTagged").Int(5).Text("t").Int(1).Text("Tag").Text("Wm3.AttributeFloat")
+                .Float(1.0f)
+                .Get(),
+            "objectsystem|Stream::Load: instance attribute Tag of 't' is saved as Wm3.AttributeFloat"},
+        {"collection element class other than the container's",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(0).Int(1).Text("Wm3.AttributeInt").Int(5).Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeDoubleLinkedList List holds Wm3.AttributeObject elements, not "
+            "Wm3.AttributeInt"},
+        {"owning data for a typed collection",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(1).Int(0).Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeDoubleLinkedList List holds owning data"},
+        {"typed data for an owning collection",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray").Byte(0)
+                .Int(0).Text("Wm3.AttributeInt")
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeArray a holds typed data"},
+        {"collection count too large",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestReferences").Int(1).Text("Wm3.AttributeDoubleLinkedList").Int(0).Byte(2)
+                .Text("Wm3.TestReferences").Int(5).Text("r").Byte(0).Int(1000).Text("Wm3.AttributeObject")
+                .Get(),
+            "objectsystem|Stream::Load: count 1000 at byte 137 exceeds the data"},
+        {"owning element of an unknown kind",
+            Start().Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray").Byte(1)
+                .Int(1).Text("long").Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: a holds elements of the unknown kind 'long'"},
+        {"collections nested too deeply",
+            [] {
+                ByteWriter writer = Start();
+                writer.Int(0).Text("Wm3.Object").Int(5).Text("o").Int(1).Text("a").Text("Wm3.AttributeArray");
+                for (int level = 0; level < 40; ++level)
+                {
+                    writer.Byte(1).Int(1).Text("Array");
+                }
+                return writer.Byte(1).Int(0).Get();
+            }(),
+            "objectsystem|Stream::Load: values nest deeper than 32 at byte 544"},
+        {"hash table entries of other kinds",
+            Start()
+                .Int(1)
+                .Text("Wm3.TestEverything").Int(1).Text("Wm3.AttributeHashTable").Int(8).Byte(2)
+                .Text("Wm3.TestEverything").Int(5).Text("e").Byte(0).Int(0).Text("Wm3.AttributeInt")
+                .Text("Wm3.AttributeInt").Int(0)
+                .Get(),
+            "objectsystem|Stream::Load: Wm3.AttributeHashTable Table holds Wm3.AttributeString to Wm3.AttributeInt "
+            "entries, not Wm3.AttributeInt to Wm3.AttributeInt"},
+        {"controller count too large", Start().Int(0).Text("Wm3.SceneObject").Int(5).Text("s").Int(1000).Get(),
+            "objectsystem|Stream::Load: count 1000 at byte 69 exceeds the data"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        EXPECT_FALSE(LoadAlone(c.bytes, c.bytes.size(), lines)) << c.what;
+        EXPECT_THAT(lines, ElementsAre(c.line)) << c.what;
+    }
+}
+
+TEST_F(StreamLoadTest, LoadingKeepsAnInstanceAttributeTheObjectAlreadyCarries)
+{
+    SmartPointer<Tagged> tagged(new Tagged);
+    static_cast<Wm3::AttributeInt*>(tagged->GetAttribute("Tag").Get())->Set(17);
+    const Bytes bytes = SaveObject(tagged);
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    Object* loaded = stream.GetObjectAt(0);
+    ASSERT_EQ(loaded->GetInstanceAttributeQuantity(), 1);
+    EXPECT_EQ(static_cast<Wm3::AttributeInt*>(loaded->GetAttribute("Tag").Get())->Get(), 17);
+}
+
+TEST_F(StreamLoadTest, AFailedLoadKeepsWhatItLoadedUntilTheStreamGoes)
+{
+    Bytes bytes = RichFile();
+    bytes.resize(bytes.size() - 2);
+    const int before = Object::GetLiveObjectCount();
+    {
+        LogCapture capture;
+        Stream stream;
+        EXPECT_FALSE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+        EXPECT_GT(Object::GetLiveObjectCount(), before);
+        EXPECT_TRUE(stream.Link(nullptr)) << "linking what loaded is harmless";
+    }
+    EXPECT_EQ(Object::GetLiveObjectCount(), before);
+}
