@@ -45,24 +45,18 @@ def header(width, height, count, fourcc):
     return struct.pack('<32I', *words)
 
 
+def end_points(rng, limit, order):
+    """Two random values below the limit, the first above, below or equal to the second."""
+    first, second = sorted((rng.randrange(limit), rng.randrange(limit)), reverse=order == 'above')
+    return (first, first) if order == 'equal' else (first, second)
+
+
 def colour_block(rng, order):
-    colour0 = rng.randrange(0x10000)
-    colour1 = rng.randrange(0x10000)
-    if order == 'equal':
-        colour1 = colour0
-    elif (order == 'above') != (colour0 > colour1):
-        colour0, colour1 = colour1, colour0
-    return struct.pack('<HHI', colour0, colour1, rng.getrandbits(32))
+    return struct.pack('<HHI', *end_points(rng, 0x10000, order), rng.getrandbits(32))
 
 
 def alpha_block(rng, order):
-    alpha0 = rng.randrange(256)
-    alpha1 = rng.randrange(256)
-    if order == 'equal':
-        alpha1 = alpha0
-    elif (order == 'above') != (alpha0 > alpha1):
-        alpha0, alpha1 = alpha1, alpha0
-    return bytes([alpha0, alpha1]) + rng.getrandbits(48).to_bytes(6, 'little')
+    return bytes(end_points(rng, 256, order)) + rng.getrandbits(48).to_bytes(6, 'little')
 
 
 def make_block_files():
