@@ -113,8 +113,9 @@ TEST_F(ImageLoaderDdsTest, MipforgeOutputReadsBackLevelByLevel)
         "go/invalid-trunc.dds", "go/invalid-zlib.dds", "made/invalid-huffman.dds"));
 }
 
-// Through the loader's job: an up-to-date DDS under the scrambled entry is read
-// descrambled, at the loader's settings, and named after the definition.
+// Through the loader's job: the missing DDS is converted first; the DDS under
+// the scrambled entry is read descrambled, at the loader's settings, and the
+// image is named after the definition.
 TEST_F(ImageLoaderDdsTest, LoadReadsTheDdsThroughTheSearchPath)
 {
     const PixelImage pattern = ImagingTest::PatternImage(64, 32, 3);
@@ -122,13 +123,11 @@ TEST_F(ImageLoaderDdsTest, LoadReadsTheDdsThroughTheSearchPath)
     Wm3::ScrambleFileData("tex/brick.png", reinterpret_cast<char*>(png.data()), int(png.size()));
     Write("scrambled/tex/brick.png", png);
     SmartPointer<FileImageDefinition> definition = new FileImageDefinition("tex/brick.dds", "");
-    ASSERT_TRUE(Wm3::ConvertToDds(definition));
     definition->SetName("brick");
-    Bytes dds = Read("scrambled/tex/brick.dds");
-    Wm3::ScrambleFileData("tex/brick.dds", reinterpret_cast<char*>(dds.data()), int(dds.size()));
-    mLog.Clear();
 
     SmartPointer<Image> image = Load(definition, true);
+    Bytes dds = Read("scrambled/tex/brick.dds");
+    Wm3::ScrambleFileData("tex/brick.dds", reinterpret_cast<char*>(dds.data()), int(dds.size()));
     ASSERT_TRUE(image);
     EXPECT_STREQ(image->GetName().GetText(), "brick");
     EXPECT_EQ(image->GetFormat(), Image::DXT1);
@@ -136,6 +135,7 @@ TEST_F(ImageLoaderDdsTest, LoadReadsTheDdsThroughTheSearchPath)
     EXPECT_EQ(image->GetHeight(), 32);
     EXPECT_EQ(image->GetLevelQuantity(), 7);
     EXPECT_EQ(LevelBytes(*image, 0), Bytes(dds.begin() + 128, dds.begin() + 128 + 16 * 8 * 8));
+    const auto converted = GetTime("scrambled/tex/brick.dds");
 
     SmartPointer<ImageLoader> loader;
     ImageLoader::Create(loader, mLocator, definition, 2, 0, false, nullptr, true);
@@ -147,6 +147,7 @@ TEST_F(ImageLoaderDdsTest, LoadReadsTheDdsThroughTheSearchPath)
     EXPECT_EQ(image->GetLevelQuantity(), 5);
     EXPECT_EQ(LevelBytes(*image, 0), Channels(ImagingTest::DecodeDds(dds, Wm3::DxtFormat::Dxt1)[2], 3));
     EXPECT_STREQ(definition->GetFileName().GetText(), "tex/brick.dds");
+    EXPECT_EQ(GetTime("scrambled/tex/brick.dds"), converted);
     EXPECT_THAT(mLog.Messages(), IsEmpty());
 }
 
