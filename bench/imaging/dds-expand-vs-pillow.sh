@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Expansion of one 2048 x 2048 DXT1 level: the engine's DDS reader against
-# Pillow's DXT decoder on the same file, both on one thread, median of several
-# runs each, the file already in memory. Needs Pillow: Debian's python3-pil for
+# Pillow's DXT decoder on the same file, both on one thread, the file already in
+# memory: the median processor time of several runs each, which a busy shared
+# machine disturbs less than wall-clock time. Needs Pillow: Debian's python3-pil for
 # /usr/bin/python3, or another interpreter named in PYTHON.
 #
 # Usage: bench/imaging/dds-expand-vs-pillow.sh [BUILD_DIR]
@@ -30,16 +31,16 @@ from PIL import Image
 data = open(sys.argv[1], 'rb').read()
 runs = []
 for _ in range(20):
-    start = time.perf_counter()
+    start = time.process_time()
     image = Image.open(io.BytesIO(data))
     image.load()
-    runs.append((time.perf_counter() - start) * 1000.0)
+    runs.append((time.process_time() - start) * 1000.0)
 assert image.size == (2048, 2048)
 pillow = statistics.median(runs)
 
 report = json.load(open(sys.argv[2]))
-engine = [b['real_time'] for b in report['benchmarks']
+engine = [b['cpu_time'] for b in report['benchmarks']
           if b.get('aggregate_name') == 'median' and b['run_name'] == 'BM_ExpandDxt1Level'][0]
-print('2048 x 2048 DXT1 level, median ms: engine %.2f, Pillow %s %.2f; engine / Pillow = %.2f'
+print('2048 x 2048 DXT1 level, median processor ms: engine %.2f, Pillow %s %.2f; engine / Pillow = %.2f'
       % (engine, Image.__version__, pillow, engine / pillow))
 PYTHON
