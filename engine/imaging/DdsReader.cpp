@@ -157,7 +157,7 @@ bool ReadChain(const std::uint8_t* bytes, std::size_t size, const DxtKind& kind,
         return false;
     }
     chain.mLevelCount = std::max(int(count), 1);
-    // Each level is at most 2^62 bytes and the sizes fall by half or more.
+    // No overflow: with sides below 2^31 a whole chain holds less than 2^63 bytes.
     std::uint64_t needed = 0;
     for (int level = 0; level < chain.mLevelCount; ++level)
     {
