@@ -5,6 +5,7 @@
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/System.h"
 #include "foundation/services/TaskQueue.h"
+#include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/FileImageDefinition.h"
@@ -286,10 +287,12 @@ SmartPointer<Image> ImageLoader::LoadStaticImage(FileImageDefinition* definition
         // A failed conversion goes on with the source the definition names now.
         if (!SelectSource(definition, false) || SaveDds(definition))
         {
-            // DDS files themselves are read by the DDS reader, which this loader
-            // does not have.
-            GetLog().Error("could not load dds %s", definition->GetFileName().GetText());
-            return nullptr;
+            SmartPointer<Image> image;
+            if (!LoadDds(definition, image))
+            {
+                static_cast<void>(RepairLoadDDS(definition, image));
+            }
+            return image;
         }
     }
 
@@ -466,6 +469,66 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
         return false;
     }
     return true;
+}
+
+bool ImageLoader::LoadDds(FileImageDefinition* definition, SmartPointer<Image>& image)
+{
+    if (!HasSuffix(definition, ".DDS"))
+    {
+        return false;
+    }
+    image = nullptr;
+    const String& fileName = definition->GetFileName();
+    GetLoadingLog().Debug("loading dds image file='%s', alpha='%s'", fileName.GetText(),
+        definition->GetAlphaFileName().GetText());
+    char* data = nullptr;
+    int size = 0;
+    bool read = false;
+    {
+        // The lock serialises the loaders' use of the locator.
+        ImageLibraryLock lock;
+        read = mLocator->LoadFile(fileName, data, size);
+    }
+    if (!read)
+    {
+        GetLog().Error("could not load file %s", fileName.GetText());
+        return false;
+    }
+    const bool parsed = ParseDdsImage(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size),
+        image, mKeepCompressed, mMaximumSize, mMipmapsToOmit);
+    if (parsed && image)
+    {
+        image->SetName(definition->GetName());
+    }
+    else
+    {
+        GetLog().Error("could not load dds %s", fileName.GetText());
+    }
+    std::free(data);
+    return parsed;
+}
+
+bool ImageLoader::RepairLoadDDS(FileImageDefinition* definition, SmartPointer<Image>& image)
+{
+    image = nullptr;
+    GetLog().Info("ImageLoader::RepairLoadDDS: %s", definition->GetFileName().GetText());
+    if (!HasSuffix(definition, ".DDS"))
+    {
+        return false;
+    }
+    if (SelectSource(definition, true))
+    {
+        GetLog().Info("ImageLoader::RepairLoadDDS: reconvert");
+        if (!SaveDds(definition))
+        {
+            return false;
+        }
+    }
+    else
+    {
+        GetLog().Info("ImageLoader::RepairLoadDDS: retry loading old corrupt dds");
+    }
+    return LoadDds(definition, image);
 }
 
 LogChannel& ImageLoader::GetLog()

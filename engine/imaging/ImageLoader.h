@@ -86,9 +86,9 @@ public:
     // A file definition's image: a sliced file is brought to its target size (RGBA,
     // no mipmaps); any other file is scaled down by the mipmaps to omit, with the
     // engine's filter 0x260A. A DDS name is first brought up to date from its
-    // source; the DDS itself is for the DDS reader, so such a name answers null
-    // (with a line) unless its conversion failed, when the source is loaded as it
-    // stands. Null on failure.
+    // source, then read with LoadDds, and repaired with RepairLoadDDS when that
+    // fails; when the conversion fails, the source is loaded as it stands. Null
+    // on failure.
     SmartPointer<Image> LoadStaticImage(FileImageDefinition* definition, bool buildMipmaps);
     // The slice of the source's cached image, loading and caching it first; null
     // without a source or when it cannot be loaded.
@@ -113,6 +113,18 @@ public:
     // failure leaves an existing DDS whole. Afterwards the file name is the DDS
     // name again, unless the source could not be read. False with one error line.
     [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
+
+    // Reads the DDS file the definition names (any case of ".dds") through the
+    // locator with ParseDdsImage at the loader's settings; the image takes the
+    // definition's name. False, with no image, when the name is no DDS name, the
+    // file cannot be read or the parser refuses it; true without an image when
+    // there is nothing a repair could mend. Every load without an image logs
+    // "could not load dds".
+    [[nodiscard]] bool LoadDds(FileImageDefinition* definition, SmartPointer<Image>& image);
+    // Mends a DDS that LoadDds refused: converts its source again (even when the
+    // DDS is not older), which replaces the file only with a complete new one,
+    // then reads it anew; without a source it reads the old file once more.
+    [[nodiscard]] bool RepairLoadDDS(FileImageDefinition* definition, SmartPointer<Image>& image);
 
     // The "imageloader" channel (threshold 0) and the "loading" channel (2).
     static LogChannel& GetLog();
