@@ -6,6 +6,7 @@
 #include "foundation/core/Set.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/math/Quaternionf.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/math/Vector2f.h"
 #include "foundation/math/Vector3f.h"
 #include "foundation/object/Object.h"
@@ -142,6 +143,21 @@ public:
     Wm3::DoubleLinkedList<Wm3::SmartPointer<Wm3::Object>> mList;
 };
 WM3_REGISTER_CLASS(References);
+
+// Saves a transformation after Object's fields, as the scene graph's classes do.
+class Transformed : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void Load(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+    void Save(Wm3::Stream& stream) const override;
+    int GetDiskSize(const Wm3::StreamVersion& version) const override;
+
+    Wm3::Transformation mTransformation;
+};
+WM3_REGISTER_CLASS(Transformed);
 
 // A controller whose updates answer what it is told and count the calls.
 class TestController : public Wm3::Controller

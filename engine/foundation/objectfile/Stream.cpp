@@ -2,6 +2,7 @@
 
 #include "foundation/core/Allocate.h"
 #include "foundation/encoding/Crc32.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/StreamSet.h"
 #include "foundation/reflection/Attribute.h"
@@ -1070,6 +1071,18 @@ void Stream::WriteFloat4(const float* values)
     Write4Array(4, values);
 }
 
+void Stream::WriteTransformation(const Transformation& transformation)
+{
+    const Vector3f& translate = transformation.GetTranslate();
+    const Vector3f& scale = transformation.GetScale();
+    const float vectors[6] = {translate.x, translate.y, translate.z, scale.x, scale.y, scale.z};
+    Write4Array(9, transformation.GetRotate().GetData());
+    Write4Array(6, vectors);
+    WriteBool(transformation.IsIdentity());
+    WriteBool(transformation.IsRSMatrix());
+    WriteBool(transformation.HasUniformScaleFlag());
+}
+
 void Stream::WriteObjectPointer(const Object* object)
 {
     Log().Info("Writing object pointer %p to stream position %d", static_cast<const void*>(object), mCursor);
@@ -1193,6 +1206,19 @@ void Stream::ReadFloat3(float* values)
 void Stream::ReadFloat4(float* values)
 {
     Read4Array(4, values);
+}
+
+void Stream::ReadTransformation(Transformation& transformation)
+{
+    float m[9];
+    float vectors[6];
+    bool flags[3];
+    Read4Array(9, m);
+    Read4Array(6, vectors);
+    ReadBoolArray(3, flags);
+    transformation.Set(Matrix3f(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]),
+        Vector3f(vectors[0], vectors[1], vectors[2]), Vector3f(vectors[3], vectors[4], vectors[5]), flags[0],
+        flags[1], flags[2]);
 }
 
 }

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -243,6 +244,64 @@ TEST_F(StreamFormatTest, EqualObjectsGetConsecutiveHashesAndNullPointersStayZero
     EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, firstHash)), hash);
     EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, secondHash)), hash + 1);
     EXPECT_EQ(ReadInt(bytes, firstHash + 8), 0) << "a null pointer";
+}
+
+TEST_F(StreamFormatTest, TransformationsRoundTripIn63Bytes)
+{
+    Wm3::Transformation rotationScale;
+    rotationScale.SetRotate(Wm3::Matrix3f(0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    rotationScale.SetScale(Wm3::Vector3f(2.0f, 3.0f, 4.0f));
+    rotationScale.SetTranslate(Wm3::Vector3f(-1.5f, 0.25f, 8.0f));
+    Wm3::Transformation uniform;
+    uniform.SetUniformScale(0.5f);
+    Wm3::Transformation general;
+    general.Product(rotationScale, uniform);
+    for (const Wm3::Transformation& transformation : {Wm3::Transformation(), rotationScale, uniform, general})
+    {
+        SmartPointer<Transformed> object(new Transformed);
+        object->SetName("t");
+        object->mTransformation = transformation;
+        const Bytes bytes = SaveObject(object);
+        // The header part, "Top Level", type name, id, name, the record, the
+        // instance count.
+        ASSERT_EQ(bytes.size(), 41u + 13 + 23 + 4 + 5 + 63 + 4);
+        const std::size_t start = 41 + 13 + 23 + 4 + 5;
+        const float* m = transformation.GetRotate().GetData();
+        for (int i = 0; i < 9; ++i)
+        {
+            EXPECT_EQ(ReadInt(bytes, start + 4 * i), std::bit_cast<std::int32_t>(m[i])) << i;
+        }
+        EXPECT_EQ(ReadInt(bytes, start + 36), std::bit_cast<std::int32_t>(transformation.GetTranslate().x));
+        EXPECT_EQ(ReadInt(bytes, start + 56), std::bit_cast<std::int32_t>(transformation.GetScale().z));
+        EXPECT_EQ(bytes[start + 60], transformation.IsIdentity() ? 1 : 0);
+        EXPECT_EQ(bytes[start + 61], transformation.IsRSMatrix() ? 1 : 0);
+        EXPECT_EQ(bytes[start + 62], transformation.HasUniformScaleFlag() ? 1 : 0);
+
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, bytes));
+        auto* loaded = Wm3::DynamicCast<Transformed>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        const Wm3::Transformation& back = loaded->mTransformation;
+        EXPECT_EQ(std::memcmp(back.GetRotate().GetData(), m, 36), 0);
+        EXPECT_EQ(back.GetTranslate().CompareBytes(transformation.GetTranslate()), 0);
+        EXPECT_EQ(back.GetScale().CompareBytes(transformation.GetScale()), 0);
+        EXPECT_EQ(back.IsIdentity(), transformation.IsIdentity());
+        EXPECT_EQ(back.IsRSMatrix(), transformation.IsRSMatrix());
+        EXPECT_EQ(back.HasUniformScaleFlag(), transformation.HasUniformScaleFlag());
+    }
+
+    // Any non-zero flag byte reads as set.
+    SmartPointer<Transformed> object(new Transformed);
+    object->mTransformation = general;
+    Bytes bytes = SaveObject(object);
+    bytes[bytes.size() - 4 - 3] = 2;
+    bytes[bytes.size() - 4 - 1] = static_cast<char>(0x80);
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    const Wm3::Transformation& back = static_cast<Transformed*>(stream.GetObjectAt(0))->mTransformation;
+    EXPECT_TRUE(back.IsIdentity());
+    EXPECT_FALSE(back.IsRSMatrix());
+    EXPECT_TRUE(back.HasUniformScaleFlag());
 }
 
 TEST_F(StreamFormatTest, ClassesLinkTheIdsTheyQueued)
