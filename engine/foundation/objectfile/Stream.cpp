@@ -63,9 +63,11 @@ bool IsAttributeKind(const Rtti* type)
 
 }
 
-// One saved attribute definition: the attribute class and the declared index.
+// One saved attribute definition: the attribute class (null when the saved name
+// names none) and the declared index.
 struct SavedDefinition
 {
+    String mKindName;
     const Rtti* mKind = nullptr;
     int mIndex = 0;
     std::uint8_t mFlags = 0;
@@ -581,9 +583,8 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
         Array<SavedDefinition> saved(attributeCount, 1);
         for (int a = 0; a < attributeCount; ++a)
         {
-            String kindName;
             SavedDefinition definition;
-            ReadString(kindName);
+            ReadString(definition.mKindName);
             Read4(definition.mIndex);
             char flags = 0;
             ReadChar(flags);
@@ -592,12 +593,19 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
             {
                 return false;
             }
-            Log().Info("\tloading attribute %s", kindName.GetText());
-            definition.mKind = LookupRtti(kindName);
-            if (!IsAttributeKind(definition.mKind))
+            const char* kindName = definition.mKindName.GetText();
+            Log().Info("\tloading attribute %s", kindName);
+            // A definition without an attribute class fails the load only when a
+            // value of it has to be read.
+            definition.mKind = LookupRtti(definition.mKindName);
+            if (!definition.mKind)
             {
-                Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
-                return false;
+                LogError("FindRtti: rtti %s not found", kindName);
+            }
+            else if (!IsAttributeKind(definition.mKind))
+            {
+                Log().Error("Stream::Load: %s is not an attribute class", kindName);
+                definition.mKind = nullptr;
             }
             for (int i = 0; i < saved.GetQuantity(); ++i)
             {
@@ -679,7 +687,7 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                     if (declaration->GetValueType() != definition.mKind)
                     {
                         Fail("Stream::Load: attribute %s of class %s is saved as %s", declaration->GetName().GetText(),
-                            type->GetName(), definition.mKind->GetName());
+                            type->GetName(), definition.mKindName.GetText());
                         return;
                     }
                     attribute = CreateAttribute(*declaration, object);
@@ -697,6 +705,12 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                 {
                     // A value that the class no longer declares: read it into an
                     // attribute of its own and drop it, with whatever it queued.
+                    if (!definition.mKind)
+                    {
+                        Fail("Stream::Load: value %d of class %s is saved as %s, which is no attribute class",
+                            definition.mIndex, type->GetName(), definition.mKindName.GetText());
+                        return;
+                    }
                     Log().Error(" loading Attribute without definition: %s, index %d", type->GetName(),
                         definition.mIndex);
                     attribute = static_cast<Attribute*>(Object::CreateFromRtti(*definition.mKind));

@@ -36,10 +36,12 @@ class Transformation;
 //
 // The file is outside input. Loading checks every read against the end of the data
 // and every count against what remains; the first fault fails the load with one log
-// line, and the objects made so far stay with the stream, which frees them. Ids
-// never sit in pointer fields: classes queue them in their LinkRecord, and Link
-// turns them into counted references. The stream holds a reference on every object
-// it loaded until the next load or its destruction.
+// line, and the objects made so far stay with the stream, which frees them. A
+// class definition that names no attribute class is logged and fails the load
+// only when a value of it must be read. Ids never sit in pointer fields: classes
+// queue them in their LinkRecord, and Link turns them into counted references. The
+// stream holds a reference on every object it loaded until the next load or its
+// destruction.
 //
 // Contents: top-level objects; saving; loading and linking; registration hooks;
 // read and write primitives.

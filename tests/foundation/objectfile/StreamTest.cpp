@@ -579,15 +579,6 @@ TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
             "|Stream::Load() unable to deserialize object type 'Wm3.Nothing'!"},
         {"object class with no factory", Start().Int(0).Text("Wm3.Attribute").Int(1).Text("x").Int(0).Get(),
             "|Stream::Load() unable to deserialize object type 'Wm3.Attribute'!"},
-        {"attribute class that is no attribute",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Object").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.Object is not an attribute class"},
-        {"unknown attribute class",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.AttributeNone").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.AttributeNone is not an attribute class"},
-        {"abstract attribute class",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Attribute").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.Attribute is not an attribute class"},
         {"index defined twice",
             Start()
                 .Int(1)
@@ -679,6 +670,47 @@ TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
         std::vector<std::string> lines;
         EXPECT_FALSE(LoadAlone(c.bytes, c.bytes.size(), lines)) << c.what;
         EXPECT_THAT(lines, ElementsAre(c.line)) << c.what;
+    }
+}
+
+TEST_F(StreamLoadTest, ADefinitionWithoutAnAttributeClassFailsOnlyWhenAValueOfItIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        bool loads;
+        std::vector<std::string> lines;
+    };
+    // Class definitions for Wm3.TestHolder naming one class at the index.
+    const auto definitions = [](const char* kind, int index) {
+        return Start().Int(1).Text("Wm3.TestHolder").Int(1).Text(kind).Int(index).Byte(2);
+    };
+    const Case cases[] = {
+        {"unknown class", definitions("Wm3.AttributeNone", 0).Get(), true,
+            {"|FindRtti: rtti Wm3.AttributeNone not found"}},
+        {"class that is no attribute", definitions("Wm3.Object", 0).Get(), true,
+            {"objectsystem|Stream::Load: Wm3.Object is not an attribute class"}},
+        {"abstract attribute class", definitions("Wm3.Attribute", 0).Get(), true,
+            {"objectsystem|Stream::Load: Wm3.Attribute is not an attribute class"}},
+        {"objects of other classes",
+            definitions("Wm3.AttributeNone", 0).Text("Top Level").Text("Wm3.Object").Int(5).Text("o").Int(0).Get(),
+            true, {"|FindRtti: rtti Wm3.AttributeNone not found"}},
+        {"a declared attribute's value",
+            definitions("Wm3.AttributeNone", 0).Text("Wm3.TestHolder").Int(5).Text("h").Int(7).Int(0).Get(), false,
+            {"|FindRtti: rtti Wm3.AttributeNone not found",
+                "objectsystem|Stream::Load: attribute Count of class Wm3.TestHolder is saved as Wm3.AttributeNone"}},
+        {"an undeclared value",
+            definitions("Wm3.Object", 9).Text("Wm3.TestHolder").Int(5).Text("h").Int(7).Int(0).Get(), false,
+            {"objectsystem|Stream::Load: Wm3.Object is not an attribute class",
+                "objectsystem|Stream::Load: value 9 of class Wm3.TestHolder is saved as Wm3.Object, which is no "
+                "attribute class"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        EXPECT_EQ(LoadAlone(c.bytes, c.bytes.size(), lines), c.loads) << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
     }
 }
 
