@@ -13,6 +13,7 @@
 #include "foundation/object/SmartPointer.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/SceneObject.h"
 
 #include "support/LogCapture.h"
 #include "support/SavedObjects.h"
@@ -158,6 +159,31 @@ public:
     Wm3::Transformation mTransformation;
 };
 WM3_REGISTER_CLASS(Transformed);
+
+// A scene object with the class attribute "Target" (object reference, index 0)
+// and SceneObject's Link.
+class SceneHolder : public Wm3::SceneObject
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    Wm3::SmartPointer<Wm3::Object> mTarget;
+};
+WM3_REGISTER_CLASS(SceneHolder);
+
+// The same, with a Link that links the attributes as well.
+class LinkingSceneHolder : public SceneHolder
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void Link(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+};
+WM3_REGISTER_CLASS(LinkingSceneHolder);
 
 // A controller whose updates answer what it is told and count the calls.
 class TestController : public Wm3::Controller
