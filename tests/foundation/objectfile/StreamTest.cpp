@@ -246,6 +246,38 @@ TEST_F(StreamFormatTest, EqualObjectsGetConsecutiveHashesAndNullPointersStayZero
     EXPECT_EQ(ReadInt(bytes, firstHash + 8), 0) << "a null pointer";
 }
 
+TEST_F(StreamFormatTest, AnExternalReferenceWhoseHashIsTakenGetsTheNextFreeValue)
+{
+    // "ab" + "c" and "a" + "bc" hash the same text.
+    SmartPointer<Object> c(new Object);
+    c->SetName("c");
+    SmartPointer<Object> bc(new Object);
+    bc->SetName("bc");
+    SmartPointer<Pointing> first(new Pointing);
+    first->mOther = c;
+    first->mOtherStream = "ab";
+    SmartPointer<Pointing> second(new Pointing);
+    second->mOther = bc;
+    second->mOtherStream = "a";
+    Stream stream;
+    stream.Insert(first);
+    stream.Insert(second);
+    const Bytes bytes = SaveAll(stream);
+
+    const std::uint32_t hash = Hash({Bytes{'a', 'b', 'c'}});
+    ASSERT_EQ(ReadInt(bytes, 33), 2);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, 37)), hash);
+    EXPECT_EQ(ReadInt(bytes, 41 + 6), 1) << "the first reference's object name";
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, 52)), hash + 1);
+    EXPECT_EQ(ReadInt(bytes, 56 + 5), 2) << "the second reference's object name";
+    // Each object's pointer holds its own reference's hash: after the references
+    // and the class count, "Top Level", the type name, the id and the empty name.
+    const std::size_t firstPointer = 71 + 13 + 20 + 4 + 4;
+    const std::size_t secondPointer = firstPointer + 8 + 13 + 20 + 4 + 4;
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, firstPointer)), hash);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, secondPointer)), hash + 1);
+}
+
 TEST_F(StreamFormatTest, TransformationsRoundTripIn63Bytes)
 {
     Wm3::Transformation rotationScale;
