@@ -41,6 +41,13 @@ public:
         DeclareClassAttribute<AttributeHashTable, &FuzzHolder::mTable>(type, "Table", 7);
     }
 
+    // A scene object links its attributes itself.
+    void Link(Stream& stream, LinkRecord& record) override
+    {
+        SceneObject::Link(stream, record);
+        LinkAttributes(stream, record);
+    }
+
     int mCount = 0;
     SmartPointer<Object> mTarget;
     String mLabel;

@@ -137,6 +137,43 @@ void References::DeclareAttributes()
     DeclareClassAttribute<AttributeDoubleLinkedList, &References::mList>(ClassType(), "List", 0);
 }
 
+WM3_IMPLEMENT_RTTI(Transformed, Object, "Wm3.TestTransformed");
+WM3_IMPLEMENT_FACTORY(Transformed);
+
+void Transformed::Load(Stream& stream, LinkRecord& record)
+{
+    Object::Load(stream, record);
+    stream.ReadTransformation(mTransformation);
+}
+
+void Transformed::Save(Stream& stream) const
+{
+    Object::Save(stream);
+    stream.WriteTransformation(mTransformation);
+}
+
+int Transformed::GetDiskSize(const StreamVersion& version) const
+{
+    return Object::GetDiskSize(version) + Stream::TRANSFORMATION_DISK_SIZE;
+}
+
+WM3_IMPLEMENT_RTTI(SceneHolder, SceneObject, "Wm3.TestSceneHolder");
+WM3_IMPLEMENT_FACTORY(SceneHolder);
+
+void SceneHolder::DeclareAttributes()
+{
+    DeclareClassAttribute<AttributeObject, &SceneHolder::mTarget>(ClassType(), "Target", 0);
+}
+
+WM3_IMPLEMENT_RTTI(LinkingSceneHolder, SceneHolder, "Wm3.TestLinkingSceneHolder");
+WM3_IMPLEMENT_FACTORY(LinkingSceneHolder);
+
+void LinkingSceneHolder::Link(Stream& stream, LinkRecord& record)
+{
+    SceneHolder::Link(stream, record);
+    LinkAttributes(stream, record);
+}
+
 WM3_IMPLEMENT_RTTI(TestController, Controller, "Wm3.TestController");
 WM3_IMPLEMENT_FACTORY(TestController);
 

@@ -6,12 +6,14 @@
 #include "foundation/core/Set.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/math/Quaternionf.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/math/Vector2f.h"
 #include "foundation/math/Vector3f.h"
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/SceneObject.h"
 
 #include "support/LogCapture.h"
 #include "support/SavedObjects.h"
@@ -142,6 +144,46 @@ public:
     Wm3::DoubleLinkedList<Wm3::SmartPointer<Wm3::Object>> mList;
 };
 WM3_REGISTER_CLASS(References);
+
+// Saves a transformation after Object's fields, as the scene graph's classes do.
+class Transformed : public Wm3::Object
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void Load(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+    void Save(Wm3::Stream& stream) const override;
+    int GetDiskSize(const Wm3::StreamVersion& version) const override;
+
+    Wm3::Transformation mTransformation;
+};
+WM3_REGISTER_CLASS(Transformed);
+
+// A scene object with the class attribute "Target" (object reference, index 0)
+// and SceneObject's Link.
+class SceneHolder : public Wm3::SceneObject
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    static void DeclareAttributes();
+
+    Wm3::SmartPointer<Wm3::Object> mTarget;
+};
+WM3_REGISTER_CLASS(SceneHolder);
+
+// The same, with a Link that links the attributes as well.
+class LinkingSceneHolder : public SceneHolder
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void Link(Wm3::Stream& stream, Wm3::LinkRecord& record) override;
+};
+WM3_REGISTER_CLASS(LinkingSceneHolder);
 
 // A controller whose updates answer what it is told and count the calls.
 class TestController : public Wm3::Controller

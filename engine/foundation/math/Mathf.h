@@ -10,6 +10,7 @@ class Mathf
 public:
     static constexpr float PI = 3.14159265358979323846f;
     static constexpr float HALF_PI = PI * 0.5f;
+    static constexpr float RAD_TO_DEG = 180.0f / PI;
     // Lengths and determinants at or below this count as zero.
     static constexpr float ZERO_TOLERANCE = 1e-6f;
 };

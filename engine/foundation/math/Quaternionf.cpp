@@ -86,6 +86,22 @@ Quaternionf Quaternionf::FromRotationMatrix(const Matrix3f& m)
     return Quaternionf((m(k, j) - m(j, k)) * half, axis[0], axis[1], axis[2]);
 }
 
+Quaternionf Quaternionf::FromAxes(const Vector3f axes[3])
+{
+    return FromRotationMatrix(Matrix3f(axes[0].x, axes[1].x, axes[2].x,
+                                       axes[0].y, axes[1].y, axes[2].y,
+                                       axes[0].z, axes[1].z, axes[2].z));
+}
+
+void Quaternionf::ToAxes(Vector3f axes[3]) const
+{
+    const Matrix3f rotation = ToRotationMatrix();
+    for (int column = 0; column < 3; ++column)
+    {
+        axes[column] = Vector3f(rotation(0, column), rotation(1, column), rotation(2, column));
+    }
+}
+
 Quaternionf Quaternionf::Slerp(float t, const Quaternionf& p, const Quaternionf& q)
 {
     float cosine = p.Dot(q);

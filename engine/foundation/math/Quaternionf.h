@@ -4,6 +4,7 @@ namespace Wm3
 {
 
 class Matrix3f;
+class Vector3f;
 
 // A quaternion of floats stored w first: w, x, y, z (16 bytes, as on file).
 class Quaternionf
@@ -31,6 +32,9 @@ public:
     Matrix3f ToRotationMatrix() const;
     // The unit quaternion of a rotation matrix (not checked to be one).
     static Quaternionf FromRotationMatrix(const Matrix3f& rotation);
+    // The rotation whose matrix has the three axes as its columns, and back.
+    static Quaternionf FromAxes(const Vector3f axes[3]);
+    void ToAxes(Vector3f axes[3]) const;
 
     // Spherical interpolation from p (t = 0) to q or -q, whichever is nearer to p
     // (t = 1). When the two are parallel the result is p.

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Allocate.h"
 #include "foundation/encoding/Crc32.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/StreamSet.h"
 #include "foundation/reflection/Attribute.h"
@@ -62,9 +63,11 @@ bool IsAttributeKind(const Rtti* type)
 
 }
 
-// One saved attribute definition: the attribute class and the declared index.
+// One saved attribute definition: the attribute class (null when the saved name
+// names none) and the declared index.
 struct SavedDefinition
 {
+    String mKindName;
     const Rtti* mKind = nullptr;
     int mIndex = 0;
     std::uint8_t mFlags = 0;
@@ -580,9 +583,8 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
         Array<SavedDefinition> saved(attributeCount, 1);
         for (int a = 0; a < attributeCount; ++a)
         {
-            String kindName;
             SavedDefinition definition;
-            ReadString(kindName);
+            ReadString(definition.mKindName);
             Read4(definition.mIndex);
             char flags = 0;
             ReadChar(flags);
@@ -591,12 +593,19 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
             {
                 return false;
             }
-            Log().Info("\tloading attribute %s", kindName.GetText());
-            definition.mKind = LookupRtti(kindName);
-            if (!IsAttributeKind(definition.mKind))
+            const char* kindName = definition.mKindName.GetText();
+            Log().Info("\tloading attribute %s", kindName);
+            // A definition without an attribute class fails the load only when a
+            // value of it has to be read.
+            definition.mKind = LookupRtti(definition.mKindName);
+            if (!definition.mKind)
             {
-                Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
-                return false;
+                LogError("FindRtti: rtti %s not found", kindName);
+            }
+            else if (!IsAttributeKind(definition.mKind))
+            {
+                Log().Error("Stream::Load: %s is not an attribute class", kindName);
+                definition.mKind = nullptr;
             }
             for (int i = 0; i < saved.GetQuantity(); ++i)
             {
@@ -678,7 +687,7 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                     if (declaration->GetValueType() != definition.mKind)
                     {
                         Fail("Stream::Load: attribute %s of class %s is saved as %s", declaration->GetName().GetText(),
-                            type->GetName(), definition.mKind->GetName());
+                            type->GetName(), definition.mKindName.GetText());
                         return;
                     }
                     attribute = CreateAttribute(*declaration, object);
@@ -696,6 +705,12 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                 {
                     // A value that the class no longer declares: read it into an
                     // attribute of its own and drop it, with whatever it queued.
+                    if (!definition.mKind)
+                    {
+                        Fail("Stream::Load: value %d of class %s is saved as %s, which is no attribute class",
+                            definition.mIndex, type->GetName(), definition.mKindName.GetText());
+                        return;
+                    }
                     Log().Error(" loading Attribute without definition: %s, index %d", type->GetName(),
                         definition.mIndex);
                     attribute = static_cast<Attribute*>(Object::CreateFromRtti(*definition.mKind));
@@ -1070,6 +1085,18 @@ void Stream::WriteFloat4(const float* values)
     Write4Array(4, values);
 }
 
+void Stream::WriteTransformation(const Transformation& transformation)
+{
+    const Vector3f& translate = transformation.GetTranslate();
+    const Vector3f& scale = transformation.GetScale();
+    const float vectors[6] = {translate.x, translate.y, translate.z, scale.x, scale.y, scale.z};
+    Write4Array(9, transformation.GetRotate().GetData());
+    Write4Array(6, vectors);
+    WriteBool(transformation.IsIdentity());
+    WriteBool(transformation.IsRSMatrix());
+    WriteBool(transformation.HasUniformScaleFlag());
+}
+
 void Stream::WriteObjectPointer(const Object* object)
 {
     Log().Info("Writing object pointer %p to stream position %d", static_cast<const void*>(object), mCursor);
@@ -1193,6 +1220,19 @@ void Stream::ReadFloat3(float* values)
 void Stream::ReadFloat4(float* values)
 {
     Read4Array(4, values);
+}
+
+void Stream::ReadTransformation(Transformation& transformation)
+{
+    float m[9];
+    float vectors[6];
+    bool flags[3];
+    Read4Array(9, m);
+    Read4Array(6, vectors);
+    ReadBoolArray(3, flags);
+    transformation.Set(Matrix3f(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]),
+        Vector3f(vectors[0], vectors[1], vectors[2]), Vector3f(vectors[3], vectors[4], vectors[5]), flags[0],
+        flags[1], flags[2]);
 }
 
 }

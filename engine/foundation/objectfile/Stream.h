@@ -14,6 +14,7 @@ namespace Wm3
 
 class LinkRecord;
 class StreamSet;
+class Transformation;
 
 // Turns a graph of engine objects into one buffer in the object-file format and
 // back. The layout (all fields little-endian, 4-byte ids whatever the host's
@@ -35,10 +36,12 @@ class StreamSet;
 //
 // The file is outside input. Loading checks every read against the end of the data
 // and every count against what remains; the first fault fails the load with one log
-// line, and the objects made so far stay with the stream, which frees them. Ids
-// never sit in pointer fields: classes queue them in their LinkRecord, and Link
-// turns them into counted references. The stream holds a reference on every object
-// it loaded until the next load or its destruction.
+// line, and the objects made so far stay with the stream, which frees them. A
+// class definition that names no attribute class is logged and fails the load
+// only when a value of it must be read. Ids never sit in pointer fields: classes
+// queue them in their LinkRecord, and Link turns them into counted references. The
+// stream holds a reference on every object it loaded until the next load or its
+// destruction.
 //
 // Contents: top-level objects; saving; loading and linking; registration hooks;
 // read and write primitives.
@@ -141,6 +144,10 @@ public:
     void WriteString(const String& value);
     void WriteFloat3(const float* values);
     void WriteFloat4(const float* values);
+    // TRANSFORMATION_DISK_SIZE bytes: the matrix's nine floats row by row, the
+    // translation, the scale, then the identity, rotation-scale and uniform-scale
+    // flags as one byte each.
+    void WriteTransformation(const Transformation& transformation);
     // Writes a 4-byte slot that the save fills with the object's hash (0 for null).
     void WriteObjectPointer(const Object* object);
 
@@ -160,9 +167,11 @@ public:
     void ReadString(String& value);
     void ReadFloat3(float* values);
     void ReadFloat4(float* values);
+    void ReadTransformation(Transformation& transformation);
 
     // The size of a String in the data.
     static int GetStringDiskSize(const String& value) { return 4 + value.GetLength(); }
+    static constexpr int TRANSFORMATION_DISK_SIZE = 63;
 
 private:
     struct ExternalReference

@@ -153,7 +153,6 @@ void SceneObject::Load(Stream& stream, LinkRecord& record)
 
 void SceneObject::Link(Stream& stream, LinkRecord& record)
 {
-    Object::Link(stream, record);
     for (Node* node = mHead; node; node = node->mNext)
     {
         node->mController = DynamicCast<Controller>(stream.FindLinkedObject(record.GetNextLinkId()));

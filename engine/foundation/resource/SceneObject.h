@@ -51,7 +51,8 @@ public:
     // into the nodes from the head, so the saved order comes back; an id that names
     // no controller leaves its node empty).
     void Load(Stream& stream, LinkRecord& record) override;
-    // Object's part (its attributes), then the controllers.
+    // The controllers only: Object's part is left out, so the attributes of a scene
+    // object are linked only by a subclass whose Link calls LinkAttributes itself.
     void Link(Stream& stream, LinkRecord& record) override;
     // Object's part; when it registered this object, every controller with this
     // object as parent.

@@ -79,6 +79,12 @@ LogChannel& LogChannel::GetObjectSystem()
     return *sChannel;
 }
 
+LogChannel& LogChannel::GetNet()
+{
+    static LogChannel* sChannel = new LogChannel("net", 1);
+    return *sChannel;
+}
+
 CriticalSection& LogChannel::GetLock()
 {
     static CriticalSection* sLock = new CriticalSection;

@@ -36,9 +36,11 @@ public:
     LogChannel& operator=(const LogChannel&) = delete;
     virtual ~LogChannel();
 
-    // "default" (threshold 2) and "objectsystem" (threshold 0).
+    // "default" (threshold 2), "objectsystem" (threshold 0) and "net" (threshold 1,
+    // warnings and errors).
     static LogChannel& GetDefault();
     static LogChannel& GetObjectSystem();
+    static LogChannel& GetNet();
 
     void PrintV(int level, const char* format, std::va_list arguments) __attribute__((format(printf, 3, 0)));
     void PrintWideV(int level, const char16_t* format, std::va_list arguments);

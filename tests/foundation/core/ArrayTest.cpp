@@ -135,7 +135,9 @@ TEST(ArrayTest, SetAtPastTheCapacityGrowsInWholeSteps)
         int index;
         int grown;
     };
-    for (const Case& c : {Case{10, 14}, Case{17, 22}, Case{13, 18}, Case{14, 18}})
+    // Capacity 10, step 4: the steps past the capacity are rounded half up, so
+    // index 11 (2 / 4 + 0.5 = 1 step, plus one) reaches 18.
+    for (const Case& c : {Case{10, 14}, Case{11, 18}, Case{17, 22}, Case{13, 18}, Case{14, 18}})
     {
         Array<int> array(10, 4);
         array.SetAt(c.index, 42);

@@ -1,5 +1,7 @@
 #include "foundation/math/Mathf.h"
 
+#include "foundation/math/Mathd.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,9 @@ TEST(MathfTest, ConstantsAreTheSinglePrecisionValues)
     EXPECT_EQ(Mathf::PI, 4.0f * std::atan(1.0f));
     EXPECT_EQ(Mathf::HALF_PI, Mathf::PI * 0.5f);
     EXPECT_EQ(Mathf::ZERO_TOLERANCE, 1e-6f);
+    EXPECT_EQ(Mathf::RAD_TO_DEG, 180.0f / Mathf::PI);
+    EXPECT_NEAR(Mathf::RAD_TO_DEG * Mathf::PI, 180.0f, 1e-5f);
+    EXPECT_EQ(Wm3::Mathd::PI, 4.0 * std::atan(1.0));
 }
 
 TEST(MathfTest, SafeACosClampsItsArgument)

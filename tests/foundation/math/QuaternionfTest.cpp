@@ -157,3 +157,18 @@ TEST(QuaternionfTest, SlerpNearParallelStaysFiniteAndOnTheArc)
         previous = angle;
     }
 }
+
+TEST(QuaternionfTest, AxesAreTheColumnsOfTheRotationMatrix)
+{
+    const Matrix3f rotation = Matrix3f::FromAxisAngle(Vector3f(0.6f, 0.0f, 0.8f), 1.2f);
+    const Vector3f axes[3] = {{rotation(0, 0), rotation(1, 0), rotation(2, 0)},
+        {rotation(0, 1), rotation(1, 1), rotation(2, 1)}, {rotation(0, 2), rotation(1, 2), rotation(2, 2)}};
+    const Quaternionf q = Quaternionf::FromAxes(axes);
+    EXPECT_TRUE(Near(q, FromAxisAngle(Vector3f(0.6f, 0.0f, 0.8f), 1.2f), 1e-6f));
+    Vector3f back[3];
+    q.ToAxes(back);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(Near(back[i], axes[i], 1e-6f)) << i;
+    }
+}

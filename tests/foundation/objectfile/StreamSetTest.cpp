@@ -138,3 +138,38 @@ TEST_F(StreamSetTest, ACopyRefersToTheObjectsOfTheOtherStreams)
     EXPECT_EQ(outer->GetReferences(), 1);
     EXPECT_EQ(copy->GetReferences(), 1);
 }
+
+TEST_F(StreamSetTest, ARepeatedExternalReferenceHashKeepsTheFirstNames)
+{
+    const Bytes bytes = ByteWriter()
+                            .Header()
+                            .Int(0)
+                            .Int(2)
+                            .Int(7).Text("first").Text("one")
+                            .Int(7).Text("second").Text("two")
+                            .Int(0)
+                            .Text("Top Level")
+                            .Text("Wm3.TestPointing").Int(9).Text("p").Int(7).Int(0)
+                            .Get();
+    SmartPointer<Object> one(new Object);
+    one->SetName("one");
+    StreamSet set("first");
+    set.InsertRoot(one);
+
+    Stream stream;
+    ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+    ASSERT_EQ(stream.GetExtRefQuantity(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        String streamName;
+        Object* object = nullptr;
+        stream.GetExtRef(i, streamName, object);
+        EXPECT_STREQ(streamName.GetText(), "first") << i;
+    }
+    // The set holds no stream "second": linking by the second names would fail.
+    ASSERT_TRUE(stream.Link(&set));
+    auto* pointing = Wm3::DynamicCast<Pointing>(stream.GetObjectAt(0));
+    ASSERT_NE(pointing, nullptr);
+    EXPECT_EQ(pointing->mOther.Get(), one.Get());
+    pointing->mOther = nullptr;
+}

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -243,6 +244,96 @@ TEST_F(StreamFormatTest, EqualObjectsGetConsecutiveHashesAndNullPointersStayZero
     EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, firstHash)), hash);
     EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, secondHash)), hash + 1);
     EXPECT_EQ(ReadInt(bytes, firstHash + 8), 0) << "a null pointer";
+}
+
+TEST_F(StreamFormatTest, AnExternalReferenceWhoseHashIsTakenGetsTheNextFreeValue)
+{
+    // "ab" + "c" and "a" + "bc" hash the same text.
+    SmartPointer<Object> c(new Object);
+    c->SetName("c");
+    SmartPointer<Object> bc(new Object);
+    bc->SetName("bc");
+    SmartPointer<Pointing> first(new Pointing);
+    first->mOther = c;
+    first->mOtherStream = "ab";
+    SmartPointer<Pointing> second(new Pointing);
+    second->mOther = bc;
+    second->mOtherStream = "a";
+    Stream stream;
+    stream.Insert(first);
+    stream.Insert(second);
+    const Bytes bytes = SaveAll(stream);
+
+    const std::uint32_t hash = Hash({Bytes{'a', 'b', 'c'}});
+    ASSERT_EQ(ReadInt(bytes, 33), 2);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, 37)), hash);
+    EXPECT_EQ(ReadInt(bytes, 41 + 6), 1) << "the first reference's object name";
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, 52)), hash + 1);
+    EXPECT_EQ(ReadInt(bytes, 56 + 5), 2) << "the second reference's object name";
+    // Each object's pointer holds its own reference's hash: after the references
+    // and the class count, "Top Level", the type name, the id and the empty name.
+    const std::size_t firstPointer = 71 + 13 + 20 + 4 + 4;
+    const std::size_t secondPointer = firstPointer + 8 + 13 + 20 + 4 + 4;
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, firstPointer)), hash);
+    EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, secondPointer)), hash + 1);
+}
+
+TEST_F(StreamFormatTest, TransformationsRoundTripIn63Bytes)
+{
+    Wm3::Transformation rotationScale;
+    rotationScale.SetRotate(Wm3::Matrix3f(0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    rotationScale.SetScale(Wm3::Vector3f(2.0f, 3.0f, 4.0f));
+    rotationScale.SetTranslate(Wm3::Vector3f(-1.5f, 0.25f, 8.0f));
+    Wm3::Transformation uniform;
+    uniform.SetUniformScale(0.5f);
+    Wm3::Transformation general;
+    general.Product(rotationScale, uniform);
+    for (const Wm3::Transformation& transformation : {Wm3::Transformation(), rotationScale, uniform, general})
+    {
+        SmartPointer<Transformed> object(new Transformed);
+        object->SetName("t");
+        object->mTransformation = transformation;
+        const Bytes bytes = SaveObject(object);
+        // The header part, "Top Level", type name, id, name, the record, the
+        // instance count.
+        ASSERT_EQ(bytes.size(), 41u + 13 + 23 + 4 + 5 + 63 + 4);
+        const std::size_t start = 41 + 13 + 23 + 4 + 5;
+        const float* m = transformation.GetRotate().GetData();
+        for (int i = 0; i < 9; ++i)
+        {
+            EXPECT_EQ(ReadInt(bytes, start + 4 * i), std::bit_cast<std::int32_t>(m[i])) << i;
+        }
+        EXPECT_EQ(ReadInt(bytes, start + 36), std::bit_cast<std::int32_t>(transformation.GetTranslate().x));
+        EXPECT_EQ(ReadInt(bytes, start + 56), std::bit_cast<std::int32_t>(transformation.GetScale().z));
+        EXPECT_EQ(bytes[start + 60], transformation.IsIdentity() ? 1 : 0);
+        EXPECT_EQ(bytes[start + 61], transformation.IsRSMatrix() ? 1 : 0);
+        EXPECT_EQ(bytes[start + 62], transformation.HasUniformScaleFlag() ? 1 : 0);
+
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, bytes));
+        auto* loaded = Wm3::DynamicCast<Transformed>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        const Wm3::Transformation& back = loaded->mTransformation;
+        EXPECT_EQ(std::memcmp(back.GetRotate().GetData(), m, 36), 0);
+        EXPECT_EQ(back.GetTranslate().CompareBytes(transformation.GetTranslate()), 0);
+        EXPECT_EQ(back.GetScale().CompareBytes(transformation.GetScale()), 0);
+        EXPECT_EQ(back.IsIdentity(), transformation.IsIdentity());
+        EXPECT_EQ(back.IsRSMatrix(), transformation.IsRSMatrix());
+        EXPECT_EQ(back.HasUniformScaleFlag(), transformation.HasUniformScaleFlag());
+    }
+
+    // Any non-zero flag byte reads as set.
+    SmartPointer<Transformed> object(new Transformed);
+    object->mTransformation = general;
+    Bytes bytes = SaveObject(object);
+    bytes[bytes.size() - 4 - 3] = 2;
+    bytes[bytes.size() - 4 - 1] = static_cast<char>(0x80);
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    const Wm3::Transformation& back = static_cast<Transformed*>(stream.GetObjectAt(0))->mTransformation;
+    EXPECT_TRUE(back.IsIdentity());
+    EXPECT_FALSE(back.IsRSMatrix());
+    EXPECT_TRUE(back.HasUniformScaleFlag());
 }
 
 TEST_F(StreamFormatTest, ClassesLinkTheIdsTheyQueued)
@@ -520,15 +611,6 @@ TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
             "|Stream::Load() unable to deserialize object type 'Wm3.Nothing'!"},
         {"object class with no factory", Start().Int(0).Text("Wm3.Attribute").Int(1).Text("x").Int(0).Get(),
             "|Stream::Load() unable to deserialize object type 'Wm3.Attribute'!"},
-        {"attribute class that is no attribute",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Object").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.Object is not an attribute class"},
-        {"unknown attribute class",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.AttributeNone").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.AttributeNone is not an attribute class"},
-        {"abstract attribute class",
-            Start().Int(1).Text("Wm3.TestHolder").Int(1).Text("Wm3.Attribute").Int(0).Byte(2).Get(),
-            "objectsystem|Stream::Load: Wm3.Attribute is not an attribute class"},
         {"index defined twice",
             Start()
                 .Int(1)
@@ -620,6 +702,47 @@ TEST_F(StreamLoadTest, MalformedFilesAreRefusedWithOneLine)
         std::vector<std::string> lines;
         EXPECT_FALSE(LoadAlone(c.bytes, c.bytes.size(), lines)) << c.what;
         EXPECT_THAT(lines, ElementsAre(c.line)) << c.what;
+    }
+}
+
+TEST_F(StreamLoadTest, ADefinitionWithoutAnAttributeClassFailsOnlyWhenAValueOfItIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        bool loads;
+        std::vector<std::string> lines;
+    };
+    // Class definitions for Wm3.TestHolder naming one class at the index.
+    const auto definitions = [](const char* kind, int index) {
+        return Start().Int(1).Text("Wm3.TestHolder").Int(1).Text(kind).Int(index).Byte(2);
+    };
+    const Case cases[] = {
+        {"unknown class", definitions("Wm3.AttributeNone", 0).Get(), true,
+            {"|FindRtti: rtti Wm3.AttributeNone not found"}},
+        {"class that is no attribute", definitions("Wm3.Object", 0).Get(), true,
+            {"objectsystem|Stream::Load: Wm3.Object is not an attribute class"}},
+        {"abstract attribute class", definitions("Wm3.Attribute", 0).Get(), true,
+            {"objectsystem|Stream::Load: Wm3.Attribute is not an attribute class"}},
+        {"objects of other classes",
+            definitions("Wm3.AttributeNone", 0).Text("Top Level").Text("Wm3.Object").Int(5).Text("o").Int(0).Get(),
+            true, {"|FindRtti: rtti Wm3.AttributeNone not found"}},
+        {"a declared attribute's value",
+            definitions("Wm3.AttributeNone", 0).Text("Wm3.TestHolder").Int(5).Text("h").Int(7).Int(0).Get(), false,
+            {"|FindRtti: rtti Wm3.AttributeNone not found",
+                "objectsystem|Stream::Load: attribute Count of class Wm3.TestHolder is saved as Wm3.AttributeNone"}},
+        {"an undeclared value",
+            definitions("Wm3.Object", 9).Text("Wm3.TestHolder").Int(5).Text("h").Int(7).Int(0).Get(), false,
+            {"objectsystem|Stream::Load: Wm3.Object is not an attribute class",
+                "objectsystem|Stream::Load: value 9 of class Wm3.TestHolder is saved as Wm3.Object, which is no "
+                "attribute class"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        EXPECT_EQ(LoadAlone(c.bytes, c.bytes.size(), lines), c.loads) << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
     }
 }
 

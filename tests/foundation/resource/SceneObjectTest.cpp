@@ -129,3 +129,29 @@ TEST_F(SceneObjectTest, UpdatesCallEveryControllerAndAnswerWhetherAnyUpdated)
     EXPECT_EQ(first->GetObject(), nullptr);
     EXPECT_EQ(first->GetReferences(), 1);
 }
+
+TEST_F(SceneObjectTest, AttributesAreLinkedOnlyByASubclassThatLinksThem)
+{
+    for (bool linking : {false, true})
+    {
+        SmartPointer<SceneHolder> holder(linking ? new LinkingSceneHolder : new SceneHolder);
+        SmartPointer<Object> target(new Object);
+        target->SetName("target");
+        holder->mTarget = target;
+        const Bytes bytes = SaveObject(holder);
+
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, bytes));
+        auto* loaded = DynamicCast<SceneHolder>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        if (linking)
+        {
+            ASSERT_NE(loaded->mTarget.Get(), nullptr);
+            EXPECT_STREQ(loaded->mTarget->GetName().GetText(), "target");
+        }
+        else
+        {
+            EXPECT_EQ(loaded->mTarget.Get(), nullptr);
+        }
+    }
+}

@@ -159,6 +159,32 @@ TEST(LogChannelTest, ChannelsWithAFileNameWriteToATargetTheDefaultCreates)
     EXPECT_STREQ(first.GetTarget()->GetName().GetText(), "other.log");
 }
 
+TEST(LogChannelTest, TargetsAreFoundByNameFromTheSecondOn)
+{
+    // A default target that happens to carry the name a channel asks for is not
+    // that channel's target: the default makes one.
+    class NamedTarget : public LogTarget
+    {
+    public:
+        explicit NamedTarget(const String& name) : LogTarget(name, true) {}
+        LogTarget* Create(const String& fileName, bool, bool) override { return new NamedTarget(fileName); }
+        void WriteNarrow(bool, const char*) override {}
+        void WriteWide(bool, std::u16string_view) override {}
+    };
+    LogTarget::DeleteAll();
+    auto* first = new NamedTarget("app.log");
+    LogTarget::Register(first);
+    LogChannel channel("named", 2, "app.log");
+    LogChannel other("other", 2, "app.log");
+    channel.Info("one");
+    other.Info("two");
+    ASSERT_NE(channel.GetTarget(), nullptr);
+    EXPECT_NE(channel.GetTarget(), first);
+    EXPECT_STREQ(channel.GetTarget()->GetName().GetText(), "app.log");
+    EXPECT_EQ(other.GetTarget(), channel.GetTarget());
+    LogTarget::DeleteAll();
+}
+
 TEST(LogChannelTest, ChannelsAreNumberedInConstructionOrder)
 {
     LogChannel::GetDefault();
