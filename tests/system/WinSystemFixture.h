@@ -68,12 +68,13 @@ private:
     int mThreshold;
 };
 
-// An initialized system: game "g", a text table with the window title, the
-// engine's classes installed and the headless input devices scripted afresh.
+// An initialized system: game "g", the search path given (none by default), a
+// text table with the window title, the engine's classes installed and the
+// headless input devices scripted afresh.
 class WinSystemTest : public testing::Test
 {
 protected:
-    WinSystemTest()
+    explicit WinSystemTest(Wm3::FileLocator* locator = nullptr)
         : mCommandLine("prog -installation AAECAwQFBgcICQoLDA0ODw== -game g")
     {
         InitializeEngineClasses();
@@ -82,7 +83,7 @@ protected:
         auto* texts = new Wm3::TextTable;
         texts->AddTable().Insert(Wm3::String("windowtitle"), u"Game \u00e4");
         mClassNameBefore = Wm3::WinSystem::GetWindowClassName();
-        mInitialized = mSystem.Initialize(nullptr, &mCommandLine, texts, nullptr, &mApplication);
+        mInitialized = mSystem.Initialize(locator, &mCommandLine, texts, nullptr, &mApplication);
     }
 
     ~WinSystemTest() override { DrainMessages(); }
