@@ -36,7 +36,8 @@ public:
         unsigned char axes = 0;
         unsigned char buttons = 0;
         char name[128] = {};
-        if (ioctl(device->mDescriptor, JSIOCGAXES, &axes) < 0 || ioctl(device->mDescriptor, JSIOCGBUTTONS, &buttons) < 0)
+        if (ioctl(device->mDescriptor, JSIOCGAXES, &axes) < 0
+            || ioctl(device->mDescriptor, JSIOCGBUTTONS, &buttons) < 0)
         {
             Close(*device);
             return JOYERR_UNPLUGGED;

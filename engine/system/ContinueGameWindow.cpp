@@ -6,6 +6,7 @@
 #include "foundation/services/TextTable.h"
 #include "platform/Display.h"
 #include "system/PictureInterface.h"
+#include "system/WideText.h"
 
 #include <memory>
 
@@ -16,20 +17,6 @@ namespace
 {
 
 ContinueGameWindow* gsCurrent = nullptr;
-
-std::string ToUtf8(const std::u16string& wide)
-{
-    std::string utf8;
-    System::WideToUtf8(wide, utf8);
-    return utf8;
-}
-
-std::u16string ToWide(const String& utf8)
-{
-    std::u16string wide;
-    System::Utf8ToWide(utf8.GetText(), wide);
-    return wide;
-}
 
 std::string Text(const char* key)
 {
@@ -129,7 +116,8 @@ void ContinueGameWindow::LoadPicture()
     mPictureWidth = picture->GetWidth();
     mPictureHeight = picture->GetHeight();
     const std::uint8_t* data = picture->GetData();
-    mPicture.assign(data, data + static_cast<std::size_t>(mPictureWidth) * static_cast<std::size_t>(mPictureHeight) * 3);
+    const std::size_t pixels = static_cast<std::size_t>(mPictureWidth) * static_cast<std::size_t>(mPictureHeight);
+    mPicture.assign(data, data + pixels * 3);
 }
 
 void ContinueGameWindow::CreateControls()

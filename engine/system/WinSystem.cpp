@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "system/ContinueGameWindow.h"
+#include "system/WideText.h"
 #include "system/input/ApplicationTime.h"
 #include "system/input/InputState.h"
 #include "system/input/KeyEvent.h"
@@ -43,20 +44,6 @@ std::u16string& WindowClassName()
 {
     static std::u16string* sName = new std::u16string(u"QuorvistaGame");
     return *sName;
-}
-
-std::string ToUtf8(const std::u16string& wide)
-{
-    std::string utf8;
-    System::WideToUtf8(wide, utf8);
-    return utf8;
-}
-
-std::u16string ToWide(const String& utf8)
-{
-    std::u16string wide;
-    System::Utf8ToWide(utf8.GetText(), wide);
-    return wide;
 }
 
 bool IsSwallowedInFullscreen(std::uintptr_t command)

@@ -193,8 +193,8 @@ int ChangeScreenMode(const ScreenMode& mode)
         if (info)
         {
             const ScreenMode listed = ToScreenMode(*info, bits);
-            if (listed.mWidth == mode.mWidth && listed.mHeight == mode.mHeight && listed.mBitsPerPixel == mode.mBitsPerPixel
-                && listed.mRefreshRate == mode.mRefreshRate)
+            if (listed.mWidth == mode.mWidth && listed.mHeight == mode.mHeight
+                && listed.mBitsPerPixel == mode.mBitsPerPixel && listed.mRefreshRate == mode.mRefreshRate)
             {
                 wanted = info->id;
             }

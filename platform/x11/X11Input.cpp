@@ -173,7 +173,8 @@ std::unique_ptr<InputDriver> CreateInputDriver(WindowHandle)
 
 void DeliverKey(WindowHandle window, int scanCode, bool pressed)
 {
-    ForDevices([&](const X11Device& device, WindowHandle) { return !device.IsMouse() && device.GetWindowLocked() == window; },
+    ForDevices(
+        [&](const X11Device& device, WindowHandle) { return !device.IsMouse() && device.GetWindowLocked() == window; },
         [&](DeviceBuffer& buffer) { buffer.Push(static_cast<std::uint32_t>(scanCode), pressed ? 0x80u : 0u); });
 }
 
@@ -208,7 +209,8 @@ void DeliverButton(WindowHandle window, unsigned int button, bool pressed)
     default:
         return;
     }
-    ForDevices([&](const X11Device& device, WindowHandle) { return device.IsMouse() && device.GetWindowLocked() == window; },
+    ForDevices(
+        [&](const X11Device& device, WindowHandle) { return device.IsMouse() && device.GetWindowLocked() == window; },
         [&](DeviceBuffer& buffer) { buffer.Push(offset, data); });
 }
 

@@ -717,7 +717,8 @@ void DrawNativeImage(WindowHandle window, int x, int y, int width, int height, c
         return;
     }
     const int screen = DefaultScreen(display);
-    char* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4));
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    char* data = static_cast<char*>(std::malloc(pixelCount * 4));
     XImage* image = data ? XCreateImage(display, DefaultVisual(display, screen),
                                static_cast<unsigned int>(DefaultDepth(display, screen)), ZPixmap, 0, data,
                                static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32, 0)

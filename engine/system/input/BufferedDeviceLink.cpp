@@ -13,6 +13,24 @@ BufferedDeviceLink::BufferedDeviceLink(Platform::InputDriver* driver, const Plat
 {
 }
 
+BufferedDeviceLink::Counts BufferedDeviceLink::Probe(const char* notCreated, const char* notAttached, Counts standIn)
+{
+    if (Create() < 0 || !mDevice)
+    {
+        InputLog().Error("%s", notCreated);
+        return Counts{0, 0};
+    }
+    Platform::InputDeviceCapabilities capabilities;
+    mDevice->GetCapabilities(capabilities);
+    Release();
+    if (!(capabilities.mFlags & Platform::DIDC_ATTACHED))
+    {
+        InputLog().Error("%s", notAttached);
+        return standIn;
+    }
+    return Counts{capabilities.mAxes, capabilities.mButtons};
+}
+
 std::int32_t BufferedDeviceLink::Create()
 {
     mDevice.reset();

@@ -16,6 +16,13 @@ class InputManager;
 class BufferedDeviceLink
 {
 public:
+    // A device's axes and keys.
+    struct Counts
+    {
+        std::int32_t mAxes;
+        std::int32_t mKeys;
+    };
+
     // The log lines of a poll, on the "input" channel; failed takes the result.
     struct Messages
     {
@@ -29,6 +36,10 @@ public:
 
     BufferedDeviceLink(Platform::InputDriver* driver, const Platform::DeviceGuid& guid, Platform::WindowHandle window);
 
+    // Makes the device once for its counts and releases it again. A device that
+    // cannot be made logs the first error and counts nothing; one that is not
+    // attached logs the second and counts the stand-in.
+    Counts Probe(const char* notCreated, const char* notAttached, Counts standIn);
     // Makes the device; its result, with the device null on failure.
     std::int32_t Create();
     // Unacquires and releases the device, when there is one.

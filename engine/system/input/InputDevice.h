@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Wm3
 {
@@ -31,6 +32,9 @@ public:
     std::int32_t GetKeyCount() const { return mKeyCount; }
 
 protected:
+    // The device's product name as 7-bit text ('?' for what lies beyond).
+    void SetName(const std::u16string& productName);
+
     String mName;
     std::int32_t mAxisCount = 0;
     std::int32_t mKeyCount = 0;

@@ -13,9 +13,7 @@ WinJoystickInput::WinJoystickInput(unsigned int joystick)
     : mJoystick(joystick)
 {
     Platform::GetJoystickDriver().GetCapabilities(mJoystick, mCapabilities);
-    std::string name;
-    System::WideToAscii(mCapabilities.mProductName, name);
-    mName = String(name.c_str());
+    SetName(mCapabilities.mProductName);
     mAxisCount = static_cast<std::int32_t>(std::min(mCapabilities.mAxisCount, 6u));
     mKeyCount = static_cast<std::int32_t>(std::min(mCapabilities.mButtonCount, 32u));
 }

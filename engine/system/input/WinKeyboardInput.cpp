@@ -20,28 +20,11 @@ WinKeyboardInput::WinKeyboardInput(Platform::InputDriver* driver, const Platform
     Platform::WindowHandle window)
     : mLink(driver, identity.mGuid, window)
 {
-    std::string name;
-    System::WideToAscii(identity.mProductName, name);
-    mName = String(name.c_str());
-    if (mLink.Create() < 0 || !mLink.GetDevice())
-    {
-        InputLog().Error("WinKeyboardInput: could not create keyboard device");
-        return;
-    }
-    Platform::InputDeviceCapabilities capabilities;
-    mLink.GetDevice()->GetCapabilities(capabilities);
-    if (capabilities.mFlags & Platform::DIDC_ATTACHED)
-    {
-        mAxisCount = capabilities.mAxes;
-        mKeyCount = capabilities.mButtons;
-    }
-    else
-    {
-        InputLog().Error("WinKeyboardInput: keyboard is not attached");
-        mAxisCount = 0;
-        mKeyCount = 105;
-    }
-    mLink.Release();
+    SetName(identity.mProductName);
+    const BufferedDeviceLink::Counts counts = mLink.Probe("WinKeyboardInput: could not create keyboard device",
+        "WinKeyboardInput: keyboard is not attached", BufferedDeviceLink::Counts{0, 105});
+    mAxisCount = counts.mAxes;
+    mKeyCount = counts.mKeys;
 }
 
 WinKeyboardInput::~WinKeyboardInput()

@@ -22,35 +22,11 @@ WinMouseInput::WinMouseInput(Platform::InputDriver* driver, const Platform::Inpu
     Platform::WindowHandle window)
     : mLink(driver, Platform::GUID_SysMouse, window)
 {
-    if (identity)
-    {
-        std::string name;
-        System::WideToAscii(identity->mProductName, name);
-        mName = String(name.c_str());
-    }
-    else
-    {
-        mName = "SysMouse";
-    }
-    if (mLink.Create() < 0 || !mLink.GetDevice())
-    {
-        InputLog().Error("WinMouseInput: could not create mouse device");
-        return;
-    }
-    Platform::InputDeviceCapabilities capabilities;
-    mLink.GetDevice()->GetCapabilities(capabilities);
-    if (capabilities.mFlags & Platform::DIDC_ATTACHED)
-    {
-        mAxisCount = capabilities.mAxes;
-        mKeyCount = capabilities.mButtons;
-    }
-    else
-    {
-        InputLog().Error("WinMouseInput: device is not attached");
-        mAxisCount = 2;
-        mKeyCount = 2;
-    }
-    mLink.Release();
+    SetName(identity ? identity->mProductName : u"SysMouse");
+    const BufferedDeviceLink::Counts counts = mLink.Probe("WinMouseInput: could not create mouse device",
+        "WinMouseInput: device is not attached", BufferedDeviceLink::Counts{2, 2});
+    mAxisCount = counts.mAxes;
+    mKeyCount = counts.mKeys;
 }
 
 WinMouseInput::~WinMouseInput()
