@@ -82,7 +82,7 @@ void CloseDisplay()
     }
     if (connection)
     {
-        X11::ForgetNativeWindows();
+        X11::ForgetNativeWindows(connection);
         XCloseDisplay(connection);
     }
 }

@@ -742,10 +742,21 @@ void DrawNativeImage(WindowHandle window, int x, int y, int width, int height, c
     XFlush(display);
 }
 
-void ForgetNativeWindows()
+void ForgetNativeWindows(::Display* display)
 {
     NativeState& state = State();
     std::lock_guard<std::mutex> lock(state.mLock);
+    for (const auto& [handle, record] : state.mRecords)
+    {
+        XFreeGC(display, record.mGc);
+    }
+    for (const auto& [key, font] : state.mFonts)
+    {
+        if (font)
+        {
+            XFreeFont(display, font);
+        }
+    }
     state.mRecords.clear();
     state.mHandles.clear();
     state.mFonts.clear();

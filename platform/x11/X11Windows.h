@@ -23,8 +23,9 @@ void SetNativeCursorVisible(WindowHandle window, bool visible);
 void WarpNativeCursor(WindowHandle window, int x, int y);
 bool QueryNativeCursor(WindowHandle window, int& x, int& y);
 void DrawNativeImage(WindowHandle window, int x, int y, int width, int height, const std::uint8_t* pixels);
-// The display is closing: every X11 window is forgotten (the records stay).
-void ForgetNativeWindows();
+// The display is closing: every X11 window is forgotten, with what the
+// connection keeps for it (the records stay).
+void ForgetNativeWindows(::Display* display);
 
 // Reads every event the display has sent and turns it into messages, device
 // records and drawing.
