@@ -47,9 +47,11 @@ function(engine_test name)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  # Tests never use the developer's display: X11 tests open one of their own.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data"
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,8 +1,8 @@
 // Loads, links and saves again whatever object file it is given.
 
+#include "ObjectFileRound.h"
 #include "foundation/reflection/AttributeArray.h"
 #include "foundation/object/Main.h"
-#include "foundation/objectfile/Stream.h"
 #include "foundation/reflection/AttributeDoubleLinkedList.h"
 #include "foundation/reflection/AttributeHashTable.h"
 #include "foundation/reflection/AttributeInt.h"
@@ -13,9 +13,7 @@
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
 
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 
 namespace Wm3
 {
@@ -83,27 +81,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > INT_MAX)
-    {
-        return 0;
-    }
-    Wm3::Stream stream;
-    if (stream.Load(reinterpret_cast<const char*>(data), static_cast<int>(size)) && stream.Link(nullptr))
-    {
-        for (int i = 0; i < stream.GetObjectQuantity(); ++i)
+    LoadVisitAndSave(data, size, [](Wm3::Object* object) {
+        if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
-            if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(stream.GetObjectAt(i)))
-            {
-                scene->UpdateControllers(1.0);
-            }
+            scene->UpdateControllers(1.0);
         }
-        stream.PrepareSave();
-        char* buffer = nullptr;
-        int saved = 0;
-        if (stream.Save(buffer, saved))
-        {
-            std::free(buffer);
-        }
-    }
+    });
     return 0;
 }

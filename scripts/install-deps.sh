@@ -9,6 +9,7 @@ packages=(
   libdevil-dev libnvtt-dev libode-dev libtinyxml-dev
   libbz2-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
+  libxrandr-dev libxi-dev libxtst-dev xvfb
 )
 
 missing=()

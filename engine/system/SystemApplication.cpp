@@ -14,6 +14,8 @@
 #include "foundation/services/TextTable.h"
 #include "system/DisplayListener.h"
 #include "system/FileLocator.h"
+#include "system/input/ApplicationTime.h"
+#include "system/input/InputState.h"
 
 #include <cctype>
 
@@ -45,6 +47,8 @@ System::~System()
     {
         SetSingleton(nullptr);
     }
+    delete mInputState;
+    mInputState = nullptr;
     delete mDisplayListener;
     mDisplayListener = nullptr;
     delete mTaskQueue;
@@ -214,6 +218,45 @@ void System::CallApplicationSlot42(Event* event)
     {
         mApplication->HandleEvent(event);
     }
+}
+
+float System::GetInputValueByCode(int code)
+{
+    return GetInputValue((code >> 8) & 0xFF, code & 0xFF);
+}
+
+float System::GetInputValue(int device, int key)
+{
+    return mInputState ? mInputState->GetValueAt(device, key, GetApplicationTime()) : 0.0f;
+}
+
+int System::GetInputDeviceCount()
+{
+    return 0;
+}
+
+void System::GetMousePosition(float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    if (mInputState)
+    {
+        mInputState->GetMousePosition(x, y);
+    }
+}
+
+void System::GetMouseMovement(float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    if (mInputState)
+    {
+        mInputState->TakeMouseMovement(x, y);
+    }
+}
+
+void System::SynchronizeInputClock()
+{
 }
 
 void System::SetDisplayMode(const DisplayMode& mode, const FrameBufferSettings& settings)

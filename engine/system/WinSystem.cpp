@@ -6,11 +6,19 @@
 #include "foundation/services/TextTable.h"
 #include "foundation/services/UtcTime.h"
 #include "platform/Display.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "system/ContinueGameWindow.h"
+#include "system/WideText.h"
+#include "system/input/ApplicationTime.h"
+#include "system/input/InputState.h"
+#include "system/input/KeyEvent.h"
+#include "system/input/KeyTable.h"
+#include "system/input/WinInputManager.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-// Sections: construction and initialization; window; threads; processes; shell
-// and message box; cursor; folders and time; display mode.
+// Sections: construction and initialization; window; input; threads; processes;
+// shell and message box; cursor; folders and time; display mode and minimising.
 
 namespace Wm3
 {
@@ -36,20 +44,6 @@ std::u16string& WindowClassName()
 {
     static std::u16string* sName = new std::u16string(u"QuorvistaGame");
     return *sName;
-}
-
-std::string ToUtf8(const std::u16string& wide)
-{
-    std::string utf8;
-    System::WideToUtf8(wide, utf8);
-    return utf8;
-}
-
-std::u16string ToWide(const String& utf8)
-{
-    std::u16string wide;
-    System::Utf8ToWide(utf8.GetText(), wide);
-    return wide;
 }
 
 bool IsSwallowedInFullscreen(std::uintptr_t command)
@@ -85,6 +79,9 @@ WinSystem::~WinSystem()
     {
         gsWindowSystem = nullptr;
     }
+    delete mContinueWindow;
+    mContinueWindow = nullptr;
+    DeleteInputManager();
     if (mWindow)
     {
         const Platform::WindowHandle window = mWindow;
@@ -148,6 +145,7 @@ bool WinSystem::CreateWindow()
         LogError("WinSystem::CreateWindow: creating window failed");
         return false;
     }
+    CreateInputSource();
     LogInfo("WinSystem::CreateWindow: creating window successfully finished");
     return true;
 }
@@ -167,6 +165,29 @@ std::intptr_t WinSystem::WindowProc(Platform::WindowHandle window, unsigned int 
         return 0;
     case Platform::WM_ERASEBKGND:
         return 1;
+    case Platform::WM_KEYDOWN:
+    case Platform::WM_KEYUP:
+    {
+        const bool pressed = (static_cast<std::uint64_t>(lParam) & Platform::KF_UP_BIT) == 0;
+        const char16_t character = system->CharFromVirtualKey(static_cast<int>(wParam & 0xFFFF));
+        const int key = system->KeyFromVirtualKey(static_cast<int>(wParam));
+        // The character message that follows posts the press of a character key.
+        if (!(pressed && system->KeyFromChar(character) == KeyTable::CharacterKey))
+        {
+            system->PostKeyEvent(character, key, pressed);
+        }
+        return 0;
+    }
+    case Platform::WM_CHAR:
+    {
+        const char16_t character = static_cast<char16_t>(wParam & 0xFFFF);
+        if (system->KeyFromChar(character) == KeyTable::CharacterKey)
+        {
+            system->PostKeyEvent(character, KeyTable::CharacterKey,
+                (static_cast<std::uint64_t>(lParam) & Platform::KF_UP_BIT) == 0);
+        }
+        return 0;
+    }
     case Platform::WM_SYSCOMMAND:
     {
         DisplayMode mode;
@@ -181,6 +202,107 @@ std::intptr_t WinSystem::WindowProc(Platform::WindowHandle window, unsigned int 
     default:
         return Platform::DefaultWindowProcedure(window, message, wParam, lParam);
     }
+}
+
+// ---- input --------------------------------------------------------------------
+
+int WinSystem::KeyFromScanCode(int scanCode)
+{
+    return KeyTable::Lookup(scanCode & 0xFF, KeyTable::ScanCode, KeyTable::EngineKey, KeyTable::CharacterKey);
+}
+
+int WinSystem::KeyFromVirtualKey(int virtualKey)
+{
+    return KeyTable::Lookup(virtualKey, KeyTable::VirtualKey, KeyTable::EngineKey, KeyTable::CharacterKey);
+}
+
+int WinSystem::KeyFromChar(int character)
+{
+    return KeyTable::Lookup(character & 0xFFFF, KeyTable::Character, KeyTable::EngineKey, KeyTable::CharacterKey);
+}
+
+int WinSystem::ScanCodeFromKey(int device, int key)
+{
+    if (device == 1)
+    {
+        return key >= 19 && key <= 23 ? key - 19 : -1;
+    }
+    return KeyTable::Lookup(key, KeyTable::EngineKey, KeyTable::ScanCode, 0);
+}
+
+int WinSystem::ScanCodeFromVirtualKey(int virtualKey)
+{
+    const int low = virtualKey & 0xFF;
+    const bool letterOrDigit = (low >= 48 && low <= 57) || (low >= 65 && low <= 90) || (low >= 97 && low <= 122);
+    return letterOrDigit ? KeyTable::Lookup(low, KeyTable::VirtualKey, KeyTable::ScanCode, 0) : 0;
+}
+
+char16_t WinSystem::CharFromVirtualKey(int virtualKey)
+{
+    return Platform::CharFromVirtualKey(static_cast<unsigned int>(virtualKey));
+}
+
+char16_t WinSystem::CharFromScanCode(int scanCode)
+{
+    return CharFromVirtualKey(
+        static_cast<int>(Platform::VirtualKeyFromScanCode(static_cast<unsigned int>(scanCode & 0xFF))));
+}
+
+void WinSystem::CreateInputSource()
+{
+    LogInfo("WinSystem: Creating DirectInput source");
+    DeleteInputManager();
+    mInputManager = new WinInputManager(mWindow);
+    mInputManager->CreateDevices();
+    mInputManager->EnableDefaults();
+    delete mInputState;
+    mInputState = new InputState;
+    mInputManager->AddListener(mInputState);
+}
+
+int WinSystem::GetInputDeviceCount()
+{
+    return mInputManager ? mInputManager->GetKeyboards().GetQuantity() : 0;
+}
+
+void WinSystem::SynchronizeInputClock()
+{
+    if (mInputManager)
+    {
+        mInputManager->Calibrate();
+    }
+}
+
+void WinSystem::PostKeyEvent(char16_t character, int key, bool pressed)
+{
+    SmartPointer<MouseEvent> mouse(static_cast<MouseEvent*>(Object::CreateFromRtti(MouseEvent::ClassType())));
+    SmartPointer<KeyEvent> event(static_cast<KeyEvent*>(Object::CreateFromRtti(KeyEvent::ClassType())));
+    if (!mouse || !event)
+    {
+        return;
+    }
+    mouse->SetPosition(0.0f, 0.0f);
+    event->Set(0, key, character, pressed, mouse);
+    CallApplicationSlot42(event);
+}
+
+void WinSystem::UpdateInput()
+{
+    if (mInputState)
+    {
+        mInputState->ProcessMouseEvents();
+        mInputState->ApplyEventsUntil(GetApplicationTime());
+    }
+    if (mInputManager)
+    {
+        mInputManager->Update();
+    }
+}
+
+void WinSystem::DeleteInputManager()
+{
+    delete mInputManager;
+    mInputManager = nullptr;
 }
 
 // ---- threads ------------------------------------------------------------------
@@ -400,7 +522,7 @@ void WinSystem::GetFontFolders(Array<String>& folders)
     folders.Append(Platform::GetFontFolder());
 }
 
-// ---- display mode -------------------------------------------------------------
+// ---- display mode and minimising ------------------------------------------------
 
 void WinSystem::SetDisplayMode(const DisplayMode& mode, const FrameBufferSettings& settings)
 {
@@ -419,6 +541,37 @@ float WinSystem::GetPixelAspect() const
 {
     return static_cast<float>(mDisplayMode.mWidth) / static_cast<float>(mDisplayMode.mHeight)
         / mDisplayMode.mScreenRatio;
+}
+
+bool WinSystem::SetMinimized(bool minimized)
+{
+    if (!Platform::ShowWindow(mWindow, minimized ? Platform::SW_MINIMIZE : Platform::SW_RESTORE))
+    {
+        return false;
+    }
+    mMinimized = minimized;
+    if (minimized)
+    {
+        if (!mContinueWindow)
+        {
+            mContinueWindow = new ContinueGameWindow(mContinueWindowPicture.GetText(), mCommandLine);
+            mContinueWindow->Show();
+        }
+    }
+    else if (mContinueWindow)
+    {
+        // The window's own button may be what restores: it is gone after this.
+        ContinueGameWindow* window = mContinueWindow;
+        mContinueWindow = nullptr;
+        window->Close();
+        delete window;
+    }
+    return true;
+}
+
+void WinSystem::SetContinueWindowPicture(const char* path)
+{
+    mContinueWindowPicture = path ? path : "";
 }
 
 }

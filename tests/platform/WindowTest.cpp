@@ -94,3 +94,60 @@ TEST(WindowTest, CursorBelongsToItsWindow)
     Platform::DestroyWindow(window);
     EXPECT_EQ(gsSeen.size(), 1u);
 }
+
+TEST(WindowTest, ShowingTellsWhetherTheWindowWasVisible)
+{
+    ASSERT_TRUE(Platform::RegisterWindowClass("WindowTest-show", &RecordingProcedure));
+    const Platform::WindowHandle window =
+        Platform::CreateWindow("WindowTest-show", "", Platform::WindowStyle::Framed, 320, 200);
+    gsSeen.clear();
+    Platform::UpdateWindow(window);
+    EXPECT_TRUE(gsSeen.empty());
+    EXPECT_FALSE(Platform::IsWindowVisible(window));
+
+    EXPECT_FALSE(Platform::ShowWindow(window, Platform::SW_SHOW));
+    EXPECT_TRUE(Platform::ShowWindow(window, Platform::SW_MINIMIZE));
+    EXPECT_TRUE(Platform::IsWindowVisible(window));
+    EXPECT_TRUE(Platform::IsWindowMinimized(window));
+    EXPECT_TRUE(Platform::ShowWindow(window, Platform::SW_RESTORE));
+    EXPECT_FALSE(Platform::IsWindowMinimized(window));
+    Platform::UpdateWindow(window);
+    EXPECT_EQ(gsSeen, std::vector<unsigned int>{Platform::WM_PAINT});
+    EXPECT_TRUE(Platform::ShowWindow(window, Platform::SW_HIDE));
+    EXPECT_FALSE(Platform::ShowWindow(window, Platform::SW_RESTORE));
+    Platform::DestroyWindow(window);
+}
+
+TEST(WindowTest, DialogsStandWhereTheyAreCreatedWithTheirControls)
+{
+    ASSERT_TRUE(Platform::RegisterWindowClass("WindowTest-dialog", &RecordingProcedure));
+    const Platform::WindowHandle dialog =
+        Platform::CreateWindow("WindowTest-dialog", "Dialog", Platform::WindowStyle::Dialog, 1600, 0, 320, 200);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(Platform::IsWindowVisible(dialog));
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(Platform::GetWindowPosition(dialog, x, y));
+    EXPECT_EQ(x, 1600);
+    EXPECT_EQ(y, 0);
+
+    const Platform::ControlFont font{15, 400, "Arial"};
+    const Platform::WindowHandle text =
+        Platform::CreateControl(dialog, Platform::ControlKind::Text, "Paused", 160, 20, 160, 100, 0, font);
+    const Platform::WindowHandle button =
+        Platform::CreateControl(dialog, Platform::ControlKind::Button, "Go", 90, 160, 140, 30, 100, font);
+    EXPECT_EQ(Platform::CreateControl(0, Platform::ControlKind::Text, "", 0, 0, 1, 1, 0, font), 0u);
+    EXPECT_EQ(Platform::GetControls(dialog), (std::vector<Platform::WindowHandle>{text, button}));
+    EXPECT_EQ(Platform::GetWindowTitle(button), "Go");
+    EXPECT_EQ(Platform::GetControlId(button), 100);
+    ASSERT_TRUE(Platform::GetWindowPosition(button, x, y));
+    EXPECT_EQ(y, 160);
+
+    // Controls go with their window; their messages reach nobody.
+    gsSeen.clear();
+    EXPECT_EQ(Platform::SendMessage(button, Platform::WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(gsSeen.empty());
+    Platform::DestroyWindow(dialog);
+    EXPECT_FALSE(Platform::IsWindow(text));
+    EXPECT_FALSE(Platform::IsWindow(button));
+}

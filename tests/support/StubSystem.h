@@ -32,6 +32,12 @@ public:
     bool WaitForProcess(int, int, int*) override { return false; }
     void ShowMessage(const Wm3::String&, const Wm3::String&) override {}
     void OpenUrl(const Wm3::String&, bool) override {}
+    int KeyFromScanCode(int) override { return 58; }
+    char16_t CharFromScanCode(int) override { return 0; }
+    int KeyFromChar(int) override { return 58; }
+    int ScanCodeFromKey(int, int) override { return 0; }
+    int ScanCodeFromVirtualKey(int) override { return 0; }
+    void CreateInputSource() override {}
     void CenterCursor() override {}
     Wm3::String GetDesktopFolder() override { return Wm3::String(); }
     Wm3::String GetSystemTimeString() override { return Wm3::String(); }
@@ -39,7 +45,9 @@ public:
     int GetHeight() const override { return mDisplayMode.mHeight; }
     float GetScreenRatio() const override { return mDisplayMode.mScreenRatio; }
     float GetPixelAspect() const override { return 1.0f; }
+    bool SetMinimized(bool) override { return false; }
     bool IsMinimized() const override { return mMinimized; }
+    void SetContinueWindowPicture(const char*) override {}
     int QueryRaceValue() override { return 0; }
 };
 

@@ -2,12 +2,17 @@
 
 #include "foundation/core/NameValueList.h"
 #include "foundation/core/String.h"
+#include "foundation/object/SmartPointer.h"
 #include "foundation/services/Application.h"
+#include "system/input/KeyEvent.h"
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
 
-// An application object that records what the engine tells it.
+// An application object that records what the engine tells it, keeping a
+// reference to each event, at a time the test sets.
 class RecordingApplication : public Wm3::Application
 {
 public:
@@ -17,8 +22,8 @@ public:
         mSettings.GetEntries().Append(value);
     }
 
-    double GetTime() override { return 0.0; }
-    void HandleEvent(Wm3::Event* event) override { mEvents.push_back(event); }
+    double GetTime() override { return mTime; }
+    void HandleEvent(Wm3::Event* event) override { mEvents.emplace_back(event); }
     const Wm3::NameValueList& GetSettings() override
     {
         ++mSettingsAsked;
@@ -35,7 +40,30 @@ public:
     bool GetCursorRefreshFlag() const override { return mCursorRefresh; }
     TiXmlElement* GetOptionsElement() override { return nullptr; }
 
-    std::vector<Wm3::Event*> mEvents;
+    // The events received, as text: "mouse x y" or "key device key character
+    // down|up".
+    std::vector<std::string> EventTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& event : mEvents)
+        {
+            char text[96] = "other";
+            if (const auto* key = Wm3::DynamicCast<Wm3::KeyEvent>(event.Get()))
+            {
+                std::snprintf(text, sizeof(text), "key %d %d %d %s", key->GetDevice(), key->GetKey(),
+                    int(key->GetCharacter()), key->IsPressed() ? "down" : "up");
+            }
+            else if (const auto* mouse = Wm3::DynamicCast<Wm3::MouseEvent>(event.Get()))
+            {
+                std::snprintf(text, sizeof(text), "mouse %g %g", mouse->GetX(), mouse->GetY());
+            }
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+
+    double mTime = 0.0;
+    std::vector<Wm3::SmartPointer<Wm3::Event>> mEvents;
     std::vector<std::string> mIncludedFiles;
     int mSettingsAsked = 0;
     bool mCursorFreeze = false;

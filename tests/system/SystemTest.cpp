@@ -10,6 +10,7 @@
 #include "support/StubSystem.h"
 #include "system/DisplayListener.h"
 #include "system/FileLocator.h"
+#include "system/input/MouseEvent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -264,11 +265,12 @@ TEST(SystemTest, EventsGoToTheApplication)
     RecordingApplication application;
     CommandLine commandLine("prog");
     StubSystem system;
-    auto* event = reinterpret_cast<Wm3::Event*>(&commandLine);
+    const Wm3::SmartPointer<Wm3::Event> event(new Wm3::MouseEvent);
     system.CallApplicationSlot42(event);
     (void)system.Initialize(nullptr, &commandLine, nullptr, nullptr, &application);
     system.CallApplicationSlot42(event);
-    EXPECT_THAT(application.mEvents, ElementsAre(event));
+    ASSERT_EQ(application.mEvents.size(), 1u);
+    EXPECT_EQ(application.mEvents[0], event);
 
     EXPECT_TRUE(system.IsCursorVisible());
     EXPECT_FALSE(system.GetSecondFlag());

@@ -1,6 +1,6 @@
 #include "system/WinSystem.h"
 
-#include "RecordingApplication.h"
+#include "WinSystemFixture.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/services/CommandLine.h"
 #include "foundation/services/HardwareInfo.h"
@@ -32,88 +32,6 @@ using Wm3::DisplayMode;
 using Wm3::FrameBufferSettings;
 using Wm3::String;
 using Wm3::WinSystem;
-
-namespace
-{
-
-// The Windows system completed as the renderer's system would be, with a sleep
-// that only counts (or sleeps a tenth) so that process waits run fast.
-class TestWinSystem : public WinSystem
-{
-public:
-    int Run(int) override { return 0; }
-    Wm3::Renderer* GetRenderer() override { return nullptr; }
-    void Sleep(int milliseconds) override
-    {
-        mSleeps.push_back(milliseconds);
-        if (mRealSleeps)
-        {
-            WinSystem::Sleep(milliseconds / 10);
-        }
-    }
-
-    void SetMode(int width, int height, bool fullscreen)
-    {
-        SetDisplayMode(DisplayMode{width, height, fullscreen, 32, 60, 0.0f}, FrameBufferSettings());
-    }
-
-    std::vector<int> mSleeps;
-    bool mRealSleeps = false;
-};
-
-// Drops every queued message; answers the quit code of the last WM_QUIT, or -1.
-int DrainMessages()
-{
-    int quitCode = -1;
-    Platform::Message message;
-    while (Platform::PeekMessage(message))
-    {
-        if (message.mMessage == Platform::WM_QUIT)
-        {
-            quitCode = static_cast<int>(message.mWParam);
-        }
-    }
-    return quitCode;
-}
-
-class DebugLevel
-{
-public:
-    DebugLevel()
-        : mThreshold(Wm3::LogChannel::GetDefault().GetThreshold())
-    {
-        Wm3::LogChannel::GetDefault().SetThreshold(3);
-    }
-    ~DebugLevel() { Wm3::LogChannel::GetDefault().SetThreshold(mThreshold); }
-
-private:
-    int mThreshold;
-};
-
-// An initialized system: game "g", a text table with the window title.
-class WinSystemTest : public testing::Test
-{
-protected:
-    WinSystemTest()
-        : mCommandLine("prog -installation AAECAwQFBgcICQoLDA0ODw== -game g")
-    {
-        DrainMessages();
-        auto* texts = new Wm3::TextTable;
-        texts->AddTable().Insert(String("windowtitle"), u"Game \u00e4");
-        mClassNameBefore = WinSystem::GetWindowClassName();
-        mInitialized = mSystem.Initialize(nullptr, &mCommandLine, texts, nullptr, &mApplication);
-    }
-
-    ~WinSystemTest() override { DrainMessages(); }
-
-    CommandLine mCommandLine;
-    RecordingApplication mApplication;
-    TestWinSystem mSystem;
-    std::u16string mClassNameBefore;
-    bool mInitialized = false;
-};
-
-}
 
 TEST_F(WinSystemTest, InitializeNamesTheWindowClassAfterGameAndEdition)
 {
@@ -151,7 +69,11 @@ TEST_F(WinSystemTest, CreatesTheWindowForTheDisplayMode)
     mSystem.SetMode(640, 480, false);
     capture.Clear();
     ASSERT_TRUE(mSystem.CreateWindow());
-    EXPECT_THAT(capture.Messages(), ElementsAre("|WinSystem::CreateWindow: creating window successfully finished"));
+    // The window's input source comes first.
+    const std::vector<std::string> messages = capture.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front(), "|WinSystem: Creating DirectInput source");
+    EXPECT_EQ(messages.back(), "|WinSystem::CreateWindow: creating window successfully finished");
     const Platform::WindowHandle windowed = mSystem.GetWindow();
     int width = 0;
     int height = 0;

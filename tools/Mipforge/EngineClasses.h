@@ -7,3 +7,4 @@
 
 #include "foundation/FoundationClasses.h"
 #include "imaging/ImagingClasses.h"
+#include "system/SystemClasses.h"

@@ -21,6 +21,7 @@ class DisplayListener;
 class Event;
 class FileLocator;
 class FrameHook;
+class InputState;
 class Renderer;
 class TaskQueue;
 class TextTable;
@@ -80,9 +81,9 @@ class System
 public:
     System(const System&) = delete;
     System& operator=(const System&) = delete;
-    // Clears the singleton when it is this system, then deletes the task queue
-    // (waiting for an attached drainer to stop), the text table, the display
-    // listener and the modules, and releases the search path.
+    // Clears the singleton when it is this system, then deletes the input state,
+    // the task queue (waiting for an attached drainer to stop), the text table, the
+    // display listener and the modules, and releases the search path.
     virtual ~System();
 
     // ---- application system ----
@@ -140,6 +141,30 @@ public:
     virtual void ShowMessage(const String& caption, const String& text) = 0;
     virtual void OpenUrl(const String& url, bool shown) = 0;
 
+    // ---- input ----
+    // GetInputValue with the device type in bits 8-15 of the code and the key in
+    // its low 8 bits.
+    virtual float GetInputValueByCode(int code);
+    // The key's value at the application time (InputState::GetValueAt); 0 without
+    // an input state.
+    virtual float GetInputValue(int device, int key);
+    // The number of keyboards; none here.
+    virtual int GetInputDeviceCount();
+    // Conversions between scan codes, engine keys and characters (KeyTable).
+    virtual int KeyFromScanCode(int scanCode) = 0;
+    virtual char16_t CharFromScanCode(int scanCode) = 0;
+    virtual int KeyFromChar(int character) = 0;
+    virtual int ScanCodeFromKey(int device, int key) = 0;
+    virtual int ScanCodeFromVirtualKey(int virtualKey) = 0;
+    // Makes the input devices of the window and the input state they feed.
+    virtual void CreateInputSource() = 0;
+    // The pointer's last position, as fractions of the client area; (0, 0) without
+    // an input state.
+    virtual void GetMousePosition(float& x, float& y);
+    // The movement since the last call (InputState::TakeMouseMovement); (0, 0)
+    // without an input state.
+    virtual void GetMouseMovement(float& x, float& y);
+
     virtual void CenterCursor() = 0;
     virtual void SetCursorVisible(bool visible);
     virtual bool IsCursorVisible() const;
@@ -154,6 +179,8 @@ public:
     virtual void GetFontFolders(Array<String>& folders);
     // Hands an input event to the application, when there is one.
     virtual void CallApplicationSlot42(Event* event);
+    // Aligns the input devices' clock with the application's; nothing here.
+    virtual void SynchronizeInputClock();
 
     // Keeps the mode and the settings: the settings' formats follow the colour
     // depth (more than 16 bits, or -1: 32-bit colour with a 32-bit depth buffer;
@@ -166,7 +193,11 @@ public:
     virtual int GetHeight() const = 0;
     virtual float GetScreenRatio() const = 0;
     virtual float GetPixelAspect() const = 0;
+    // Minimises or restores the window; false when it was hidden.
+    virtual bool SetMinimized(bool minimized) = 0;
     virtual bool IsMinimized() const = 0;
+    // The picture of the window that offers to continue while minimised.
+    virtual void SetContinueWindowPicture(const char* path) = 0;
     // A value the game's race data reads once; 0 in every system of the engine.
     virtual int QueryRaceValue() = 0;
 
@@ -187,6 +218,8 @@ public:
     const String& GetFirstText() const { return mFirstText; }
     const String& GetThirdText() const { return mThirdText; }
     DisplayListener* GetDisplayListener() const { return mDisplayListener; }
+    // Null until the derived system creates its input source.
+    InputState* GetInputState() const { return mInputState; }
 
     static System* GetSingleton();
     // The application object the system serves; null without system or application.
@@ -333,6 +366,8 @@ protected:
     FrameBufferSettings mFrameBufferSettings;
     // The run loop's frame timer.
     Timer mTimer;
+    // Owned; made with the input source.
+    InputState* mInputState = nullptr;
 
 private:
     TaskQueue* mTaskQueue = nullptr;

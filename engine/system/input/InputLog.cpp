@@ -1,0 +1,14 @@
+#include "system/input/InputLog.h"
+
+#include "foundation/services/LogChannel.h"
+
+namespace Wm3
+{
+
+LogChannel& InputLog()
+{
+    static LogChannel* sChannel = new LogChannel("input", 0);
+    return *sChannel;
+}
+
+}

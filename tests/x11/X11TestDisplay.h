@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The test's own connection to an X server: it acts as the user (real key and
+// button events through the XTest extension, a window that takes the focus),
+// adds screen modes and reads what the screen shows.
+class X11TestDisplay
+{
+public:
+    explicit X11TestDisplay(const std::string& name);
+    ~X11TestDisplay();
+    X11TestDisplay(const X11TestDisplay&) = delete;
+    X11TestDisplay& operator=(const X11TestDisplay&) = delete;
+
+    bool IsOpen() const { return mDisplay != nullptr; }
+
+    // A key by its symbol's name ("a", "Right", "space").
+    void Key(const char* symbol, bool pressed);
+    void MovePointerTo(int x, int y);
+    void MovePointerBy(int dx, int dy);
+    // 1 left, 2 middle, 3 right.
+    void Button(unsigned int button, bool pressed);
+    // Gives the keyboard focus to a window of this connection.
+    void TakeFocus();
+
+    // Adds a mode of the size and refresh rate to the screen's output.
+    void AddMode(int width, int height, int refreshRate);
+    // The output's current mode as "<width>x<height>".
+    std::string GetCurrentMode();
+    // The colour of a window's pixel as 0xRRGGBB.
+    std::uint32_t GetPixel(unsigned long window, int x, int y);
+
+private:
+    // Waits until the server has handled every request.
+    void Sync();
+
+    void* mDisplay = nullptr;
+    unsigned long mFocusWindow = 0;
+};
