@@ -6,4 +6,5 @@
 // part of the converter's start-up.
 
 #include "foundation/FoundationClasses.h"
+#include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
