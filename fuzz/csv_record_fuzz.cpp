@@ -18,8 +18,19 @@ namespace
 
 using Records = Wm3::Array<Wm3::SmartPointer<Wm3::Object>>;
 
-void CheckSavedAndLoaded(Wm3::Object* record, int subRecords, Records& (*subRecordsOf)(Wm3::Object*))
+// Reads the text into a new record, checks how many sub-records it made, saves it
+// alone into an object file and checks the sub-records of the record loaded back.
+template <class Record>
+void ReadSaveAndLoad(const std::u16string& text, Records& (Record::*subRecordsOf)())
 {
+    Wm3::SmartPointer<Record> record = new Record;
+    record->ReadCsv(text);
+    const int subRecords = ((*record).*subRecordsOf)().GetQuantity();
+    if (subRecords > static_cast<int>(text.size()))
+    {
+        std::abort();
+    }
+
     Wm3::Stream saving;
     saving.Insert(record);
     saving.PrepareSave();
@@ -32,20 +43,11 @@ void CheckSavedAndLoaded(Wm3::Object* record, int subRecords, Records& (*subReco
     Wm3::Stream loading;
     const bool loaded = loading.Load(buffer, size) && loading.Link(nullptr);
     std::free(buffer);
-    if (!loaded || loading.GetObjectQuantity() != 1 || subRecordsOf(loading.GetObjectAt(0)).GetQuantity() != subRecords)
+    Record* copy = loaded ? Wm3::DynamicCast<Record>(loading.GetObjectAt(0)) : nullptr;
+    if (!copy || (copy->*subRecordsOf)().GetQuantity() != subRecords)
     {
         std::abort();
     }
-}
-
-Records& ResultPlayers(Wm3::Object* record)
-{
-    return static_cast<Wm3::Race::MatchData*>(record)->GetMatchResultPlayers();
-}
-
-Records& ReplayPlayers(Wm3::Object* record)
-{
-    return static_cast<Wm3::Race::MatchReplayData*>(record)->GetPlayers();
 }
 
 }
@@ -63,24 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
     }
-    const int limit = static_cast<int>(text.size());
-
-    Wm3::SmartPointer<Wm3::Race::MatchData> match = new Wm3::Race::MatchData;
-    match->ReadCsv(text);
-    const int results = match->GetMatchResultPlayers().GetQuantity();
-    if (results > limit)
-    {
-        std::abort();
-    }
-    CheckSavedAndLoaded(match, results, &ResultPlayers);
-
-    Wm3::SmartPointer<Wm3::Race::MatchReplayData> replay = new Wm3::Race::MatchReplayData;
-    replay->ReadCsv(text);
-    const int players = replay->GetPlayers().GetQuantity();
-    if (players > limit)
-    {
-        std::abort();
-    }
-    CheckSavedAndLoaded(replay, players, &ReplayPlayers);
+    ReadSaveAndLoad(text, &Wm3::Race::MatchData::GetMatchResultPlayers);
+    ReadSaveAndLoad(text, &Wm3::Race::MatchReplayData::GetPlayers);
     return 0;
 }

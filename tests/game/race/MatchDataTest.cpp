@@ -1,5 +1,6 @@
 #include "game/race/MatchData.h"
 
+#include "foundation/services/DateTime.h"
 #include "foundation/reflection/AttributeBool.h"
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/reflection/AttributeObject.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,19 +37,13 @@ namespace
 const std::u16string kExample = u"7,1001,20070315123045,2,2,((p1,std,49),1,1,120,5,1530,30,0,11,0),"
                                 u"((p2,std,44),2,1,80,3,1480,-20,0,12,0),11,0,3";
 
-// The low 32 bits of the seconds since 1970 of a local time, as the records keep
-// their timestamps.
-int LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+// The low 32 bits of the seconds of a "%4d%2d%2d%2d%2d%2d" local time, as the
+// records keep their timestamps.
+int LowSeconds(const char* timestamp)
 {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::mktime(&fields))));
+    Wm3::DateTime time;
+    time.Parse(timestamp);
+    return static_cast<int>(static_cast<std::uint32_t>(time.GetSeconds()));
 }
 
 SmartPointer<MatchData> Read(const std::u16string& text)
@@ -89,7 +83,7 @@ void ExpectExampleMatch(MatchData& match)
 {
     EXPECT_EQ(Value<AttributeInt>(match, "TournamentId"), 7);
     EXPECT_EQ(Value<AttributeInt>(match, "MatchId"), 1001);
-    EXPECT_EQ(Value<AttributeInt>(match, "Timestamp"), LocalSeconds(2007, 3, 15, 12, 30, 45));
+    EXPECT_EQ(Value<AttributeInt>(match, "Timestamp"), LowSeconds("20070315123045"));
     EXPECT_EQ(Value<AttributeInt>(match, "Level"), 2);
     EXPECT_EQ(Value<AttributeInt>(match, "NumPlayers"), 2);
     EXPECT_EQ(Value<AttributeInt>(match, "WinnerId"), 11);
@@ -166,21 +160,12 @@ TEST_F(MatchDataTest, OnlyOneMakesATournament)
 
 TEST_F(MatchDataTest, TheTimestampKeepsTheLowThirtyTwoBitsOfItsSeconds)
 {
-    const struct
+    for (const std::string field : {"20070315123045", "22000101000000", "2007031512"})
     {
-        const char16_t* field;
-        int seconds;
-    } cases[] = {
-        {u"20070315123045", LocalSeconds(2007, 3, 15, 12, 30, 45)},
-        {u"22000101000000", LocalSeconds(2200, 1, 1, 0, 0, 0)},
-        {u"2007031512", LocalSeconds(2007, 3, 15, 12, 0, 0)},
-    };
-    for (const auto& c : cases)
-    {
-        SmartPointer<MatchData> match = Read(u"1,2," + std::u16string(c.field) + u",3,0,11,1,4");
-        EXPECT_EQ(match->GetTimestamp(), c.seconds);
+        SmartPointer<MatchData> match = Read(u"1,2," + std::u16string(field.begin(), field.end()) + u",3,0,11,1,4");
+        EXPECT_EQ(match->GetTimestamp(), LowSeconds(field.c_str())) << field;
     }
-    EXPECT_LT(LocalSeconds(2200, 1, 1, 0, 0, 0), 0) << "the year 2200 overflows 31 bits";
+    EXPECT_LT(LowSeconds("22000101000000"), 0) << "the year 2200 takes more than 31 bits";
 }
 
 TEST_F(MatchDataTest, ADiscReasonOfZeroIsLoggedAndKept)

@@ -5,6 +5,8 @@
 #include "game/simulation/SimGameObject.h"
 #include "game/simulation/SimManager.h"
 
+#include "GameTest.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,18 @@ namespace SimulationTest
 std::vector<std::string>& Calls();
 // Appends "<member's name>.<operation>".
 void Record(const Wm3::Object& member, const char* operation);
+
+// Starts and ends each test with an empty call list.
+class RecordingTest : public GameTest::ClassesTest
+{
+protected:
+    void SetUp() override
+    {
+        ClassesTest::SetUp();
+        Calls().clear();
+    }
+    void TearDown() override { Calls().clear(); }
+};
 
 class RecordingComponent : public Wm3::Component
 {

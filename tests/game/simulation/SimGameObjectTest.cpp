@@ -1,6 +1,5 @@
 #include "game/simulation/SimGameObject.h"
 
-#include "GameTest.h"
 #include "simulation/RecordingMembers.h"
 
 #include <gmock/gmock.h>
@@ -18,16 +17,9 @@ using Wm3::SmartPointer;
 namespace
 {
 
-class SimGameObjectTest : public GameTest::ClassesTest
+class SimGameObjectTest : public SimulationTest::RecordingTest
 {
 protected:
-    void SetUp() override
-    {
-        ClassesTest::SetUp();
-        Calls().clear();
-    }
-    void TearDown() override { Calls().clear(); }
-
     SmartPointer<RecordingComponent> Named(const char* name)
     {
         SmartPointer<RecordingComponent> component = new RecordingComponent;

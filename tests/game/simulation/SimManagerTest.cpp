@@ -1,6 +1,5 @@
 #include "game/simulation/SimManager.h"
 
-#include "GameTest.h"
 #include "simulation/RecordingMembers.h"
 
 #include <gmock/gmock.h>
@@ -24,15 +23,8 @@ using Wm3::String;
 namespace
 {
 
-class SimManagerTest : public GameTest::ClassesTest
+class SimManagerTest : public SimulationTest::RecordingTest
 {
-protected:
-    void SetUp() override
-    {
-        ClassesTest::SetUp();
-        Calls().clear();
-    }
-    void TearDown() override { Calls().clear(); }
 };
 
 // Answers a fixed object for every name it is asked and records who asked.
