@@ -17,6 +17,7 @@
 #include "game/race/MatchReplayPlayer.h"
 #include "game/race/MatchResultPlayer.h"
 #include "game/race/PlayerInfo.h"
+#include "game/race/RaceDataBase.h"
 #include "game/simulation/ComponentInterface.h"
 #include "game/simulation/SimGameObject.h"
 #include "game/simulation/SimManager.h"
