@@ -6,5 +6,6 @@
 // part of the converter's start-up.
 
 #include "foundation/FoundationClasses.h"
+#include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
 #include "system/SystemClasses.h"

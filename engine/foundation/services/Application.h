@@ -50,6 +50,10 @@ public:
     // An element whose children carry "id" and "selected" attributes (the texture
     // quality is the child with the id "texturequality"); null when there is none.
     virtual TiXmlElement* GetOptionsElement() = 0;
+
+    // A value the game's race data reads once at its construction; 0 unless the
+    // game's application answers otherwise.
+    virtual int QueryRaceValue() { return 0; }
 };
 
 }

@@ -13,6 +13,7 @@
 #include "TestClasses.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
+#include "support/SavedObjects.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>
@@ -29,6 +30,7 @@ using TestClasses::Counted;
 using TestClasses::Event;
 using TestClasses::Shape;
 using TestClasses::Square;
+using TestSupport::DecodeBase64;
 using TestSupport::LogCapture;
 using Wm3::Array;
 using Wm3::AttributeDeclaration;
@@ -284,29 +286,6 @@ Wm3::ScriptFunction FindObjectMethod(const char* name)
         }
     }
     return nullptr;
-}
-
-std::vector<char> DecodeBase64(const std::string& text)
-{
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<char> bytes;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text)
-    {
-        if (c == '=')
-        {
-            break;
-        }
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            bytes.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return bytes;
 }
 
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "game/physics/Geometry.h"
+
+namespace Wm3::Physics
+{
+
+class TriMeshData;
+
+// A triangle-mesh geometry on the library data of a TriMeshData, which the
+// geometry names without a reference; the data must outlive the geometry.
+class GeomTriMesh : public Geometry
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    // Makes the triangle-mesh geometry in the space, without callbacks; leaves the
+    // handle null while no data is set.
+    void Create(dSpaceID space) override;
+
+    void SetData(TriMeshData* data) { mData = data; }
+    TriMeshData* GetData() const { return mData; }
+
+private:
+    TriMeshData* mData = nullptr;
+};
+
+}
+
+WM3_REGISTER_CLASS(Wm3::Physics::GeomTriMesh);

@@ -1,0 +1,97 @@
+#include "game/simulation/SimGameObject.h"
+
+#include "game/simulation/SimNameKey.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(SimGameObject, SimObject, "Wm3.SimGameObject");
+WM3_IMPLEMENT_FACTORY(SimGameObject);
+
+SimGameObject::SimGameObject() = default;
+
+SimGameObject::~SimGameObject() = default;
+
+bool SimGameObject::Update()
+{
+    SimObject::Update();
+    for (SmartPointer<Component>* component = mComponents.GetFirst(); component; component = mComponents.GetNext())
+    {
+        (*component)->Update();
+    }
+    return true;
+}
+
+bool SimGameObject::PostUpdate()
+{
+    for (SmartPointer<Component>* component = mComponents.GetFirst(); component; component = mComponents.GetNext())
+    {
+        (*component)->PostUpdate();
+    }
+    SimObject::PostUpdate();
+    return true;
+}
+
+void SimGameObject::ClearManager()
+{
+    RemoveAllComponents();
+    SimObject::ClearManager();
+}
+
+void SimGameObject::RemoveAllComponents()
+{
+    // By the table's own keys: a component renamed since it was added is not
+    // stored under its name's key, so removing by name would never empty the table.
+    std::uint32_t key = 0;
+    while (SmartPointer<Component>* stored = mComponents.GetFirst(&key))
+    {
+        const SmartPointer<Component> component = *stored;
+        component->Detach();
+        mComponents.Remove(key);
+    }
+}
+
+bool SimGameObject::AddComponent(Component* component, const String& name)
+{
+    if (FindComponent(name) || !component->Attach(this))
+    {
+        return false;
+    }
+    component->SetName(name);
+    mComponents.Insert(SimNameKey(name), component);
+    return true;
+}
+
+bool SimGameObject::CreateComponent(const String& typeName, const String& name)
+{
+    const SmartPointer<Object> created = Object::New(typeName);
+    Component* component = DynamicCast<Component>(created.Get());
+    return component && AddComponent(component, name);
+}
+
+Component* SimGameObject::FindComponent(const String& name)
+{
+    SmartPointer<Component>* stored = mComponents.Find(SimNameKey(name));
+    return stored ? stored->Get() : nullptr;
+}
+
+bool SimGameObject::RemoveComponentByName(const String& name)
+{
+    const std::uint32_t key = SimNameKey(name);
+    SmartPointer<Component>* stored = mComponents.Find(key);
+    if (!stored)
+    {
+        return false;
+    }
+    const SmartPointer<Component> component = *stored;
+    component->Detach();
+    mComponents.Remove(key);
+    return true;
+}
+
+bool SimGameObject::RemoveComponent(Component* component)
+{
+    return FindComponent(component->GetName()) == component && RemoveComponentByName(component->GetName());
+}
+
+}
