@@ -39,6 +39,44 @@ def instance(name, kind, value):
     return text(name) + text(kind) + value
 
 
+def shared_array(kind, ident, quantity, max_quantity, component, components, usage=1):
+    """A typed shared array (a scene object) whose component i is i, or 1.5 + i for reals."""
+    return (obj(kind, ident, kind[4:].lower(), True) + i32(0) + i32(quantity) + i32(max_quantity)
+            + b"".join(component(i if component is i32 else 1.5 + i) for i in range(quantity * components))
+            + i32(usage))
+
+
+def curve(real, points, degree, loop, is_open, interior=None):
+    """A B-spline curve record: counts, flags, points, then N - d + 1 knot values,
+    the interior knots of a non-uniform curve and no-values after them."""
+    no_value = 3.4028234663852886e38 if real is f32 else 1.7976931348623157e308
+    knots = (interior or []) + [no_value] * (len(points) - degree + 1 - len(interior or []))
+    return (i32(len(points)) + i32(degree) + bytes([loop, is_open, interior is None])
+            + b"".join(real(c) for point in points for c in point) + b"".join(real(k) for k in knots))
+
+
+def segmented_curve(real, ident, name, segment, record, old=False):
+    kind = "Wm3.SegmentedCurvef" if real is f32 else "Wm3.SegmentedCurved"
+    return obj(kind, ident, name, True) + (i32(0) if old else b"") + real(segment) + record
+
+
+SHARED_ARRAYS = (header() + i32(0) + i32(0)
+                 + shared_array("Wm3.Vector3fArray", 40, 2, 4, f32, 3) + i32(0)
+                 + shared_array("Wm3.IntArray", 41, 3, 3, i32, 1, usage=0) + i32(0)
+                 + shared_array("Wm3.ColorRGBAArray", 42, 1, 1, f32, 4, usage=2) + i32(0)
+                 + shared_array("Wm3.Matrix4dArray", 43, 1, 2, f64, 16) + i32(0)
+                 + shared_array("Wm3.QuaterniondArray", 44, 2, 2, f64, 4) + i32(0)
+                 + shared_array("Wm3.Plane3fArray", 45, 0, 3, f32, 4) + i32(0))
+
+ZIGZAG = [(0, 0, 0), (1, 2, 0), (2, 0, 1), (3, 2, 0), (4, 0, 0), (5, 1, 1)]
+
+SEGMENTED_CURVES = (header() + i32(0) + i32(0)
+                    + segmented_curve(f32, 50, "loop", 0.5, curve(f32, ZIGZAG[:5], 3, True, True)) + i32(0)
+                    + segmented_curve(f32, 51, "periodic", 0.75, curve(f32, ZIGZAG[:4], 2, True, False))
+                    + i32(0)
+                    + segmented_curve(f64, 52, "knots", 0.25, curve(f64, ZIGZAG, 2, False, True, [0.1, 0.2, 0.9]))
+                    + i32(0))
+
 HOLDER_DEFINITIONS = (i32(1) + text("Wm3.FuzzHolder") + i32(8)
                       + text("Wm3.AttributeInt") + i32(0) + b"\x02"
                       + text("Wm3.AttributeObject") + i32(1) + b"\x02"
@@ -69,6 +107,10 @@ def controller(ident, name, controlled):
 
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
+    "shared-arrays": SHARED_ARRAYS,
+    "segmented-curves": SEGMENTED_CURVES,
+    "segmented-curve-1.02": header("1.02", flag=False) + i32(0)
+    + segmented_curve(f32, 53, "old", 1.0, curve(f32, ZIGZAG[:2], 1, False, True), old=True),
     "instance-values": header() + i32(0) + i32(0)
     + obj("Wm3.Object", 2, "target") + i32(0)
     + obj("Wm3.Object", 1, "values", True) + i32(10)

@@ -267,4 +267,16 @@ bool StreamTest::LoadAndLink(Stream& stream, const Bytes& bytes)
     return stream.Load(bytes.data(), static_cast<int>(bytes.size())) && stream.Link(nullptr);
 }
 
+bool StreamTest::LoadAlone(const Bytes& bytes, std::size_t length, std::vector<std::string>& lines)
+{
+    TestSupport::LogCapture capture;
+    bool loaded = false;
+    {
+        Stream stream;
+        loaded = stream.Load(bytes.data(), static_cast<int>(length)) && stream.Link(nullptr);
+    }
+    lines = capture.Messages();
+    return loaded;
+}
+
 }

@@ -234,6 +234,9 @@ public:
     static Bytes SaveObject(Wm3::Object* object);
     // Loads and links without a stream set.
     static bool LoadAndLink(Wm3::Stream& stream, const Bytes& bytes);
+    // Loads and links the first length bytes in a stream of its own, which is
+    // destroyed before the call returns; the lines logged meanwhile go to lines.
+    static bool LoadAlone(const Bytes& bytes, std::size_t length, std::vector<std::string>& lines);
 
 private:
     TestSupport::TempDir mDir;

@@ -527,20 +527,6 @@ Bytes RichFile()
     return StreamTest::SaveObject(holder);
 }
 
-// Loads the bytes into a fresh stream, which is then destroyed; answers whether the
-// load worked and the lines logged.
-bool LoadAlone(const Bytes& bytes, std::size_t length, std::vector<std::string>& lines)
-{
-    LogCapture capture;
-    bool loaded = false;
-    {
-        Stream stream;
-        loaded = stream.Load(bytes.data(), static_cast<int>(length)) && stream.Link(nullptr);
-    }
-    lines = capture.Messages();
-    return loaded;
-}
-
 }
 
 TEST_F(StreamLoadTest, TheRichFileRoundTrips)

@@ -1,0 +1,11 @@
+#include "foundation/advertising/AdProfileCollection.h"
+
+namespace Wm3
+{
+
+AdProfileCollection::AdProfileCollection(const String& profileName)
+    : mProfileName(profileName)
+{
+}
+
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+#include "foundation/curves/BSplineCurve3.h"
+#include "foundation/object/Object.h"
+
+#include <type_traits>
+
+namespace Wm3
+{
+
+// A B-spline curve sampled at equal chord distances (the segment length), in float
+// (SegmentedCurvef) or double (SegmentedCurved) arithmetic: the samples with their
+// curve parameters, the end point, an approximate arc length, the tangents at both
+// ends and a copy of the sampled curve. Until it is built or loaded it has no
+// samples and an empty curve.
+//
+// Stream form, after Object's part: before version 1.03 one ignored int32; the
+// segment length (a real); the curve's stream form (BSplineCurve3). Loading builds
+// the samples again from them.
+template <class Real>
+class SegmentedCurve : public Object
+{
+public:
+    using Curve = BSplineCurve3<Real>;
+    using Vector = typename Curve::Vector;
+
+    struct Sample
+    {
+        Vector position;
+        Real t;
+    };
+
+    // Samples the curve every segment length along its chords and keeps a copy:
+    //   step = 0.25 / N (N the curve's control points); the first sample is at t = 0;
+    //   from the last sample at t, step ahead until a point lies a segment length
+    //   away or t + step would pass 1; then bisect the parameter to within 0.00001
+    //   for the point at that distance and sample it. The sampling ends when the
+    //   end of the curve lies within a segment length of the last sample, when a
+    //   sample reaches t = 1, or at MAX_SAMPLES samples. The length is the segment
+    //   length times the gaps plus the distance from the last sample to the end
+    //   point. An empty curve gives no samples.
+    void Build(const Curve& curve, Real segmentLength);
+
+    // More than any path needs. A segment length too short for the bisection to
+    // resolve would otherwise give a sample every few millionths of the parameter,
+    // hundreds of thousands of them, each costing a dozen evaluations.
+    static constexpr int MAX_SAMPLES = 1 << 14;
+
+    int GetSampleQuantity() const { return mSamples.GetQuantity(); }
+    const Sample& GetSample(int i) const { return mSamples[i]; }
+    const Vector& GetEndPoint() const { return mEndPoint; }
+    Real GetLength() const { return mLength; }
+    Real GetSegmentLength() const { return mSegmentLength; }
+    const Vector& GetStartTangent() const { return mStartTangent; }
+    const Vector& GetEndTangent() const { return mEndTangent; }
+    const Curve& GetCurve() const { return mCurve; }
+
+    // 132 for floats, 200 for doubles.
+    int GetMemorySize() const override;
+    void Load(Stream& stream, LinkRecord& record) override;
+    void Save(Stream& stream) const override;
+    // Object's + the segment length + the curve's (+ 4 before version 1.03).
+    int GetDiskSize(const StreamVersion& version) const override;
+
+private:
+    static constexpr int REAL_SIZE = std::is_same_v<Real, float> ? 4 : 8;
+
+    Array<Sample> mSamples{256, 1};
+    Vector mEndPoint{Real(0), Real(0), Real(0)};
+    Real mLength = Real(0);
+    Real mSegmentLength = Real(0);
+    Curve mCurve;
+    Vector mStartTangent{Real(0), Real(0), Real(0)};
+    Vector mEndTangent{Real(0), Real(0), Real(0)};
+};
+
+extern template class SegmentedCurve<float>;
+extern template class SegmentedCurve<double>;
+
+}

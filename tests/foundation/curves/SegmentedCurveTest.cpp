@@ -1,0 +1,300 @@
+#include "foundation/curves/SegmentedCurved.h"
+#include "foundation/curves/SegmentedCurvef.h"
+
+#include "StreamTestClasses.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace StreamTestClasses;
+using namespace Wm3;
+
+namespace
+{
+
+using SegmentedCurveTest = StreamTest;
+
+// Points evenly spaced on the x axis from 0 to length.
+template <class Vector>
+std::vector<Vector> Line(int quantity, double length)
+{
+    std::vector<Vector> points;
+    for (int i = 0; i < quantity; ++i)
+    {
+        points.emplace_back(length * i / (quantity - 1), 0, 0);
+    }
+    return points;
+}
+
+const std::string gsName = "(curve)";
+
+// A file holding one segmented curve named gsName: the segment length, then the
+// curve record given.
+template <class Real>
+Bytes CurveFile(Real segmentLength, const Bytes& curve, const char* version = "1.09")
+{
+    const bool old = std::string(version) < "1.03";
+    const bool sizeFlag = std::string(version) >= "1.07";
+    const bool definitions = std::string(version) >= "1.04";
+    ByteWriter writer;
+    writer.Header(version);
+    if (sizeFlag)
+    {
+        writer.Int(0);
+    }
+    writer.Int(0);
+    if (definitions)
+    {
+        writer.Int(0);
+    }
+    writer.Text("Top Level").Text(sizeof(Real) == 4 ? "Wm3.SegmentedCurvef" : "Wm3.SegmentedCurved").Int(9).Text(gsName);
+    if (old)
+    {
+        writer.Int(12345);
+    }
+    if (sizeof(Real) == 4)
+    {
+        writer.Float(static_cast<float>(segmentLength));
+    }
+    else
+    {
+        writer.Double(segmentLength);
+    }
+    writer.Raw(curve);
+    if (definitions)
+    {
+        writer.Int(0);
+    }
+    return writer.Get();
+}
+
+// The record of a float curve: counts, flags, points (x = 1, 2, ...; y = z = 0),
+// then knots.
+Bytes CurveRecord(int quantity, int degree, bool loop, bool open, bool uniform, const std::vector<float>& knots)
+{
+    ByteWriter writer;
+    writer.Int(quantity).Int(degree).Byte(loop).Byte(open).Byte(uniform);
+    for (int i = 0; i < quantity; ++i)
+    {
+        writer.Float(static_cast<float>(i + 1)).Float(0).Float(0);
+    }
+    for (float knot : knots)
+    {
+        writer.Float(knot);
+    }
+    return writer.Get();
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t start)
+{
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+}
+
+template <class Curve>
+Curve* LoadOnly(Stream& stream, const Bytes& bytes)
+{
+    if (!StreamTest::LoadAndLink(stream, bytes))
+    {
+        return nullptr;
+    }
+    return DynamicCast<Curve>(stream.GetObjectAt(0));
+}
+
+}
+
+TEST_F(SegmentedCurveTest, AStraightCurveIsSampledEverySegmentLength)
+{
+    const std::vector<Vector3f> ends = Line<Vector3f>(2, 10);
+    SmartPointer<SegmentedCurvef> sampled(new SegmentedCurvef);
+    sampled->Build(BSplineCurve3f(2, ends.data(), 1, false, true), 3.0f);
+    ASSERT_EQ(sampled->GetSampleQuantity(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(sampled->GetSample(i).position.x, 3.0f * i, 1e-4f) << i;
+        EXPECT_NEAR(sampled->GetSample(i).t, 0.3f * i, 1e-5f) << i;
+    }
+    EXPECT_NEAR(sampled->GetLength(), 10.0f, 1e-4f);
+    EXPECT_EQ(sampled->GetEndPoint().x, 10.0f);
+    EXPECT_EQ(sampled->GetStartTangent().x, 10.0f);
+    EXPECT_EQ(sampled->GetEndTangent().x, 10.0f);
+    EXPECT_EQ(sampled->GetSegmentLength(), 3.0f);
+    EXPECT_EQ(sampled->GetMemorySize(), 132);
+    EXPECT_EQ(SmartPointer<SegmentedCurved>(new SegmentedCurved)->GetMemorySize(), 200);
+}
+
+TEST_F(SegmentedCurveTest, ACurveShorterThanOneSegmentEndsByItsStepping)
+{
+    // Seven points step by 1/28, which passes t = 1: the start is the only sample.
+    const std::vector<Vector3f> seven = Line<Vector3f>(7, 1);
+    SmartPointer<SegmentedCurvef> sampled(new SegmentedCurvef);
+    sampled->Build(BSplineCurve3f(7, seven.data(), 1, false, true), 5.0f);
+    ASSERT_EQ(sampled->GetSampleQuantity(), 1);
+    EXPECT_EQ(sampled->GetSample(0).t, 0.0f);
+    EXPECT_FLOAT_EQ(sampled->GetLength(), 1.0f) << "the distance from the start to the end";
+
+    // Four points step by 1/16, which reaches t = 1 exactly: the bisection places
+    // a second sample next to the end, and the length becomes one segment.
+    const std::vector<Vector3f> four = Line<Vector3f>(4, 1);
+    sampled->Build(BSplineCurve3f(4, four.data(), 1, false, true), 5.0f);
+    ASSERT_EQ(sampled->GetSampleQuantity(), 2);
+    EXPECT_NEAR(sampled->GetSample(1).t, 1.0f, 1e-5f);
+    EXPECT_NEAR(sampled->GetLength(), 5.0f, 1e-4f);
+}
+
+TEST_F(SegmentedCurveTest, BuildingAlwaysEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3f> line = Line<Vector3f>(5, 1);
+    std::vector<Vector3f> broken = line;
+    broken[2].y = nan;
+    struct Case
+    {
+        const char* what;
+        const std::vector<Vector3f>& points;
+        float segmentLength;
+        bool capped;
+    };
+    const Case cases[] = {
+        {"a NaN segment length", line, nan, false},
+        {"a NaN control point", broken, 0.1f, false},
+        {"an infinite segment length", line, std::numeric_limits<float>::infinity(), false},
+        {"a zero segment length, a sample every few millionths", line, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SmartPointer<SegmentedCurvef> sampled(new SegmentedCurvef);
+        sampled->Build(BSplineCurve3f(5, c.points.data(), 2, false, true), c.segmentLength);
+        EXPECT_GE(sampled->GetSampleQuantity(), 1) << c.what;
+        EXPECT_LE(sampled->GetSampleQuantity(), SegmentedCurvef::MAX_SAMPLES) << c.what;
+        EXPECT_EQ(sampled->GetSampleQuantity() == SegmentedCurvef::MAX_SAMPLES, c.capped) << c.what;
+    }
+}
+
+TEST_F(SegmentedCurveTest, ALoopingUniformCurveSavesItsOwnPointsAndNoKnots)
+{
+    const std::vector<Vector3f> points = {{1, 0, 0}, {2, 1, 0}, {3, 0, 1}, {4, 2, 0}, {5, 0, 0}};
+    SmartPointer<SegmentedCurvef> sampled(new SegmentedCurvef);
+    sampled->SetName(gsName.c_str());
+    sampled->Build(BSplineCurve3f(5, points.data(), 3, true, true), 0.5f);
+    EXPECT_EQ(sampled->GetCurve().GetDiskSize(), 16 * 5 - 4 * 3 + 15);
+
+    const Bytes saved = SaveObject(sampled);
+    const std::size_t start = Find(saved, gsName) + gsName.size();
+    ByteWriter expected;
+    expected.Float(0.5f).Int(5).Int(3).Byte(1).Byte(1).Byte(1);
+    for (const Vector3f& point : points)
+    {
+        expected.Float(point.x).Float(point.y).Float(point.z);
+    }
+    expected.Float(FLT_MAX).Float(FLT_MAX).Float(FLT_MAX).Int(0);
+    EXPECT_EQ(Slice(saved, start), expected.Get());
+
+    Stream stream;
+    auto* loaded = LoadOnly<SegmentedCurvef>(stream, saved);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCurve().GetBasis().GetQuantity(), 6) << "one replicated point";
+    EXPECT_EQ(loaded->GetCurve().GetControlPoint(5).x, 1.0f);
+    ASSERT_EQ(loaded->GetSampleQuantity(), sampled->GetSampleQuantity());
+    for (int i = 0; i < loaded->GetSampleQuantity(); ++i)
+    {
+        EXPECT_EQ(loaded->GetSample(i).t, sampled->GetSample(i).t) << i;
+    }
+    EXPECT_EQ(loaded->GetLength(), sampled->GetLength());
+}
+
+TEST_F(SegmentedCurveTest, ANonUniformCurveKeepsItsKnotsThroughCopiesAndFiles)
+{
+    // Six points of degree 2: three interior knots, written with the two no-values
+    // that end every non-looping non-uniform record.
+    const Bytes record = ByteWriter()
+                             .Int(6).Int(2).Byte(0).Byte(1).Byte(0)
+                             .Double(0).Double(0).Double(0).Double(1).Double(2).Double(0).Double(2).Double(0)
+                             .Double(0).Double(3).Double(2).Double(0).Double(4).Double(0).Double(1)
+                             .Double(5).Double(1).Double(1)
+                             .Double(0.1).Double(0.2).Double(0.9).Double(DBL_MAX).Double(DBL_MAX)
+                             .Get();
+    Stream stream;
+    auto* loaded = LoadOnly<SegmentedCurved>(stream, CurveFile(0.25, record));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->GetCurve().IsUniform());
+    EXPECT_EQ(loaded->GetCurve().GetBasis().GetKnot(1), 0.2);
+    const Bytes saved = SaveObject(loaded);
+    EXPECT_EQ(Slice(saved, Find(saved, gsName) + gsName.size() + 8), ByteWriter().Raw(record).Int(0).Get());
+
+    // The samples follow the non-uniform curve, not a uniform one of its points.
+    const BSplineCurve3d& curve = loaded->GetCurve();
+    for (int i = 0; i < loaded->GetSampleQuantity(); ++i)
+    {
+        const Vector3d expected = curve.GetPosition(loaded->GetSample(i).t);
+        EXPECT_EQ(loaded->GetSample(i).position.x, expected.x) << i;
+    }
+    const std::vector<Vector3d> points = {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 2, 0}, {4, 0, 1}, {5, 1, 1}};
+    const BSplineCurve3d uniform(6, points.data(), 2, false, true);
+    EXPECT_GT(std::fabs(uniform.GetPosition(0.5).x - curve.GetPosition(0.5).x), 0.01);
+}
+
+TEST_F(SegmentedCurveTest, AVersion102FileHasAnIgnoredValueBeforeTheSegmentLength)
+{
+    const Bytes file = CurveFile(2.0f, CurveRecord(2, 1, false, true, true, {FLT_MAX, FLT_MAX}), "1.02");
+    Stream stream;
+    auto* loaded = LoadOnly<SegmentedCurvef>(stream, file);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetSegmentLength(), 2.0f);
+    EXPECT_EQ(loaded->GetCurve().GetControlPoint(1).x, 2.0f);
+    EXPECT_EQ(loaded->GetDiskSize(StreamVersion(1, 2)), loaded->GetDiskSize(StreamVersion()) + 4);
+}
+
+TEST_F(SegmentedCurveTest, CurveCountsThatCannotFitTheirDegreeAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes curve;
+        std::string line;
+    };
+    // The curve record begins at byte 96 of the file, and the file ends with
+    // 4 bytes of instance attribute count.
+    const Case cases[] = {
+        {"a degree as large as the count", CurveRecord(3, 3, false, true, true, {}),
+            "objectsystem|BSplineCurve3::Load: 3 control points cannot carry degree 3"},
+        {"a negative degree", CurveRecord(3, -1, false, true, true, {}),
+            "objectsystem|BSplineCurve3::Load: 3 control points cannot carry degree -1"},
+        {"a degree without points", CurveRecord(0, 2, false, true, true, {}),
+            "objectsystem|BSplineCurve3::Load: 0 control points cannot carry degree 2"},
+        {"a degree above the limit", CurveRecord(10, 9, false, true, true, {}),
+            "objectsystem|BSplineCurve3::Load: 10 control points cannot carry degree 9"},
+        {"a negative count", ByteWriter().Int(-2).Int(0).Get(),
+            "objectsystem|Stream::Load: count -2 at byte 96 exceeds the data"},
+        {"more points than the data", ByteWriter().Int(100).Int(1).Byte(0).Byte(1).Byte(1).Get(),
+            "objectsystem|Stream::Load: count 100 at byte 96 exceeds the data"},
+        {"knots cut short", CurveRecord(3, 1, false, true, true, {FLT_MAX}),
+            "objectsystem|Stream::Load: the data ends early at byte 151"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        const Bytes file = CurveFile(1.0f, c.curve);
+        EXPECT_FALSE(LoadAlone(file, file.size(), lines)) << c.what;
+        EXPECT_THAT(lines, testing::ElementsAre(c.line)) << c.what;
+    }
+}
+
+TEST_F(SegmentedCurveTest, AnUnbuiltCurveSavesAnEmptyCurveAndLoadsUnbuilt)
+{
+    SmartPointer<SegmentedCurvef> unbuilt(new SegmentedCurvef);
+    unbuilt->SetName(gsName.c_str());
+    const Bytes saved = SaveObject(unbuilt);
+    EXPECT_EQ(Slice(saved, Find(saved, gsName) + gsName.size()),
+        ByteWriter().Float(0).Int(0).Int(0).Byte(0).Byte(0).Byte(0).Float(FLT_MAX).Int(0).Get());
+    Stream stream;
+    auto* loaded = LoadOnly<SegmentedCurvef>(stream, saved);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetSampleQuantity(), 0);
+    EXPECT_EQ(loaded->GetCurve().GetQuantity(), 0);
+}
