@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace UpdaterTest
+{
+
+// A committed fixture of tests/data/updater.
+std::filesystem::path DataPath(const std::string& relative);
+// The test key's text: the Base64 blob of test-server-key.pub.
+std::string TestKeyText();
+
+// The stored form of a file in an installation: scrambled by its name, for
+// names the updater scrambles.
+std::string Scrambled(const std::string& name, std::string bytes);
+
+// The digest that coreutils' sha256sum or md5sum prints for the file.
+std::string CoreutilsDigest(const char* program, const std::filesystem::path& path);
+
+// The entries of "updater.log" in the current directory without their
+// timestamps; fails the test for an entry without a 17-digit timestamp.
+std::vector<std::string> UpdaterLogEntries();
+
+// A test that runs in a fresh temporary directory, made the current one.
+class InTemporaryDirectory : public testing::Test
+{
+protected:
+    const std::filesystem::path& Directory() const { return mDirectory.Path(); }
+
+    TestSupport::TempDir mDirectory;
+    TestSupport::CurrentDirectory mCurrent{mDirectory.Path()};
+};
+
+}
