@@ -10,6 +10,11 @@
 namespace UpdaterTest
 {
 
+void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    TestSupport::WriteFile(std::filesystem::absolute(path), bytes);
+}
+
 std::filesystem::path DataPath(const std::string& relative)
 {
     return TestSupport::DataPath("updater/" + relative);

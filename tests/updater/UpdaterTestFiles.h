@@ -11,6 +11,9 @@
 namespace UpdaterTest
 {
 
+// TestSupport::WriteFile for paths relative to the current directory too.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
 // A committed fixture of tests/data/updater.
 std::filesystem::path DataPath(const std::string& relative);
 // The test key's text: the Base64 blob of test-server-key.pub.
