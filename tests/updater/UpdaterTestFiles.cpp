@@ -2,6 +2,7 @@
 
 #include "foundation/core/String.h"
 #include "system/ScrambleFileData.h"
+#include "updater/files/FileHashing.h"
 
 #include <cstdio>
 #include <regex>
@@ -50,6 +51,40 @@ std::string CoreutilsDigest(const char* program, const std::filesystem::path& pa
     EXPECT_TRUE(read) << command;
     std::string digest(output);
     return digest.substr(0, digest.find(' '));
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    for (char16_t unit : text)
+    {
+        narrow += static_cast<char>(unit);
+    }
+    return narrow;
+}
+
+std::string ShortDigest(const std::string& bytes)
+{
+    const Updater::HashRecord record = Updater::HashBufferSha256(bytes.data(), bytes.size());
+    return Updater::HashToHex(&record).substr(0, 16);
+}
+
+std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+    {
+        if (it->path().filename().string()[0] == '.')
+        {
+            it.disable_recursion_pending();
+        }
+        else if (it->is_regular_file())
+        {
+            files[std::filesystem::relative(it->path(), folder).string()] = ShortDigest(TestSupport::ReadFile(it->path()));
+        }
+    }
+    return files;
 }
 
 std::vector<std::string> UpdaterLogEntries()

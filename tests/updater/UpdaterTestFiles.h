@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ std::string CoreutilsDigest(const char* program, const std::filesystem::path& pa
 // The entries of "updater.log" in the current directory without their
 // timestamps; fails the test for an entry without a 17-digit timestamp.
 std::vector<std::string> UpdaterLogEntries();
+
+// The text's UTF-16 units as bytes (for messages in ASCII).
+std::string Narrow(const std::u16string& text);
+// The first 16 digits of the bytes' SHA-256 text.
+std::string ShortDigest(const std::string& bytes);
+// Every visible file below the folder (no step beginning with '.') by its relative
+// name, with the short digest of its bytes.
+std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder);
 
 // A test that runs in a fresh temporary directory, made the current one.
 class InTemporaryDirectory : public testing::Test

@@ -163,7 +163,7 @@ TEST(HashRecordTest, HexTextsXorIntoRecords)
         {"0AfF", {0x0A, 0xFF}},
         {"0aff1", {0x0A, 0xFF}},
         {"zz11", {0x00, 0x11}},
-        {"1z", {0x01}},
+        {"1z", {0x10}},
         {std::string(100, 'f'), std::vector<int>(40, 0xFF)},
     };
     for (const Case& c : cases)

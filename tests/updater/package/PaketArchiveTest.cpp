@@ -65,29 +65,7 @@ std::string Archive(const std::string& payload)
     return Archive(payload, static_cast<std::uint32_t>(payload.size()));
 }
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string narrow;
-    for (char16_t unit : text)
-    {
-        narrow += static_cast<char>(unit);
-    }
-    return narrow;
-}
 
-// Every file below the folder with its bytes.
-std::map<std::string, std::string> Tree(const std::filesystem::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    {
-        if (entry.is_regular_file())
-        {
-            files[std::filesystem::relative(entry.path(), folder).string()] = TestSupport::ReadFile(entry.path());
-        }
-    }
-    return files;
-}
 
 PaketInfo GoldenPatch()
 {
@@ -133,8 +111,8 @@ protected:
 TEST_F(PaketArchiveTest, TheGoldenPatchInstallsWhatItsPacketLists)
 {
     const PaketInfo patch = GoldenPatch();
-    ASSERT_TRUE(Read(GoldenArchive(), &patch)) << Narrow(mMessage);
-    EXPECT_EQ(Tree(Directory() / "game"), Tree(UpdaterTest::DataPath("golden/installed")));
+    ASSERT_TRUE(Read(GoldenArchive(), &patch)) << UpdaterTest::Narrow(mMessage);
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), UpdaterTest::FileDigests(UpdaterTest::DataPath("golden/installed")));
     const Updater::HashRecord installed = Updater::ComputePaketHash(mInstall.mRoot, patch);
     EXPECT_EQ(Updater::HashToHex(&installed), patch.GetHash().GetText());
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
@@ -155,10 +133,10 @@ TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
     {
         wrong.AddFile(golden.GetFiles()[i]);
     }
-    const auto before = Tree(Directory() / "game");
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
     EXPECT_FALSE(Read(GoldenArchive(), &wrong));
     EXPECT_EQ(mMessage, u"[wrong paket hash]");
-    EXPECT_EQ(Tree(Directory() / "game"), before);
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before);
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries().back(), "check paket hash ... failed.");
 
     // A listed file the archive lacks counts as it is installed.
@@ -172,7 +150,7 @@ TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
     PaketInfo matching(String(Updater::HashToHex(&expected).c_str()), String("host/x.qar"), 1, true);
     matching.AddFile(String("kept.exe"));
     matching.AddFile(String("new.exe"));
-    EXPECT_TRUE(Read(Archive(Payload({{"new.exe", "new"}})), &matching)) << Narrow(mMessage);
+    EXPECT_TRUE(Read(Archive(Payload({{"new.exe", "new"}})), &matching)) << UpdaterTest::Narrow(mMessage);
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/new.exe"), "new");
 }
 
@@ -218,12 +196,12 @@ TEST_F(PaketArchiveTest, MalformedArchivesInstallNothing)
         {"name leaving the installation", Archive(Payload({{"../outside.exe", "x"}})), "Bad Archive Header"},
         {"absolute name", Archive(Payload({{"a.exe", "a"}, {"/tmp/x.exe", "x"}})), "Bad Archive Header"},
     };
-    const auto before = Tree(Directory() / "game");
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
     for (const Case& c : cases)
     {
         EXPECT_FALSE(Read(c.archive, nullptr)) << c.what;
-        EXPECT_EQ(Narrow(mMessage), c.message) << c.what;
-        EXPECT_EQ(Tree(Directory() / "game"), before) << c.what;
+        EXPECT_EQ(UpdaterTest::Narrow(mMessage), c.message) << c.what;
+        EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Directory() / "outside.exe"));
 
@@ -236,7 +214,7 @@ TEST_F(PaketArchiveTest, AFileThatCannotBeWrittenIsNamed)
 {
     std::filesystem::create_directories(Directory() / "game/a.exe/inside");
     EXPECT_FALSE(Read(Archive(Payload({{"a.exe", "aaaa"}})), nullptr));
-    EXPECT_EQ(Narrow(mMessage), "[fail file update]\na.exe");
+    EXPECT_EQ(UpdaterTest::Narrow(mMessage), "[fail file update]\na.exe");
 }
 
 TEST(PaketHashTest, CombinedHashesIgnoreOrderAndMissingFiles)

@@ -32,15 +32,6 @@ int ReadAll(VersionFile& file)
     return calls;
 }
 
-std::string Message(const VersionFile& file)
-{
-    std::string text;
-    for (char16_t unit : file.GetMessage())
-    {
-        text += static_cast<char>(unit);
-    }
-    return text;
-}
 
 }
 
@@ -72,7 +63,7 @@ TEST(VersionFileTest, MalformedTextsFailAtTheirLine)
         VersionFile file(c.text.c_str());
         ReadAll(file);
         EXPECT_TRUE(file.HasError()) << c.text;
-        EXPECT_EQ(Message(file), c.message) << c.text;
+        EXPECT_EQ(UpdaterTest::Narrow(file.GetMessage()), c.message) << c.text;
     }
 }
 
@@ -94,7 +85,7 @@ TEST(VersionFileTest, HeaderFieldsAndLineRules)
     {
         VersionFile file(c.text.c_str());
         ReadAll(file);
-        ASSERT_FALSE(file.HasError()) << Message(file);
+        ASSERT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
         EXPECT_STREQ(file.GetUpdaterHash().GetText(), "abc");
         EXPECT_STREQ(file.GetUpdaterName().GetText(), c.updaterName);
         EXPECT_EQ(file.GetUpdateNumber(), 12);
@@ -105,7 +96,7 @@ TEST(VersionFileTest, HeaderFieldsAndLineRules)
     // One character after the last line end is no line: the file is short.
     VersionFile shortFile("MagicVersionFile\r\nabc u/x\r\n7\r\nv\rx");
     ReadAll(shortFile);
-    EXPECT_EQ(Message(shortFile), "Bad VersionFile! (short file) line 4");
+    EXPECT_EQ(UpdaterTest::Narrow(shortFile.GetMessage()), "Bad VersionFile! (short file) line 4");
 }
 
 TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
@@ -120,7 +111,7 @@ TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
         "dir\\have.exe\r\n\r\n";
     VersionFile file(text.c_str(), String(installation.Path().c_str()));
     const int calls = ReadAll(file);
-    ASSERT_FALSE(file.HasError()) << Message(file);
+    ASSERT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
     EXPECT_EQ(calls, file.GetLineCount());
     EXPECT_FLOAT_EQ(file.GetProgress(), (calls - 1.0f) / calls);
 
@@ -150,7 +141,7 @@ TEST(VersionFileTest, LineFourIsNeverRead)
     VersionFile file(text.c_str());
     EXPECT_FLOAT_EQ(file.GetProgress(), 0.0f);
     ReadAll(file);
-    EXPECT_FALSE(file.HasError()) << Message(file);
+    EXPECT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
     EXPECT_TRUE(file.GetMatchingPackets().empty());
     EXPECT_STREQ(file.GetVersionHash().GetText(), "");
 }
@@ -160,7 +151,7 @@ TEST(VersionFileTest, TheGoldenFileReadsAgainstItsInstallation)
     const std::string text = TestSupport::ReadFile(UpdaterTest::DataPath("golden/version.txt"));
     VersionFile file(text.c_str(), String(UpdaterTest::DataPath("golden/installation").c_str()));
     ReadAll(file);
-    ASSERT_FALSE(file.HasError()) << Message(file);
+    ASSERT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
     EXPECT_STREQ(file.GetUpdaterAddress().GetText(), "updates.test:8080/game/pc/updater");
     EXPECT_STREQ(file.GetUpdaterName().GetText(), "updater");
     EXPECT_EQ(file.GetUpdateNumber(), 7);

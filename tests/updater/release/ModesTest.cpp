@@ -14,15 +14,6 @@ using Wm3::String;
 namespace
 {
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string narrow;
-    for (char16_t unit : text)
-    {
-        narrow += static_cast<char>(unit);
-    }
-    return narrow;
-}
 
 std::string Printed(std::FILE* output)
 {
@@ -83,7 +74,7 @@ TEST_F(ModesTest, ArchiveInstallUnpacksAReleasedArchive)
     install.mRoot = String((Directory() / "game").c_str());
     std::filesystem::create_directory(Directory() / "game");
     std::u16string error;
-    ASSERT_TRUE(Updater::InstallPaketArchive(String("r1_install_pc_01.qar"), error, install)) << Narrow(error);
+    ASSERT_TRUE(Updater::InstallPaketArchive(String("r1_install_pc_01.qar"), error, install)) << UpdaterTest::Narrow(error);
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/bin/game.exe"), "program");
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/data/a.txt"), UpdaterTest::Scrambled("data/a.txt", "text"));
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
@@ -92,12 +83,12 @@ TEST_F(ModesTest, ArchiveInstallUnpacksAReleasedArchive)
 
     EXPECT_TRUE(Updater::InstallPaketArchive(String(), error, install));
     EXPECT_FALSE(Updater::InstallPaketArchive(String("missing.qar"), error, install));
-    EXPECT_EQ(Narrow(error), "\nArchive: missing.qar");
+    EXPECT_EQ(UpdaterTest::Narrow(error), "\nArchive: missing.qar");
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries().back(), "install error");
 
     // Keyed by the name as given: a name with its folder descrambles into garbage.
     error.clear();
     TestSupport::CurrentDirectory above(Directory());
     EXPECT_FALSE(Updater::InstallPaketArchive(String("out/r1_install_pc_01.qar"), error, install));
-    EXPECT_EQ(Narrow(error), "Bad Magic Bytes\nArchive: out/r1_install_pc_01.qar");
+    EXPECT_EQ(UpdaterTest::Narrow(error), "Bad Magic Bytes\nArchive: out/r1_install_pc_01.qar");
 }

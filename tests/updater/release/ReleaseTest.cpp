@@ -38,36 +38,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::string Digest(const std::string& bytes)
-{
-    const Updater::HashRecord record = Updater::HashBufferSha256(bytes.data(), bytes.size());
-    return Updater::HashToHex(&record).substr(0, 16);
-}
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string narrow;
-    for (char16_t unit : text)
-    {
-        narrow += static_cast<char>(unit);
-    }
-    return narrow;
-}
 
-// Every visible file below the folder with the digest of its bytes.
-std::map<std::string, std::string> Tree(const std::filesystem::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    {
-        const std::string name = std::filesystem::relative(entry.path(), folder).string();
-        if (entry.is_regular_file() && name[0] != '.')
-        {
-            files[name] = Digest(TestSupport::ReadFile(entry.path()));
-        }
-    }
-    return files;
-}
 
 class ReleaseTest : public InTemporaryDirectory
 {
@@ -90,7 +62,7 @@ protected:
     {
         Release release(mOptions);
         const bool built = release.WriteHashLists();
-        mError = Narrow(release.GetErrorText());
+        mError = UpdaterTest::Narrow(release.GetErrorText());
         mVersionHashLine = release.GetVersionHashLine();
         return built;
     }
@@ -127,7 +99,7 @@ protected:
     std::map<std::string, std::string> StoredSource() const
     {
         std::map<std::string, std::string> stored;
-        for (const auto& [name, digest] : Tree("src"))
+        for (const auto& [name, digest] : UpdaterTest::FileDigests("src"))
         {
             const std::optional<Updater::HashRecord> record =
                 Updater::HashFileSha256(String(("src/" + name).c_str()), String(name.c_str()));
@@ -175,7 +147,7 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
 
     std::filesystem::create_directory("installation");
     ASSERT_TRUE(InstallInto("installation"));
-    EXPECT_EQ(Tree("installation"), StoredSource());
+    EXPECT_EQ(UpdaterTest::FileDigests("installation"), StoredSource());
 }
 
 TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
@@ -213,8 +185,8 @@ TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
 
     ASSERT_TRUE(InstallInto("installation"));
     std::map<std::string, std::string> expected = StoredSource();
-    expected["removed.txt"] = Digest(UpdaterTest::Scrambled("removed.txt", "gone soon"));
-    EXPECT_EQ(Tree("installation"), expected);
+    expected["removed.txt"] = UpdaterTest::ShortDigest(UpdaterTest::Scrambled("removed.txt", "gone soon"));
+    EXPECT_EQ(UpdaterTest::FileDigests("installation"), expected);
 }
 
 TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
@@ -242,7 +214,7 @@ TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
     EXPECT_TRUE(std::filesystem::exists("out/r8_main_install_pc_03.qar"));
     std::filesystem::create_directory("installation");
     ASSERT_TRUE(InstallInto("installation"));
-    EXPECT_EQ(Tree("installation"), StoredSource());
+    EXPECT_EQ(UpdaterTest::FileDigests("installation"), StoredSource());
 }
 
 TEST_F(ReleaseTest, EntryNamesLongerThanTheTableTakesAreRefused)
@@ -295,8 +267,8 @@ TEST_F(ReleaseTest, FailuresLeaveTheirTexts)
     Release release(listed);
     Updater::HashListEntry entry{"hash", String("a.txt"), true, 5, String()};
     EXPECT_EQ(release.BuildPaketArchive(String("x.qar"), {entry}), 0u);
-    EXPECT_EQ(Narrow(release.GetErrorText()), "File Error: could not copy file 'src/a.txt' to archive 'out/r8_x.qar'");
+    EXPECT_EQ(UpdaterTest::Narrow(release.GetErrorText()), "File Error: could not copy file 'src/a.txt' to archive 'out/r8_x.qar'");
     entry.mName = String("gone.txt");
     EXPECT_EQ(release.BuildPaketArchive(String("x.qar"), {entry}), 0u);
-    EXPECT_EQ(Narrow(release.GetErrorText()), "File Error: could not open file 'src/gone.txt'");
+    EXPECT_EQ(UpdaterTest::Narrow(release.GetErrorText()), "File Error: could not open file 'src/gone.txt'");
 }

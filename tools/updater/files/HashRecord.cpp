@@ -1,31 +1,12 @@
 #include "updater/files/HashRecord.h"
 
+#include "foundation/encoding/HexText.h"
 #include "updater/crypto/HexOfBytes.h"
+
+#include <algorithm>
 
 namespace Updater
 {
-
-namespace
-{
-
-int HexValue(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-    {
-        return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f')
-    {
-        return digit - 'a' + 10;
-    }
-    if (digit >= 'A' && digit <= 'F')
-    {
-        return digit - 'A' + 10;
-    }
-    return -1;
-}
-
-}
 
 HashRecord& HashRecord::operator^=(const HashRecord& other)
 {
@@ -43,16 +24,11 @@ std::string HashToHex(const HashRecord* record)
 
 void XorHexIntoRecord(HashRecord& record, std::string_view hashText)
 {
-    for (std::size_t i = 0; i < HashRecord::Size && 2 * i + 1 < hashText.size(); ++i)
+    const std::size_t length = std::min<std::size_t>(hashText.size(), 2 * HashRecord::Size) & ~std::size_t(1);
+    const Wm3::Array<char> bytes = Wm3::HexDecode(hashText.data(), static_cast<int>(length));
+    for (int i = 0; i < bytes.GetQuantity(); ++i)
     {
-        const int high = HexValue(hashText[2 * i]);
-        const int low = HexValue(hashText[2 * i + 1]);
-        int value = 0;
-        if (high >= 0)
-        {
-            value = low >= 0 ? high * 16 + low : high;
-        }
-        record.mBytes[i] ^= static_cast<unsigned char>(value);
+        record.mBytes[static_cast<std::size_t>(i)] ^= static_cast<unsigned char>(bytes[i]);
     }
 }
 

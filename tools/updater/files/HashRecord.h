@@ -24,8 +24,8 @@ struct HashRecord
 // The hash text: the digest as 64 lower-case hexadecimal digits; "0" for no record.
 std::string HashToHex(const HashRecord* record);
 // XORs the bytes of a hash text into the record: two hexadecimal digits per byte,
-// at most 40 bytes, stopping when fewer than two characters are left. A pair that
-// is no number counts as the digit that begins it, or as 0.
+// at most 40 bytes, stopping when fewer than two characters are left. A character
+// that is no hexadecimal digit counts as 0.
 void XorHexIntoRecord(HashRecord& record, std::string_view hashText);
 
 }
