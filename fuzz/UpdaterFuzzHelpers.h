@@ -7,15 +7,16 @@
 
 // Helpers of the updater's fuzz targets.
 
-// A fresh temporary directory, made the current one at first use, so that the
-// updater's log and whatever an input installs stay out of the build tree.
-inline const std::string& EnterFuzzDirectory()
+// A fresh temporary directory, made at first use, for what an input installs. It
+// is not made the current one: libFuzzer reads seed files by the paths it was
+// given while the inputs run.
+inline const std::string& FuzzDirectory()
 {
     static const std::string* sDirectory = []
     {
         char pattern[] = "/tmp/updater-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern);
-        if (!made || chdir(made) != 0)
+        if (!made)
         {
             std::abort();
         }

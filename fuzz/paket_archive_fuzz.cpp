@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& directory = EnterFuzzDirectory();
+    const std::string& directory = FuzzDirectory();
     const char* bytes = reinterpret_cast<const char*>(data);
 
     std::vector<Updater::PaketArchiveEntry> entries;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : std::filesystem::directory_iterator(directory))
     {
         const std::string name = entry.path().filename().string();
-        if (name != "game" && name != "updater.log")
+        if (name != "game")
         {
             std::abort();
         }

@@ -12,7 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    EnterFuzzDirectory();
     Wm3::Array<char> buffer;
     buffer.Assign(reinterpret_cast<const char*>(data), static_cast<int>(size));
     std::string text;
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::abort();
     }
-    Updater::VersionFile file(text.c_str());
+    Updater::VersionFile file(text.c_str(), Wm3::String(FuzzDirectory().c_str()));
     while (!file.Parse())
     {
     }

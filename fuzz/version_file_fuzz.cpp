@@ -31,18 +31,16 @@ void CheckNames(const std::vector<Updater::PaketInfo>& packets)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool sInstalled = []
+    static const Wm3::String sInstallation = []
     {
-        EnterFuzzDirectory();
-        std::FILE* file = std::fopen("readme.txt", "wb");
+        std::FILE* file = std::fopen((FuzzDirectory() + "/readme.txt").c_str(), "wb");
         std::fputs("installed", file);
         std::fclose(file);
-        return true;
+        return Wm3::String(FuzzDirectory().c_str());
     }();
-    static_cast<void>(sInstalled);
 
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Updater::VersionFile file(text.c_str());
+    Updater::VersionFile file(text.c_str(), sInstallation);
     int calls = 0;
     while (!file.Parse())
     {
