@@ -63,8 +63,7 @@ echo "tree: $files files, $(du -sm "$tree" | cut -f1) MiB, $(nproc) processors"
 find "$tree" -type f -print0 | xargs -0 openssl dgst -sha256 -r | sort -k2 > "$work/openssl.txt"
 sort -k2 "$work/ours.txt" > "$work/ours-sorted.txt"
 cmp -s "$work/ours-sorted.txt" "$work/openssl.txt" || { echo "digests differ from openssl" >&2; exit 1; }
-sample=$(find "$tree" -type f | head -20)
-for file in $sample; do
+for file in $(find "$tree" -type f -name 'f0000?.bin'); do
   [ "$(sha256sum "$file" | cut -d' ' -f1)" = "$(grep -F " *$file" "$work/ours.txt" | cut -d' ' -f1)" ] ||
     { echo "digest of $file differs from sha256sum" >&2; exit 1; }
 done
