@@ -142,8 +142,8 @@ int ReplaceFileBeneath(const std::string& root, const std::string& name, const v
 
     bool replacing = false;
     const mode_t mode = NewFileMode(directory.Get(), leaf, executable, replacing);
-    const int file =
-        openat(directory.Get(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : mode);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int file = openat(directory.Get(), temporary, flags, replacing ? 0600 : mode);
     if (file < 0)
     {
         return errno;

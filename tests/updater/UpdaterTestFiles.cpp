@@ -81,7 +81,8 @@ std::map<std::string, std::string> FileDigests(const std::filesystem::path& fold
         }
         else if (it->is_regular_file())
         {
-            files[std::filesystem::relative(it->path(), folder).string()] = ShortDigest(TestSupport::ReadFile(it->path()));
+            const std::string name = std::filesystem::relative(it->path(), folder).string();
+            files[name] = ShortDigest(TestSupport::ReadFile(it->path()));
         }
     }
     return files;

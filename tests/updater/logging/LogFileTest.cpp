@@ -37,7 +37,9 @@ std::u16string ReadUtf16(const std::filesystem::path& path)
     std::u16string text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     {
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        const unsigned low = static_cast<unsigned char>(bytes[i]);
+        const unsigned high = static_cast<unsigned char>(bytes[i + 1]);
+        text += static_cast<char16_t>(low | (high << 8));
     }
     return text;
 }

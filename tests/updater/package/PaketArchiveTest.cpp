@@ -112,7 +112,8 @@ TEST_F(PaketArchiveTest, TheGoldenPatchInstallsWhatItsPacketLists)
 {
     const PaketInfo patch = GoldenPatch();
     ASSERT_TRUE(Read(GoldenArchive(), &patch)) << UpdaterTest::Narrow(mMessage);
-    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), UpdaterTest::FileDigests(UpdaterTest::DataPath("golden/installed")));
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"),
+        UpdaterTest::FileDigests(UpdaterTest::DataPath("golden/installed")));
     const Updater::HashRecord installed = Updater::ComputePaketHash(mInstall.mRoot, patch);
     EXPECT_EQ(Updater::HashToHex(&installed), patch.GetHash().GetText());
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),

@@ -1,3 +1,4 @@
+#include "updater/release/ArchiveInstall.h"
 #include "updater/release/Release.h"
 
 #include "updater/files/FileHashing.h"
@@ -181,7 +182,8 @@ TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
     EXPECT_EQ(version[5].substr(64, 35), " updates.test/game/r9_patch_pc.qar ");
     EXPECT_EQ(std::vector<std::string>(version.begin() + 6, version.begin() + 9),
         (std::vector<std::string>{"changed.txt", "added.txt", ""}));
-    EXPECT_EQ(std::vector<std::string>(version.begin() + 10, version.end()), (std::vector<std::string>{"same.txt", ""}));
+    EXPECT_EQ(std::vector<std::string>(version.begin() + 10, version.end()),
+        (std::vector<std::string>{"same.txt", ""}));
 
     ASSERT_TRUE(InstallInto("installation"));
     std::map<std::string, std::string> expected = StoredSource();
@@ -225,7 +227,8 @@ TEST_F(ReleaseTest, EntryNamesLongerThanTheTableTakesAreRefused)
 
     UpdaterTest::WriteFile("src/" + longest + "x.exe", "too long");
     EXPECT_FALSE(Build());
-    EXPECT_EQ(mError, "File Error: name of file '" + longest + "x.exe' is too long for archive 'out/r8_install_pc_01.qar'");
+    EXPECT_EQ(mError,
+        "File Error: name of file '" + longest + "x.exe' is too long for archive 'out/r8_install_pc_01.qar'");
     EXPECT_EQ(mVersionHashLine, "");
 }
 
@@ -267,8 +270,40 @@ TEST_F(ReleaseTest, FailuresLeaveTheirTexts)
     Release release(listed);
     Updater::HashListEntry entry{"hash", String("a.txt"), true, 5, String()};
     EXPECT_EQ(release.BuildPaketArchive(String("x.qar"), {entry}), 0u);
-    EXPECT_EQ(UpdaterTest::Narrow(release.GetErrorText()), "File Error: could not copy file 'src/a.txt' to archive 'out/r8_x.qar'");
+    EXPECT_EQ(UpdaterTest::Narrow(release.GetErrorText()),
+        "File Error: could not copy file 'src/a.txt' to archive 'out/r8_x.qar'");
     entry.mName = String("gone.txt");
     EXPECT_EQ(release.BuildPaketArchive(String("x.qar"), {entry}), 0u);
     EXPECT_EQ(UpdaterTest::Narrow(release.GetErrorText()), "File Error: could not open file 'src/gone.txt'");
+}
+
+TEST_F(ReleaseTest, ArchiveInstallUnpacksAReleasedArchive)
+{
+    UpdaterTest::WriteFile("src/bin/game.exe", "program");
+    UpdaterTest::WriteFile("src/data/a.txt", "text");
+    ASSERT_TRUE(Build()) << mError;
+
+    TestSupport::CurrentDirectory inTarget(Directory() / "out");
+    Updater::PaketInstall install;
+    install.mRoot = String((Directory() / "game").c_str());
+    std::filesystem::create_directory(Directory() / "game");
+    std::u16string error;
+    ASSERT_TRUE(Updater::InstallPaketArchive(String("r8_install_pc_01.qar"), error, install))
+        << UpdaterTest::Narrow(error);
+    EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/bin/game.exe"), "program");
+    EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/data/a.txt"), UpdaterTest::Scrambled("data/a.txt", "text"));
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
+        (std::vector<std::string>{"installing r8_install_pc_01.qar", "reading", "descramble", "unpackage", "save",
+            "scrambling file data/a.txt", "installed"}));
+
+    EXPECT_TRUE(Updater::InstallPaketArchive(String(), error, install));
+    EXPECT_FALSE(Updater::InstallPaketArchive(String("missing.qar"), error, install));
+    EXPECT_EQ(UpdaterTest::Narrow(error), "\nArchive: missing.qar");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries().back(), "install error");
+
+    // Keyed by the name as given: a name with its folder descrambles into garbage.
+    error.clear();
+    TestSupport::CurrentDirectory above(Directory());
+    EXPECT_FALSE(Updater::InstallPaketArchive(String("out/r8_install_pc_01.qar"), error, install));
+    EXPECT_EQ(UpdaterTest::Narrow(error), "Bad Magic Bytes\nArchive: out/r8_install_pc_01.qar");
 }

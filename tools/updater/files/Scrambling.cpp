@@ -111,7 +111,11 @@ bool ReplaceFile(const Wm3::String& path, const char* bytes, std::size_t length)
     Wm3::String target = path;
     target.ReplaceChar('\\', '/');
     const int slash = target.FindLastChar('/');
-    const Wm3::String folder = slash < 0 ? Wm3::String() : slash == 0 ? Wm3::String("/") : target.GetSubstring(0, slash - 1);
+    Wm3::String folder;
+    if (slash >= 0)
+    {
+        folder = slash == 0 ? Wm3::String("/") : target.GetSubstring(0, slash - 1);
+    }
     const Wm3::String leaf = target.GetSubstringFrom(slash + 1);
     if (leaf.IsEmpty())
     {
@@ -125,7 +129,8 @@ bool WriteFileScrambled(char* bytes, std::size_t length, const Wm3::String& keyP
 {
     Wm3::String key;
     Wm3::String target;
-    if (!NormalizeInstallName(keyPath, key) || !NormalizeInstallName(targetPath.IsEmpty() ? keyPath : targetPath, target))
+    if (!NormalizeInstallName(keyPath, key) ||
+        !NormalizeInstallName(targetPath.IsEmpty() ? keyPath : targetPath, target))
     {
         return false;
     }

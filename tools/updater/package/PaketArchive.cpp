@@ -134,7 +134,8 @@ bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& mess
         return false;
     }
     std::vector<char> payload;
-    const int result = Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
+    const int result =
+        Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
     if (result != 0)
     {
         message += u"Decompression Error " + Utf8ToWideString(std::to_string(result).c_str());
