@@ -3,7 +3,6 @@
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/UtcTime.h"
 #include "updater/logging/FileLogTarget.h"
-#include "updater/logging/UpdaterChannels.h"
 
 #include "UpdaterTestFiles.h"
 
@@ -169,8 +168,8 @@ TEST_F(LogFileTest, FileTargetsWriteFlushedUtf16LinesUntilClosed)
 {
     ASSERT_TRUE(Updater::AddFileLogTarget(Wm3::String("watchdog.log")));
     Wm3::LogInfo("hello %d", 5);
-    Updater::NetLog().Info("not at threshold 1");
-    Updater::NetLog().Error("lost %s", "connection");
+    Wm3::LogChannel::GetNet().Info("not at threshold 1");
+    Wm3::LogChannel::GetNet().Error("lost %s", "connection");
     // Every line is on disk when the write returns.
     const std::u16string written = ReadUtf16("watchdog.log");
     Updater::CloseLogTargets();
