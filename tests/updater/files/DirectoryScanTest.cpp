@@ -90,7 +90,5 @@ TEST(HashListTest, EntriesStayInOrderAndUniqueByName)
     EXPECT_TRUE(list.GetEntries()[0].mFlag);
     EXPECT_FALSE(list.GetEntries()[1].mFlag);
     EXPECT_TRUE(list.Contains(String("a")));
-    list.Clear();
-    EXPECT_TRUE(list.IsEmpty());
-    EXPECT_FALSE(list.Contains(String("a")));
+    EXPECT_FALSE(list.Contains(String("c")));
 }

@@ -15,7 +15,6 @@ class Bzip2Codec
 public:
     // bzip2's own result codes that the updater reports.
     static constexpr int OutputFull = -8;
-    static constexpr int DataError = -4;
     static constexpr int UnexpectedEnd = -7;
 
     // Decompresses the one stream at the start of the input into exactly size bytes,

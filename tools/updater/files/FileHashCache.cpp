@@ -28,11 +28,6 @@ void SetFileHashCacheEnabled(bool enabled)
     GetCache().mEnabled = enabled;
 }
 
-bool IsFileHashCacheEnabled()
-{
-    return GetCache().mEnabled;
-}
-
 void ClearFileHashCache()
 {
     GetCache().mRecords.RemoveAll();

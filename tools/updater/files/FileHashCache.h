@@ -15,7 +15,6 @@ namespace Updater
 // installs any. A file that changes while it is cached keeps its first record
 // until the cache is emptied.
 void SetFileHashCacheEnabled(bool enabled);
-bool IsFileHashCacheEnabled();
 void ClearFileHashCache();
 
 // HashFilePlainSha256 through the cache: a cached record when there is one; else

@@ -18,10 +18,4 @@ bool HashList::Contains(const Wm3::String& name) const
     return mNames.count(name.GetText()) != 0;
 }
 
-void HashList::Clear()
-{
-    mEntries.clear();
-    mNames.clear();
-}
-
 }

@@ -32,8 +32,6 @@ public:
     bool Contains(const Wm3::String& name) const;
 
     const std::vector<HashListEntry>& GetEntries() const { return mEntries; }
-    bool IsEmpty() const { return mEntries.empty(); }
-    void Clear();
 
 private:
     std::vector<HashListEntry> mEntries;

@@ -24,8 +24,6 @@ public:
     // The array's count as an int32, then its bytes.
     virtual void WriteArray(const Wm3::Array<char>& bytes);
 
-    bool IsBigEndian() const { return mBigEndian; }
-
 private:
     void WriteInteger(std::uint64_t value, int size);
 
