@@ -37,13 +37,17 @@ endfunction()
 
 # A test program from every source of the current folder and its sub-folders, each
 # test a CTest case; helpers at the folder's top are included by their bare names.
+# SUPPORT names the helpers' library (test_support unless given).
 function(engine_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SUPPORT" "LIBRARIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   engine_link(${name} PRIVATE ${ARG_LIBRARIES})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main GTest::gmock)
+  if(NOT ARG_SUPPORT)
+    set(ARG_SUPPORT test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/BuildFlavour.h"
 #include "foundation/core/HashChains.h"
 #include "foundation/core/HashKey.h"
 #include "foundation/core/HashTableBase.h"
@@ -15,7 +16,9 @@ namespace Wm3
 // bucket from 0 along each chain, so the most recent entry of a bucket comes first.
 // A key's bucket is the golden-ratio bucket of its HashKeyWord, or of the user hash
 // function's value when one is installed; a String key therefore spreads by length
-// only unless a user hash is installed. Values are stored by copy.
+// only unless a user hash is installed. In the updater's build a user hash
+// function's value is the bucket itself, reduced modulo the bucket count, as in
+// HashSet. Values are stored by copy.
 template <class K, class V>
 class HashTable : public HashTableBase
 {
@@ -94,6 +97,13 @@ V* HashTable<K, V>::Find(const K& key) const
 template <class K, class V>
 int HashTable<K, V>::HashFunction(const K& key) const
 {
+    if constexpr (UpdaterBuild)
+    {
+        if (mUserHash)
+        {
+            return static_cast<int>(mUserHash(&key) % static_cast<std::uint32_t>(GetTableSize()));
+        }
+    }
     std::uint32_t word = mUserHash ? mUserHash(&key) : HashKeyWord(key);
     return GoldenRatioBucket(word, GetTableSize());
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/core/Allocate.h"
+#include "foundation/core/BuildFlavour.h"
 #include "foundation/core/SetBase.h"
+#include "foundation/core/String.h"
 #include "foundation/core/TypeName.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <new>
@@ -16,10 +19,17 @@ namespace Wm3
 // A small unordered set kept in an array and searched linearly. It starts with
 // capacity 1 and growth step 1 and grows by the growth step when full; removal
 // moves the last element into the freed place.
+//
+// In the updater's build a set of Strings keeps its elements in ascending byte
+// order instead: an element goes in front of the first greater one, removal moves
+// the later elements down, and a full set grows to the larger of capacity + growth
+// step and trunc(capacity * 1.1).
 template <class T>
 class Set : public SetBase
 {
 public:
+    static constexpr bool KeepsOrder = UpdaterBuild && std::is_same_v<T, String>;
+
     Set();
     Set(const Set&) = delete;
     Set& operator=(const Set&) = delete;
@@ -51,6 +61,7 @@ private:
     static T* NewBuffer(int count);
     static void FreeBuffer(T* buffer, int count);
     int IndexOf(const T& value) const;
+    void Grow();
 
     const char* mElementTypeText = TypeName<T>::ShortName;
     int mQuantity = 0;
@@ -87,17 +98,23 @@ bool Set<T>::Insert(const T& value)
     }
     if (mQuantity == mMaxQuantity)
     {
-        int maxQuantity = mMaxQuantity + mGrowBy;
-        T* elements = NewBuffer(maxQuantity);
-        for (int i = 0; i < mQuantity; ++i)
-        {
-            elements[i] = std::move(mElements[i]);
-        }
-        FreeBuffer(mElements, mMaxQuantity);
-        mElements = elements;
-        mMaxQuantity = maxQuantity;
+        Grow();
     }
-    mElements[mQuantity++] = value;
+    int index = mQuantity;
+    if constexpr (KeepsOrder)
+    {
+        index = 0;
+        while (index < mQuantity && !(value < mElements[index]))
+        {
+            ++index;
+        }
+        for (int i = mQuantity; i > index; --i)
+        {
+            mElements[i] = std::move(mElements[i - 1]);
+        }
+    }
+    mElements[index] = value;
+    ++mQuantity;
     return true;
 }
 
@@ -110,7 +127,14 @@ bool Set<T>::Remove(const T& value)
         return false;
     }
     --mQuantity;
-    if (index != mQuantity)
+    if constexpr (KeepsOrder)
+    {
+        for (int i = index; i < mQuantity; ++i)
+        {
+            mElements[i] = std::move(mElements[i + 1]);
+        }
+    }
+    else if (index != mQuantity)
     {
         mElements[index] = std::move(mElements[mQuantity]);
     }
@@ -168,6 +192,24 @@ void Set<T>::FreeBuffer(T* buffer, int count)
         }
     }
     std::free(buffer);
+}
+
+template <class T>
+void Set<T>::Grow()
+{
+    int maxQuantity = mMaxQuantity + mGrowBy;
+    if constexpr (KeepsOrder)
+    {
+        maxQuantity = std::max(maxQuantity, static_cast<int>(mMaxQuantity * 1.1));
+    }
+    T* elements = NewBuffer(maxQuantity);
+    for (int i = 0; i < mQuantity; ++i)
+    {
+        elements[i] = std::move(mElements[i]);
+    }
+    FreeBuffer(mElements, mMaxQuantity);
+    mElements = elements;
+    mMaxQuantity = maxQuantity;
 }
 
 template <class T>

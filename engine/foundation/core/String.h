@@ -55,6 +55,17 @@ public:
     String ToUpper() const;
     String ToLower() const;
 
+    // The updater's build only; its sources define these.
+    // Whether this text sorts strictly before the other, comparing bytes as
+    // unsigned values up to the first zero byte, as the C library does.
+    bool operator<(const String& other) const;
+    // False when the prefix is longer than the text; else whether the text begins
+    // with the prefix, ignoring ASCII case.
+    bool StartsWithNoCase(const String& prefix) const;
+    // Index of the last occurrence at or after start; -1 when start is outside the
+    // text or nothing is found.
+    int FindLastChar(char character, int start = 0) const;
+
     // The one shared "null" text that attribute declarations and name/value lists
     // use as a marker; they recognise it by identity, not by its text.
     static const String& Null();

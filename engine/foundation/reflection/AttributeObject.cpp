@@ -1,5 +1,6 @@
 #include "foundation/reflection/AttributeObject.h"
 
+#include "foundation/core/BuildFlavour.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/services/LogChannel.h"
@@ -57,6 +58,11 @@ void AttributeObject::RegisterValue(Stream& stream, Object* parent, const String
 
 void AttributeObject::LoadValue(Stream& stream, LinkRecord& record)
 {
+    // The updater's build lets go of the object held before, whatever the load does.
+    if constexpr (UpdaterBuild)
+    {
+        Set(SmartPointer<Object>());
+    }
     std::uint32_t hash = 0;
     stream.Read4(hash);
     if (stream.HasFailed())

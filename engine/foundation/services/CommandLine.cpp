@@ -40,6 +40,11 @@ bool CommandLine::IsUsed(int index) const
 
 int CommandLine::GetOption(const char* name, String& value, int start)
 {
+    return FindOption(name, value, start, [](const char* candidate) { return candidate[0] != '-'; });
+}
+
+int CommandLine::FindOption(const char* name, String& value, int start, bool (*acceptsValue)(const char* value))
+{
     for (int i = start == 0 ? 1 : start + 2; i < mCount; ++i)
     {
         const char* argument = mArguments[i].GetText();
@@ -47,7 +52,7 @@ int CommandLine::GetOption(const char* name, String& value, int start)
         {
             continue;
         }
-        if (i + 1 >= mCount || mArguments[i + 1][0] == '-')
+        if (i + 1 >= mCount || !acceptsValue(mArguments[i + 1].GetText()))
         {
             mMessage = "option requires an argument";
             return 0;

@@ -37,10 +37,35 @@ public:
     // copies its value; answers 0 and leaves the value alone when the option is
     // missing ("option not found") or has no value ("option requires an argument").
     int GetOption(const char* name, String& value, int start = 0);
+    // The updater's build only; its sources define these. No value range applies.
+    // The lookup of GetOption; the flag is true unless the value is exactly "0",
+    // and false when the lookup fails.
+    int GetBoolOption(const char* name, bool& flag, int start = 0);
+    // Whether the option is present with a value other than "0".
+    bool IsOptionSet(const char* name);
+    // The lookup of GetOption, except that a value of '-' and a digit (a negative
+    // number) is accepted; the value is read as a decimal number.
+    int GetIntOption(const char* name, int& value, int start = 0);
+    // The first argument from start + 1 on that does not begin with '-' (an option's
+    // value counts); marks it used and answers its index, or 0 with "filename not
+    // found".
+    int GetFilename(String& name, int start = 0);
+    // From the cursor on, in steps of two, the first argument that begins with '-'
+    // and has an argument after it: its name without the dash and that value; the
+    // cursor moves past both. False when the arguments end.
+    bool NextOption(int& cursor, String& name, String& value) const;
+    // "&name=value" for the argument pairs (2, 3), (4, 5), ..., each name without one
+    // leading '-' and each value URL-encoded; an odd last argument is paired with
+    // itself. Empty for fewer than three arguments.
+    String ToQueryString() const;
+
     // The reason of the last failed lookup; null before the first failure.
     const char* GetMessage() const { return mMessage; }
 
 private:
+    // Marks the option and its value used when the value passes the test.
+    int FindOption(const char* name, String& value, int start, bool (*acceptsValue)(const char* value));
+
     int mCount = 0;
     Array<String> mArguments;
     std::unique_ptr<bool[]> mUsed;

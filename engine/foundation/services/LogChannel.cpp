@@ -1,6 +1,7 @@
 #include "foundation/services/LogChannel.h"
 
 #include "foundation/core/Array.h"
+#include "foundation/core/BuildFlavour.h"
 #include "foundation/services/LogTarget.h"
 
 #include <mutex>
@@ -11,13 +12,24 @@ namespace Wm3
 namespace
 {
 
-// Numbers the channels; built on first use and never destroyed. A destroyed
-// channel leaves a null slot so that later channels keep their numbers.
+// Numbers the channels; built on first use and never destroyed by a static
+// destructor. A destroyed channel leaves a null slot so that later channels keep
+// their numbers; in the updater's build it deletes the whole list instead, and the
+// next channel starts a new list at index 0.
+Array<LogChannel*>* gsChannels = nullptr;
+
 Array<LogChannel*>& Channels()
 {
-    static Array<LogChannel*>* sChannels = new Array<LogChannel*>(0, 1);
-    return *sChannels;
+    if (!gsChannels)
+    {
+        gsChannels = new Array<LogChannel*>(0, 1);
+    }
+    return *gsChannels;
 }
+
+// Raised whenever the targets go away; a channel that found its target in an
+// older generation looks again. Channels no list reaches any more forget theirs too.
+int gsTargetGeneration = 0;
 
 std::u16string FormatNarrow(const char* format, std::va_list arguments)
 {
@@ -60,10 +72,18 @@ LogChannel::LogChannel(const char* name, int threshold, const char* fileName, bo
 LogChannel::~LogChannel()
 {
     std::lock_guard<CriticalSection> lock(GetLock());
-    Array<LogChannel*>& channels = Channels();
-    if (mIndex < channels.GetQuantity() && channels[mIndex] == this)
+    if constexpr (UpdaterBuild)
     {
-        channels[mIndex] = nullptr;
+        delete gsChannels;
+        gsChannels = nullptr;
+    }
+    else
+    {
+        Array<LogChannel*>& channels = Channels();
+        if (mIndex < channels.GetQuantity() && channels[mIndex] == this)
+        {
+            channels[mIndex] = nullptr;
+        }
     }
 }
 
@@ -91,16 +111,14 @@ CriticalSection& LogChannel::GetLock()
     return *sLock;
 }
 
+LogTarget* LogChannel::GetTarget() const
+{
+    return mTargetGeneration == gsTargetGeneration ? mTarget : nullptr;
+}
+
 void LogChannel::ForgetTargets()
 {
-    Array<LogChannel*>& channels = Channels();
-    for (int i = 0; i < channels.GetQuantity(); ++i)
-    {
-        if (channels[i])
-        {
-            channels[i]->mTarget = nullptr;
-        }
-    }
+    ++gsTargetGeneration;
 }
 
 void LogChannel::PrintV(int level, const char* format, std::va_list arguments)
@@ -125,6 +143,11 @@ void LogChannel::PrintWideV(int level, const char16_t* format, std::va_list argu
 
 void LogChannel::Write(int level, const std::u16string& message)
 {
+    if (mTargetGeneration != gsTargetGeneration)
+    {
+        mTarget = nullptr;
+        mTargetGeneration = gsTargetGeneration;
+    }
     if (!mTarget)
     {
         mTarget = LogTarget::FindOrCreate(mFileName, mOpenFlag, mWideFlag);

@@ -55,10 +55,12 @@ public:
     int GetIndex() const { return mIndex; }
     bool GetDebuggerFlag() const { return mDebuggerFlag; }
     bool GetTimestampFlag() const { return mTimestampFlag; }
-    LogTarget* GetTarget() const { return mTarget; }
+    // The target the channel writes to; null before its first message and after the
+    // targets went away.
+    LogTarget* GetTarget() const;
 
-    // Every channel constructed so far forgets its target (the targets are going
-    // away); the next message looks again. Call under the log lock.
+    // Every channel forgets its target (the targets are going away); the next
+    // message looks again. Call under the log lock.
     static void ForgetTargets();
     // The one log lock, built on first use and never destroyed.
     static CriticalSection& GetLock();
@@ -75,6 +77,7 @@ private:
     bool mOpenFlag = true;
     bool mWideFlag;
     LogTarget* mTarget = nullptr;
+    int mTargetGeneration = 0;
 };
 
 // Messages on the default channel at levels 0 (error), 1, 2 and 3.

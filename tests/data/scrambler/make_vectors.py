@@ -75,7 +75,8 @@ CASES = [
     (b"sounds\\ambient\\Wind 01.ogg", b"OggS" + bytes(range(250, 256)) * 3),
 ]
 
-print("# path hex, plain hex, scrambled hex; '-' is no bytes. Made by make_vectors.py.")
-for path, plain in CASES:
-    print("# %r, %d bytes" % (path.decode("latin-1"), len(plain)))
-    print(" ".join(b.hex() or "-" for b in (path, plain, scramble(path, plain))))
+if __name__ == "__main__":
+    print("# path hex, plain hex, scrambled hex; '-' is no bytes. Made by make_vectors.py.")
+    for path, plain in CASES:
+        print("# %r, %d bytes" % (path.decode("latin-1"), len(plain)))
+        print(" ".join(b.hex() or "-" for b in (path, plain, scramble(path, plain))))

@@ -1,0 +1,186 @@
+#include "platform/RootedFiles.h"
+
+#include "platform/Random.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform
+{
+
+namespace
+{
+
+std::vector<std::string> Steps(const std::string& path)
+{
+    std::vector<std::string> steps;
+    std::size_t start = 0;
+    while (start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+        {
+            end = path.size();
+        }
+        steps.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return steps;
+}
+
+// A directory descriptor closed with the object.
+class Directory
+{
+public:
+    explicit Directory(int descriptor = -1) : mDescriptor(descriptor) {}
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+    ~Directory() { Reset(-1); }
+
+    int Get() const { return mDescriptor; }
+    void Reset(int descriptor)
+    {
+        if (mDescriptor >= 0)
+        {
+            close(mDescriptor);
+        }
+        mDescriptor = descriptor;
+    }
+
+private:
+    int mDescriptor;
+};
+
+// Opens the root, then each of the first count steps below it, making the missing
+// ones; a step that is a symbolic link fails with ELOOP (or ENOTDIR).
+int OpenDirectories(const std::string& root, const std::vector<std::string>& steps, std::size_t count,
+    Directory& directory)
+{
+    directory.Reset(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0)
+    {
+        return errno;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (mkdirat(directory.Get(), steps[i].c_str(), 0777) != 0 && errno != EEXIST)
+        {
+            return errno;
+        }
+        const int next = openat(directory.Get(), steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+        {
+            return errno;
+        }
+        directory.Reset(next);
+    }
+    return 0;
+}
+
+int WriteAll(int descriptor, const void* bytes, std::size_t size)
+{
+    const char* cursor = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        const ssize_t written = write(descriptor, cursor, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0)
+        {
+            return EIO;
+        }
+        cursor += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// The bits the new file takes: those of the regular file it replaces, else
+// rw-r--r-- (the umask applies when the file is created).
+mode_t NewFileMode(int directory, const std::string& leaf, bool executable, bool& replacing)
+{
+    struct stat status;
+    replacing = fstatat(directory, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+    mode_t mode = replacing ? (status.st_mode & 0777) : 0644;
+    if (executable)
+    {
+        mode |= (mode & 0444) >> 2;
+    }
+    return mode;
+}
+
+}
+
+int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable)
+{
+    const std::vector<std::string> steps = Steps(name);
+    Directory directory;
+    if (const int error = OpenDirectories(root, steps, steps.size() - 1, directory))
+    {
+        return error;
+    }
+    const std::string& leaf = steps.back();
+    unsigned char random[8];
+    if (!FillRandomBytes(random, sizeof(random)))
+    {
+        return EIO;
+    }
+    char temporary[40];
+    std::snprintf(temporary, sizeof(temporary), ".updater-%02x%02x%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1],
+        random[2], random[3], random[4], random[5], random[6], random[7]);
+
+    bool replacing = false;
+    const mode_t mode = NewFileMode(directory.Get(), leaf, executable, replacing);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int file = openat(directory.Get(), temporary, flags, replacing ? 0600 : mode);
+    if (file < 0)
+    {
+        return errno;
+    }
+    int error = WriteAll(file, bytes, size);
+    // A replaced file's bits are copied exactly, past the umask.
+    if (error == 0 && replacing && fchmod(file, mode) != 0)
+    {
+        error = errno;
+    }
+    if (error == 0 && fsync(file) != 0)
+    {
+        error = errno;
+    }
+    if (close(file) != 0 && error == 0)
+    {
+        error = errno;
+    }
+    if (error == 0 && renameat(directory.Get(), temporary, directory.Get(), leaf.c_str()) != 0)
+    {
+        error = errno;
+    }
+    if (error != 0)
+    {
+        unlinkat(directory.Get(), temporary, 0);
+        return error;
+    }
+    // The rename itself reaches the disk with the directory.
+    fsync(directory.Get());
+    return 0;
+}
+
+int CreateDirectoriesBeneath(const std::string& root, const std::string& directories)
+{
+    const std::vector<std::string> steps = Steps(directories);
+    Directory directory;
+    return OpenDirectories(root, steps, steps.size(), directory);
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Files written beneath a root directory under names that outside input chose. A
+// name is a relative path of '/'-separated steps, none of them empty, "." or ".."
+// (the caller checks that). No step below the root is followed when it is a
+// symbolic link, so a link planted in the tree never carries a write outside it.
+// An empty root is the current directory.
+namespace Platform
+{
+
+// Writes the bytes as root/name, making the missing directories. The bytes go to a
+// temporary file beside the target, are synced and the temporary file is renamed
+// over the target, so at any moment the target is either the old file or the
+// whole new one. The new file keeps the permission bits of the regular file it
+// replaces; a new file gets rw-r--r-- less the umask. An executable one gets an
+// execute bit wherever it has a read bit. Answers 0, or an errno value.
+int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable);
+
+// Makes every directory of the relative path beneath the root; answers 0, or an
+// errno value.
+int CreateDirectoriesBeneath(const std::string& root, const std::string& directories);
+
+}

@@ -1,0 +1,109 @@
+#include "UpdaterTestFiles.h"
+
+#include "foundation/core/String.h"
+#include "system/ScrambleFileData.h"
+#include "updater/files/FileHashing.h"
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+namespace UpdaterTest
+{
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    TestSupport::WriteFile(std::filesystem::absolute(path), bytes);
+}
+
+std::filesystem::path DataPath(const std::string& relative)
+{
+    return TestSupport::DataPath("updater/" + relative);
+}
+
+std::string TestKeyText()
+{
+    std::istringstream line(TestSupport::ReadFile(DataPath("test-server-key.pub")));
+    std::string algorithm;
+    std::string blob;
+    line >> algorithm >> blob;
+    return blob;
+}
+
+std::string Scrambled(const std::string& name, std::string bytes)
+{
+    Wm3::ScrambleFileData(Wm3::String(name.c_str()), bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+}
+
+std::string CoreutilsDigest(const char* program, const std::filesystem::path& path)
+{
+    const std::string command = std::string(program) + " '" + path.string() + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        ADD_FAILURE() << "cannot run " << command;
+        return {};
+    }
+    char output[256] = {};
+    const bool read = std::fgets(output, sizeof(output), pipe) != nullptr;
+    pclose(pipe);
+    EXPECT_TRUE(read) << command;
+    std::string digest(output);
+    return digest.substr(0, digest.find(' '));
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    for (char16_t unit : text)
+    {
+        narrow += static_cast<char>(unit);
+    }
+    return narrow;
+}
+
+std::string ShortDigest(const std::string& bytes)
+{
+    const Updater::HashRecord record = Updater::HashBufferSha256(bytes.data(), bytes.size());
+    return Updater::HashToHex(&record).substr(0, 16);
+}
+
+std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+    {
+        if (it->path().filename().string()[0] == '.')
+        {
+            it.disable_recursion_pending();
+        }
+        else if (it->is_regular_file())
+        {
+            const std::string name = std::filesystem::relative(it->path(), folder).string();
+            files[name] = ShortDigest(TestSupport::ReadFile(it->path()));
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> UpdaterLogEntries()
+{
+    std::vector<std::string> entries;
+    std::istringstream log(TestSupport::ReadFile("updater.log"));
+    const std::regex shape(R"(^\d{17}\|(.*)\r$)");
+    for (std::string line; std::getline(log, line);)
+    {
+        std::smatch match;
+        if (!std::regex_match(line, match, shape))
+        {
+            ADD_FAILURE() << "log entry without timestamp: " << line;
+            continue;
+        }
+        entries.push_back(match[1]);
+    }
+    return entries;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace UpdaterTest
+{
+
+// TestSupport::WriteFile for paths relative to the current directory too.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// A committed fixture of tests/data/updater.
+std::filesystem::path DataPath(const std::string& relative);
+// The test key's text: the Base64 blob of test-server-key.pub.
+std::string TestKeyText();
+
+// The stored form of a file in an installation: scrambled by its name, for
+// names the updater scrambles.
+std::string Scrambled(const std::string& name, std::string bytes);
+
+// The digest that coreutils' sha256sum or md5sum prints for the file.
+std::string CoreutilsDigest(const char* program, const std::filesystem::path& path);
+
+// The entries of "updater.log" in the current directory without their
+// timestamps; fails the test for an entry without a 17-digit timestamp.
+std::vector<std::string> UpdaterLogEntries();
+
+// The text's UTF-16 units as bytes (for messages in ASCII).
+std::string Narrow(const std::u16string& text);
+// The first 16 digits of the bytes' SHA-256 text.
+std::string ShortDigest(const std::string& bytes);
+// Every visible file below the folder (no step beginning with '.') by its relative
+// name, with the short digest of its bytes.
+std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder);
+
+// A test that runs in a fresh temporary directory, made the current one.
+class InTemporaryDirectory : public testing::Test
+{
+protected:
+    const std::filesystem::path& Directory() const { return mDirectory.Path(); }
+
+    TestSupport::TempDir mDirectory;
+    TestSupport::CurrentDirectory mCurrent{mDirectory.Path()};
+};
+
+}

@@ -1,0 +1,37 @@
+#include "updater/logging/UpdaterLog.h"
+
+#include "UpdaterTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using UpdaterTest::InTemporaryDirectory;
+
+using UpdaterLogTest = InTemporaryDirectory;
+
+TEST_F(UpdaterLogTest, TheFirstEntryEmptiesTheLogAndEachEntryIsALine)
+{
+    UpdaterTest::WriteFile("updater.log", "20000101000000000|last run\r\n");
+    Updater::UpdaterLog log("updater.log");
+    log.Write("first");
+    log.Write("second |x|");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), (std::vector<std::string>{"first", "second |x|"}));
+
+    // A second log object of the process is a new run of its own.
+    Updater::UpdaterLog again("updater.log");
+    again.Write("third");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), std::vector<std::string>{"third"});
+}
+
+TEST_F(UpdaterLogTest, WideEntriesKeepLatinOneAndMarkTheRest)
+{
+    Updater::UpdaterLog log("updater.log");
+    log.WriteWide(u"caf\u00E9 \u0416!");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), std::vector<std::string>{"caf\xE9 ?!"});
+}
+
+TEST_F(UpdaterLogTest, AnEntryThatCannotBeWrittenIsDropped)
+{
+    Updater::UpdaterLog log("missing/folder/updater.log");
+    log.Write("nowhere");
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}

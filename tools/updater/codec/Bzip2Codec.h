@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Updater
+{
+
+// bzip2 buffers of the updater's formats, whose headers announce the size of the
+// decompressed data. The announced size comes from outside input, so memory grows
+// with the data that actually arrives, never with the announcement alone.
+class Bzip2Codec
+{
+public:
+    // bzip2's own result codes that the updater reports.
+    static constexpr int OutputFull = -8;
+    static constexpr int UnexpectedEnd = -7;
+
+    // Decompresses the one stream at the start of the input into exactly size bytes,
+    // refusing a size above limit. Answers 0, or a bzip2 error code: OutputFull when
+    // the stream holds more than size bytes (or size is above limit), UnexpectedEnd
+    // when it ends early or holds fewer; bytes after the stream's end are ignored.
+    static int DecompressExactly(const char* input, std::size_t inputSize, std::uint32_t size, std::uint32_t limit,
+        std::vector<char>& output);
+
+    // Compresses with 900 kB blocks and work factor 30 into at most size + size / 100
+    // + 600 bytes appended to the output. Answers 0 or a bzip2 error code.
+    static int Compress(const char* input, std::size_t size, std::vector<char>& output);
+};
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Updater
+{
+
+// The update server's data: RSA-encoded (RsaPublicKey) around a compressed buffer
+//
+//   offset 0  the character '1'
+//   offset 1  S, the decompressed length, uint32 little-endian
+//   offset 5  a bzip2 stream ("BZh...") of exactly S bytes; bytes after it are ignored
+//
+// Every size in it is outside input: S is capped, and memory follows the bytes that
+// actually decompress.
+constexpr std::uint32_t MaxServerTextSize = 64u << 20;
+
+// The plain data of server data, opened with the update server's key of the
+// process (RsaPublicKey::GetServerKey); false when the key is unusable or the
+// data is empty or not whole blocks.
+[[nodiscard]] bool DecryptServerData(const char* data, int length, Wm3::Array<char>& plain);
+
+// The text of a compressed buffer; false for fewer than 8 bytes, a wrong header, a
+// size above MaxServerTextSize or a stream that does not give exactly S bytes.
+[[nodiscard]] bool UnpackCompressedBuffer(const Wm3::Array<char>& buffer, std::string& text);
+
+}

@@ -1,0 +1,197 @@
+#include "updater/package/PaketArchive.h"
+
+#include "system/ScrambleStream.h"
+#include "updater/codec/Bzip2Codec.h"
+#include "updater/files/FileHashCache.h"
+#include "updater/files/FileHashing.h"
+#include "updater/files/InstallName.h"
+#include "updater/files/Scrambling.h"
+#include "updater/logging/UpdaterLog.h"
+#include "updater/package/PaketInfo.h"
+#include "updater/text/TextConversions.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace Updater
+{
+
+namespace
+{
+
+std::uint32_t ReadUInt32(const char* bytes)
+{
+    return std::uint32_t(static_cast<unsigned char>(bytes[0])) |
+        (std::uint32_t(static_cast<unsigned char>(bytes[1])) << 8) |
+        (std::uint32_t(static_cast<unsigned char>(bytes[2])) << 16) |
+        (std::uint32_t(static_cast<unsigned char>(bytes[3])) << 24);
+}
+
+struct PlannedFile
+{
+    Wm3::String mName;
+    const char* mBytes;
+    std::size_t mLength;
+};
+
+// Whether the files, and the listed files the archive does not hold as they are on
+// disk, combine to the packet's hash.
+bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& files, const Wm3::String& root)
+{
+    std::map<std::string, const PlannedFile*> byName;
+    for (const PlannedFile& file : files)
+    {
+        byName[file.mName.GetText()] = &file;
+    }
+    HashRecord combined;
+    std::vector<Wm3::String> installed;
+    const Wm3::Array<Wm3::String>& listed = packet.GetFiles();
+    for (int i = 0; i < listed.GetQuantity(); ++i)
+    {
+        const auto found = byName.find(listed[i].GetText());
+        if (found != byName.end())
+        {
+            combined ^= HashBufferSha256(found->second->mBytes, found->second->mLength);
+        }
+        else
+        {
+            installed.push_back(JoinPath(root, listed[i]));
+        }
+    }
+    for (const std::optional<HashRecord>& record : CachedFileHashes(installed))
+    {
+        if (record)
+        {
+            combined ^= *record;
+        }
+    }
+    return HashToHex(&combined) == packet.GetHash().GetText();
+}
+
+}
+
+bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketArchiveEntry>& entries)
+{
+    entries.clear();
+    if (size < 4)
+    {
+        return false;
+    }
+    const std::uint32_t tableEnd = ReadUInt32(payload);
+    if (tableEnd > size)
+    {
+        return false;
+    }
+    std::uint32_t position = 0;
+    std::uint32_t lastOffset = tableEnd;
+    while (position < tableEnd)
+    {
+        if (tableEnd - position < 4)
+        {
+            return false;
+        }
+        const std::uint32_t offset = ReadUInt32(payload + position);
+        if (offset == 0)
+        {
+            break;
+        }
+        const char* name = payload + position + 4;
+        const void* nul = std::memchr(name, 0, tableEnd - position - 4);
+        if (!nul)
+        {
+            return false;
+        }
+        position = static_cast<std::uint32_t>(static_cast<const char*>(nul) - payload) + 1;
+        if (tableEnd - position < 4)
+        {
+            return false;
+        }
+        const std::uint32_t following = ReadUInt32(payload + position);
+        const std::uint32_t end = following == 0 ? size : following;
+        PaketArchiveEntry entry;
+        if (offset < lastOffset || end < offset || end > size ||
+            !NormalizeInstallName(Wm3::String(name), entry.mName))
+        {
+            return false;
+        }
+        entry.mOffset = offset;
+        entry.mEnd = end;
+        entries.push_back(entry);
+        lastOffset = offset;
+    }
+    return true;
+}
+
+bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message, const PaketInfo* packet,
+    const PaketInstall& install)
+{
+    WriteLog("save");
+    if (length < 7 || std::memcmp(data + 4, "BZh", 3) != 0)
+    {
+        message += u"Bad Magic Bytes";
+        return false;
+    }
+    std::vector<char> payload;
+    const int result =
+        Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
+    if (result != 0)
+    {
+        message += u"Decompression Error " + Utf8ToWideString(std::to_string(result).c_str());
+        return false;
+    }
+    std::vector<PaketArchiveEntry> entries;
+    if (!ReadPaketTable(payload.data(), static_cast<std::uint32_t>(payload.size()), entries))
+    {
+        message += u"Bad Archive Header";
+        return false;
+    }
+
+    std::set<std::string> listed;
+    if (packet)
+    {
+        for (int i = 0; i < packet->GetFiles().GetQuantity(); ++i)
+        {
+            listed.insert(packet->GetFiles()[i].GetText());
+        }
+    }
+    std::vector<PlannedFile> files;
+    for (const PaketArchiveEntry& entry : entries)
+    {
+        if (packet && listed.count(entry.mName.GetText()) == 0)
+        {
+            WriteLog(std::string("skip ") + entry.mName.GetText());
+            continue;
+        }
+        char* bytes = payload.data() + entry.mOffset;
+        const std::size_t size = entry.mEnd - entry.mOffset;
+        if (ShouldScramble(entry.mName))
+        {
+            WriteLog(std::string("scrambling file ") + entry.mName.GetText());
+            Wm3::ScrambleStream(entry.mName).Apply(bytes, size);
+        }
+        files.push_back({entry.mName, bytes, size});
+    }
+    if (packet)
+    {
+        WriteLog("check paket hash ...");
+        if (!MatchesPaketHash(*packet, files, install.mRoot))
+        {
+            message += install.mWrongPaketHashText;
+            WriteLog("check paket hash ... failed.");
+            return false;
+        }
+    }
+    for (const PlannedFile& file : files)
+    {
+        if (!StoreFile(install.mRoot, file.mName, file.mBytes, file.mLength))
+        {
+            message += install.mFailFileUpdateText + u"\n" + Utf8ToWideString(file.mName.GetText());
+            return false;
+        }
+    }
+    return true;
+}
+
+}

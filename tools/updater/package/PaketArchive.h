@@ -1,0 +1,63 @@
+#pragma once
+
+#include "foundation/core/String.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Updater
+{
+
+class PaketInfo;
+
+// A packet archive (".qar"), all integers uint32 little-endian. The file as stored
+// is scrambled whole, keyed by its own file name; descrambled it holds
+//
+//   offset 0  S, the exact length of the payload
+//   offset 4  one bzip2 stream ("BZh...") of the payload
+//
+// and the payload begins with the entry table: per file its data offset (from the
+// payload's start) and its name, NUL-terminated; then a terminator of five zero
+// bytes. The files' bytes follow the table in entry order: an entry runs from its
+// offset to the next entry's, the last one to S.
+//
+// Archives are outside input. S is capped at MaxPaketPayloadSize and memory grows
+// only with bytes that actually decompress; the table must lie within the payload,
+// offsets start after it and never go back, and every name must stay inside the
+// installation (NormalizeInstallName). A malformed archive installs nothing.
+constexpr std::uint32_t MaxPaketPayloadSize = 1u << 30;
+
+struct PaketArchiveEntry
+{
+    Wm3::String mName;
+    std::uint32_t mOffset = 0;
+    std::uint32_t mEnd = 0;
+};
+
+// The entries of a payload's table, names normalized; false when the table breaks
+// a rule above.
+[[nodiscard]] bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketArchiveEntry>& entries);
+
+// Where an archive installs, and the failure texts of the updater's text table
+// (the keys themselves where there is none).
+struct PaketInstall
+{
+    // The installation directory; empty: the current one.
+    Wm3::String mRoot;
+    std::u16string mFailFileUpdateText = u"fail file update";
+    std::u16string mWrongPaketHashText = u"wrong paket hash";
+};
+
+// Installs the files of a descrambled archive. With a packet, only the files it
+// lists are installed ("skip " + name in the updater log for the others), and the
+// packet's hash is checked in memory first over the files as they would then be
+// installed: on a mismatch nothing is written. Each file replaces the old one
+// atomically. Failures append their text to the message: "Bad Magic Bytes",
+// "Decompression Error " + the bzip2 code, "Bad Archive Header", the fail-file-update
+// text + "\n" + the name, or the wrong-paket-hash text.
+[[nodiscard]] bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message,
+    const PaketInfo* packet, const PaketInstall& install = PaketInstall());
+
+}

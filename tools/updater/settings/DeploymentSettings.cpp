@@ -1,0 +1,37 @@
+#include "updater/settings/DeploymentSettings.h"
+
+#include "foundation/services/CommandLine.h"
+
+// The build's defaults (see tools/updater/CMakeLists.txt).
+#ifndef UPDATER_SERVER_HOST
+#define UPDATER_SERVER_HOST ""
+#endif
+#ifndef UPDATER_SERVER_KEY
+#define UPDATER_SERVER_KEY ""
+#endif
+#ifndef UPDATER_CONTENT_KEY
+#define UPDATER_CONTENT_KEY ""
+#endif
+
+namespace Updater
+{
+
+DeploymentSettings& DeploymentSettings::Get()
+{
+    static DeploymentSettings* sSettings = new DeploymentSettings;
+    return *sSettings;
+}
+
+DeploymentSettings::DeploymentSettings()
+    : mServerHost(UPDATER_SERVER_HOST), mServerKeyText(UPDATER_SERVER_KEY), mContentKeyText(UPDATER_CONTENT_KEY)
+{
+}
+
+void DeploymentSettings::ReadOverrides(Wm3::CommandLine& commandLine)
+{
+    commandLine.GetOption("serverhost", mServerHost);
+    commandLine.GetOption("serverkey", mServerKeyText);
+    commandLine.GetOption("contentkey", mContentKeyText);
+}
+
+}

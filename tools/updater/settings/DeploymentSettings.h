@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/core/String.h"
+
+namespace Wm3
+{
+class CommandLine;
+}
+
+namespace Updater
+{
+
+// The values a deployment gives the updater: the update server's host (with an
+// optional ":port") and public key (the Base64 text of an OpenSSH RSA public-key
+// blob), and the content service's 60-character scrambler key. Each has a default
+// fixed when the updater is built (empty unless the build names one) that the
+// configuration may override with the options "serverhost", "serverkey" and
+// "contentkey".
+class DeploymentSettings
+{
+public:
+    // The settings of the process, set to the build's defaults at first use.
+    static DeploymentSettings& Get();
+
+    DeploymentSettings();
+
+    const Wm3::String& GetServerHost() const { return mServerHost; }
+    const Wm3::String& GetServerKeyText() const { return mServerKeyText; }
+    const Wm3::String& GetContentKeyText() const { return mContentKeyText; }
+
+    // Takes the options the command line gives (the merged configuration); the
+    // others keep their values.
+    void ReadOverrides(Wm3::CommandLine& commandLine);
+
+private:
+    Wm3::String mServerHost;
+    Wm3::String mServerKeyText;
+    Wm3::String mContentKeyText;
+};
+
+}
