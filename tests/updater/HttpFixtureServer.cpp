@@ -17,10 +17,7 @@ HttpFixtureServer::HttpFixtureServer(const std::filesystem::path& folder, Mode m
     : mFolder(std::filesystem::absolute(folder))
 {
     const std::filesystem::path portFile = mScratch / "port";
-    // Debian's interpreter starts fastest; a version manager's wrapper on the search
-    // path may take a second or more.
-    const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    std::vector<std::string> arguments = {python, DataPath("http_server.py").string(), "--port-file",
+    std::vector<std::string> arguments = {PythonProgram(), DataPath("http_server.py").string(), "--port-file",
         portFile.string()};
     if (mode == Mode::Record)
     {
