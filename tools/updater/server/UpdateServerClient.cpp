@@ -314,23 +314,17 @@ bool UpdateServerClient::Step()
         StartNextDownload();
         return false;
     case 4:
-        if (!mRequest)
+        switch (PollDownload(mTexts.mFailDownUpdater))
         {
-            mMessage = mTexts.mFailDownUpdater;
-            mState = 9;
-            return true;
-        }
-        if (!mRequest->Update())
-        {
+        case DownloadPoll::Running:
             return false;
-        }
-        switch (ReportMissingFile())
-        {
-        case 1:
+        case DownloadPoll::Retry:
             Download(mCurrentUrl);
             return false;
-        case 2:
+        case DownloadPoll::Stopped:
             return true;
+        case DownloadPoll::Arrived:
+            break;
         }
         StepUpdater();
         return false;
@@ -348,25 +342,42 @@ bool UpdateServerClient::Step()
     }
 }
 
-bool UpdateServerClient::StepVersionDownload()
+UpdateServerClient::DownloadPoll UpdateServerClient::PollDownload(const std::u16string& noRequestText)
 {
     if (!mRequest)
     {
-        mMessage = mTexts.mNoConnection;
+        mMessage = noRequestText;
         mState = 9;
-        return true;
+        return DownloadPoll::Stopped;
     }
     if (!mRequest->Update())
     {
-        return false;
+        return DownloadPoll::Running;
     }
     switch (ReportMissingFile())
     {
+    case 0:
+        return DownloadPoll::Arrived;
     case 1:
+        return DownloadPoll::Retry;
+    default:
+        return DownloadPoll::Stopped;
+    }
+}
+
+bool UpdateServerClient::StepVersionDownload()
+{
+    switch (PollDownload(mTexts.mNoConnection))
+    {
+    case DownloadPoll::Running:
+        return false;
+    case DownloadPoll::Retry:
         Download(mCurrentUrl);
         return false;
-    case 2:
+    case DownloadPoll::Stopped:
         return true;
+    case DownloadPoll::Arrived:
+        break;
     }
     Wm3::Array<char> plain;
     if (!DecryptServerData(mRequest->GetData(), mRequest->GetLength(), plain))
@@ -440,23 +451,17 @@ void UpdateServerClient::StepUpdater()
 
 bool UpdateServerClient::StepPaket()
 {
-    if (!mRequest)
+    switch (PollDownload(mTexts.mNoConnection))
     {
-        mMessage = mTexts.mNoConnection;
-        mState = 9;
-        return true;
-    }
-    if (!mRequest->Update())
-    {
+    case DownloadPoll::Running:
         return false;
-    }
-    switch (ReportMissingFile())
-    {
-    case 1:
+    case DownloadPoll::Retry:
         StartNextDownload();
         return false;
-    case 2:
+    case DownloadPoll::Stopped:
         return true;
+    case DownloadPoll::Arrived:
+        break;
     }
     mState = 7;
     if (!SavePaket(mQueue.front()))

@@ -93,11 +93,22 @@ public:
     static void ResetRetries();
 
 private:
+    enum class DownloadPoll
+    {
+        Running,
+        Retry,
+        Stopped,
+        Arrived
+    };
+
     void CheckVersion(const VersionFile& versionFile, bool first);
     void Download(const Wm3::String& url);
     void StartNextDownload();
     // 0: take the data; 1: a retry has been arranged; 2: give up.
     int ReportMissingFile();
+    // Polls the current download and judges it once it has ended; without one the
+    // client stops with the text.
+    DownloadPoll PollDownload(const std::u16string& noRequestText);
     bool RetryWithProxy();
     Wm3::String BuildUrl(bool withDevice, const Wm3::String& url) const;
     bool SavePaket(const PaketInfo& paket);
