@@ -7,7 +7,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdevil-dev libnvtt-dev libode-dev libtinyxml-dev
-  libbz2-dev libpng-dev libjpeg-dev zlib1g-dev libssl-dev
+  libbz2-dev libpng-dev libjpeg-dev zlib1g-dev libssl-dev libcurl4-openssl-dev python3
   libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   libxrandr-dev libxi-dev libxtst-dev xvfb
 )

@@ -21,6 +21,11 @@ std::filesystem::path DataPath(const std::string& relative)
     return TestSupport::DataPath("updater/" + relative);
 }
 
+std::string PythonProgram()
+{
+    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 std::string TestKeyText()
 {
     std::istringstream line(TestSupport::ReadFile(DataPath("test-server-key.pub")));

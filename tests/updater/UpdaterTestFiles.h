@@ -17,6 +17,10 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 // A committed fixture of tests/data/updater.
 std::filesystem::path DataPath(const std::string& relative);
+// The Python interpreter that runs the fixture scripts: Debian's, which starts
+// fastest (a version manager's wrapper on the search path may take a second).
+std::string PythonProgram();
+
 // The test key's text: the Base64 blob of test-server-key.pub.
 std::string TestKeyText();
 

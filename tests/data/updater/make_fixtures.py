@@ -6,6 +6,8 @@ is made here from the formats' written layouts with Python's standard library,
 not with the C++ code the fixtures test.
 
 Run from this folder: python3 make_fixtures.py
+Tests also call it to serve text as the update server does:
+  python3 make_fixtures.py encode PLAIN SERVED
 The key pair test-server-key / test-server-key.pub was made once with
   ssh-keygen -t rsa -b 1024 -m PEM -N '' -f test-server-key
 and is a test key only.
@@ -153,5 +155,17 @@ def main():
         write(os.path.join("installed", name), stored(name, data))
 
 
+def encode(plain_path, served_path):
+    _, n, _, d = der_integers(os.path.join(HERE, "test-server-key"))[:4]
+    with open(plain_path, "rb") as plain:
+        text = plain.read()
+    os.makedirs(os.path.dirname(os.path.abspath(served_path)), exist_ok=True)
+    with open(served_path, "wb") as out:
+        out.write(rsa_encode(compressed_buffer(text), n, d))
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 4 and sys.argv[1] == "encode":
+        encode(sys.argv[2], sys.argv[3])
+    else:
+        main()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace UpdaterTest
+{
+
+// Releases published below a folder as the update server holds them, made by the
+// release build from source folders: archives in <root>/<game>/files, each version
+// file served (compressed and RSA-encoded with the test key) as
+// <root>/<game>/<platform>/live/<edition>/<tag>.txt.bin, the newest also as
+// NewestPath(). Call UseTestServerKey before a client reads them.
+class ServedReleases
+{
+public:
+    // The address is the server's "host:port"; the updater line (line 1 of every
+    // version file) names its hash and address.
+    ServedReleases(const std::filesystem::path& root, const std::string& address, const std::string& updaterLine);
+
+    // Builds the release of the source folder after the previous one (the first
+    // starts the chain with update number 0). Edit, when given, changes the version
+    // text before it is served.
+    void Publish(const std::string& tag, const std::filesystem::path& source,
+        const std::function<std::string(const std::string&)>& edit = {});
+
+    // "/g/pc/live/e/_main.txt.bin": where the client asks for the newest version.
+    std::string NewestPath() const { return "/" + mGame + "/pc/live/e/_main.txt.bin"; }
+    const std::string& GetGame() const { return mGame; }
+    std::filesystem::path VersionFilePath(const std::string& tag) const;
+    std::filesystem::path ArchiveFolder() const { return mRoot / mGame / "files"; }
+
+    // The text served as the update server serves it, written by the fixture writer.
+    static void Encode(const std::filesystem::path& plain, const std::filesystem::path& served);
+    // Makes the test key the update server's key of the process.
+    static void UseTestServerKey();
+
+private:
+    std::filesystem::path mRoot;
+    std::string mAddress;
+    std::string mGame = "g";
+    std::filesystem::path mWork;
+    std::string mPrevious;
+};
+
+}

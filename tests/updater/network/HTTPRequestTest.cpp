@@ -1,0 +1,308 @@
+#include "updater/network/HTTPRequest.h"
+
+#include "updater/network/HTTPConnection.h"
+#include "updater/network/HttpSettings.h"
+#include "updater/network/ProxySettings.h"
+
+#include "HttpFixtureServer.h"
+#include "UpdaterTestFiles.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using Updater::HTTPConnection;
+using Updater::HTTPRequest;
+using Updater::HttpSettings;
+using Updater::ProxySettings;
+using UpdaterTest::HttpFixtureServer;
+using Wm3::String;
+
+namespace
+{
+
+// Polls until the transfer is done; fails the test after ten seconds.
+void RunToEnd(HTTPRequest& request)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request.Update())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "the transfer did not end";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string DataOf(HTTPRequest& request)
+{
+    return request.GetData() ? std::string(request.GetData(), request.GetLength()) : std::string();
+}
+
+ProxySettings Proxy(const std::string& host, int port, const std::string& login = {})
+{
+    ProxySettings proxy;
+    proxy.mHost = host;
+    proxy.mPort = port;
+    proxy.mLogin = login;
+    return proxy;
+}
+
+bool Logged(const TestSupport::LogCapture& log, const std::string& text)
+{
+    const std::vector<std::string> messages = log.Messages();
+    return std::any_of(messages.begin(), messages.end(),
+        [&](const std::string& message) { return message.find(text) != std::string::npos; });
+}
+
+// Keeps the process's HTTP limits as they were.
+class HttpTest : public testing::Test
+{
+protected:
+    ~HttpTest() override { HttpSettings::Get() = mSaved; }
+
+    HttpSettings mSaved = HttpSettings::Get();
+};
+
+class RecordedRequestTest : public HttpTest
+{
+protected:
+    std::string Send(const std::string& host, int port, const std::string& path, const std::string& body,
+        const ProxySettings& proxy)
+    {
+        HTTPRequest request(String(host.c_str()), port, String(path.c_str()), String(body.c_str()), proxy, true);
+        RunToEnd(request);
+        EXPECT_EQ(request.GetStatus(), 200);
+        EXPECT_EQ(DataOf(request), "ok");
+        return mServer.RecordedRequest(++mCount);
+    }
+
+    TestSupport::TempDir mRecords;
+    HttpFixtureServer mServer{mRecords.Path(), HttpFixtureServer::Mode::Record};
+    int mCount = 0;
+};
+
+}
+
+TEST_F(RecordedRequestTest, RequestsCarryExactlyTheirLines)
+{
+    const int port = mServer.GetPort();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(Send("127.0.0.1", port, "/game/pc/live/e/_main.txt.bin?r=1a", "", ProxySettings()),
+        "GET /game/pc/live/e/_main.txt.bin?r=1a HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(Send("127.0.0.1", port, "/post", "abc", ProxySettings()),
+        "POST /post HTTP/1.0\r\nHost: " + host +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\nabc");
+    // Bytes that would end the request line or add a header are encoded.
+    EXPECT_EQ(Send("127.0.0.1", port, "/a b\r\nX: 1\xe4", "", ProxySettings()),
+        "GET /a%20b%0D%0AX:%201%E4 HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
+}
+
+TEST_F(RecordedRequestTest, ProxyRequestsUseTheAbsoluteFormAndThePortRule)
+{
+    const ProxySettings proxy = Proxy("127.0.0.1", mServer.GetPort());
+    EXPECT_EQ(Send("updates.test", 80, "/g/v.txt.bin", "", proxy),
+        "GET http://updates.test/g/v.txt.bin HTTP/1.0\r\nHost: updates.test\r\n\r\n");
+    EXPECT_EQ(Send("updates.test", 81, "/form", "abc", proxy),
+        "POST http://updates.test:81/form HTTP/1.0\r\nHost: updates.test:81\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\nabc");
+    // user:secret in Base64.
+    const std::string withLogin = Send("updates.test", 80, "/x", "", Proxy("127.0.0.1", mServer.GetPort(), "user:secret"));
+    EXPECT_NE(withLogin.find("\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos) << withLogin;
+}
+
+TEST_F(RecordedRequestTest, KeepAlivePostSaysHttp11WithTheAbsoluteTarget)
+{
+    HTTPConnection connection(true, true);
+    connection.SetTarget(String("127.0.0.1"), mServer.GetPort(), String("/service"));
+    ASSERT_TRUE(connection.Request(String("a=1")));
+    Wm3::Array<char> output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!connection.Poll(output) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(connection.GetState(), 1);
+    const std::string host = "127.0.0.1:" + std::to_string(mServer.GetPort());
+    EXPECT_EQ(mServer.RecordedRequest(1),
+        "POST http://" + host + "/service HTTP/1.1\r\nHost: " + host +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=1");
+}
+
+namespace
+{
+
+class ServedTest : public HttpTest
+{
+protected:
+    ServedTest()
+    {
+        for (int i = 0; i < 2500; ++i)
+        {
+            mFile += static_cast<char>('a' + i * 7 % 26);
+        }
+        TestSupport::WriteFile(mRoot / "data.bin", mFile);
+    }
+
+    std::unique_ptr<HTTPRequest> Get(const std::string& path, const ProxySettings& proxy = ProxySettings())
+    {
+        auto request = std::make_unique<HTTPRequest>(String("127.0.0.1"), mServer.GetPort(), String(path.c_str()),
+            String(), proxy, true);
+        RunToEnd(*request);
+        return request;
+    }
+
+    std::string mFile;
+    TestSupport::TempDir mRoot;
+    HttpFixtureServer mServer{mRoot.Path()};
+};
+
+}
+
+TEST_F(ServedTest, WholeRepliesGiveTheirBodyByteForByte)
+{
+    for (const char* path : {"/data.bin", "/_noclength/data.bin", "/_chunked/1/data.bin", "/_chunked/4/data.bin",
+             "/_chunked/8/data.bin"})
+    {
+        SCOPED_TRACE(path);
+        const auto request = Get(path);
+        EXPECT_FALSE(request->IsFailed());
+        EXPECT_EQ(request->GetStatus(), 200);
+        EXPECT_EQ(DataOf(*request), mFile);
+        EXPECT_EQ(request->GetContentLength(), 2500);
+        EXPECT_GE(request->GetReceivedCount(), 2500);
+    }
+}
+
+TEST_F(ServedTest, FaultyRepliesEndWithoutData)
+{
+    struct Case
+    {
+        const char* mPath;
+        int mStatus;
+        const char* mLine;
+        std::int64_t mMaxBodySize = std::int64_t(1) << 30;
+    };
+    HttpSettings::Get().mSilenceTimeoutMs = 300;
+    TestSupport::WriteFile(mRoot / "small.bin", "small");
+    const Case cases[] = {
+        {"/missing.bin", 404, "HTTPConnection: HTTP Response code 404"},
+        {"/_status/500", 500, "HTTPConnection: HTTP Response code 500"},
+        {"/_truncate/data.bin", 200, "HTTPConnection: data length differs by 1250 bytes"},
+        {"/_overlong/small.bin", 200, "HTTPConnection: data length differs by 1000000 bytes"},
+        {"/_silent/x", 0, "HTTPConnection: no data for 300 ms, closing"},
+        {"/_stall/data.bin", 200, "HTTPConnection: no data for 300 ms, closing"},
+        {"/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", 2000},
+        {"/_chunked/4/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", 2000},
+    };
+    for (const Case& test : cases)
+    {
+        HttpSettings::Get().mMaxBodySize = test.mMaxBodySize;
+        SCOPED_TRACE(test.mPath);
+        TestSupport::LogCapture log;
+        const auto request = Get(test.mPath);
+        EXPECT_FALSE(request->IsFailed());
+        EXPECT_EQ(request->GetStatus(), test.mStatus);
+        EXPECT_EQ(request->GetData(), nullptr);
+        EXPECT_EQ(request->GetLength(), 0);
+        EXPECT_TRUE(Logged(log, std::string("net|") + test.mLine)) << testing::PrintToString(log.Messages());
+    }
+}
+
+TEST_F(ServedTest, AnHtmlPageIsStillABody)
+{
+    const auto request = Get("/_doctype/x");
+    EXPECT_EQ(request->GetStatus(), 200);
+    EXPECT_EQ(DataOf(*request).substr(0, 9), "<!DOCTYPE");
+}
+
+TEST_F(ServedTest, RedirectsFollowTheLocationAndQueryRules)
+{
+    // An absolute path on the same host keeps the old query after its own.
+    auto request = Get("/_redirect/302/%2Fdata.bin%3Fx?y=1");
+    EXPECT_EQ(DataOf(*request), mFile);
+    // A relative location replaces the last step of the old path.
+    request = Get("/_redirect/301/..%2F..%2Fdata.bin");
+    EXPECT_EQ(DataOf(*request), mFile);
+    // An absolute address.
+    const std::string absolute = "/_redirect/302/http%3A%2F%2F" + mServer.GetAddress() + "%2Fdata.bin";
+    request = Get(absolute);
+    EXPECT_EQ(DataOf(*request), mFile);
+    EXPECT_EQ(mServer.Requests(), (std::vector<std::string>{"GET /_redirect/302/%2Fdata.bin%3Fx?y=1",
+                                      "GET /data.bin?x?y=1", "GET /_redirect/301/..%2F..%2Fdata.bin",
+                                      "GET /_redirect/301/../../data.bin", "GET " + absolute, "GET /data.bin"}));
+}
+
+TEST_F(ServedTest, RedirectsThatCannotBeFollowedEndTheTransfer)
+{
+    HttpSettings::Get().mMaxRedirects = 3;
+    {
+        TestSupport::LogCapture log;
+        const auto request = Get("/_loop/ring");
+        EXPECT_EQ(request->GetStatus(), 302);
+        EXPECT_EQ(request->GetData(), nullptr);
+        EXPECT_TRUE(Logged(log, "net|HTTPConnection: more than 3 redirects, giving up"));
+        EXPECT_EQ(mServer.Requests().size(), 4u);
+    }
+    {
+        TestSupport::LogCapture log;
+        const auto request = Get("/_redirect/302/ftp%3A%2F%2F127.0.0.1%2Fdata.bin");
+        EXPECT_EQ(request->GetStatus(), 302);
+        EXPECT_EQ(request->GetData(), nullptr);
+        EXPECT_TRUE(Logged(log, "net|HTTPConnection: redirect to another scheme refused"));
+        EXPECT_EQ(mServer.Requests().size(), 5u);
+    }
+    // An "https://" location is an address of its own (here a server without
+    // TLS), never a path below the old one.
+    const auto request =
+        Get("/_redirect/302/https%3A%2F%2F" + mServer.GetAddress() + "%2Fdata.bin");
+    EXPECT_EQ(request->GetData(), nullptr);
+    const std::vector<std::string> requests = mServer.Requests();
+    EXPECT_EQ(requests.size(), 6u);
+}
+
+TEST_F(ServedTest, ConnectionsThatCannotBeMadeFail)
+{
+    HTTPRequest refused(String("127.0.0.1"), HttpFixtureServer::ClosedPort(), String("/data.bin"), String(),
+        ProxySettings(), true);
+    RunToEnd(refused);
+    EXPECT_TRUE(refused.IsFailed());
+    EXPECT_EQ(refused.GetStatus(), 0);
+
+    TestSupport::LogCapture log;
+    HTTPRequest badHost(String("bad host/"), 80, String("/"), String(), ProxySettings(), true);
+    EXPECT_TRUE(badHost.Update());
+    EXPECT_TRUE(badHost.IsFailed());
+    EXPECT_TRUE(Logged(log, "net|HTTPConnection::SocketOpen: Error, could not resolve host"));
+}
+
+TEST_F(ServedTest, AProxyThatRefusesIsLeftForADirectConnect)
+{
+    const auto request = Get("/data.bin", Proxy("127.0.0.1", HttpFixtureServer::ClosedPort()));
+    EXPECT_FALSE(request->IsFailed());
+    EXPECT_EQ(DataOf(*request), mFile);
+    EXPECT_TRUE(request->GetConnection()->IsProxyFailed());
+}
+
+TEST_F(ServedTest, BypassedHostsGoDirect)
+{
+    ProxySettings proxy = Proxy("127.0.0.1", HttpFixtureServer::ClosedPort());
+    proxy.mBypass = "example.test, 127.0.0.1";
+    const auto request = Get("/data.bin", proxy);
+    EXPECT_EQ(DataOf(*request), mFile);
+    EXPECT_FALSE(request->GetConnection()->IsProxyFailed());
+}
+
+TEST_F(ServedTest, BlockingModeSendsInTheConstructor)
+{
+    HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/data.bin"), String(), ProxySettings(),
+        false);
+    EXPECT_NE(request.GetConnection()->GetState(), 2);
+    RunToEnd(request);
+    EXPECT_EQ(DataOf(request), mFile);
+}

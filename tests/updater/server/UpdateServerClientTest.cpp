@@ -1,0 +1,369 @@
+#include "updater/server/UpdateServerClient.h"
+
+#include "updater/files/FileHashing.h"
+#include "updater/files/Scrambling.h"
+#include "updater/network/HttpSettings.h"
+
+#include "HttpFixtureServer.h"
+#include "ServedReleases.h"
+#include "UpdaterTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using Updater::UpdateServerClient;
+using Updater::UpdateServerOptions;
+using UpdaterTest::HttpFixtureServer;
+using UpdaterTest::ServedReleases;
+using Wm3::String;
+
+namespace
+{
+
+using Files = std::map<std::string, std::string>;
+
+// Writes the files as an installation stores them.
+void Install(const std::filesystem::path& folder, const Files& files)
+{
+    for (const auto& [name, bytes] : files)
+    {
+        UpdaterTest::WriteFile(folder / name,
+            Updater::ShouldScramble(String(name.c_str())) ? UpdaterTest::Scrambled(name, bytes) : bytes);
+    }
+}
+
+void WriteSource(const std::filesystem::path& folder, const Files& files)
+{
+    for (const auto& [name, bytes] : files)
+    {
+        UpdaterTest::WriteFile(folder / name, bytes);
+    }
+}
+
+std::string Sha256Text(const std::string& bytes)
+{
+    const Updater::HashRecord record = Updater::HashBufferSha256(bytes.data(), bytes.size());
+    return Updater::HashToHex(&record);
+}
+
+bool IsFinal(int state)
+{
+    return state == 1 || state == 5 || state == 8 || state == 9;
+}
+
+// Three releases of a game: r1 starts the chain, r2 changes a.txt, r3 changes
+// b.dds and adds c.txt. The installation (the current directory) is at r1.
+class UpdateServerClientTest : public UpdaterTest::InTemporaryDirectory
+{
+protected:
+    UpdateServerClientTest()
+    {
+        UpdateServerClient::ResetRetries();
+        ServedReleases::UseTestServerKey();
+        for (const char* name : {"http_proxy", "HTTP_PROXY"})
+        {
+            SetEnvironment(name, nullptr);
+        }
+        mOptions.mGame = "g";
+        mOptions.mPlatform = "pc";
+        mOptions.mEdition = "e";
+        mOptions.mNoHash = true;
+        UpdaterTest::WriteFile("updater", mUpdaterBytes);
+        Install(Directory(), mR1);
+    }
+
+    ~UpdateServerClientTest() override
+    {
+        Updater::HttpSettings::Get() = mSavedSettings;
+        for (auto saved = mSavedEnvironment.rbegin(); saved != mSavedEnvironment.rend(); ++saved)
+        {
+            const auto& [name, value] = *saved;
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        }
+    }
+
+    void SetEnvironment(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        mSavedEnvironment.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+    }
+
+    void PublishChain(const std::function<std::string(const std::string&)>& editR2 = {})
+    {
+        Files r2 = mR1;
+        r2["a.txt"] = "alpha, second release";
+        Files r3 = r2;
+        r3["b.dds"] = "DDS bee, third release";
+        r3["sub/c.txt"] = "new in the third release";
+        WriteSource(mSources / "r1", mR1);
+        WriteSource(mSources / "r2", r2);
+        WriteSource(mSources / "r3", r3);
+        mReleases.Publish("r1", mSources / "r1");
+        mReleases.Publish("r2", mSources / "r2", editR2);
+        mReleases.Publish("r3", mSources / "r3");
+        mR3 = r3;
+    }
+
+    // Steps the client until it stops; fails the test after twenty seconds.
+    void Run(UpdateServerClient& client)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!client.Step() || !IsFinal(client.GetState()))
+        {
+            if (IsFinal(client.GetState()))
+            {
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "the client did not stop, state " << client.GetState();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    std::unique_ptr<UpdateServerClient> MakeClient(const std::string& address)
+    {
+        return std::make_unique<UpdateServerClient>(String(address.c_str()), String("updater"),
+            String(mReleases.NewestPath().c_str()), mOptions);
+    }
+
+    // The installation's files (the updater and the log aside).
+    Files Installed() const
+    {
+        Files files = UpdaterTest::FileDigests(Directory());
+        files.erase("updater");
+        files.erase("updater.log");
+        return files;
+    }
+
+    Files Expected(const Files& source) const
+    {
+        TestSupport::TempDir folder;
+        Install(folder.Path(), source);
+        return UpdaterTest::FileDigests(folder.Path());
+    }
+
+    std::vector<std::string> Paths() const
+    {
+        std::vector<std::string> paths;
+        for (std::string request : mServer.Requests())
+        {
+            paths.push_back(request.substr(0, request.find('?')));
+        }
+        return paths;
+    }
+
+    const std::string mUpdaterBytes = "updater program, release 1";
+    const Files mR1 = {{"a.txt", "alpha"}, {"b.dds", "DDS bee"}, {"game", "\x7f" "ELF game"}};
+    Files mR3;
+    TestSupport::TempDir mRoot;
+    TestSupport::TempDir mSources;
+    HttpFixtureServer mServer{mRoot.Path()};
+    ServedReleases mReleases{mRoot.Path(), mServer.GetAddress(),
+        Sha256Text(mUpdaterBytes) + " " + mServer.GetAddress() + "/g/updater"};
+    UpdateServerOptions mOptions;
+    Updater::HttpSettings mSavedSettings = Updater::HttpSettings::Get();
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnvironment;
+};
+
+}
+
+TEST_F(UpdateServerClientTest, TheChainIsWalkedBackAndOnlyThePacketsInBetweenAreFetched)
+{
+    PublishChain();
+    const auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+    EXPECT_EQ(client->GetVersionText(), "g.2");
+    EXPECT_EQ(client->GetPaketCount(), 2);
+    EXPECT_EQ(Installed(), Expected(mR3));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /g/pc/live/e/_main.txt.bin", "GET /g/pc/live/e/r2.txt.bin",
+                           "GET /g/pc/live/e/r1.txt.bin", "GET /g/files/r2_patch_pc.qar",
+                           "GET /g/files/r3_patch_pc.qar"}));
+}
+
+TEST_F(UpdateServerClientTest, AFullPacketThatDiffersIsTheOneQueued)
+{
+    // r2's changed files arrive in a packet marked full: the packet that brings
+    // them is queued, not one of r2's packets that already match.
+    PublishChain([](const std::string& text) {
+        std::string edited = text;
+        const std::size_t kind = edited.find(" patch\r\n");
+        return edited.replace(kind, 8, " install\r\n");
+    });
+    const auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+    EXPECT_EQ(Installed(), Expected(mR3));
+}
+
+TEST_F(UpdateServerClientTest, TamperedDataChangesNothingOnDisk)
+{
+    PublishChain();
+    const Files before = Installed();
+    const std::filesystem::path patch = mReleases.ArchiveFolder() / "r2_patch_pc.qar";
+    std::string archive = TestSupport::ReadFile(patch);
+    archive[archive.size() / 2] ^= 0x20;
+    TestSupport::WriteFile(patch, archive);
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_NE(UpdaterTest::Narrow(client->GetMessage()).find("\nArchive: r2_patch_pc.qar"), std::string::npos);
+    EXPECT_EQ(Installed(), before);
+
+    // A version file with one bit changed decodes to nothing readable.
+    const std::filesystem::path newest = mRoot.Path() / mReleases.NewestPath().substr(1);
+    std::string served = TestSupport::ReadFile(newest);
+    served[200] ^= 0x01;
+    TestSupport::WriteFile(newest, served);
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(Installed(), before);
+    EXPECT_EQ(Paths().back(), "GET /g/pc/live/e/_main.txt.bin");
+}
+
+TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
+{
+    mOptions.mNoHash = false;
+    const std::string newUpdater = "updater program, release 2";
+    mReleases = ServedReleases(mRoot.Path(), mServer.GetAddress(),
+        Sha256Text(newUpdater) + " " + mServer.GetAddress() + "/g/updater");
+    PublishChain();
+    TestSupport::WriteFile(mRoot.Path() / "g/updater", "updater program, tampered");
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "fail down updater");
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory()).size(), Installed().size() + 2);
+
+    TestSupport::WriteFile(mRoot.Path() / "g/updater", newUpdater);
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    ASSERT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
+    const std::string saved = client->GetUpdaterFileName().GetText();
+    EXPECT_TRUE(saved.ends_with("_updater")) << saved;
+    EXPECT_EQ(TestSupport::ReadFile(Directory() / saved), newUpdater);
+    EXPECT_EQ(Installed().count("a.txt"), 1u);
+}
+
+TEST_F(UpdateServerClientTest, TheRetryBudgetIsSixThreeOfThemThroughTheProxy)
+{
+    // The server is its own proxy: proxied requests carry the absolute form.
+    SetEnvironment("http_proxy", mServer.GetAddress().c_str());
+    SetEnvironment("no_proxy", nullptr);
+    const auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "no data");
+    const std::string proxied = "GET http://" + mServer.GetAddress() + "/g/pc/live/e/_main.txt.bin";
+    const std::string direct = "GET /g/pc/live/e/_main.txt.bin";
+    EXPECT_EQ(Paths(), (std::vector<std::string>{proxied, proxied, proxied, proxied, direct, direct, direct}));
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "retry with proxy"), 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "retry without proxy"), 3);
+
+    // The budget is the process's: the next client's first failure is one too many.
+    SetEnvironment("http_proxy", nullptr);
+    const auto next = MakeClient("127.0.0.1:" + std::to_string(HttpFixtureServer::ClosedPort()));
+    Run(*next);
+    EXPECT_EQ(next->GetState(), 1);
+    EXPECT_EQ(UpdaterTest::Narrow(next->GetMessage()), "no connection");
+}
+
+TEST_F(UpdateServerClientTest, RepliesThatAreNoVersionFileStopTheClient)
+{
+    TestSupport::WriteFile(mRoot.Path() / "page/_main.txt.bin", "<!DOCTYPE html><html></html>");
+    auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()), String("updater"),
+        String("/_doctype/x"), mOptions);
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "no data");
+
+    TestSupport::WriteFile(mRoot.Path() / "plain.bin", "not RSA-encoded");
+    client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()), String("updater"),
+        String("/plain.bin"), mOptions);
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "no data decrypted");
+}
+
+TEST_F(UpdateServerClientTest, QueriesCarryTheEncodedIdAndStayOutOfTheLog)
+{
+    PublishChain();
+    mOptions.mInstallation = "id with&and=";
+    const auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    const std::vector<std::string> requests = mServer.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_NE(requests[0].find("?r="), std::string::npos);
+    EXPECT_TRUE(requests[0].ends_with("&i=id%20with%26and%3D")) << requests[0];
+    for (const std::string& entry : UpdaterTest::UpdaterLogEntries())
+    {
+        EXPECT_EQ(entry.find('?'), std::string::npos) << entry;
+    }
+}
+
+TEST_F(UpdateServerClientTest, RollBacksAreRefused)
+{
+    PublishChain();
+    mOptions.mInstalledUpdateNumber = 3;
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "refused update 2: the installation is at update 3");
+    EXPECT_EQ(Paths().size(), 1u);
+
+    // A version file that names itself as its predecessor: a ring.
+    mOptions.mInstalledUpdateNumber = -1;
+    const std::string text = "MagicVersionFile\r\n0 host/u\r\n4\r\nring.txt.bin\r\n\r\n" + std::string(64, '1') +
+                             " host/p.qar 10 patch\r\nmissing.txt\r\n\r\n";
+    TestSupport::WriteFile(mRoot.Path() / "ring.txt", text);
+    ServedReleases::Encode(mRoot.Path() / "ring.txt", mRoot.Path() / "g/pc/live/e/ring.txt.bin");
+    client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()), String("updater"),
+        String("/g/pc/live/e/ring.txt.bin"), mOptions);
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "refused update 4: it does not precede update 4");
+    EXPECT_EQ(Installed(), Expected(mR1));
+}
+
+TEST_F(UpdateServerClientTest, ALocalVersionFileIsReadWithoutDownloads)
+{
+    PublishChain();
+    const std::string text = "MagicVersionFile\r\n0 host/u\r\n4\r\nolder.txt.bin\r\n\r\n" + std::string(64, '1') +
+                             " host/p.qar 10 patch\r\nmissing.txt\r\n\r\n";
+    UpdaterTest::WriteFile("local.txt", text);
+    mOptions.mLocalFile = "local.txt";
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 8);
+    EXPECT_EQ(client->GetVersionText(), "g.4");
+    EXPECT_TRUE(mServer.Requests().empty());
+
+    mOptions.mLocalFile = "absent.txt";
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "local file not found: absent.txt");
+}
+
+TEST_F(UpdateServerClientTest, BadPacketAddressesAreRefused)
+{
+    const std::string text = "MagicVersionFile\r\n0 host/u\r\n1\r\n\r\n\r\n" + std::string(64, '1') +
+                             " nohostorpath 10 patch\r\nmissing.txt\r\n\r\n";
+    TestSupport::WriteFile(mRoot.Path() / "bad.txt", text);
+    ServedReleases::Encode(mRoot.Path() / "bad.txt", mRoot.Path() / "bad.txt.bin");
+    const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
+        String("updater"), String("/bad.txt.bin"), mOptions);
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "Couldn't download URL: bad format.\nnohostorpath");
+}

@@ -1,0 +1,58 @@
+#include "updater/network/HTTPRequest.h"
+
+#include "updater/network/HTTPConnection.h"
+
+namespace Updater
+{
+
+HTTPRequest::HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
+    const ProxySettings& proxy, bool nonBlocking, bool secure)
+    : mConnection(std::make_unique<HTTPConnection>(false, nonBlocking))
+{
+    mConnection->SetTarget(host, port, path, secure);
+    mConnection->SetProxy(proxy);
+    mDone = !mConnection->Request(body);
+}
+
+HTTPRequest::~HTTPRequest() = default;
+
+bool HTTPRequest::Update()
+{
+    if (!mDone && mConnection->Poll(mData))
+    {
+        mDone = true;
+    }
+    return mDone;
+}
+
+bool HTTPRequest::IsFailed() const
+{
+    return mConnection->GetState() == 13;
+}
+
+char* HTTPRequest::GetData()
+{
+    return mData.GetQuantity() > 0 ? mData.GetArray() : nullptr;
+}
+
+int HTTPRequest::GetStatus() const
+{
+    return mConnection->GetStatus();
+}
+
+void HTTPRequest::GetReplyText(Wm3::String& text) const
+{
+    mConnection->GetReplyText(text);
+}
+
+int HTTPRequest::GetReceivedCount() const
+{
+    return mConnection->GetReceivedCount();
+}
+
+int HTTPRequest::GetContentLength() const
+{
+    return mConnection->GetContentLength();
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+#include "foundation/core/String.h"
+
+#include <memory>
+
+namespace Updater
+{
+
+class HTTPConnection;
+struct ProxySettings;
+
+// One transfer (target, body, proxy), polled by its owner until it is done. In
+// non-blocking mode nothing waits on the network; in blocking mode the constructor
+// returns once the request is sent. The owner then reads the status and the data
+// and deletes the request.
+class HTTPRequest
+{
+public:
+    // A GET for an empty body, else a POST. Secure: over TLS ("https").
+    HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
+        const ProxySettings& proxy, bool nonBlocking, bool secure = false);
+    ~HTTPRequest();
+    HTTPRequest(const HTTPRequest&) = delete;
+    HTTPRequest& operator=(const HTTPRequest&) = delete;
+
+    // Moves the transfer on; answers whether it is done.
+    bool Update();
+    // The connection could not be made, or the request not sent.
+    bool IsFailed() const;
+    // The body of a 200 reply once done; null when there is none.
+    char* GetData();
+    int GetLength() const { return mData.GetQuantity(); }
+    HTTPConnection* GetConnection() const { return mConnection.get(); }
+    int GetStatus() const;
+    void GetReplyText(Wm3::String& text) const;
+    int GetReceivedCount() const;
+    int GetContentLength() const;
+
+private:
+    std::unique_ptr<HTTPConnection> mConnection;
+    Wm3::Array<char> mData;
+    bool mDone = false;
+};
+
+}

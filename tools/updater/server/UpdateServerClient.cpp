@@ -1,0 +1,595 @@
+#include "updater/server/UpdateServerClient.h"
+
+#include "foundation/services/HardwareInfo.h"
+#include "system/ScrambleFileData.h"
+#include "updater/codec/ServerData.h"
+#include "updater/files/FileHashCache.h"
+#include "updater/files/FileHashing.h"
+#include "updater/files/Scrambling.h"
+#include "updater/foundation/UrlEncode.h"
+#include "updater/logging/UpdaterLog.h"
+#include "updater/network/HTTPRequest.h"
+#include "updater/network/UniqueId.h"
+#include "updater/package/PaketArchive.h"
+#include "updater/package/VersionFile.h"
+#include "updater/text/TextConversions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace Updater
+{
+
+namespace
+{
+
+int sRetryCount = 0;
+
+unsigned TickCount()
+{
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    return Wm3::String(text.c_str()).StartsWithNoCase(Wm3::String(prefix));
+}
+
+// Addresses in logs and messages lose their query: it carries the installation
+// id and the machine's description.
+std::string WithoutQuery(const Wm3::String& url)
+{
+    const std::string text(url.GetText());
+    return text.substr(0, text.find('?'));
+}
+
+// The part after the last '/'; empty when there is none.
+Wm3::String NameAfterLastSlash(const Wm3::String& url)
+{
+    const int slash = url.FindLastChar('/');
+    return slash < 0 ? Wm3::String() : url.GetSubstringFrom(slash + 1);
+}
+
+}
+
+UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::String& updaterFileName,
+    const Wm3::String& versionFilePath, const UpdateServerOptions& options, const UpdateServerTexts& texts)
+    : mHost(host),
+      mPort(StartsWithNoCase(host.GetText(), "https://") ? 443 : 80),
+      mUpdaterFileName(updaterFileName),
+      mVersionFilePath(versionFilePath),
+      mStartTick(TickCount()),
+      mNowTick(mStartTick),
+      mUseProxy(ReadProxySettings(mProxy)),
+      mOptions(options),
+      mTexts(texts)
+{
+    const std::optional<HashRecord> record = CachedFileHash(updaterFileName);
+    mUpdaterHash = Wm3::String(HashToHex(record ? &*record : nullptr).c_str());
+}
+
+UpdateServerClient::~UpdateServerClient()
+{
+    SetFileHashCacheEnabled(false);
+    ClearFileHashCache();
+}
+
+void UpdateServerClient::ResetRetries()
+{
+    sRetryCount = 0;
+}
+
+void UpdateServerClient::SetMessage(const std::string& text)
+{
+    mMessage = Utf8ToWideString(text.c_str());
+}
+
+void UpdateServerClient::AppendMessage(const std::string& text)
+{
+    mMessage += Utf8ToWideString(text.c_str());
+}
+
+int UpdateServerClient::GetProgressTotal() const
+{
+    if (mState == 4)
+    {
+        return mRequest ? mRequest->GetLength() : 1;
+    }
+    return static_cast<int>(std::clamp<long long>(mTotalBytes, 1, INT_MAX));
+}
+
+int UpdateServerClient::GetProgressDone() const
+{
+    const long long done = mBytesDone + (mRequest ? mRequest->GetReceivedCount() : 0);
+    return static_cast<int>(std::min<long long>(done, INT_MAX));
+}
+
+Wm3::String UpdateServerClient::ServerBase() const
+{
+    const std::string host(mHost.GetText());
+    const std::size_t scheme = host.find("://");
+    const std::size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    if (host.find(':', authority) != std::string::npos)
+    {
+        return mHost;
+    }
+    return mHost + Wm3::String(":") + Wm3::String(std::to_string(mPort).c_str());
+}
+
+Wm3::String UpdateServerClient::BuildUrl(bool withDevice, const Wm3::String& url) const
+{
+    Wm3::String built = url + Wm3::String("?r=") + MakeUniqueId();
+    const Wm3::HardwareInfo* hardware = withDevice ? Wm3::HardwareInfo::GetInstance() : nullptr;
+    if (hardware)
+    {
+        built += Wm3::String("&d=") + Wm3::UrlEncode(hardware->GetEncodedReport());
+    }
+    if (!mOptions.mInstallation.IsEmpty())
+    {
+        built += Wm3::String("&i=") + Wm3::UrlEncode(mOptions.mInstallation);
+    }
+    return built;
+}
+
+void UpdateServerClient::Download(const Wm3::String& url)
+{
+    mRequest.reset();
+    if (url.IsEmpty())
+    {
+        SetMessage("Couldn't download URL: no url.\n");
+        mState = 9;
+        return;
+    }
+    mCurrentUrl = url;
+    WriteLog("download " + WithoutQuery(url));
+
+    std::string text(url.GetText());
+    const bool secure = StartsWithNoCase(text, "https://");
+    if (secure || StartsWithNoCase(text, "http://"))
+    {
+        text.erase(0, text.find("://") + 3);
+    }
+    const std::size_t slash = text.find('/');
+    const std::size_t colon = text.find(':');
+    if (slash == std::string::npos || slash == 0)
+    {
+        SetMessage("Couldn't download URL: bad format.\n" + WithoutQuery(url));
+        mState = 9;
+        return;
+    }
+    const Wm3::String path(text.substr(slash).c_str());
+    std::string host = text.substr(0, slash);
+    int port = secure ? 443 : 80;
+    if (colon != std::string::npos && colon > 0 && colon + 1 < slash)
+    {
+        const int given = std::atoi(text.c_str() + colon + 1);
+        port = given < 1 ? port : given;
+        host = text.substr(0, colon);
+    }
+    mRequest = std::make_unique<HTTPRequest>(Wm3::String(host.c_str()), port, path, Wm3::String(),
+        mUseProxy ? mProxy : ProxySettings(), true, secure);
+}
+
+bool UpdateServerClient::RetryWithProxy()
+{
+    if (sRetryCount < 6)
+    {
+        if (sRetryCount > 2)
+        {
+            mUseProxy = false;
+        }
+        ++sRetryCount;
+        WriteLog(mUseProxy ? "retry with proxy" : "retry without proxy");
+        return true;
+    }
+    WriteLog("offline");
+    mMessage = mTexts.mNoConnection;
+    mState = 1;
+    return false;
+}
+
+int UpdateServerClient::ReportMissingFile()
+{
+    if (mRequest->IsFailed())
+    {
+        if (RetryWithProxy())
+        {
+            return 1;
+        }
+        mMessage = mTexts.mNoConnection;
+        mState = 1;
+        return 2;
+    }
+    const int status = mRequest->GetStatus();
+    const int length = mRequest->GetLength();
+    if (status == 200 && length > 0)
+    {
+        if (length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
+        {
+            mMessage = mTexts.mNoData;
+            mState = 9;
+        }
+        else
+        {
+            return 0;
+        }
+    }
+    else if (status == 200)
+    {
+        mMessage = mTexts.mNoConnection;
+        if (RetryWithProxy())
+        {
+            return 1;
+        }
+        mState = 1;
+    }
+    else
+    {
+        SetMessage("Server did not have the file:\n" + WithoutQuery(mCurrentUrl) + "\nHTTP " + std::to_string(status));
+        if (status > 0 && length > 0)
+        {
+            mState = 9;
+            Wm3::String reply;
+            mRequest->GetReplyText(reply);
+            WriteLog(reply.GetText());
+        }
+        else if (RetryWithProxy())
+        {
+            return 1;
+        }
+        else if (status != 0)
+        {
+            mMessage = mTexts.mNoData;
+            mState = 9;
+        }
+        else
+        {
+            mMessage = mTexts.mNoConnection;
+            mState = 1;
+        }
+    }
+    if (mFullPaketPending)
+    {
+        mMessage = mTexts.mCorruptInstallation;
+    }
+    return 2;
+}
+
+bool UpdateServerClient::Step()
+{
+    mNowTick = TickCount();
+    switch (mState)
+    {
+    case 0:
+        if (mHost.IsEmpty())
+        {
+            mState = 9;
+            return true;
+        }
+        SetFileHashCacheEnabled(true);
+        if (mOptions.mLocalFile.IsEmpty())
+        {
+            mCurrentUrl = ServerBase() + mVersionFilePath;
+            Download(BuildUrl(true, mCurrentUrl));
+        }
+        if (mState == 0)
+        {
+            mState = 2;
+        }
+        return false;
+    case 2:
+        if (!mOptions.mLocalFile.IsEmpty())
+        {
+            ReadLocalVersionFile();
+            return false;
+        }
+        return StepVersionDownload();
+    case 10:
+        if (!mVersionFile)
+        {
+            SetMessage("version check error");
+            mState = 9;
+            return true;
+        }
+        if (mVersionFile->Parse())
+        {
+            const std::unique_ptr<VersionFile> parsed = std::move(mVersionFile);
+            CheckVersion(*parsed, mFirst);
+        }
+        return false;
+    case 3:
+        SetFileHashCacheEnabled(false);
+        ClearFileHashCache();
+        for (const PaketInfo& paket : mQueue)
+        {
+            mTotalBytes += paket.GetSize();
+            ++mPaketCount;
+        }
+        StartNextDownload();
+        return false;
+    case 4:
+        switch (PollDownload(mTexts.mFailDownUpdater))
+        {
+        case DownloadPoll::Running:
+            return false;
+        case DownloadPoll::Retry:
+            Download(mCurrentUrl);
+            return false;
+        case DownloadPoll::Stopped:
+            return true;
+        case DownloadPoll::Arrived:
+            break;
+        }
+        StepUpdater();
+        return false;
+    case 6:
+        return StepPaket();
+    case 7:
+        StartNextDownload();
+        return false;
+    case 1:
+    case 5:
+    case 8:
+        return false;
+    default:
+        return true;
+    }
+}
+
+UpdateServerClient::DownloadPoll UpdateServerClient::PollDownload(const std::u16string& noRequestText)
+{
+    if (!mRequest)
+    {
+        mMessage = noRequestText;
+        mState = 9;
+        return DownloadPoll::Stopped;
+    }
+    if (!mRequest->Update())
+    {
+        return DownloadPoll::Running;
+    }
+    switch (ReportMissingFile())
+    {
+    case 0:
+        return DownloadPoll::Arrived;
+    case 1:
+        return DownloadPoll::Retry;
+    default:
+        return DownloadPoll::Stopped;
+    }
+}
+
+bool UpdateServerClient::StepVersionDownload()
+{
+    switch (PollDownload(mTexts.mNoConnection))
+    {
+    case DownloadPoll::Running:
+        return false;
+    case DownloadPoll::Retry:
+        Download(mCurrentUrl);
+        return false;
+    case DownloadPoll::Stopped:
+        return true;
+    case DownloadPoll::Arrived:
+        break;
+    }
+    Wm3::Array<char> plain;
+    if (!DecryptServerData(mRequest->GetData(), mRequest->GetLength(), plain))
+    {
+        SetMessage("no data decrypted");
+        mState = 9;
+        return true;
+    }
+    std::string text;
+    if (!UnpackCompressedBuffer(plain, text))
+    {
+        SetMessage("unzip error");
+        mState = 9;
+        return true;
+    }
+    mRequest.reset();
+    mFirst = mVersionFilesFetched == 0;
+    mVersionFile = std::make_unique<VersionFile>(text.c_str());
+    ++mVersionFilesFetched;
+    mState = 10;
+    return false;
+}
+
+void UpdateServerClient::ReadLocalVersionFile()
+{
+    const std::string name(mOptions.mLocalFile.GetText());
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+    {
+        SetMessage("local file not found: " + name);
+        mState = 9;
+        return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+    {
+        SetMessage("read error from local file: " + name);
+        mState = 9;
+        return;
+    }
+    mFirst = true;
+    mVersionFile = std::make_unique<VersionFile>(text.c_str());
+    mState = 10;
+}
+
+void UpdateServerClient::StepUpdater()
+{
+    // The new updater is started once saved: it must be the one the version file
+    // names.
+    const HashRecord record = HashBufferSha256(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()));
+    if (HashToHex(&record) != mUpdaterHash.GetText())
+    {
+        WriteLog(std::string("updater refused, its hash differs: ") + mUpdaterFileName.GetText());
+        mMessage = mTexts.mFailDownUpdater;
+        mState = 9;
+        mRequest.reset();
+        return;
+    }
+    mState = 5;
+    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mUpdaterFileName;
+    mUpdaterFileName = name;
+    if (!WriteFileScrambled(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()), name,
+            Wm3::String()))
+    {
+        mMessage += mTexts.mFailFileUpdate;
+        AppendMessage(name.GetText());
+        mState = 9;
+    }
+    mRequest.reset();
+}
+
+bool UpdateServerClient::StepPaket()
+{
+    switch (PollDownload(mTexts.mNoConnection))
+    {
+    case DownloadPoll::Running:
+        return false;
+    case DownloadPoll::Retry:
+        StartNextDownload();
+        return false;
+    case DownloadPoll::Stopped:
+        return true;
+    case DownloadPoll::Arrived:
+        break;
+    }
+    mState = 7;
+    if (!SavePaket(mQueue.front()))
+    {
+        mState = 9;
+    }
+    mBytesDone += mRequest->GetLength();
+    mRequest.reset();
+    mQueue.pop_front();
+    return false;
+}
+
+void UpdateServerClient::StartNextDownload()
+{
+    if (mQueue.empty())
+    {
+        mState = 8;
+        return;
+    }
+    mState = 6;
+    mUpdaterFileName = NameAfterLastSlash(mQueue.front().GetUrl());
+    Download(mQueue.front().GetUrl());
+}
+
+bool UpdateServerClient::SavePaket(const PaketInfo& paket)
+{
+    const Wm3::String name = NameAfterLastSlash(paket.GetUrl());
+    WriteLog(std::string("paket ") + name.GetText());
+    if (!mRequest)
+    {
+        SetMessage("Nothing to save.\n");
+        return false;
+    }
+    if (!mRequest->GetData() || mRequest->GetLength() == 0)
+    {
+        SetMessage(std::string("no data to save.\n") + name.GetText());
+        return false;
+    }
+    Wm3::ScrambleFileData(name, mRequest->GetData(), mRequest->GetLength());
+    PaketInstall install;
+    install.mFailFileUpdateText = mTexts.mFailFileUpdate;
+    install.mWrongPaketHashText = mTexts.mWrongPaketHash;
+    mMessage.clear();
+    if (!ReadPaketArchive(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()), mMessage, &paket,
+            install))
+    {
+        AppendMessage(std::string("\nArchive: ") + name.GetText());
+        return false;
+    }
+    return true;
+}
+
+void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first)
+{
+    const int number = versionFile.GetUpdateNumber();
+    WriteLog("version " + std::to_string(number));
+    if (versionFile.HasError())
+    {
+        mMessage = versionFile.GetMessage();
+        mState = 9;
+        return;
+    }
+    // No roll-back: the newest version is never older than the installed one, and
+    // each older version file is older than the one that named it.
+    if ((first && number < mOptions.mInstalledUpdateNumber) || (!first && number >= mPreviousUpdateNumber))
+    {
+        SetMessage("refused update " + std::to_string(number) +
+                   (first ? ": the installation is at update " + std::to_string(mOptions.mInstalledUpdateNumber)
+                          : ": it does not precede update " + std::to_string(mPreviousUpdateNumber)));
+        WriteLog("version refused");
+        mState = 9;
+        return;
+    }
+    if (first)
+    {
+        mVersionText = std::string(mOptions.mGame.GetText()) + "." + std::to_string(number);
+        for (const Wm3::String& module : mOptions.mModules)
+        {
+            mVersionText += std::string(".") + module.GetText();
+        }
+        if (!mOptions.mNoHash && versionFile.GetUpdaterHash() != mUpdaterHash)
+        {
+            mState = 4;
+            mUpdaterHash = versionFile.GetUpdaterHash();
+            mUpdaterFileName = versionFile.GetUpdaterName();
+            Download(versionFile.GetUpdaterAddress());
+            return;
+        }
+    }
+    if (versionFile.GetDifferingPackets().empty())
+    {
+        // The installation is at this version: each newer one's first differing
+        // packet brings it one step on, oldest first.
+        for (const VersionFile& newer : mHistory)
+        {
+            const PaketInfo& paket = newer.GetDifferingPackets().front();
+            mFullPaketPending = mFullPaketPending || paket.IsFull();
+            mQueue.push_front(paket);
+        }
+        mState = 3;
+        return;
+    }
+    mHistory.push_back(versionFile);
+    if (versionFile.GetVersionHash().IsEmpty() || number == 0)
+    {
+        for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
+        {
+            mFullPaketPending = mFullPaketPending || paket.IsFull();
+            mQueue.push_back(paket);
+        }
+        mState = 3;
+        return;
+    }
+    if (!mOptions.mLocalFile.IsEmpty())
+    {
+        mState = 3;
+        return;
+    }
+    mPreviousUpdateNumber = number;
+    mVersionFilePath = Wm3::String("/") + mOptions.mGame + Wm3::String("/") + mOptions.mPlatform +
+                       Wm3::String(mOptions.mTest ? "/test/" : "/live/") + mOptions.mEdition + Wm3::String("/") +
+                       versionFile.GetVersionHash();
+    mCurrentUrl = ServerBase() + mVersionFilePath;
+    Download(BuildUrl(false, mCurrentUrl));
+    if (mState == 10)
+    {
+        mState = 2;
+    }
+}
+
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "foundation/core/String.h"
+#include "updater/network/ProxySettings.h"
+#include "updater/package/PaketInfo.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Updater
+{
+
+class HTTPRequest;
+class VersionFile;
+
+// The application's values the client reads: the game, platform and edition that
+// name the version files on the server, the modules, and the options "test" (the
+// test branch), "local" (a version file read from disk instead), "nohash" (never
+// renew the updater) and "installation" (the installation id sent along). The
+// installed update number, when the application knows it, stops a roll-back to
+// an older version.
+struct UpdateServerOptions
+{
+    Wm3::String mGame;
+    Wm3::String mPlatform;
+    Wm3::String mEdition;
+    std::vector<Wm3::String> mModules;
+    bool mTest = false;
+    Wm3::String mLocalFile;
+    bool mNoHash = false;
+    Wm3::String mInstallation;
+    int mInstalledUpdateNumber = -1;
+};
+
+// The texts of the updater's text table that the client shows, by their keys (the
+// keys themselves where there is no table).
+struct UpdateServerTexts
+{
+    std::u16string mNoConnection = u"no connection";
+    std::u16string mFailDownUpdater = u"fail down updater";
+    std::u16string mFailFileUpdate = u"fail file update";
+    std::u16string mNoData = u"no data";
+    std::u16string mWrongPaketHash = u"wrong paket hash";
+    std::u16string mCorruptInstallation = u"corrupt installation";
+};
+
+// The updater's conversation with the update server, a step machine polled by the
+// application: each Step does one poll of the current download or reads one line
+// of a version file. It fetches the newest version file, renews the updater when
+// the version file names another one, walks back through the older version files
+// until one matches the installation, then downloads and installs the packets in
+// between, oldest first. Every transfer goes through one non-blocking HTTPRequest.
+//
+// States: 0 created, 1 offline (final), 2 fetching a version file, 3 packets
+// chosen, 4 fetching a new updater, 5 new updater saved (final), 6 fetching a
+// packet, 7 packet saved, 8 installation up to date (final), 9 error (final; the
+// message says which), 10 reading a version file.
+//
+// Downloads that fail are retried within one budget of six per process: the first
+// three through the proxy (when there is one), the last three direct.
+class UpdateServerClient
+{
+public:
+    // The server's host ("[https://]host[:port]"; port 80, or 443 with https), the
+    // updater's own file and the path of the newest version file on the server.
+    UpdateServerClient(const Wm3::String& host, const Wm3::String& updaterFileName, const Wm3::String& versionFilePath,
+        const UpdateServerOptions& options, const UpdateServerTexts& texts = UpdateServerTexts());
+    ~UpdateServerClient();
+    UpdateServerClient(const UpdateServerClient&) = delete;
+    UpdateServerClient& operator=(const UpdateServerClient&) = delete;
+
+    // True when the client has stopped in a final or error state.
+    bool Step();
+    int GetState() const { return mState; }
+    bool IsQueueEmpty() const { return mQueue.empty(); }
+    // The updater's file name; in state 5 the name the new updater was saved as.
+    const Wm3::String& GetUpdaterFileName() const { return mUpdaterFileName; }
+    // game "." update number, then "." and each module; empty before a version file.
+    const std::string& GetVersionText() const { return mVersionText; }
+    const std::u16string& GetMessage() const { return mMessage; }
+    int GetProgressTotal() const;
+    int GetProgressDone() const;
+    // Milliseconds from construction to the latest step.
+    unsigned GetElapsedTime() const { return mNowTick - mStartTick; }
+    // The version file being read, or null.
+    const VersionFile* GetVersionFile() const { return mVersionFile.get(); }
+    int GetPaketCount() const { return mPaketCount; }
+    int GetPreviousUpdateNumber() const { return mPreviousUpdateNumber; }
+
+    // A new run of the update: the retry budget is whole again.
+    static void ResetRetries();
+
+private:
+    enum class DownloadPoll
+    {
+        Running,
+        Retry,
+        Stopped,
+        Arrived
+    };
+
+    void CheckVersion(const VersionFile& versionFile, bool first);
+    void Download(const Wm3::String& url);
+    void StartNextDownload();
+    // 0: take the data; 1: a retry has been arranged; 2: give up.
+    int ReportMissingFile();
+    // Polls the current download and judges it once it has ended; without one the
+    // client stops with the text.
+    DownloadPoll PollDownload(const std::u16string& noRequestText);
+    bool RetryWithProxy();
+    Wm3::String BuildUrl(bool withDevice, const Wm3::String& url) const;
+    bool SavePaket(const PaketInfo& paket);
+    // Step's halves for a version file: from the server, or from disk.
+    bool StepVersionDownload();
+    void ReadLocalVersionFile();
+    void StepUpdater();
+    bool StepPaket();
+    // host[:port] as the server's addresses begin.
+    Wm3::String ServerBase() const;
+    void SetMessage(const std::string& text);
+    void AppendMessage(const std::string& text);
+
+    Wm3::String mHost;
+    int mPort;
+    int mState = 0;
+    std::unique_ptr<HTTPRequest> mRequest;
+    std::u16string mMessage;
+    Wm3::String mUpdaterFileName;
+    Wm3::String mUpdaterHash;
+    std::string mVersionText;
+    Wm3::String mCurrentUrl;
+    Wm3::String mVersionFilePath;
+    std::unique_ptr<VersionFile> mVersionFile;
+    bool mFirst = false;
+    int mVersionFilesFetched = 0;
+    std::vector<VersionFile> mHistory;
+    std::deque<PaketInfo> mQueue;
+    int mPreviousUpdateNumber = 0;
+    int mPaketCount = 0;
+    long long mTotalBytes = 0;
+    long long mBytesDone = 0;
+    unsigned mStartTick;
+    unsigned mNowTick;
+    ProxySettings mProxy;
+    bool mUseProxy;
+    bool mFullPaketPending = false;
+    UpdateServerOptions mOptions;
+    UpdateServerTexts mTexts;
+};
+
+}
