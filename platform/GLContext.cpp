@@ -5,6 +5,7 @@
 #include "platform/x11/X11Windows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -421,6 +422,21 @@ bool SetSwapInterval(int interval)
         return false;
     }
     return egl->SwapInterval(egl->GetCurrentDisplay(), interval) == EGL_TRUE;
+}
+
+bool ListsExtension(const char* extensions, const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    for (const char* at = extensions ? std::strstr(extensions, name) : nullptr; at; at = std::strstr(at + 1, name))
+    {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 GLProc GetGLProcAddress(const char* name)

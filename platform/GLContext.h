@@ -78,6 +78,10 @@ bool SwapGLBuffers(GLDevice device);
 // The number of frames a swap of the current context's device waits for (0: none).
 bool SetSwapInterval(int interval);
 
+// True when the space-separated extension list (GL's or EGL's) names the
+// extension as a whole word; false for a null list.
+bool ListsExtension(const char* extensions, const char* name);
+
 // The address of a GL entry point by name, or null when GL is not available.
 // Mesa answers every "gl..." name, offered or not: whether the current context
 // offers an entry point follows from its version and extension string.

@@ -1,8 +1,9 @@
 #include "platform/egl/EglLibrary.h"
 
+#include "platform/GLContext.h"
+
 #include <dlfcn.h>
 
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -71,25 +72,9 @@ Library* OpenLibrary()
     return new Library(library);
 }
 
-// True when the space-separated list holds the name as a whole word.
-bool HasWord(const char* list, const char* name)
-{
-    const std::size_t length = std::strlen(name);
-    for (const char* at = list ? std::strstr(list, name) : nullptr; at; at = std::strstr(at + 1, name))
-    {
-        const bool starts = at == list || at[-1] == ' ';
-        const bool ends = at[length] == '\0' || at[length] == ' ';
-        if (starts && ends)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 EGLDisplay InitializeDisplay(const Library& library, EGLenum platform, void* nativeDisplay)
 {
-    if (!HasWord(library.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS),
+    if (!ListsExtension(library.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS),
             platform == EGL_PLATFORM_X11_KHR ? "EGL_KHR_platform_x11" : "EGL_MESA_platform_surfaceless"))
     {
         return EGL_NO_DISPLAY;
