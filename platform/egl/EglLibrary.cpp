@@ -119,6 +119,10 @@ EGLDisplay GetX11Display(void* connection)
     {
         return EGL_NO_DISPLAY;
     }
+    // The headless display, made once and kept, holds Mesa's driver for the life
+    // of the process: terminating the last display would unload it (and the LLVM
+    // under it), and a display opened later would load it again.
+    GetHeadlessDisplay();
     DisplayState& state = State();
     std::lock_guard<std::mutex> lock(state.mLock);
     auto found = state.mX11.find(connection);

@@ -44,8 +44,8 @@ const Library* GetLibrary();
 // The initialized display of Mesa's surfaceless platform, for drawing without a
 // window system; EGL_NO_DISPLAY when there is none. Made once and kept.
 EGLDisplay GetHeadlessDisplay();
-// The initialized display for an X11 connection (a Display*), made on first use;
-// EGL_NO_DISPLAY when EGL cannot draw on it.
+// The initialized display for an X11 connection (a Display*), made on first use
+// after the headless one; EGL_NO_DISPLAY when EGL cannot draw on it.
 EGLDisplay GetX11Display(void* connection);
 // The X11 connection is closing: its EGL display is terminated first, which ends
 // every surface and context on it (a context current on this thread is released).
