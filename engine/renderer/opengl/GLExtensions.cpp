@@ -71,23 +71,24 @@ struct GroupTable
         return size;
     }
 
-    // Asks for every entry point of the groups first to end - 1, in order; a
-    // group's entry points are asked for only when it is offered.
+    // Asks for every entry point of the groups first to end - 1, in order (the
+    // entries are in group order); a group's entry points are asked for only
+    // when it is offered.
     template <class Offered, class Lookup>
     void Load(int firstGroup, int endGroup, Offered offered, Lookup lookup)
     {
         int entry = 0;
+        while (entry < mEntryCount && mEntries[entry].mGroup < firstGroup)
+        {
+            ++entry;
+        }
         for (int group = firstGroup; group < endGroup; ++group)
         {
             const bool isOffered = offered(mNames[group]);
             mCounts[group] = 0;
             int size = 0;
-            for (; entry < mEntryCount && mEntries[entry].mGroup <= group; ++entry)
+            for (; entry < mEntryCount && mEntries[entry].mGroup == group; ++entry)
             {
-                if (mEntries[entry].mGroup < group)
-                {
-                    continue;
-                }
                 GLEntryPoint& point = *mEntries[entry].mEntry;
                 point.SetAddress(isOffered ? lookup(point.GetName()) : nullptr);
                 mCounts[group] += point ? 1 : 0;
