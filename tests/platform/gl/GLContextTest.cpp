@@ -251,3 +251,29 @@ TEST_F(GLContextTest, DeletingTheCurrentContextReleasesIt)
     EXPECT_EQ(gl.GetString(GL_VERSION), nullptr) << "no context is current";
     EXPECT_FALSE(Platform::SetSwapInterval(0));
 }
+
+TEST(GLExtensionListTest, AnExtensionIsNamedOnlyAsAWholeWord)
+{
+    struct Case
+    {
+        const char* mList;
+        const char* mName;
+        bool mListed;
+    };
+    const Case cases[] = {
+        {"GL_EXT_texture3D", "GL_EXT_texture3D", true},
+        {"GL_EXT_texture GL_EXT_texture3D GL_EXT_bgra", "GL_EXT_texture3D", true},
+        {"GL_EXT_texture3D GL_EXT_texture", "GL_EXT_texture", true},
+        {"GL_EXT_texture3D", "GL_EXT_texture", false},
+        {"GL_EXT_texture3D GL_ARB_texture_env_add", "GL_EXT_texture", false},
+        {"XGL_EXT_bgra", "GL_EXT_bgra", false},
+        {"GL_EXT_bgra ", "GL_EXT_bgra", true},
+        {"", "GL_EXT_bgra", false},
+        {nullptr, "GL_EXT_bgra", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Platform::ListsExtension(c.mList, c.mName), c.mListed)
+            << (c.mList ? c.mList : "(null)") << " / " << c.mName;
+    }
+}
