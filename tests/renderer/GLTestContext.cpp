@@ -10,13 +10,7 @@ GLTestContext::GLTestContext(int width, int height)
     Platform::RegisterWindowClass("GLTestContext", &Platform::DefaultWindowProcedure);
     mWindow = Platform::CreateWindow("GLTestContext", "gl", Platform::WindowStyle::Framed, width, height);
     mDevice = Platform::GetGLDevice(mWindow);
-    Platform::PixelFormatDescriptor wanted;
-    wanted.mFlags = Platform::PFD_DRAW_TO_WINDOW | Platform::PFD_SUPPORT_OPENGL | Platform::PFD_GENERIC_ACCELERATED
-        | Platform::PFD_DOUBLEBUFFER;
-    wanted.mColorBits = 32;
-    wanted.mDepthBits = 32;
-    wanted.mStencilBits = 8;
-    const int format = Platform::ChoosePixelFormat(mDevice, wanted);
+    const int format = Platform::ChoosePixelFormat(mDevice, TestSupport::RendererPixelFormat());
     if (format == 0)
     {
         mError = "Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) offers no pixel format";

@@ -29,12 +29,7 @@ TEST_F(X11GLContextTest, DrawsIntoTheWindowAndShowsTheFrameAtTheSwap)
     SKIP_WITHOUT_XVFB(mServer);
     ShowWindow();
     const Platform::GLDevice device = Platform::GetGLDevice(mSystem.GetWindow());
-    Platform::PixelFormatDescriptor wanted;
-    wanted.mFlags = Platform::PFD_DRAW_TO_WINDOW | Platform::PFD_SUPPORT_OPENGL | Platform::PFD_DOUBLEBUFFER;
-    wanted.mColorBits = 32;
-    wanted.mDepthBits = 32;
-    wanted.mStencilBits = 8;
-    const int format = Platform::ChoosePixelFormat(device, wanted);
+    const int format = Platform::ChoosePixelFormat(device, TestSupport::RendererPixelFormat());
     if (format == 0)
     {
         GTEST_SKIP() << "no OpenGL on the X server: Mesa's EGL offers no window format";

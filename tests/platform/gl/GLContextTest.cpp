@@ -60,19 +60,6 @@ struct GL
     void (*Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
 };
 
-// What the renderer asks for by default: a double-buffered window format of 32
-// colour bits, 32 depth bits and 8 stencil bits.
-PixelFormatDescriptor RendererDefault()
-{
-    PixelFormatDescriptor wanted;
-    wanted.mFlags = Platform::PFD_DRAW_TO_WINDOW | Platform::PFD_SUPPORT_OPENGL | Platform::PFD_GENERIC_ACCELERATED
-        | Platform::PFD_DOUBLEBUFFER;
-    wanted.mColorBits = 32;
-    wanted.mDepthBits = 32;
-    wanted.mStencilBits = 8;
-    return wanted;
-}
-
 // A hidden headless window of 64 x 32 and its device.
 class GLContextTest : public ::testing::Test
 {
@@ -101,7 +88,7 @@ protected:
     // with the test skipped, where GL cannot be had.
     bool MakeCurrent()
     {
-        const int format = Platform::ChoosePixelFormat(mDevice, RendererDefault());
+        const int format = Platform::ChoosePixelFormat(mDevice, TestSupport::RendererPixelFormat());
         if (format == 0)
         {
             return false;
@@ -167,7 +154,7 @@ TEST_F(GLContextTest, TheOffscreenSurfaceFollowsTheClientSizeAtTheNextSwap)
 
 TEST_F(GLContextTest, ChoosingPrefersTheBuffersAskedForThenTheClosestSizes)
 {
-    SKIP_WITHOUT_GL(Platform::ChoosePixelFormat(mDevice, RendererDefault()) != 0);
+    SKIP_WITHOUT_GL(Platform::ChoosePixelFormat(mDevice, TestSupport::RendererPixelFormat()) != 0);
     struct Case
     {
         int mColor, mDepth, mStencil;
@@ -186,7 +173,7 @@ TEST_F(GLContextTest, ChoosingPrefersTheBuffersAskedForThenTheClosestSizes)
     };
     for (const Case& c : cases)
     {
-        PixelFormatDescriptor wanted = RendererDefault();
+        PixelFormatDescriptor wanted = TestSupport::RendererPixelFormat();
         wanted.mColorBits = c.mColor;
         wanted.mDepthBits = c.mDepth;
         wanted.mStencilBits = c.mStencil;
@@ -205,7 +192,7 @@ TEST_F(GLContextTest, ChoosingPrefersTheBuffersAskedForThenTheClosestSizes)
 
 TEST_F(GLContextTest, AFormatIsSetOnceAndAContextNeedsIt)
 {
-    const int format = Platform::ChoosePixelFormat(mDevice, RendererDefault());
+    const int format = Platform::ChoosePixelFormat(mDevice, TestSupport::RendererPixelFormat());
     SKIP_WITHOUT_GL(format != 0);
     PixelFormatDescriptor descriptor;
     const int count = Platform::DescribePixelFormat(mDevice, format, descriptor);
