@@ -37,10 +37,16 @@ endfunction()
 
 # A test program from every source of the current folder and its sub-folders, each
 # test a CTest case; helpers at the folder's top are included by their bare names.
+# A sub-folder with a CMakeLists.txt of its own is a test program of its own.
 # SUPPORT names the helpers' library (test_support unless given).
 function(engine_test name)
   cmake_parse_arguments(ARG "" "LABEL;SUPPORT" "LIBRARIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(program IN LISTS own_programs)
+    get_filename_component(folder ${program} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/")
+  endforeach()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   engine_link(${name} PRIVATE ${ARG_LIBRARIES})

@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include "platform/egl/EglLibrary.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Windows.h"
 
@@ -82,6 +83,7 @@ void CloseDisplay()
     }
     if (connection)
     {
+        Egl::ForgetX11Display(connection);
         X11::ForgetNativeWindows(connection);
         XCloseDisplay(connection);
     }

@@ -4,8 +4,9 @@
 
 // The Windows numeric values the engine relies on: window messages and commands,
 // virtual-key codes, the buffered-input devices' key codes, offsets and result
-// codes, display-change and joystick results. The platform layer speaks in these
-// values, so the engine's tables and log lines keep the numbers the system pins.
+// codes, display-change and joystick results, pixel-format flags. The platform
+// layer speaks in these values, so the engine's tables and log lines keep the
+// numbers the system pins.
 namespace Platform
 {
 
@@ -247,5 +248,14 @@ constexpr int DISP_CHANGE_BADMODE = -2;
 constexpr unsigned int JOYERR_NOERROR = 0;
 constexpr unsigned int JOYERR_PARMS = 165;
 constexpr unsigned int JOYERR_UNPLUGGED = 167;
+
+// ---- pixel formats ----
+constexpr std::uint32_t PFD_DOUBLEBUFFER = 0x00000001;
+constexpr std::uint32_t PFD_DRAW_TO_WINDOW = 0x00000004;
+constexpr std::uint32_t PFD_SUPPORT_OPENGL = 0x00000020;
+// A format of the operating system's own software renderer.
+constexpr std::uint32_t PFD_GENERIC_FORMAT = 0x00000040;
+constexpr std::uint32_t PFD_GENERIC_ACCELERATED = 0x00001000;
+constexpr int PFD_TYPE_RGBA = 0;
 
 }
