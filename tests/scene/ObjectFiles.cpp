@@ -55,4 +55,52 @@ float ReadFloat(const Bytes& bytes, std::size_t offset)
     return std::bit_cast<float>(ReadInt(bytes, offset));
 }
 
+FileWriter::FileWriter(int minor)
+{
+    const std::string header = "Corvantisel Object File 1.0" + std::to_string(minor);
+    mBytes.assign(header.begin(), header.end());
+    mBytes.push_back('\0');
+}
+
+FileWriter& FileWriter::Byte(int value)
+{
+    mBytes.push_back(static_cast<char>(value));
+    return *this;
+}
+
+FileWriter& FileWriter::Int(std::int32_t value)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        mBytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * b)));
+    }
+    return *this;
+}
+
+FileWriter& FileWriter::Float(float value)
+{
+    return Int(std::bit_cast<std::int32_t>(value));
+}
+
+FileWriter& FileWriter::Text(const std::string& text)
+{
+    Int(static_cast<std::int32_t>(text.size()));
+    mBytes.insert(mBytes.end(), text.begin(), text.end());
+    return *this;
+}
+
+FileWriter& FileWriter::Identity()
+{
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (float value : matrix)
+    {
+        Float(value);
+    }
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+    {
+        Float(value);
+    }
+    return Byte(1).Byte(1).Byte(1);
+}
+
 }

@@ -32,4 +32,24 @@ std::size_t AfterName(const Bytes& bytes, const std::string& name);
 std::int32_t ReadInt(const Bytes& bytes, std::size_t offset);
 float ReadFloat(const Bytes& bytes, std::size_t offset);
 
+// Writes object-file bytes by hand, for versions the engine no longer writes.
+class FileWriter
+{
+public:
+    // The header of version 1.0n.
+    explicit FileWriter(int minor);
+
+    FileWriter& Byte(int value);
+    FileWriter& Int(std::int32_t value);
+    FileWriter& Float(float value);
+    // An int32 length and the bytes.
+    FileWriter& Text(const std::string& text);
+    // The 63 bytes of the identity transformation.
+    FileWriter& Identity();
+    const Bytes& Get() const { return mBytes; }
+
+private:
+    Bytes mBytes;
+};
+
 }
