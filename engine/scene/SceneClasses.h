@@ -4,6 +4,23 @@
 // class from the including file, as the converter does for the whole engine, and
 // queues the creation of the default render states.
 
+#include "scene/bounds/BoundingVolume.h"
+#include "scene/bounds/BoxBV.h"
+#include "scene/bounds/SphereBV.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/ParallelCamera.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/geometry/Geometry.h"
+#include "scene/geometry/ScreenPolygon.h"
+#include "scene/geometry/TriMesh.h"
+#include "scene/graph/BillboardNode.h"
+#include "scene/graph/Light.h"
+#include "scene/graph/Locator.h"
+#include "scene/graph/Node.h"
+#include "scene/graph/ScalingBillboardNode.h"
+#include "scene/graph/Spatial.h"
+#include "scene/graph/SwitchNode.h"
+#include "scene/renderer/Effect.h"
 #include "scene/states/AlphaState.h"
 #include "scene/states/ColorBufferState.h"
 #include "scene/states/ColorState.h"
