@@ -237,14 +237,4 @@ BENCHMARK(BM_GeometricUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderStateUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullAndDraw)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -105,12 +105,6 @@ Vector3f Camera::GetWorldLocation() const
     return mWorld.GetTranslate();
 }
 
-Vector3f Camera::GetWorldAxis(int column) const
-{
-    const Matrix3f& rotation = mWorld.GetRotate();
-    return Vector3f(rotation(0, column), rotation(1, column), rotation(2, column));
-}
-
 Matrix4f Camera::GetViewMatrix() const
 {
     const Matrix3f transposed = mWorld.GetRotate().Transpose();

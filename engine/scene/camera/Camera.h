@@ -59,10 +59,9 @@ public:
     void GetPixelViewport(float& left, float& right, float& top, float& bottom) const;
     bool IsPixelViewport() const { return mPixelViewportFlag; }
 
-    // The world frame: the eye and the right (0), up (1) and view (2) directions,
-    // the columns of the world rotation.
+    // The world frame: the eye, and (GetWorldAxis) the right (0), up (1) and view
+    // (2) directions.
     Vector3f GetWorldLocation() const;
-    Vector3f GetWorldAxis(int column) const;
 
     // The world-to-eye matrix: the transposed world rotation over the translation
     // -(R^T E); no scale is divided out.

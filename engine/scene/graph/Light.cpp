@@ -33,20 +33,17 @@ Vector3f Light::GetPosition() const
 
 Vector3f Light::GetDirection() const
 {
-    const Matrix3f& rotation = mWorld.GetRotate();
-    return Vector3f(rotation(0, 0), rotation(1, 0), rotation(2, 0));
+    return GetWorldAxis(0);
 }
 
 Vector3f Light::GetUp() const
 {
-    const Matrix3f& rotation = mWorld.GetRotate();
-    return Vector3f(rotation(0, 1), rotation(1, 1), rotation(2, 1));
+    return GetWorldAxis(1);
 }
 
 Vector3f Light::GetRight() const
 {
-    const Matrix3f& rotation = mWorld.GetRotate();
-    return Vector3f(rotation(0, 2), rotation(1, 2), rotation(2, 2));
+    return GetWorldAxis(2);
 }
 
 void Light::UpdateWorldBound()

@@ -4,7 +4,6 @@
 #include "foundation/math/Vector2f.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/camera/Camera.h"
-#include "scene/graph/BillboardNode.h"
 #include "scene/renderer/Renderer.h"
 
 #include <cmath>
@@ -42,7 +41,7 @@ Matrix4f FrustumProjection(const Camera& camera)
 }
 
 ScalingBillboardNode::ScalingBillboardNode(int maxQuantity, int growBy)
-    : Node(maxQuantity, growBy)
+    : BillboardNode(maxQuantity, growBy)
 {
 }
 
@@ -102,24 +101,6 @@ void ScalingBillboardNode::Draw(Renderer* renderer, int flag)
     if (!mHidden)
     {
         Node::Draw(renderer, flag);
-    }
-}
-
-Object* ScalingBillboardNode::FindObjectByName(const String& name)
-{
-    if (Object* found = Node::FindObjectByName(name))
-    {
-        return found;
-    }
-    return mBillboardCamera ? mBillboardCamera->FindObjectByName(name) : nullptr;
-}
-
-void ScalingBillboardNode::FindAllObjectsByName(const String& name, Array<Object*>& objects)
-{
-    Node::FindAllObjectsByName(name, objects);
-    if (mBillboardCamera)
-    {
-        mBillboardCamera->FindAllObjectsByName(name, objects);
     }
 }
 

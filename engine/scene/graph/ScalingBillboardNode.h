@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/graph/Node.h"
+#include "scene/graph/BillboardNode.h"
 
 #include <cfloat>
 
@@ -10,10 +10,11 @@ namespace Wm3
 // A node that faces its camera as BillboardNode does, enlarges itself so that its
 // projection never shrinks below one screen's width of a model unit, and hides
 // itself beyond a distance from the camera. Drawn with a camera other than its
-// own, it takes that camera and realigns at once.
+// own, it takes that camera and realigns at once. It shares BillboardNode's
+// camera, facing and name searches; its type record's base is Node, as in files.
 //
 // Record: the Node part, then float the largest distance and one byte hidden.
-class ScalingBillboardNode : public Node
+class ScalingBillboardNode : public BillboardNode
 {
     WM3_DECLARE_RTTI;
     WM3_DECLARE_FACTORY;
@@ -30,9 +31,6 @@ public:
     // Nothing while hidden.
     void Draw(Renderer* renderer, int flag) override;
 
-    // Node's answer, then the camera's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Node's + 12.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -40,7 +38,6 @@ public:
     // Node's + 5.
     int GetDiskSize(const StreamVersion& version) const override;
 
-    SmartPointer<Camera> mBillboardCamera;
     float mMaxDistance = FLT_MAX;
     bool mHidden = false;
 };

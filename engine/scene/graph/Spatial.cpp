@@ -202,6 +202,12 @@ Light* Spatial::GetAttachedLightAt(int i) const
     return ListItem(mLights, i);
 }
 
+Vector3f Spatial::GetWorldAxis(int column) const
+{
+    const Matrix3f& rotation = mWorld.GetRotate();
+    return Vector3f(rotation(0, column), rotation(1, column), rotation(2, column));
+}
+
 Effect* Spatial::GetEffect(int i) const
 {
     return i >= 0 && i < mEffects.GetQuantity() ? mEffects[i].Get() : nullptr;

@@ -73,6 +73,10 @@ public:
     int GetAttachedLightQuantity() const;
     Light* GetAttachedLightAt(int i) const;
 
+    // Column 0, 1 or 2 of the world rotation: the axes of a camera's or a light's
+    // frame.
+    Vector3f GetWorldAxis(int column) const;
+
     // Qualified: SceneObject has a private Node of its own.
     Wm3::Node* GetParent() const { return mParent; }
     Profiler* GetProfiler() const { return mProfiler; }
