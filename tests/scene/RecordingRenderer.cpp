@@ -229,6 +229,8 @@ void RecordingRenderer::ReleaseVector4Array(Vector4fArray* array)
 void RecordingRenderer::ReleaseVector3Array(Vector3fArray* array)
 {
     Record("ReleaseVector3Array", -1, -1, array);
+    array->GetBindings().Remove(this);
+    mVector3Arrays.Remove(array);
 }
 
 void RecordingRenderer::ReleaseVector2Array(Vector2fArray* array)

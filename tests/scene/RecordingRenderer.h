@@ -83,6 +83,7 @@ public:
     // A render-target texture's target is released as well.
     bool ReleaseTexture(Wm3::ResourceId& id, Wm3::Texture* texture) override;
     void ReleaseVector4Array(Wm3::Vector4fArray* array) override;
+    // Frees a copy HoldVertices made, as the concrete renderer frees its buffers.
     void ReleaseVector3Array(Wm3::Vector3fArray* array) override;
     void ReleaseVector2Array(Wm3::Vector2fArray* array) override;
     void ReleaseIndexArray(Wm3::IntArray* array) override;

@@ -24,6 +24,11 @@ class Geometry : public Spatial
     WM3_DECLARE_REGISTRATION;
 
 public:
+    // The shared arrays' usage codes as the renderer reads them: drawn from client
+    // memory, or kept in a hardware buffer.
+    static constexpr int CLIENT_ARRAY = 1;
+    static constexpr int STATIC_ARRAY = 2;
+
     // The primitive a geometry is drawn as.
     enum GeometryType
     {

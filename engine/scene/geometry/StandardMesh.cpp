@@ -17,7 +17,7 @@ namespace
 
 int Usage(bool hardware)
 {
-    return hardware ? Vector3fArray::USAGE_STATIC : Vector3fArray::USAGE_CLIENT;
+    return hardware ? Geometry::STATIC_ARRAY : Geometry::CLIENT_ARRAY;
 }
 
 }

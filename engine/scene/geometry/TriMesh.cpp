@@ -65,13 +65,13 @@ void TriMesh::GenerateNormals(bool hardware)
 {
     Profiler* profiler = GetProfiler();
     profiler->Begin("TriMesh::GenerateNormals");
-    const int usage = hardware ? Vector3fArray::USAGE_STATIC : Vector3fArray::USAGE_CLIENT;
+    const int usage = hardware ? STATIC_ARRAY : CLIENT_ARRAY;
     if (!mNormals)
     {
         const int quantity = mVertices ? mVertices->GetQuantity() : 0;
         mNormals = new Vector3fArray(quantity, quantity > 0 ? new Vector3f[quantity] : nullptr, usage);
     }
-    else if ((mNormals->GetUsage() == Vector3fArray::USAGE_STATIC) == hardware)
+    else if ((mNormals->GetUsage() == STATIC_ARRAY) == hardware)
     {
         profiler->End("TriMesh::GenerateNormals");
         return;

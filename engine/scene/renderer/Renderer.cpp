@@ -61,6 +61,38 @@ void Write(float* destination, const ColorRGBA& color)
     Write(destination, color.r, color.g, color.b, color.a);
 }
 
+// The renderers' releases of the shared arrays that die while a renderer keeps a
+// copy of them.
+void ReleaseVector4(Renderer* renderer, Vector4fArray* array)
+{
+    renderer->ReleaseVector4Array(array);
+}
+
+void ReleaseVector3(Renderer* renderer, Vector3fArray* array)
+{
+    renderer->ReleaseVector3Array(array);
+}
+
+void ReleaseVector2(Renderer* renderer, Vector2fArray* array)
+{
+    renderer->ReleaseVector2Array(array);
+}
+
+void ReleaseIndices(Renderer* renderer, IntArray* array)
+{
+    renderer->ReleaseIndexArray(array);
+}
+
+void ReleaseColorRGB(Renderer* renderer, ColorRGBArray* array)
+{
+    renderer->ReleaseColorRGBArray(array);
+}
+
+void ReleaseColorRGBA(Renderer* renderer, ColorRGBAArray* array)
+{
+    renderer->ReleaseColorRGBAArray(array);
+}
+
 // Removes the renderer's binding from every resource of one set.
 template <class T>
 void ForgetBindings(HashSet<T*>& resources, Renderer* renderer)
@@ -112,6 +144,13 @@ Renderer::Renderer(const FrameBufferSettings& settings, int width, int height)
 {
     LogDebug("Initializing Renderer");
     mProfiler->AttachToRoot();
+    // Installed before this renderer can bind an array.
+    Vector4fArray::SetReleaseFunction(&ReleaseVector4);
+    Vector3fArray::SetReleaseFunction(&ReleaseVector3);
+    Vector2fArray::SetReleaseFunction(&ReleaseVector2);
+    IntArray::SetReleaseFunction(&ReleaseIndices);
+    ColorRGBArray::SetReleaseFunction(&ReleaseColorRGB);
+    ColorRGBAArray::SetReleaseFunction(&ReleaseColorRGBA);
 }
 
 Renderer::~Renderer()

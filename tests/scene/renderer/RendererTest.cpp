@@ -367,6 +367,23 @@ TEST(RendererTest, TheTextureManagersHooks)
     EXPECT_EQ(name, 0u);
 }
 
+TEST(RendererTest, ADyingArrayIsReleasedByEveryRendererKeepingACopy)
+{
+    RecordingRenderer first;
+    RecordingRenderer second;
+    SmartPointer<Vector3fArray> vertices(new Vector3fArray(0, nullptr, 2));
+    const void* address = vertices.Get();
+    first.HoldVertices(vertices);
+    second.HoldVertices(vertices);
+    vertices = nullptr;
+    for (const RecordingRenderer* renderer : {&first, &second})
+    {
+        const std::vector<Call> released = Only(renderer->GetCalls(), "ReleaseVector3Array");
+        ASSERT_EQ(released.size(), 1u);
+        EXPECT_EQ(released[0].object, address);
+    }
+}
+
 TEST(RendererTest, ADyingRendererLeavesNoBindingBehind)
 {
     SmartPointer<Vector3fArray> vertices(new Vector3fArray(0, nullptr, 2));
