@@ -81,6 +81,9 @@ constexpr int GROUPS = 100;
 constexpr int MESHES_PER_GROUP = 100;
 constexpr int TRIANGLES_PER_MESH = 10;
 constexpr float SPACING = 4.0f;
+// The camera turns by 0.05 radians a frame.
+constexpr float TURN_STEP = 0.05f;
+constexpr double TURN_FRAMES = 2.0 * 3.14159265358979 / TURN_STEP;
 
 struct BenchScene
 {
@@ -141,7 +144,7 @@ struct BenchScene
     {
         const float extent = 10.0f * 10.0f * SPACING;
         const Vector3f center(extent * 0.5f, 0.0f, extent * 0.5f);
-        const float angle = static_cast<float>(time) * 0.05f;
+        const float angle = static_cast<float>(time) * TURN_STEP;
         const Vector3f location = center + Vector3f(std::cos(angle) * 150.0f, 40.0f, std::sin(angle) * 150.0f);
         Vector3f direction = center - location;
         direction.Normalize();
@@ -182,14 +185,21 @@ BenchScene& GetScene()
     return *scene;
 }
 
-// Runs frames of the given passes; one warm-up frame first, so that the
-// renderer's record has its room.
+// Runs frames of the given passes after one turn of warm-up frames: the
+// renderer's record has its room, and every mesh that is ever seen has been drawn
+// once (its profiler makes its section at its first draw).
 template <class Frame>
 void RunFrames(benchmark::State& state, Frame frame)
 {
     BenchScene& scene = GetScene();
     double time = 0.0;
-    frame(scene, time);
+    for (; time < TURN_FRAMES; time += 1.0)
+    {
+        scene.MoveCamera(time);
+        scene.root->UpdateGeometricState(time, true);
+        scene.root->UpdateRenderState();
+        scene.Draw();
+    }
     const long long before = gsAllocations.load();
     for (auto _ : state)
     {
