@@ -85,8 +85,20 @@ void Geometry::UpdateState(GlobalStateStack* stacks, LightStack* lights)
         }
     }
     // The stack stores at most its capacity; deeper lights never reach a geometry.
+    // Lights that did not change are left in place: every reference change takes
+    // the global object lock.
+    const int quantity = lights->GetStoredQuantity();
+    bool same = mLights.GetQuantity() == quantity;
+    for (int i = 0; same && i < quantity; ++i)
+    {
+        same = mLights[i].Get() == lights->GetEntry(i);
+    }
+    if (same)
+    {
+        return;
+    }
     mLights.RemoveAll();
-    for (int i = 0; i < lights->GetStoredQuantity(); ++i)
+    for (int i = 0; i < quantity; ++i)
     {
         mLights.Append(lights->GetEntry(i));
     }
