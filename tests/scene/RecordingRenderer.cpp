@@ -367,11 +367,6 @@ void RecordingRenderer::DisableTexGen(int unit, int mode)
     }
 }
 
-void RecordingRenderer::RestoreTextureMatrix(int unit)
-{
-    Record("RestoreTextureMatrix", unit);
-}
-
 void RecordingRenderer::SetWorldTransformation()
 {
     Record("SetWorldTransformation", -1, -1, mGeometry);

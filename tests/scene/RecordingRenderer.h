@@ -112,7 +112,6 @@ public:
     void SetupTexGen(int unit, int index, Wm3::Effect* effect) override;
     // Forgets the unit's recorded mode, as the concrete renderer does for mode -1.
     void DisableTexGen(int unit, int mode) override;
-    void RestoreTextureMatrix(int unit) override;
     void SetWorldTransformation() override;
     void RestoreWorldTransformation() override;
     void SetScreenTransformation() override;
@@ -144,12 +143,6 @@ public:
     // Keeps a copy of the vertices as the concrete renderer does: a binding in the
     // array and the array in the renderer's set.
     void HoldVertices(Wm3::Vector3fArray* vertices);
-
-    // The objects of the draw in progress, as the concrete renderer sees them.
-    Wm3::Geometry* GetCurrentGeometry() const { return mGeometry; }
-    Wm3::Effect* GetCurrentEffect() const { return mEffect; }
-    Wm3::Effect* GetNodeEffect() const { return mNodeEffect; }
-    int GetTexGenMode(int unit) const { return mTexGenModes[unit]; }
 
 private:
     class Manager : public Wm3::TextureManager

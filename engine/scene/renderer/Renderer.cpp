@@ -191,7 +191,6 @@ bool Renderer::BeginScene(Camera* camera)
 {
     mCamera = camera;
     mTextureBinds = 0;
-    mTextureBindsSaved = 0;
     return true;
 }
 
@@ -214,11 +213,6 @@ void Renderer::EndScene()
                 DisableUVs(mBoundUVs[unit]);
             }
             ClearUnit(unit);
-        }
-        if (mTextureMatrixSet[unit])
-        {
-            RestoreTextureMatrix(unit);
-            mTextureMatrixSet[unit] = false;
         }
         DisableTexGen(unit, -1);
     }

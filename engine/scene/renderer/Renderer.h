@@ -102,7 +102,7 @@ public:
     virtual bool IsAvailable() = 0;
     virtual void ReleaseAllResources() = 0;
     virtual void SetBackgroundColor(const ColorRGB& color);
-    // Keeps the camera and zeroes the scene's texture statistics; the concrete
+    // Keeps the camera and zeroes the scene's texture binds; the concrete
     // renderer's BeginScene calls it first and, when it answers true, sets the
     // camera up and raises the scene count.
     virtual bool BeginScene(Camera* camera);
@@ -174,7 +174,6 @@ public:
     virtual void SetupTexGen(int unit, int index, Effect* effect) = 0;
     // Mode -1 undoes the unit's recorded mode.
     virtual void DisableTexGen(int unit, int mode) = 0;
-    virtual void RestoreTextureMatrix(int unit) = 0;
 
     // Render targets: the texture becomes the destination of drawing. Begin
     // answers true for a null texture.
@@ -274,14 +273,10 @@ public:
     bool IsFullscreen() const { return mFullscreen; }
     int GetTextureUnitCount() const { return mTextureUnitCount; }
     int GetLightLimit() const { return mLightLimit; }
-    int GetMaxTextureSize() const { return mMaxTextureSize; }
-    int GetStencilRange() const { return mStencilRange; }
     int GetSceneCount() const { return mSceneCount; }
     int GetTextureBinds() const { return mTextureBinds; }
-    int GetTextureBindsSaved() const { return mTextureBindsSaved; }
     Texture* GetCurrentRenderTarget() const { return mCurrentRenderTarget; }
     Texture* GetBoundTexture(int unit) const { return mBoundTextures[unit]; }
-    Vector2fArray* GetBoundUVs(int unit) const { return mBoundUVs[unit]; }
     GlobalState* GetCachedState(int type) const { return mCachedStates[type]; }
     // The objects recorded while deferred, and whether each is a node or a geometry.
     int GetDrawCount() const { return mDrawCount; }
@@ -290,7 +285,6 @@ public:
     void ResetDrawList() { mDrawCount = 0; }
     // Whether SupportsEffect may accept shader effects.
     void EnableShaderEffects(bool enabled) { mShaderEffectsEnabled = enabled; }
-    bool AreShaderEffectsEnabled() const { return mShaderEffectsEnabled; }
     // The "renderer" log channel.
     static LogChannel& Log();
 
@@ -336,11 +330,12 @@ protected:
     int mMaxTextureSize = 0;
     int mStencilRange = 0;
     int mSceneCount = 0;
+    // Texture binds in the current scene.
     int mTextureBinds = 0;
-    int mTextureBindsSaved = 0;
+    // Whether SupportsEffect may accept shader effects.
+    bool mShaderEffectsEnabled = true;
     // The coordinate-generation mode recorded per unit.
     int mTexGenModes[MAX_TEXTURE_UNITS] = {};
-    bool mTextureMatrixSet[MAX_TEXTURE_UNITS] = {};
 
     // The resources bound to this renderer, one set per kind; the concrete renderer
     // adds a resource when it makes the API object and takes it out on release.
@@ -366,7 +361,6 @@ private:
     FrameBufferSettings mFrameBufferSettings;
     Camera* mCamera = nullptr;
     int mTextureUnitCount = 0;
-    bool mShaderEffectsEnabled = true;
     int mDrawCount = 0;
     Array<Object*> mDrawList{1024, 128};
     Array<unsigned char> mDrawKinds{1024, 128};
