@@ -6,6 +6,9 @@
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/renderer/Renderer.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace Wm3
 {
 
@@ -282,7 +285,7 @@ void Node::Link(Stream& stream, LinkRecord& record)
         {
             continue;
         }
-        if (IsSelfOrAncestor(child))
+        if (Reaches(child, this))
         {
             LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
                 GetName().GetText());
@@ -292,13 +295,27 @@ void Node::Link(Stream& stream, LinkRecord& record)
     }
 }
 
-bool Node::IsSelfOrAncestor(const Spatial* spatial) const
+bool Node::Reaches(const Spatial* from, const Spatial* target)
 {
-    for (const Spatial* node = this; node; node = node->GetParent())
+    // Children may be shared, so each node is walked once.
+    std::vector<const Spatial*> pending{from};
+    std::unordered_set<const Spatial*> visited{from};
+    while (!pending.empty())
     {
-        if (node == spatial)
+        const Spatial* spatial = pending.back();
+        pending.pop_back();
+        if (spatial == target)
         {
             return true;
+        }
+        const Node* node = DynamicCast<const Node>(spatial);
+        for (int i = 0; node && i < node->mChildren.GetQuantity(); ++i)
+        {
+            const Spatial* child = node->mChildren[i];
+            if (child && visited.insert(child).second)
+            {
+                pending.push_back(child);
+            }
         }
     }
     return false;

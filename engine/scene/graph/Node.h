@@ -65,8 +65,8 @@ public:
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
     // Puts each resolved child into its slot, so the count of slots in use and the
-    // number of children follow from the file. A child that is this node or one of
-    // its ancestors would make the graph a cycle: it is left out with a line.
+    // number of children follow from the file. A child that is this node or has it
+    // in its subtree would make the graph a cycle: it is left out with a line.
     void Link(Stream& stream, LinkRecord& record) override;
     bool Register(Stream& stream, Object* parent, const String* externalName) override;
     void Save(Stream& stream) const override;
@@ -81,7 +81,8 @@ protected:
     int mChildCount = 0;
 
 private:
-    bool IsSelfOrAncestor(const Spatial* spatial) const;
+    // Whether the target is the spatial or lies in its subtree.
+    static bool Reaches(const Spatial* from, const Spatial* target);
 };
 
 }

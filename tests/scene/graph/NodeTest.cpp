@@ -4,13 +4,13 @@
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
+#include "foundation/objectfile/Stream.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/renderer/Effect.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace Wm3;
 using namespace SceneTest;
@@ -129,27 +129,50 @@ TEST(NodeTest, SavedSlotsComeBackInPlace)
 
 TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
 {
-    SmartPointer<Node> alpha(new Node);
-    alpha->SetName("alpha");
-    SmartPointer<Node> beta(new Node);
-    beta->SetName("beta");
-    alpha->AttachChild(beta);
-    Bytes bytes = Save(alpha);
-    // Beta's one slot is empty: make it name alpha, whose id precedes its name.
-    const std::size_t alphaId = AfterName(bytes, "alpha") - 5 - 4 - 4;
-    const std::size_t betaSlot = AfterName(bytes, "beta") + 4 + 149 + 12;
-    ASSERT_EQ(ReadInt(bytes, betaSlot), 0);
-    std::memcpy(bytes.data() + betaSlot, bytes.data() + alphaId, 4);
-
-    TestSupport::LogCapture log;
-    const SmartPointer<Node> loaded = LoadAs<Node>(bytes);
-    ASSERT_NE(loaded.Get(), nullptr);
-    EXPECT_EQ(log.Messages(),
-        std::vector<std::string>{"|Node::Link: child 'alpha' of 'beta' would make a cycle, left out"});
-    const SmartPointer<Spatial> child = loaded->GetChild(0);
-    ASSERT_NE(child.Get(), nullptr);
-    EXPECT_EQ(static_cast<Node*>(child.Get())->GetChildCount(), 0);
-    loaded->UpdateGeometricState(0.0, true);
+    struct Record
+    {
+        int id;
+        const char* name;
+        std::vector<int> children;
+    };
+    struct Case
+    {
+        std::vector<Record> records;
+        std::string line;
+    };
+    // Records link in file order. In the last case the first parent pointer of
+    // "one" is replaced by another parent before the cycle closes.
+    const Case cases[] = {
+        {{{1, "one", {2}}, {2, "two", {1}}}, "|Node::Link: child 'one' of 'two' would make a cycle, left out"},
+        {{{1, "one", {1}}}, "|Node::Link: child 'one' of 'one' would make a cycle, left out"},
+        {{{2, "two", {1}}, {3, "three", {1}}, {1, "one", {2}}},
+            "|Node::Link: child 'two' of 'one' would make a cycle, left out"},
+    };
+    for (const Case& c : cases)
+    {
+        FileWriter file(9);
+        file.Int(0).Int(0).Int(0);
+        for (const Record& record : c.records)
+        {
+            file.Text("Top Level").Text("Wm3.Node").Int(record.id).Text(record.name);
+            file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            file.Int(static_cast<int>(record.children.size())).Int(1).Int(static_cast<int>(record.children.size()));
+            for (int child : record.children)
+            {
+                file.Int(child);
+            }
+            file.Int(0);
+        }
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.line});
+        // Every update ends.
+        for (int i = 0; i < stream.GetObjectQuantity(); ++i)
+        {
+            static_cast<Spatial*>(stream.GetObjectAt(i))->UpdateGeometricState(0.0, true);
+        }
+    }
 }
 
 TEST(NodeTest, ASwitchNodeShowsOnlyItsActiveChild)
