@@ -438,38 +438,29 @@ void Spatial::Load(Stream& stream, LinkRecord& record)
     record.AddLinkId(id);
 
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 4))
+    if (!record.ReadLinkIds(stream, quantity))
     {
         return;
     }
     for (int i = 0; i < quantity; ++i)
     {
-        stream.Read4(id);
-        record.AddLinkId(id);
         mGlobalStates = new ListNode<GlobalState>{nullptr, mGlobalStates};
     }
-    if (!stream.ReadCount(quantity, 4))
+    if (!record.ReadLinkIds(stream, quantity))
     {
         return;
     }
     for (int i = 0; i < quantity; ++i)
     {
-        stream.Read4(id);
-        record.AddLinkId(id);
         mLights = new ListNode<Light>{nullptr, mLights};
     }
     if (HasEffects(stream.GetVersion()))
     {
-        if (!stream.ReadCount(quantity, 4))
+        if (!record.ReadLinkIds(stream, quantity))
         {
             return;
         }
         mEffects.SetQuantity(quantity);
-        for (int i = 0; i < quantity; ++i)
-        {
-            stream.Read4(id);
-            record.AddLinkId(id);
-        }
     }
     stream.Read4(id);
     record.AddLinkId(id);

@@ -139,24 +139,20 @@ void Effect::Load(Stream& stream, LinkRecord& record)
     stream.Read4(id);
     record.AddLinkId(id);
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 4))
+    if (!record.ReadLinkIds(stream, quantity))
     {
         return;
     }
     for (int i = 0; i < quantity; ++i)
     {
-        stream.Read4(id);
-        record.AddLinkId(id);
         mTextures.Append(nullptr);
     }
-    if (!stream.ReadCount(quantity, 4))
+    if (!record.ReadLinkIds(stream, quantity))
     {
         return;
     }
     for (int i = 0; i < quantity; ++i)
     {
-        stream.Read4(id);
-        record.AddLinkId(id);
         mUVs.Append(nullptr);
     }
 }
