@@ -105,6 +105,42 @@ def controller(ident, name, controlled):
             + i32(1) + f64(0.0) + f64(2.0) + f64(0.0) + f64(1.0) + b"\x01" + i32(controlled) + i32(0))
 
 
+IDENTITY = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1)) + b"\x01\x01\x01"
+
+
+def ids(values):
+    return i32(len(values)) + b"".join(i32(v) for v in values)
+
+
+def spatial(world_bound, states=(), lights=(), effects=(), current=0):
+    """The Spatial part of a scene-graph record: no controllers, identity frames."""
+    return (i32(0) + IDENTITY + IDENTITY + b"\x00\x00\x00" + i32(world_bound)
+            + ids(states) + ids(lights) + ids(effects) + i32(current))
+
+
+def sphere(ident, radius):
+    return obj("Wm3.SphereBV", ident, "") + i32(0) + f32(0) + f32(0) + f32(0) + f32(radius) + i32(0)
+
+
+SCENE = (header() + i32(0) + i32(0)
+         + sphere(21, 10) + sphere(22, 1) + sphere(23, 1) + sphere(24, 0) + sphere(25, 0)
+         + obj("Wm3.Vector3fArray", 30, "vertices") + i32(0) + i32(3) + i32(3)
+         + b"".join(f32(x) for x in (0, 0, -5, 1, 0, -5, 0, 1, -5)) + i32(1) + i32(0)
+         + obj("Wm3.IntArray", 31, "indices") + i32(0) + i32(3) + i32(3) + i32(0) + i32(1) + i32(2) + i32(1)
+         + i32(0)
+         + obj("Wm3.FogState", 32, "fog") + i32(0) + b"\x01" + f32(0) + f32(1) + f32(1)
+         + f32(0) + f32(0) + f32(0) + f32(1) + i32(0) + i32(0) + i32(0)
+         + obj("Wm3.Effect", 33, "effect") + i32(0) + i32(0) + i32(0) + i32(0) + i32(0) + i32(0)
+         + obj("Wm3.TriMesh", 40, "mesh") + spatial(22, effects=(33,), current=33)
+         + i32(30) + i32(0) + i32(23) + i32(31) + i32(0)
+         + obj("Wm3.Light", 41, "light") + spatial(24) + i32(2) + f32(0.2) * 12
+         + f32(1) + f32(1) + f32(0) + f32(0) + b"\x00\x01" + f32(0) + f32(3.14) + i32(0)
+         + obj("Wm3.PerspectiveCamera", 42, "camera") + spatial(25)
+         + b"".join(f32(x) for x in (1, 2, -0.5, 0.5, -0.5, 0.5, 0, 1, 1, 0)) + i32(6) + f32(0) * 24 + i32(0)
+         + obj("Wm3.Node", 43, "root", True) + spatial(21, states=(32,), lights=(41,))
+         + i32(4) + i32(1) + i32(3) + i32(40) + i32(41) + i32(42) + i32(0) + i32(0))
+
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -157,6 +193,7 @@ SEEDS = {
     + instance("list", "Wm3.AttributeDoubleLinkedList", b"\x01" + i32(1) + text("Wstring") + text("w"))
     + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
                + text("key") + i32(10)),
+    "scene-graph": SCENE,
 }
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
-// Loads, links and saves again whatever object file it is given.
+// Loads, links and saves again whatever object file it is given; a scene graph
+// among its objects is updated and picked first.
 
 #include "ObjectFileRound.h"
-#include "foundation/reflection/AttributeArray.h"
+#include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
+#include "foundation/reflection/AttributeArray.h"
 #include "foundation/reflection/AttributeDoubleLinkedList.h"
 #include "foundation/reflection/AttributeHashTable.h"
 #include "foundation/reflection/AttributeInt.h"
@@ -12,6 +14,8 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/graph/PickRecord.h"
+#include "scene/graph/Spatial.h"
 
 #include <cstdint>
 
@@ -85,6 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+        }
+        if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
+        {
+            spatial->UpdateGeometricState(1.0, true);
+            spatial->UpdateRenderState();
+            Wm3::Array<Wm3::PickRecord*> picks(0, 8);
+            spatial->DoPick(Wm3::Ray3f(Wm3::Vector3f(0.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f)), picks);
+            for (int p = 0; p < picks.GetQuantity(); ++p)
+            {
+                delete picks[p];
+            }
         }
     });
     return 0;

@@ -7,3 +7,4 @@
 #include "imaging/Image.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "imaging/SlicedImageDefinition.h"
+#include "imaging/Texture.h"

@@ -8,4 +8,5 @@
 #include "foundation/FoundationClasses.h"
 #include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
+#include "scene/SceneClasses.h"
 #include "system/SystemClasses.h"

@@ -16,6 +16,21 @@ void LinkRecord::AddLinkId(std::uint32_t id)
     mIds.Append(id);
 }
 
+bool LinkRecord::ReadLinkIds(Stream& stream, int& quantity)
+{
+    if (!stream.ReadCount(quantity, 4))
+    {
+        return false;
+    }
+    for (int i = 0; i < quantity; ++i)
+    {
+        std::uint32_t id = 0;
+        stream.Read4(id);
+        AddLinkId(id);
+    }
+    return true;
+}
+
 std::uint32_t LinkRecord::GetNextLinkId()
 {
     if (mIds.GetQuantity() == 0)

@@ -29,6 +29,9 @@ public:
     Object* GetObject() const { return mObject; }
 
     void AddLinkId(std::uint32_t id);
+    // Reads a count, then queues that many ids. A count the data cannot back fails
+    // the load and answers false with quantity 0.
+    [[nodiscard]] bool ReadLinkIds(Stream& stream, int& quantity);
     // The id at the cursor, which then advances; reading past the end repeats the
     // last id, and a record without ids answers 0.
     std::uint32_t GetNextLinkId();

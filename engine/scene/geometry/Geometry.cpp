@@ -1,0 +1,205 @@
+#include "scene/geometry/Geometry.h"
+
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "foundation/services/Profiler.h"
+#include "scene/bounds/SphereBV.h"
+#include "scene/graph/Light.h"
+#include "scene/renderer/Renderer.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(Geometry, Spatial, "Wm3.Geometry");
+WM3_IMPLEMENT_REGISTRATION(Geometry);
+
+Geometry::Geometry(int geometryType)
+    : mModelBound(new SphereBV),
+      mGeometryType(geometryType),
+      mLights(8, 8)
+{
+}
+
+Geometry::Geometry(int geometryType, Vector3fArray* vertices)
+    : Geometry(geometryType)
+{
+    mVertices = vertices;
+    UpdateModelBound();
+}
+
+Geometry::~Geometry() = default;
+
+bool Geometry::IndicesFit() const
+{
+    if (!mIndices)
+    {
+        return false;
+    }
+    const int vertexQuantity = mVertices ? mVertices->GetQuantity() : 0;
+    const int* indices = mIndices->GetData();
+    for (int i = 0; i < mIndices->GetQuantity(); ++i)
+    {
+        if (indices[i] < 0 || indices[i] >= vertexQuantity)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Geometry::UpdateModelState(bool updateNormals)
+{
+    UpdateModelBound();
+    if (updateNormals)
+    {
+        UpdateModelNormals();
+    }
+}
+
+void Geometry::UpdateModelBound()
+{
+    GetProfiler()->Begin("Geometry::UpdateModelBound");
+    mModelBound->ComputeFromData(mVertices.Get());
+    GetProfiler()->End("Geometry::UpdateModelBound");
+}
+
+void Geometry::UpdateModelNormals()
+{
+}
+
+void Geometry::UpdateWorldBound()
+{
+    mModelBound->TransformBy(mWorld, mWorldBound);
+}
+
+void Geometry::UpdateState(GlobalStateStack* stacks, LightStack* lights)
+{
+    for (int type = 0; type < GlobalState::MAX_STATE; ++type)
+    {
+        GlobalState* state = stacks[type].GetTopEntry();
+        if (mStates[type].Get() != state)
+        {
+            mStates[type] = state;
+        }
+    }
+    // The stack stores at most its capacity; deeper lights never reach a geometry.
+    // Lights that did not change are left in place: every reference change takes
+    // the global object lock.
+    const int quantity = lights->GetStoredQuantity();
+    bool same = mLights.GetQuantity() == quantity;
+    for (int i = 0; same && i < quantity; ++i)
+    {
+        same = mLights[i].Get() == lights->GetEntry(i);
+    }
+    if (same)
+    {
+        return;
+    }
+    mLights.RemoveAll();
+    for (int i = 0; i < quantity; ++i)
+    {
+        mLights.Append(lights->GetEntry(i));
+    }
+}
+
+void Geometry::Draw(Renderer* renderer, int)
+{
+    renderer->DrawGeometry(this);
+}
+
+Object* Geometry::FindObjectByName(const String& name)
+{
+    if (Object* found = Spatial::FindObjectByName(name))
+    {
+        return found;
+    }
+    if (Object* found = mVertices ? mVertices->FindObjectByName(name) : nullptr)
+    {
+        return found;
+    }
+    if (Object* found = mNormals ? mNormals->FindObjectByName(name) : nullptr)
+    {
+        return found;
+    }
+    return mModelBound ? mModelBound->FindObjectByName(name) : nullptr;
+}
+
+void Geometry::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+{
+    Spatial::FindAllObjectsByName(name, objects);
+    if (mVertices)
+    {
+        mVertices->FindAllObjectsByName(name, objects);
+    }
+    if (mNormals)
+    {
+        mNormals->FindAllObjectsByName(name, objects);
+    }
+    if (mModelBound)
+    {
+        mModelBound->FindAllObjectsByName(name, objects);
+    }
+}
+
+int Geometry::GetMemorySize() const
+{
+    return Spatial::GetMemorySize() + 92;
+}
+
+void Geometry::Load(Stream& stream, LinkRecord& record)
+{
+    Spatial::Load(stream, record);
+    for (int i = 0; i < 4; ++i)
+    {
+        std::uint32_t id = 0;
+        stream.Read4(id);
+        record.AddLinkId(id);
+    }
+}
+
+void Geometry::Link(Stream& stream, LinkRecord& record)
+{
+    Spatial::Link(stream, record);
+    mVertices = DynamicCast<Vector3fArray>(stream.FindLinkedObject(record.GetNextLinkId()));
+    mNormals = DynamicCast<Vector3fArray>(stream.FindLinkedObject(record.GetNextLinkId()));
+    if (auto* bound = DynamicCast<BoundingVolume>(stream.FindLinkedObject(record.GetNextLinkId())))
+    {
+        mModelBound = bound;
+    }
+    mIndices = DynamicCast<IntArray>(stream.FindLinkedObject(record.GetNextLinkId()));
+}
+
+bool Geometry::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (!Spatial::Register(stream, parent, externalName))
+    {
+        return false;
+    }
+    Object* const parts[4] = {mVertices, mNormals, mModelBound, mIndices};
+    for (Object* part : parts)
+    {
+        if (part)
+        {
+            part->Register(stream, this, nullptr);
+        }
+    }
+    return true;
+}
+
+void Geometry::Save(Stream& stream) const
+{
+    Spatial::Save(stream);
+    stream.WriteObjectPointer(mVertices);
+    stream.WriteObjectPointer(mNormals);
+    stream.WriteObjectPointer(mModelBound);
+    stream.WriteObjectPointer(mIndices);
+}
+
+int Geometry::GetDiskSize(const StreamVersion& version) const
+{
+    return Spatial::GetDiskSize(version) + 16;
+}
+
+}

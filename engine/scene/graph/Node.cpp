@@ -1,0 +1,358 @@
+#include "scene/graph/Node.h"
+
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/services/LogChannel.h"
+#include "scene/bounds/BoundingVolume.h"
+#include "scene/renderer/Renderer.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(Node, Spatial, "Wm3.Node");
+WM3_IMPLEMENT_FACTORY(Node);
+
+Node::Node(int maxQuantity, int growBy)
+    : mChildren(maxQuantity, growBy)
+{
+}
+
+Node::~Node()
+{
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        DetachChildAt(i);
+    }
+}
+
+int Node::AttachChild(Spatial* child)
+{
+    child->SetParent(this);
+    ++mChildCount;
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (!mChildren[i])
+        {
+            mChildren[i] = child;
+            return i;
+        }
+    }
+    const int slot = mChildren.GetQuantity();
+    mChildren.Append(child);
+    return slot;
+}
+
+int Node::DetachChild(Spatial* child)
+{
+    if (!child)
+    {
+        return -1;
+    }
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i].Get() == child)
+        {
+            DetachChildAt(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+SmartPointer<Spatial> Node::DetachChildAt(int i)
+{
+    if (i < 0 || i >= mChildren.GetQuantity() || !mChildren[i])
+    {
+        return nullptr;
+    }
+    SmartPointer<Spatial> child = mChildren[i];
+    child->SetParent(nullptr);
+    mChildren[i] = nullptr;
+    --mChildCount;
+    return child;
+}
+
+SmartPointer<Spatial> Node::SetChild(int i, Spatial* child)
+{
+    if (i >= 0 && i < mChildren.GetQuantity())
+    {
+        SmartPointer<Spatial> previous = mChildren[i];
+        if (previous)
+        {
+            previous->SetParent(nullptr);
+            --mChildCount;
+        }
+        if (child)
+        {
+            child->SetParent(this);
+            ++mChildCount;
+        }
+        mChildren[i] = child;
+        return previous;
+    }
+    if (child)
+    {
+        child->SetParent(this);
+        mChildren.SetAt(i, child);
+        ++mChildCount;
+    }
+    return nullptr;
+}
+
+SmartPointer<Spatial> Node::GetChild(int i) const
+{
+    return i >= 0 && i < mChildren.GetQuantity() ? mChildren[i] : nullptr;
+}
+
+void Node::UpdateForViewer(Camera* viewer)
+{
+    Spatial::UpdateForViewer(viewer);
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->UpdateForViewer(viewer);
+        }
+    }
+}
+
+void Node::Bind(Renderer* renderer, int flag)
+{
+    if (!renderer)
+    {
+        LogError("Node::Bind: pRenderer==NULL");
+        return;
+    }
+    Spatial::Bind(renderer, flag);
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->Bind(renderer, flag);
+        }
+    }
+}
+
+void Node::DoPick(const Ray3f& ray, Array<PickRecord*>& results)
+{
+    if (!mWorldBound->TestIntersection(ray))
+    {
+        return;
+    }
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->DoPick(ray, results);
+        }
+    }
+}
+
+void Node::UpdateWorldData(double time)
+{
+    Spatial::UpdateWorldData(time);
+    UpdateChildren(time);
+}
+
+void Node::UpdateChildren(double time)
+{
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->UpdateGeometricState(time, false);
+        }
+    }
+}
+
+void Node::UpdateWorldBound()
+{
+    if (mWorldBoundIsCurrent)
+    {
+        return;
+    }
+    bool first = true;
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (!mChildren[i])
+        {
+            continue;
+        }
+        if (first)
+        {
+            mWorldBound->CopyFrom(mChildren[i]->mWorldBound);
+            first = false;
+        }
+        else
+        {
+            mWorldBound->GrowToContain(mChildren[i]->mWorldBound);
+        }
+    }
+}
+
+void Node::UpdateState(GlobalStateStack* stacks, LightStack* lights)
+{
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->UpdateRenderState(stacks, lights);
+        }
+    }
+}
+
+void Node::Draw(Renderer* renderer, int flag)
+{
+    if (mCurrentEffect)
+    {
+        renderer->DrawNode(this);
+        return;
+    }
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->OnDraw(renderer, flag);
+        }
+    }
+}
+
+Object* Node::FindObjectByName(const String& name)
+{
+    if (Object* found = Spatial::FindObjectByName(name))
+    {
+        return found;
+    }
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (Object* found = mChildren[i] ? mChildren[i]->FindObjectByName(name) : nullptr)
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void Node::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+{
+    Spatial::FindAllObjectsByName(name, objects);
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->FindAllObjectsByName(name, objects);
+        }
+    }
+}
+
+int Node::GetMemorySize() const
+{
+    return Spatial::GetMemorySize() + 24 + 4 * mChildren.GetMaxQuantity();
+}
+
+void Node::Load(Stream& stream, LinkRecord& record)
+{
+    Spatial::Load(stream, record);
+    int maxQuantity = 0;
+    if (!stream.ReadCount(maxQuantity, 4))
+    {
+        return;
+    }
+    std::int32_t growBy = 0;
+    std::int32_t unusedQuantity = 0;
+    stream.Read4(growBy);
+    stream.Read4(unusedQuantity);
+    mChildren = Array<SmartPointer<Spatial>>(maxQuantity, growBy < 0 ? mChildren.GetGrowBy() : growBy);
+    for (int i = 0; i < maxQuantity; ++i)
+    {
+        std::uint32_t id = 0;
+        stream.Read4(id);
+        record.AddLinkId(id);
+    }
+}
+
+void Node::Link(Stream& stream, LinkRecord& record)
+{
+    Spatial::Link(stream, record);
+    const int maxQuantity = mChildren.GetMaxQuantity();
+    for (int i = 0; i < maxQuantity; ++i)
+    {
+        Spatial* child = DynamicCast<Spatial>(stream.FindLinkedObject(record.GetNextLinkId()));
+        if (!child)
+        {
+            continue;
+        }
+        if (Reaches(child, this))
+        {
+            LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
+                GetName().GetText());
+            continue;
+        }
+        SetChild(i, child);
+    }
+}
+
+bool Node::Reaches(const Spatial* from, const Spatial* target)
+{
+    // Children may be shared, so each node is walked once.
+    std::vector<const Spatial*> pending{from};
+    std::unordered_set<const Spatial*> visited{from};
+    while (!pending.empty())
+    {
+        const Spatial* spatial = pending.back();
+        pending.pop_back();
+        if (spatial == target)
+        {
+            return true;
+        }
+        const Node* node = DynamicCast<const Node>(spatial);
+        for (int i = 0; node && i < node->mChildren.GetQuantity(); ++i)
+        {
+            const Spatial* child = node->mChildren[i];
+            if (child && visited.insert(child).second)
+            {
+                pending.push_back(child);
+            }
+        }
+    }
+    return false;
+}
+
+bool Node::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (!Spatial::Register(stream, parent, externalName))
+    {
+        return false;
+    }
+    for (int i = 0; i < mChildren.GetQuantity(); ++i)
+    {
+        if (mChildren[i])
+        {
+            mChildren[i]->Register(stream, this, nullptr);
+        }
+    }
+    return true;
+}
+
+void Node::Save(Stream& stream) const
+{
+    Spatial::Save(stream);
+    const int maxQuantity = mChildren.GetMaxQuantity();
+    stream.Write4(static_cast<std::int32_t>(maxQuantity));
+    stream.Write4(static_cast<std::int32_t>(mChildren.GetGrowBy()));
+    stream.Write4(static_cast<std::int32_t>(mChildren.GetQuantity()));
+    for (int i = 0; i < maxQuantity; ++i)
+    {
+        stream.WriteObjectPointer(i < mChildren.GetQuantity() ? mChildren[i].Get() : nullptr);
+    }
+}
+
+int Node::GetDiskSize(const StreamVersion& version) const
+{
+    return Spatial::GetDiskSize(version) + 12 + 4 * mChildren.GetMaxQuantity();
+}
+
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "scene/graph/Spatial.h"
+
+namespace Wm3
+{
+
+// The grouping element of the scene graph: a spatial with child slots (a slot may
+// be empty), whose world bound is the union of its children's and whose passes
+// recurse into the children. The node holds one reference per child and is each
+// child's parent. The array's count of slots in use, empty ones included, differs
+// from the number of children.
+//
+// Record, after the Spatial part: int32 capacity, int32 growth step, int32 count
+// of the slots, then one id per slot of the capacity (0 for an empty one).
+class Node : public Spatial
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    // The factory's node has capacity 1 and growth step 1.
+    explicit Node(int maxQuantity = 1, int growBy = 1);
+    // Detaches every child.
+    ~Node() override;
+
+    // The slots in use, empty ones included, and the children in them.
+    int GetQuantity() const { return mChildren.GetQuantity(); }
+    int GetChildCount() const { return mChildCount; }
+    // Stores the child in the first empty slot, else in a new one, and answers the
+    // slot. The child must not be null.
+    int AttachChild(Spatial* child);
+    // Empties the first slot holding the child and answers it; -1 for null or a
+    // child not found.
+    int DetachChild(Spatial* child);
+    // Empties the slot and answers its child; null for an empty slot or an index
+    // outside the slots in use.
+    SmartPointer<Spatial> DetachChildAt(int i);
+    // Puts the child into the slot and answers the one it replaces (null past the
+    // slots in use, where the array grows to hold the index).
+    SmartPointer<Spatial> SetChild(int i, Spatial* child);
+    // Null outside the slots in use.
+    SmartPointer<Spatial> GetChild(int i) const;
+
+    void UpdateForViewer(Camera* viewer) override;
+    // Spatial's binding, then each child's; a null renderer logs
+    // "Node::Bind: pRenderer==NULL" and binds nothing.
+    void Bind(Renderer* renderer, int flag) override;
+    // The children's picks when the ray meets the world bound.
+    void DoPick(const Ray3f& ray, Array<PickRecord*>& results) override;
+    // Spatial's, then each child's geometric update.
+    void UpdateWorldData(double time) override;
+    // The union of the children's world bounds; unchanged without children.
+    void UpdateWorldBound() override;
+    // Each child's render-state update with the same stacks.
+    void UpdateState(GlobalStateStack* stacks, LightStack* lights) override;
+    // With a current effect the renderer draws the subtree through it; otherwise
+    // each child in slot order.
+    void Draw(Renderer* renderer, int flag) override;
+
+    // Spatial's answer, else the children's in slot order.
+    Object* FindObjectByName(const String& name) override;
+    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
+    // Spatial's + 24 + 4 per slot of the capacity.
+    int GetMemorySize() const override;
+    void Load(Stream& stream, LinkRecord& record) override;
+    // Puts each resolved child into its slot, so the count of slots in use and the
+    // number of children follow from the file. A child that is this node or has it
+    // in its subtree would make the graph a cycle: it is left out with a line.
+    void Link(Stream& stream, LinkRecord& record) override;
+    bool Register(Stream& stream, Object* parent, const String* externalName) override;
+    void Save(Stream& stream) const override;
+    // Spatial's + 12 + 4 per slot of the capacity.
+    int GetDiskSize(const StreamVersion& version) const override;
+
+protected:
+    // Each child's geometric update, as a part of this node's.
+    void UpdateChildren(double time);
+
+    Array<SmartPointer<Spatial>> mChildren;
+    int mChildCount = 0;
+
+private:
+    // Whether the target is the spatial or lies in its subtree.
+    static bool Reaches(const Spatial* from, const Spatial* target);
+};
+
+}
+
+WM3_REGISTER_CLASS(Wm3::Node);

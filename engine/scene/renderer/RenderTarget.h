@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/services/System.h"
+
+namespace Wm3
+{
+
+class Renderer;
+class Texture;
+
+// An off-screen destination a renderer draws into for a render-target texture. The
+// concrete renderer installs the two process-wide functions that make and free its
+// targets; the renderer base creates a texture's target at its first activation,
+// brackets the drawing with ReleaseFromTexture and Enable, then Disable and
+// BindToTexture, and destroys the target when the texture's target is released.
+class RenderTarget
+{
+public:
+    using CreateFunction = RenderTarget* (*)(const FrameBufferSettings& settings, int width, int height,
+        Renderer* renderer);
+    using DestroyFunction = void (*)(RenderTarget* target);
+
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+    virtual ~RenderTarget() = default;
+
+    // Makes the target the destination of drawing, and the window's buffer again.
+    virtual void Enable() = 0;
+    virtual void Disable() = 0;
+    // Hands the drawn image to the texture, and takes it back before drawing.
+    virtual void BindToTexture() = 0;
+    virtual void ReleaseFromTexture() = 0;
+    // Called before Disable when the target is not bound to its texture; empty here.
+    virtual void OnDeactivate(int value);
+
+    const FrameBufferSettings& GetSettings() const { return mSettings; }
+    Renderer* GetRenderer() const { return mRenderer; }
+    Texture* GetTexture() const { return mTexture; }
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+
+    // A new target from the installed function; null when none is installed or it
+    // fails.
+    static RenderTarget* Create(const FrameBufferSettings& settings, int width, int height, Renderer* renderer);
+    // Frees the target through the installed function; nothing without one.
+    static void Destroy(RenderTarget* target);
+    // Installs the concrete renderer's functions; null removes them.
+    static void SetFunctions(CreateFunction create, DestroyFunction destroy);
+
+protected:
+    // The texture is the renderer's current render target.
+    RenderTarget(const FrameBufferSettings& settings, int width, int height, Renderer* renderer);
+
+private:
+    FrameBufferSettings mSettings;
+    Renderer* mRenderer;
+    Texture* mTexture;
+    int mWidth;
+    int mHeight;
+};
+
+}

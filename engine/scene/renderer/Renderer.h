@@ -1,0 +1,376 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+#include "foundation/core/HashSet.h"
+#include "foundation/math/ColorRGB.h"
+#include "foundation/object/SmartPointer.h"
+#include "foundation/services/Lockable.h"
+#include "foundation/services/System.h"
+#include "scene/states/GlobalState.h"
+
+#include <cstdint>
+
+namespace Wm3
+{
+
+class AlphaState;
+class Camera;
+class ColorBufferState;
+class ColorRGBAArray;
+class ColorRGBArray;
+class ColorState;
+class CullState;
+class DitherState;
+class Effect;
+class FogState;
+class Geometry;
+class Image;
+class IntArray;
+class Light;
+class LockableEffect;
+class LogChannel;
+class MaterialState;
+class Node;
+class Profiler;
+class RenderTarget;
+class ResourceId;
+class ShadeState;
+class StencilBufferState;
+class Texture;
+class TextureManager;
+class Vector2fArray;
+class Vector3fArray;
+class Vector4fArray;
+class WireframeState;
+class ZBiasState;
+class ZBufferState;
+
+// The abstract interface between the scene graph and a graphics API, and the part
+// of drawing that does not depend on the API. The base brackets scenes, draws a
+// geometry or a node through its effect's draw function (asking the culler effect
+// first, or only recording what would be drawn while deferred), sequences the API
+// operations of the plain draw function, applies the 13 render states only when
+// they change, keeps the texture units' bookkeeping for up to MAX_TEXTURE_UNITS
+// units, drives render targets, and fills the shader-constant sources. A concrete
+// renderer supplies the pure operations, its capabilities and its texture manager.
+//
+// Every drawing operation runs on the thread that owns the graphics context; only
+// Lock and Unlock are meant for other threads.
+//
+// Contents: capabilities and frame; textures and resources; render states and
+// lighting; texture units; render targets; transformations and arrays; drawing;
+// shader constants; settings; data.
+class Renderer
+{
+public:
+    // An effect's draw function: an operation without arguments that draws the
+    // current geometry (or node) with the current effect.
+    using DrawFunction = void (Renderer::*)();
+    // A shader-constant source: fills four floats (a matrix sixteen) from the option.
+    using ConstantSource = void (Renderer::*)(int option, float* destination);
+
+    static constexpr int MAX_TEXTURE_UNITS = 16;
+    static constexpr int CONSTANT_SOURCES = 22;
+    // The bits of EnableLighting and EnableLight: which colours of a light apply.
+    enum LightingColors
+    {
+        LIGHT_AMBIENT = 1,
+        LIGHT_DIFFUSE = 2,
+        LIGHT_SPECULAR = 4,
+        LIGHT_ALL = 7
+    };
+    // The kinds of the deferred draw list.
+    enum DrawKind : unsigned char
+    {
+        DRAW_NODE,
+        DRAW_GEOMETRY
+    };
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    // Removes this renderer's binding from every resource it still holds.
+    virtual ~Renderer();
+
+    // Capabilities and frame.
+    virtual int GetCapabilityLevel() = 0;
+    virtual bool SupportsEffect(Effect* effect) = 0;
+    virtual void Resize(int width, int height);
+    // Answers the new fullscreen flag.
+    virtual bool ToggleFullscreen();
+    // Whether textures can be created now; the texture manager uploads finished
+    // images only while it answers true.
+    virtual bool IsAvailable() = 0;
+    virtual void ReleaseAllResources() = 0;
+    virtual void SetBackgroundColor(const ColorRGB& color);
+    // Keeps the camera and zeroes the scene's texture binds; the concrete
+    // renderer's BeginScene calls it first and, when it answers true, sets the
+    // camera up and raises the scene count.
+    virtual bool BeginScene(Camera* camera);
+    // Lowers the scene count (logging "Renderer::EndScene: scenecount is not 0" on
+    // "renderer" when it was not 1), forgets the camera and the cached states, and
+    // frees every texture unit.
+    virtual void EndScene();
+    virtual void ClearBackBufferRect(int x, int y, int width, int height) = 0;
+    virtual void ClearBackBuffer() = 0;
+    virtual void ClearZBufferRect(int x, int y, int width, int height) = 0;
+    virtual void ClearZBuffer() = 0;
+    virtual void ClearStencilBufferRect(int x, int y, int width, int height) = 0;
+    virtual void ClearStencilBuffer() = 0;
+    virtual void ClearBuffersRect(int x, int y, int width, int height) = 0;
+    virtual void ClearBuffers() = 0;
+    virtual void DisplayBackBuffer() = 0;
+    // Three bytes per pixel.
+    virtual void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) = 0;
+    virtual void DrawPixels(const unsigned char* buffer) = 0;
+    virtual std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) = 0;
+    virtual std::uint32_t PackColorRGB(float red, float green, float blue) = 0;
+
+    // Textures and resources.
+    virtual TextureManager* GetTextureManager();
+    // Creates the renderer's texture for the texture, from the image's levels past
+    // the skipped top ones when an image is given, and writes its id.
+    virtual ResourceId& CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels) = 0;
+    // Deletes the texture the id names; a render-target texture's target goes too.
+    virtual bool ReleaseTexture(ResourceId& id, Texture* texture) = 0;
+    // Each frees the renderer's copy of a shared array that is going away.
+    virtual void ReleaseVector4Array(Vector4fArray* array) = 0;
+    virtual void ReleaseVector3Array(Vector3fArray* array) = 0;
+    virtual void ReleaseVector2Array(Vector2fArray* array) = 0;
+    virtual void ReleaseIndexArray(IntArray* array) = 0;
+    virtual void ReleaseColorRGBArray(ColorRGBArray* array) = 0;
+    virtual void ReleaseColorRGBAArray(ColorRGBAArray* array) = 0;
+    virtual void SetMaxAnisotropy(int value) = 0;
+    // The renderer's lock, taken from other threads only (the video sink).
+    virtual void Lock();
+    virtual void Unlock();
+
+    // Render states and lighting: the appliers SetGlobalStates calls.
+    virtual void SetAlphaState(AlphaState* state) = 0;
+    virtual void SetCullState(CullState* state) = 0;
+    virtual void SetDitherState(DitherState* state) = 0;
+    virtual void SetFogState(FogState* state) = 0;
+    virtual void SetMaterialState(MaterialState* state) = 0;
+    virtual void SetShadeState(ShadeState* state) = 0;
+    virtual void SetWireframeState(WireframeState* state) = 0;
+    virtual void SetZBufferState(ZBufferState* state) = 0;
+    virtual void SetColorBufferState(ColorBufferState* state) = 0;
+    virtual void SetStencilBufferState(StencilBufferState* state) = 0;
+    virtual void SetColorState(ColorState* state) = 0;
+    virtual void SetZBiasState(ZBiasState* state) = 0;
+    // The current geometry's lights, with the LightingColors that apply.
+    virtual void EnableLighting(int colors) = 0;
+    virtual void DisableLighting() = 0;
+    virtual void EnableLight(int colors, int index, Light* light) = 0;
+    virtual void DisableLight(int index, Light* light) = 0;
+
+    // Texture units: texture `index` of the effect on `unit`.
+    virtual void EnableTexture(int unit, int index, Effect* effect) = 0;
+    virtual void DisableTexture(int unit, int index, Effect* effect) = 0;
+    // Frees the unit; the base passes index 0 and no effect.
+    virtual void DisableLockableTexture(int unit, int index, LockableEffect* effect) = 0;
+    // The coordinate generation of the effect's texture `index` on the unit, after
+    // undoing the unit's recorded one; records the new mode.
+    virtual void EnableTextureCoordinates(int unit, int index, Effect* effect);
+    virtual void SetupTexGen(int unit, int index, Effect* effect) = 0;
+    // Mode -1 undoes the unit's recorded mode.
+    virtual void DisableTexGen(int unit, int mode) = 0;
+
+    // Render targets: the texture becomes the destination of drawing. Begin
+    // answers true for a null texture.
+    virtual bool BeginRenderTarget(Texture* texture);
+    virtual void EndRenderTarget();
+    // Creates the current render-target texture's target; false for a texture not
+    // marked as a render target or when creation fails.
+    virtual bool CreateRenderTarget();
+    virtual void ReleaseRenderTarget();
+
+    // Transformations and arrays of the current geometry and effect.
+    virtual void SetWorldTransformation() = 0;
+    virtual void RestoreWorldTransformation() = 0;
+    virtual void SetScreenTransformation() = 0;
+    virtual void RestoreScreenTransformation() = 0;
+    virtual void EnableVertices() = 0;
+    virtual void DisableVertices() = 0;
+    virtual void EnableNormals() = 0;
+    virtual void DisableNormals() = 0;
+    virtual void EnableColorRGBAs() = 0;
+    virtual void DisableColorRGBAs() = 0;
+    virtual void EnableColorRGBs() = 0;
+    virtual void DisableColorRGBs() = 0;
+    // For the active texture unit.
+    virtual void EnableUVs(Vector2fArray* uvs) = 0;
+    virtual void DisableUVs(Vector2fArray* uvs) = 0;
+    virtual void DrawElements() = 0;
+    // Called by the draw functions right after the render states.
+    virtual void PrepareDraw() = 0;
+
+    // Shader constants: the matrix sources the concrete renderer supplies.
+    virtual void SetConstantWorldMatrix(int option, float* destination) = 0;
+    virtual void SetConstantProjectionMatrix(int option, float* destination) = 0;
+    virtual void SetConstantWorldViewMatrix(int option, float* destination) = 0;
+    virtual void SetConstantWorldViewProjectionMatrix(int option, float* destination) = 0;
+
+    // Drawing. A geometry is drawn through its current effect's draw function
+    // (DrawPrimitive without one), unless the culler effect refuses it or its
+    // indices do not fit its vertices; deferred, it is only recorded.
+    void DrawGeometry(Geometry* geometry);
+    // Draws with the world transformation switched off.
+    void DrawInScreenSpace(Geometry* geometry);
+    // A node with a current effect: the effect's draw function draws the subtree,
+    // whose geometries get the node effect's textures after their own.
+    void DrawNode(Node* node);
+    // The plain draw function: states, lighting, arrays, textures and the world
+    // transformation around DrawElements. Nothing without a current geometry (a
+    // geometry's draw function reached from a node).
+    void DrawPrimitive();
+    // Applies each state (indexed by type) whose StateEnabled entry is set and which
+    // is not the cached one of its type; the colour state on every call. A null
+    // entry counts as the type's default state; the shadow state is not applied.
+    void SetGlobalStates(const SmartPointer<GlobalState>* states);
+    // Puts the current effect's textures, then the node effect's, on the units.
+    void EnableTextures();
+    void DisableTextures();
+
+    // Render targets, as BeginRenderTarget and EndRenderTarget: false when a target
+    // is active or the texture is null.
+    bool ActivateRenderTarget(Texture* texture);
+    void DeactivateRenderTarget();
+    // Releases the texture's target; false for null or a texture without one.
+    bool ReleaseTextureRenderTarget(Texture* texture);
+    RenderTarget* GetRenderTarget(const Texture* texture) const;
+
+    // The shader-constant sources the base fills, for the camera and the current
+    // geometry's states and lights; a light source takes the light's index as its
+    // option. Each writes four floats, or nothing where no value exists.
+    void GetCameraPosition(int option, float* destination);
+    // The view direction, negated for option 2.
+    void GetCameraDirection(int option, float* destination);
+    void GetCameraUp(int option, float* destination);
+    void GetCameraRight(int option, float* destination);
+    void GetFogColor(int option, float* destination);
+    void GetFogParameters(int option, float* destination);
+    void GetMaterialEmissive(int option, float* destination);
+    void GetMaterialAmbient(int option, float* destination);
+    void GetMaterialDiffuse(int option, float* destination);
+    void GetMaterialSpecular(int option, float* destination);
+    void GetMaterialShininess(int option, float* destination);
+    void GetLightPosition(int option, float* destination);
+    void GetLightDirection(int option, float* destination);
+    void GetLightAmbient(int option, float* destination);
+    void GetLightDiffuse(int option, float* destination);
+    void GetLightSpecular(int option, float* destination);
+    void GetLightSpotCutoff(int option, float* destination);
+    void GetLightAttenuation(int option, float* destination);
+    // The sources by a shader constant's state-constant type, 0 to 21.
+    static const ConstantSource SHADER_CONSTANT_SOURCES[CONSTANT_SOURCES];
+
+    // Settings and state.
+    Camera* GetCamera() const { return mCamera; }
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    const FrameBufferSettings& GetFrameBufferSettings() const { return mFrameBufferSettings; }
+    const ColorRGB& GetBackgroundColor() const { return mBackgroundColor; }
+    bool IsFullscreen() const { return mFullscreen; }
+    int GetTextureUnitCount() const { return mTextureUnitCount; }
+    int GetLightLimit() const { return mLightLimit; }
+    int GetSceneCount() const { return mSceneCount; }
+    int GetTextureBinds() const { return mTextureBinds; }
+    Texture* GetCurrentRenderTarget() const { return mCurrentRenderTarget; }
+    Texture* GetBoundTexture(int unit) const { return mBoundTextures[unit]; }
+    GlobalState* GetCachedState(int type) const { return mCachedStates[type]; }
+    // The objects recorded while deferred, and whether each is a node or a geometry.
+    int GetDrawCount() const { return mDrawCount; }
+    Object* GetDrawnObject(int i) const { return mDrawList[i]; }
+    DrawKind GetDrawKind(int i) const { return static_cast<DrawKind>(mDrawKinds[i]); }
+    void ResetDrawList() { mDrawCount = 0; }
+    // Whether SupportsEffect may accept shader effects.
+    void EnableShaderEffects(bool enabled) { mShaderEffectsEnabled = enabled; }
+    // The "renderer" log channel.
+    static LogChannel& Log();
+
+    // Switches the application and the effects set. Deferred: draws are recorded,
+    // not performed. The culler effect is asked before every geometry is drawn.
+    bool mDeferred = false;
+    Effect* mCullerEffect = nullptr;
+    bool mGlobalStatesEnabled = true;
+    // Per dispatched state, in dispatch order: alpha, cull, dither (off), fog,
+    // material, shade, wireframe, depth buffer, colour buffer, stencil, colour,
+    // depth bias.
+    bool mStateEnabled[GlobalState::MAX_STATE - 1] = {true, true, false, true, true, true, true, true, true, true,
+        true, true};
+    bool mLightingEnabled = true;
+    bool mNormalsEnabled = true;
+    bool mColorsEnabled = true;
+    bool mTexturesEnabled = true;
+    // Drawn with the world transformation, else with the screen transformation.
+    bool mWorldTransformation = true;
+    // The concrete renderer swaps front and back when it applies a cull state.
+    bool mReverseCull = false;
+
+protected:
+    // Logs "Initializing Renderer" (debug level).
+    Renderer(const FrameBufferSettings& settings, int width, int height);
+
+    // Capabilities the concrete renderer fills in; the unit count is kept within
+    // the MAX_TEXTURE_UNITS the per-unit tables hold.
+    void SetTextureUnitCount(int count);
+
+    // The objects of the draw in progress.
+    Node* mNode = nullptr;
+    Geometry* mGeometry = nullptr;
+    Effect* mEffect = nullptr;
+    Effect* mNodeEffect = nullptr;
+
+    TextureManager* mTextureManager = nullptr;
+    int mWidth;
+    int mHeight;
+    ColorRGB mBackgroundColor = ColorRGB(1.0f, 1.0f, 1.0f);
+    bool mFullscreen = false;
+    int mLightLimit = 0;
+    int mMaxTextureSize = 0;
+    int mStencilRange = 0;
+    int mSceneCount = 0;
+    // Texture binds in the current scene.
+    int mTextureBinds = 0;
+    // Whether SupportsEffect may accept shader effects.
+    bool mShaderEffectsEnabled = true;
+    // The coordinate-generation mode recorded per unit.
+    int mTexGenModes[MAX_TEXTURE_UNITS] = {};
+
+    // The resources bound to this renderer, one set per kind; the concrete renderer
+    // adds a resource when it makes the API object and takes it out on release.
+    HashSet<ColorRGBAArray*> mColorRGBAArrays{128};
+    HashSet<ColorRGBArray*> mColorRGBArrays{128};
+    HashSet<IntArray*> mIndexArrays{128};
+    HashSet<Vector2fArray*> mVector2Arrays{128};
+    HashSet<Vector3fArray*> mVector3Arrays{128};
+    HashSet<Vector4fArray*> mVector4Arrays{128};
+
+private:
+    void ApplyState(int type, GlobalState* state);
+    // Frees a unit's records.
+    void ClearUnit(int unit);
+    // The current geometry's light of the index: false past its lights (nothing is
+    // written), with light null for an empty slot.
+    bool FindLight(int index, Light*& light) const;
+    // The current geometry's state of the class, the default when it has none;
+    // null without a current geometry.
+    template <class S>
+    S* CurrentState() const;
+
+    FrameBufferSettings mFrameBufferSettings;
+    Camera* mCamera = nullptr;
+    int mTextureUnitCount = 0;
+    int mDrawCount = 0;
+    Array<Object*> mDrawList{1024, 128};
+    Array<unsigned char> mDrawKinds{1024, 128};
+    Texture* mCurrentRenderTarget = nullptr;
+    Array<RenderTarget*> mRenderTargets{0, 1};
+    GlobalState* mCachedStates[GlobalState::MAX_STATE] = {};
+    Texture* mBoundTextures[MAX_TEXTURE_UNITS] = {};
+    Vector2fArray* mBoundUVs[MAX_TEXTURE_UNITS] = {};
+    Profiler* mProfiler;
+    Lockable mLock;
+};
+
+}

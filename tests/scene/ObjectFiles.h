@@ -1,0 +1,55 @@
+#pragma once
+
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Object-file helpers of the scene tests.
+namespace SceneTest
+{
+
+using Bytes = std::vector<char>;
+
+// The object saved alone; fails the test and answers nothing when the save fails.
+Bytes Save(Wm3::Object* object);
+// Loads and links the bytes and answers the first top-level object, held, or null
+// (failing the test) when they do not load.
+Wm3::SmartPointer<Wm3::Object> Load(const Bytes& bytes);
+
+template <class T>
+Wm3::SmartPointer<T> LoadAs(const Bytes& bytes)
+{
+    const Wm3::SmartPointer<Wm3::Object> object = Load(bytes);
+    return Wm3::DynamicCast<T>(object.Get());
+}
+
+// The offset of the first byte after the first saved name equal to the text: where
+// the fields after an object's Object part begin when the name is unique.
+std::size_t AfterName(const Bytes& bytes, const std::string& name);
+std::int32_t ReadInt(const Bytes& bytes, std::size_t offset);
+float ReadFloat(const Bytes& bytes, std::size_t offset);
+
+// Writes object-file bytes by hand, for versions the engine no longer writes.
+class FileWriter
+{
+public:
+    // The header of version 1.0n.
+    explicit FileWriter(int minor);
+
+    FileWriter& Byte(int value);
+    FileWriter& Int(std::int32_t value);
+    FileWriter& Float(float value);
+    // An int32 length and the bytes.
+    FileWriter& Text(const std::string& text);
+    // The 63 bytes of the identity transformation.
+    FileWriter& Identity();
+    const Bytes& Get() const { return mBytes; }
+
+private:
+    Bytes mBytes;
+};
+
+}

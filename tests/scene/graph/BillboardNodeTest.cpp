@@ -1,0 +1,130 @@
+#include "scene/graph/BillboardNode.h"
+#include "scene/graph/ScalingBillboardNode.h"
+
+#include "ObjectFiles.h"
+#include "foundation/objectfile/StreamVersion.h"
+#include "SceneFixtures.h"
+#include "scene/graph/Light.h"
+#include "scene/graph/Locator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Wm3;
+using namespace SceneTest;
+
+namespace
+{
+
+SmartPointer<PerspectiveCamera> CameraAt(const Vector3f& location)
+{
+    SmartPointer<PerspectiveCamera> camera(new PerspectiveCamera);
+    camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
+    camera->SetLocation(location, false);
+    camera->UpdateGeometricState(0.0, true);
+    return camera;
+}
+
+void ExpectPoint(const Vector3f& actual, const Vector3f& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+}
+
+TEST(BillboardNodeTest, ABillboardTurnsAboutItsUpAxisToFaceTheCamera)
+{
+    SmartPointer<BillboardNode> billboard(new BillboardNode);
+    SmartPointer<Node> child(new Node);
+    child->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, 1.0f));
+    billboard->AttachChild(child);
+    billboard->mBillboardCamera = CameraAt(Vector3f(10.0f, 3.0f, 0.0f)).Get();
+    billboard->UpdateGeometricState(0.0, true);
+    ExpectPoint(billboard->mWorld.ApplyForward(Vector3f(0.0f, 0.0f, 1.0f)), Vector3f(1.0f, 0.0f, 0.0f),
+        "model +z points at the camera, turning about y only");
+    ExpectPoint(child->mWorld.GetTranslate(), Vector3f(1.0f, 0.0f, 0.0f), "the children follow");
+
+    // A camera on the up axis leaves the rotation as it is.
+    billboard->mBillboardCamera = CameraAt(Vector3f(0.0f, 10.0f, 0.0f)).Get();
+    billboard->UpdateGeometricState(0.0, true);
+    ExpectPoint(billboard->mWorld.ApplyForward(Vector3f(0.0f, 0.0f, 1.0f)), Vector3f(0.0f, 0.0f, 1.0f), "unturned");
+
+    billboard->mBillboardCamera->SetName("viewer");
+    EXPECT_EQ(billboard->FindObjectByName(String("viewer")), billboard->mBillboardCamera.Get());
+    EXPECT_EQ(billboard->GetDiskSize(StreamVersion()), billboard->Node::GetDiskSize(StreamVersion()));
+}
+
+TEST(BillboardNodeTest, AScalingBillboardKeepsItsScreenSizeAndHidesFarAway)
+{
+    struct Case
+    {
+        float z;
+        float maxDistance;
+        bool hidden;
+        float scale;
+    };
+    // Its unit point lands (1/9, 1/9) of the screen away at distance 10, so it is
+    // scaled by 9 sqrt(2); close up a unit already spans the screen.
+    const Case cases[] = {
+        {-10.0f, 100.0f, false, 12.727922f},
+        {-1.5f, 100.0f, false, 1.0f},
+        {-10.0f, 10.0f, false, 12.727922f},
+        {-10.0f, 9.99f, true, 1.0f},
+        {0.0f, 100.0f, false, 1.0f},
+    };
+    const SmartPointer<PerspectiveCamera> camera = CameraAt(Vector3f(0.0f, 0.0f, 0.0f));
+    for (const Case& c : cases)
+    {
+        SmartPointer<ScalingBillboardNode> billboard(new ScalingBillboardNode);
+        billboard->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, c.z));
+        billboard->mMaxDistance = c.maxDistance;
+        billboard->mBillboardCamera = camera.Get();
+        billboard->UpdateGeometricState(0.0, true);
+        EXPECT_EQ(billboard->mHidden, c.hidden) << c.z << ", " << c.maxDistance;
+        EXPECT_NEAR(billboard->mWorld.GetScale().x, c.scale, 1e-4f) << c.z << ", " << c.maxDistance;
+        EXPECT_TRUE(std::isfinite(billboard->mWorld.GetScale().y));
+    }
+}
+
+TEST(BillboardNodeTest, AScalingBillboardDrawsInTheFrameItsCameraChanges)
+{
+    SceneRig rig;
+    SmartPointer<ScalingBillboardNode> billboard(new ScalingBillboardNode);
+    SmartPointer<TriMesh> sign = Quad(Vector3f(0.0f, 0.0f, 0.0f));
+    billboard->AttachChild(sign);
+    billboard->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    billboard->UpdateGeometricState(0.0, true);
+    billboard->UpdateRenderState();
+    ASSERT_EQ(billboard->mBillboardCamera.Get(), nullptr);
+
+    EXPECT_EQ(rig.DrawnGeometries(billboard), std::vector<const void*>{sign.Get()});
+    EXPECT_EQ(billboard->mBillboardCamera.Get(), rig.mCamera.Get());
+    EXPECT_NEAR(sign->mWorld.GetScale().x, 12.727922f, 1e-4f) << "the children follow the new scale";
+
+    billboard->mBillboardCamera = nullptr;
+    billboard->mMaxDistance = 5.0f;
+    EXPECT_TRUE(rig.DrawnGeometries(billboard).empty());
+    EXPECT_TRUE(billboard->mHidden);
+    EXPECT_TRUE(rig.DrawnGeometries(billboard).empty()) << "hidden with its own camera";
+}
+
+TEST(BillboardNodeTest, ALightKeepsTheFrameOfItsRecordAndALocatorStartsAtZero)
+{
+    SmartPointer<Light> light(new Light(Light::LT_DIRECTIONAL));
+    ExpectPoint(light->GetDirection(), Vector3f(0.0f, 0.0f, -1.0f), "the constructor's direction");
+    light->SetFrame(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+        Vector3f(0.0f, 0.0f, -1.0f));
+    ExpectPoint(light->GetPosition(), Vector3f(1.0f, 2.0f, 3.0f), "the world frame follows at once");
+    const SmartPointer<Light> loaded = LoadAs<Light>(Save(light));
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(loaded->mType, Light::LT_DIRECTIONAL);
+    ExpectPoint(loaded->GetPosition(), Vector3f(1.0f, 2.0f, 3.0f), "loaded position");
+    ExpectPoint(loaded->GetDirection(), Vector3f(1.0f, 0.0f, 0.0f), "loaded direction");
+    ExpectPoint(loaded->GetRight(), Vector3f(0.0f, 0.0f, -1.0f), "loaded right");
+
+    SmartPointer<Locator> locator(new Locator);
+    EXPECT_EQ(locator->mPosition.SquaredLength(), 0.0f);
+}

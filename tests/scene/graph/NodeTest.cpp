@@ -1,0 +1,204 @@
+#include "scene/graph/Node.h"
+#include "scene/graph/SwitchNode.h"
+
+#include "ObjectFiles.h"
+#include "SceneFixtures.h"
+#include "foundation/math/Matrix3f.h"
+#include "foundation/objectfile/Stream.h"
+#include "scene/bounds/SphereBV.h"
+#include "scene/renderer/Effect.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace Wm3;
+using namespace SceneTest;
+
+TEST(NodeTest, ChildSlots)
+{
+    SmartPointer<Node> node(new Node);
+    SmartPointer<Node> a(new Node);
+    SmartPointer<Node> b(new Node);
+    SmartPointer<Node> c(new Node);
+    EXPECT_EQ(node->AttachChild(a), 0);
+    EXPECT_EQ(node->AttachChild(b), 1);
+    EXPECT_EQ(a->GetParent(), node.Get());
+    EXPECT_EQ(node->DetachChild(a), 0);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(a->GetReferences(), 1);
+    EXPECT_EQ(node->GetChildCount(), 1);
+    EXPECT_EQ(node->GetQuantity(), 2);
+    EXPECT_EQ(node->AttachChild(c), 0) << "an emptied slot is reused";
+    EXPECT_EQ(node->DetachChild(a), -1);
+    EXPECT_EQ(node->DetachChild(nullptr), -1);
+
+    EXPECT_EQ(node->DetachChildAt(5).Get(), nullptr);
+    EXPECT_EQ(node->DetachChildAt(1).Get(), b.Get());
+    EXPECT_EQ(node->DetachChildAt(1).Get(), nullptr) << "an empty slot";
+    EXPECT_EQ(node->GetChildCount(), 1);
+
+    EXPECT_EQ(node->SetChild(0, a).Get(), c.Get());
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_EQ(node->SetChild(4, b).Get(), nullptr);
+    EXPECT_EQ(node->GetQuantity(), 5);
+    EXPECT_EQ(node->GetChildCount(), 2);
+    EXPECT_EQ(node->GetChild(4).Get(), b.Get());
+    EXPECT_EQ(node->GetChild(2).Get(), nullptr);
+    EXPECT_EQ(node->GetChild(5).Get(), nullptr);
+
+    node = nullptr;
+    EXPECT_EQ(a->GetParent(), nullptr) << "a dying node detaches its children";
+    EXPECT_EQ(b->GetReferences(), 1);
+}
+
+TEST(NodeTest, TheGeometricUpdateComposesTransformationsAndUnitesBounds)
+{
+    SmartPointer<Node> root(new Node);
+    root->mLocal.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+    root->mLocal.SetUniformScale(2.0f);
+    SmartPointer<Node> inner(new Node);
+    inner->mLocal.SetTranslate(Vector3f(0.0f, 1.0f, 0.0f));
+    SmartPointer<TriMesh> left = Quad(Vector3f(-5.0f, 0.0f, 0.0f));
+    SmartPointer<TriMesh> right = Quad(Vector3f(5.0f, 0.0f, 0.0f));
+    root->AttachChild(inner);
+    inner->SetChild(1, left);
+    inner->SetChild(3, right);
+    root->UpdateGeometricState(0.0, true);
+
+    EXPECT_EQ(root->mWorld.GetTranslate().CompareBytes(root->mLocal.GetTranslate()), 0) << "a root's World is its Local";
+    EXPECT_FLOAT_EQ(inner->mWorld.GetTranslate().y, 2.0f);
+    EXPECT_FLOAT_EQ(right->mWorld.GetTranslate().x, 1.0f);
+    // The quads lie at x = -5 and 5 in the inner node's frame, so the union spans
+    // 20 world units along x about the root's translation.
+    EXPECT_FLOAT_EQ(root->mWorldBound->GetCenter().x, 1.0f);
+    EXPECT_GE(root->mWorldBound->GetRadius(), 10.0f);
+    EXPECT_TRUE(root->mWorldBound->Contains(left->mWorldBound->GetCenter()));
+
+    // A node whose slots are all empty keeps its bound.
+    SmartPointer<Node> empty(new Node(4, 1));
+    empty->mWorldBound->SetRadius(7.0f);
+    empty->SetChild(2, left);
+    empty->DetachChildAt(2);
+    empty->UpdateGeometricState(0.0, true);
+    EXPECT_EQ(empty->mWorldBound->GetRadius(), 7.0f);
+}
+
+TEST(NodeTest, GivenWorldDataIsLeftAloneButControllersRun)
+{
+    SmartPointer<Node> root(new Node);
+    SmartPointer<Node> child(new Node);
+    root->AttachChild(child);
+    SmartPointer<CountingController> controller(new CountingController);
+    child->AttachController(controller);
+    child->mWorldIsCurrent = true;
+    child->mWorldBoundIsCurrent = true;
+    child->mWorld.SetTranslate(Vector3f(3.0f, 0.0f, 0.0f));
+    child->mWorldBound->SetRadius(4.0f);
+    root->mLocal.SetTranslate(Vector3f(-1.0f, 0.0f, 0.0f));
+    root->UpdateGeometricState(1.0, true);
+    EXPECT_EQ(child->mWorld.GetTranslate().x, 3.0f);
+    EXPECT_EQ(child->mWorldBound->GetRadius(), 4.0f);
+    EXPECT_EQ(controller->mUpdates, 1);
+}
+
+TEST(NodeTest, SavedSlotsComeBackInPlace)
+{
+    SmartPointer<Node> node(new Node(4, 2));
+    node->SetName("parent");
+    node->SetChild(0, Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+    node->SetChild(2, Quad(Vector3f(1.0f, 0.0f, 0.0f)));
+    ASSERT_EQ(node->GetQuantity(), 3);
+    const Bytes bytes = Save(node);
+    const std::size_t at = AfterName(bytes, "parent") + 4 + 149;
+    EXPECT_EQ(ReadInt(bytes, at), 4);
+    EXPECT_EQ(ReadInt(bytes, at + 4), 2);
+    EXPECT_EQ(ReadInt(bytes, at + 8), 3);
+    EXPECT_NE(ReadInt(bytes, at + 12), 0);
+    EXPECT_EQ(ReadInt(bytes, at + 16), 0);
+    EXPECT_NE(ReadInt(bytes, at + 20), 0);
+    EXPECT_EQ(ReadInt(bytes, at + 24), 0);
+
+    const SmartPointer<Node> loaded = LoadAs<Node>(bytes);
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(loaded->GetQuantity(), 3);
+    EXPECT_EQ(loaded->GetChildCount(), 2);
+    EXPECT_EQ(loaded->GetMemorySize(), node->GetMemorySize());
+    EXPECT_EQ(loaded->GetChild(2)->GetParent(), loaded.Get());
+}
+
+TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
+{
+    struct Record
+    {
+        int id;
+        const char* name;
+        std::vector<int> children;
+    };
+    struct Case
+    {
+        std::vector<Record> records;
+        std::string line;
+    };
+    // Records link in file order. In the last case the first parent pointer of
+    // "one" is replaced by another parent before the cycle closes.
+    const Case cases[] = {
+        {{{1, "one", {2}}, {2, "two", {1}}}, "|Node::Link: child 'one' of 'two' would make a cycle, left out"},
+        {{{1, "one", {1}}}, "|Node::Link: child 'one' of 'one' would make a cycle, left out"},
+        {{{2, "two", {1}}, {3, "three", {1}}, {1, "one", {2}}},
+            "|Node::Link: child 'two' of 'one' would make a cycle, left out"},
+    };
+    for (const Case& c : cases)
+    {
+        FileWriter file(9);
+        file.Int(0).Int(0).Int(0);
+        for (const Record& record : c.records)
+        {
+            file.Text("Top Level").Text("Wm3.Node").Int(record.id).Text(record.name);
+            file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            file.Int(static_cast<int>(record.children.size())).Int(1).Int(static_cast<int>(record.children.size()));
+            for (int child : record.children)
+            {
+                file.Int(child);
+            }
+            file.Int(0);
+        }
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.line});
+        // Every update ends.
+        for (int i = 0; i < stream.GetObjectQuantity(); ++i)
+        {
+            static_cast<Spatial*>(stream.GetObjectAt(i))->UpdateGeometricState(0.0, true);
+        }
+    }
+}
+
+TEST(NodeTest, ASwitchNodeShowsOnlyItsActiveChild)
+{
+    SceneRig rig;
+    SmartPointer<SwitchNode> choice(new SwitchNode);
+    SmartPointer<TriMesh> first = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+    SmartPointer<TriMesh> second = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+    choice->AttachChild(first);
+    choice->AttachChild(second);
+    choice->UpdateGeometricState(0.0, true);
+    choice->UpdateRenderState();
+
+    EXPECT_TRUE(rig.DrawnGeometries(choice).empty());
+    EXPECT_EQ(Picks(choice, Ray3f(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f))), 0u);
+    choice->SetActiveChild(1);
+    EXPECT_EQ(rig.DrawnGeometries(choice), std::vector<const void*>{second.Get()});
+    EXPECT_EQ(Picks(choice, Ray3f(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f))), 2u);
+    choice->SetActiveChild(7);
+    EXPECT_TRUE(rig.DrawnGeometries(choice).empty()) << "an index past the slots shows nothing";
+
+    // With an effect of its own it still draws only the active child, never
+    // through the renderer's node drawing.
+    choice->SetActiveChild(0);
+    choice->AddEffect(SmartPointer<Effect>(new Effect));
+    choice->Bind(&rig.mRenderer, 0);
+    ASSERT_NE(choice->GetCurrentEffect(), nullptr);
+    EXPECT_EQ(rig.DrawnGeometries(choice), std::vector<const void*>{first.Get()});
+}

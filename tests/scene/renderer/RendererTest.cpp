@@ -1,0 +1,485 @@
+#include "scene/renderer/Renderer.h"
+
+#include "RecordingRenderer.h"
+#include "SceneFixtures.h"
+#include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/ResourceId.h"
+#include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
+#include "scene/graph/Light.h"
+#include "scene/graph/Node.h"
+#include "scene/renderer/Effect.h"
+#include "scene/states/FogState.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
+
+using namespace Wm3;
+using namespace SceneTest;
+
+namespace
+{
+
+// The names of the state appliers among the calls, in order.
+std::vector<std::string> AppliedStates(const std::vector<Call>& calls)
+{
+    std::vector<std::string> names;
+    for (const Call& call : calls)
+    {
+        const std::string_view name(call.name);
+        if (name.starts_with("Set") && name.ends_with("State"))
+        {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+// The calls of one name, in order.
+std::vector<Call> Only(const std::vector<Call>& calls, std::string_view name)
+{
+    std::vector<Call> only;
+    for (const Call& call : calls)
+    {
+        if (name == call.name)
+        {
+            only.push_back(call);
+        }
+    }
+    return only;
+}
+
+SmartPointer<Effect> TexturedEffect(int textures, int uvs)
+{
+    SmartPointer<Effect> effect(new Effect);
+    for (int i = 0; i < textures; ++i)
+    {
+        effect->mTextures.Append(SmartPointer<Texture>(new Texture));
+    }
+    for (int i = 0; i < uvs; ++i)
+    {
+        effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(0, nullptr, 1)));
+    }
+    return effect;
+}
+
+// A scene of two quads under a root, drawn in one scene per call.
+struct TwoQuads
+{
+    TwoQuads()
+    {
+        root->AttachChild(first);
+        root->AttachChild(second);
+        root->UpdateGeometricState(0.0, true);
+        root->UpdateRenderState();
+    }
+
+    void Draw()
+    {
+        rig.mRenderer.BeginScene(rig.mCamera);
+        root->OnDraw(&rig.mRenderer, 0);
+        rig.mRenderer.EndScene();
+    }
+
+    SceneRig rig;
+    SmartPointer<Node> root{new Node};
+    SmartPointer<TriMesh> first = Quad(Vector3f(-2.0f, 0.0f, -10.0f));
+    SmartPointer<TriMesh> second = Quad(Vector3f(2.0f, 0.0f, -10.0f));
+};
+
+const std::vector<std::string> gsEveryState = {"SetAlphaState", "SetCullState", "SetFogState", "SetMaterialState",
+    "SetShadeState", "SetWireframeState", "SetZBufferState", "SetColorBufferState", "SetStencilBufferState",
+    "SetColorState", "SetZBiasState"};
+
+}
+
+TEST(RendererTest, StatesAreAppliedWhenTheyChangeAndTheColourStateAlways)
+{
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    scene.Draw();
+    EXPECT_EQ(AppliedStates(renderer.GetDraw(1)), gsEveryState) << "dither is off, shadow never applied";
+    EXPECT_EQ(AppliedStates(renderer.GetDraw(2)), std::vector<std::string>{"SetColorState"});
+    EXPECT_EQ(Only(renderer.GetDraw(1), "SetFogState")[0].object, GlobalState::GetDefault(GlobalState::FOG));
+
+    // A new scene applies everything again; a state of its own is applied too.
+    SmartPointer<FogState> fog(new FogState);
+    scene.second->AttachGlobalState(fog);
+    scene.root->UpdateRenderState();
+    renderer.mStateEnabled[2] = true;
+    renderer.ClearCalls();
+    scene.Draw();
+    EXPECT_EQ(AppliedStates(renderer.GetDraw(1)).size(), gsEveryState.size() + 1);
+    EXPECT_EQ(AppliedStates(renderer.GetDraw(2)), (std::vector<std::string>{"SetFogState", "SetColorState"}));
+    EXPECT_EQ(Only(renderer.GetDraw(2), "SetFogState")[0].object, fog.Get());
+    EXPECT_EQ(renderer.GetCachedState(GlobalState::FOG), nullptr) << "the scene's end forgets the cache";
+}
+
+TEST(RendererTest, AGeometryWithoutRenderStatesIsDrawnWithTheDefaults)
+{
+    SceneRig rig;
+    SmartPointer<TriMesh> fresh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    fresh->UpdateGeometricState(0.0, true);
+    ASSERT_EQ(fresh->GetState(GlobalState::ALPHA), nullptr);
+    ASSERT_EQ(rig.DrawnGeometries(fresh).size(), 1u);
+    const std::vector<Call> draw = rig.mRenderer.GetDraw(1);
+    EXPECT_EQ(AppliedStates(draw), gsEveryState);
+    EXPECT_EQ(Only(draw, "SetAlphaState")[0].object, GlobalState::GetDefault(GlobalState::ALPHA));
+    EXPECT_EQ(Only(draw, "SetZBiasState")[0].object, GlobalState::GetDefault(GlobalState::ZBIAS));
+}
+
+TEST(RendererTest, ThePlainDrawFunctionSequencesTheDraw)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    mesh->GenerateNormals(false);
+    SmartPointer<Effect> effect = TexturedEffect(1, 1);
+    effect->mColorRGBs = new ColorRGBArray(0, nullptr, 1);
+    effect->mColorRGBAs = new ColorRGBAArray(0, nullptr, 1);
+    mesh->AddEffect(effect);
+    mesh->Bind(&renderer, 0);
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    renderer.mGlobalStatesEnabled = false;
+    renderer.ClearCalls();
+    renderer.BeginScene(rig.mCamera);
+    renderer.DrawGeometry(mesh);
+    renderer.DrawInScreenSpace(mesh);
+    renderer.mLightingEnabled = false;
+    renderer.mNormalsEnabled = false;
+    renderer.mColorsEnabled = false;
+    renderer.mTexturesEnabled = false;
+    renderer.DrawGeometry(mesh);
+    const std::vector<std::string> first = Names(renderer.GetDraw(1));
+    EXPECT_EQ(first, (std::vector<std::string>{"BeginScene", "PrepareDraw", "EnableLighting", "EnableVertices",
+                         "EnableNormals", "EnableColorRGBAs", "EnableTexture", "SetWorldTransformation",
+                         "DrawElements", "RestoreWorldTransformation", "DisableTexture", "DisableTexGen",
+                         "DisableColorRGBAs", "DisableNormals", "DisableVertices", "DisableLighting"}));
+    EXPECT_EQ(Only(renderer.GetDraw(1), "EnableLighting")[0].first, Renderer::LIGHT_ALL);
+    EXPECT_EQ(Names(renderer.GetDraw(2), "Set"), std::vector<std::string>{"SetScreenTransformation"});
+    EXPECT_EQ(Names(renderer.GetDraw(3)), (std::vector<std::string>{"PrepareDraw", "EnableVertices",
+                                              "SetWorldTransformation", "DrawElements", "RestoreWorldTransformation",
+                                              "DisableVertices"}));
+    renderer.EndScene();
+}
+
+TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    SmartPointer<Node> node(new Node);
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    node->AttachChild(mesh);
+    SmartPointer<Effect> own = TexturedEffect(3, 3);
+    SmartPointer<Effect> shared = TexturedEffect(2, 2);
+    shared->mTextures[0]->mTexGenMode = 3;
+    shared->mDraw = RecordingRenderer::ChildrenDrawFunction();
+    mesh->AddEffect(own);
+    node->AddEffect(shared);
+    node->Bind(&renderer, 0);
+    node->UpdateGeometricState(0.0, true);
+    node->UpdateRenderState();
+
+    EXPECT_EQ(rig.DrawnGeometries(node), std::vector<const void*>{mesh.Get()});
+    const std::vector<Call> draw = renderer.GetDraw(1);
+    const std::vector<Call> enabled = Only(draw, "EnableTexture");
+    ASSERT_EQ(enabled.size(), 4u);
+    for (int unit = 0; unit < 3; ++unit)
+    {
+        EXPECT_EQ(enabled[unit].first, unit);
+        EXPECT_EQ(enabled[unit].second, unit);
+        EXPECT_EQ(enabled[unit].object, own.Get());
+    }
+    EXPECT_EQ(enabled[3].first, 3);
+    EXPECT_EQ(enabled[3].second, 0);
+    EXPECT_EQ(enabled[3].object, shared.Get()) << "the node effect's second texture finds no unit";
+    const std::vector<Call> setups = Only(draw, "SetupTexGen");
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_EQ(setups[0].first, 3);
+    EXPECT_EQ(renderer.GetTextureBinds(), 4);
+    EXPECT_EQ(Only(draw, "DisableTexture").size(), 4u);
+
+    // A plain effect on a node is a geometry's draw function: without a current
+    // geometry it draws nothing.
+    shared->mDraw = &Renderer::DrawPrimitive;
+    EXPECT_TRUE(rig.DrawnGeometries(node).empty());
+    EXPECT_TRUE(Only(renderer.GetCalls(), "EnableVertices").empty());
+}
+
+TEST(RendererTest, UnitsLeftFromAnEarlierDrawAreFreedAndTheSceneEndFreesAll)
+{
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    scene.first->AddEffect(TexturedEffect(3, 2));
+    scene.second->AddEffect(TexturedEffect(1, 1));
+    scene.root->Bind(&renderer, 0);
+    renderer.ClearCalls();
+    renderer.BeginScene(scene.rig.mCamera);
+    scene.root->OnDraw(&renderer, 0);
+    const std::vector<Call> freed = Only(renderer.GetDraw(2), "DisableLockableTexture");
+    ASSERT_EQ(freed.size(), 2u);
+    EXPECT_EQ(freed[0].first, 1);
+    EXPECT_EQ(freed[1].first, 2);
+    EXPECT_NE(renderer.GetBoundTexture(0), nullptr);
+    EXPECT_EQ(renderer.GetBoundTexture(1), nullptr);
+
+    renderer.ClearCalls();
+    renderer.EndScene();
+    const std::vector<Call> calls = renderer.GetCalls();
+    EXPECT_EQ(Only(calls, "DisableLockableTexture").size(), 1u);
+    EXPECT_EQ(Only(calls, "DisableUVs").size(), 1u);
+    EXPECT_EQ(Only(calls, "DisableTexGen").size(), 4u) << "every unit";
+    EXPECT_EQ(renderer.GetBoundTexture(0), nullptr);
+}
+
+TEST(RendererTest, TheUnitCountIsKeptToTheTables)
+{
+    RecordingRenderer renderer;
+    renderer.SetTextureUnits(40);
+    EXPECT_EQ(renderer.GetTextureUnitCount(), Renderer::MAX_TEXTURE_UNITS);
+    renderer.SetTextureUnits(-1);
+    EXPECT_EQ(renderer.GetTextureUnitCount(), 0);
+}
+
+TEST(RendererTest, AnUnbalancedSceneBracketIsReported)
+{
+    RecordingRenderer renderer;
+    TestSupport::LogCapture log;
+    renderer.EndScene();
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"renderer|Renderer::EndScene: scenecount is not 0"});
+    EXPECT_EQ(renderer.GetSceneCount(), -1);
+}
+
+TEST(RendererTest, DeferredDrawsAreRecordedAndTheCullerEffectIsAsked)
+{
+    class Refusing : public Effect
+    {
+    public:
+        bool AcceptsGeometry(Geometry* geometry) override { return geometry != mRefused; }
+        Geometry* mRefused = nullptr;
+    };
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    SmartPointer<Refusing> culler(new Refusing);
+    culler->mRefused = scene.first;
+    renderer.mCullerEffect = culler;
+    scene.root->AddEffect(TexturedEffect(0, 0));
+    scene.root->Bind(&renderer, 0);
+    renderer.mDeferred = true;
+    scene.Draw();
+    ASSERT_EQ(renderer.GetDrawCount(), 1);
+    EXPECT_EQ(renderer.GetDrawnObject(0), scene.root.Get());
+    EXPECT_EQ(renderer.GetDrawKind(0), Renderer::DRAW_NODE);
+
+    renderer.ResetDrawList();
+    scene.root->DetachAllGlobalStates();
+    SmartPointer<Node> plain(new Node);
+    plain->AttachChild(scene.first);
+    plain->AttachChild(scene.second);
+    plain->UpdateGeometricState(0.0, true);
+    renderer.ClearCalls();
+    renderer.BeginScene(scene.rig.mCamera);
+    plain->OnDraw(&renderer, 0);
+    renderer.EndScene();
+    ASSERT_EQ(renderer.GetDrawCount(), 1);
+    EXPECT_EQ(renderer.GetDrawnObject(0), scene.second.Get());
+    EXPECT_EQ(renderer.GetDrawKind(0), Renderer::DRAW_GEOMETRY);
+    EXPECT_TRUE(Only(renderer.GetCalls(), "DrawElements").empty());
+
+    renderer.mDeferred = false;
+    EXPECT_EQ(scene.rig.DrawnGeometries(plain), std::vector<const void*>{scene.second.Get()});
+}
+
+TEST(RendererTest, RenderTargets)
+{
+    RecordingRenderer renderer;
+    EXPECT_TRUE(renderer.BeginRenderTarget(nullptr));
+    SmartPointer<Texture> plain(new Texture);
+    EXPECT_FALSE(renderer.BeginRenderTarget(plain)) << "not a render-target texture";
+    EXPECT_EQ(renderer.GetCurrentRenderTarget(), nullptr);
+
+    SmartPointer<Texture> target(new Texture(true));
+    target->mTargetWidth = 64;
+    target->mTargetHeight = 32;
+    target->mMinFilter = Texture::MN_LINEAR;
+    renderer.mRenderTargetsFail = true;
+    EXPECT_FALSE(renderer.BeginRenderTarget(target));
+    EXPECT_EQ(target->mRenderTargetIndex, -1);
+    renderer.mRenderTargetsFail = false;
+
+    renderer.ClearCalls();
+    ASSERT_TRUE(renderer.BeginRenderTarget(target));
+    EXPECT_EQ(Names(renderer.GetCalls()), (std::vector<std::string>{"RenderTarget::Create",
+                                              "RenderTarget::ReleaseFromTexture", "RenderTarget::Enable"}));
+    EXPECT_EQ(renderer.GetCalls()[0].first, 64);
+    EXPECT_EQ(renderer.GetCalls()[0].second, 32);
+    EXPECT_EQ(renderer.mLastTargetSettings.mDepthFormat, 3);
+    EXPECT_EQ(renderer.mLastTargetSettings.mStencilFormat, 0);
+    EXPECT_EQ(renderer.mLastTargetSettings.mBuffering, 1);
+    EXPECT_EQ(renderer.mLastTargetSettings.mRenderToTexture, 1) << "no mipmaps for a linear filter";
+    EXPECT_EQ(target->mRenderTargetIndex, 0);
+    EXPECT_FALSE(renderer.BeginRenderTarget(plain)) << "a target is active";
+
+    renderer.ClearCalls();
+    renderer.EndRenderTarget();
+    EXPECT_EQ(Names(renderer.GetCalls()),
+        (std::vector<std::string>{"RenderTarget::Disable", "RenderTarget::BindToTexture"}));
+    ASSERT_TRUE(renderer.BeginRenderTarget(target));
+    renderer.EndRenderTarget();
+
+    // Releasing the texture releases its target once; the slot is taken again.
+    renderer.ClearCalls();
+    ResourceId id;
+    EXPECT_TRUE(renderer.ReleaseTexture(id, target));
+    EXPECT_EQ(Only(renderer.GetCalls(), "RenderTarget::Destroy").size(), 1u);
+    EXPECT_EQ(target->mRenderTargetIndex, -1);
+    EXPECT_FALSE(renderer.ReleaseTextureRenderTarget(target));
+    SmartPointer<Texture> mipmapped(new Texture(true));
+    ASSERT_TRUE(renderer.BeginRenderTarget(mipmapped));
+    EXPECT_EQ(mipmapped->mRenderTargetIndex, 0);
+    EXPECT_EQ(renderer.mLastTargetSettings.mRenderToTexture, 2) << "mipmaps for a mipmapping filter";
+    renderer.EndRenderTarget();
+    EXPECT_TRUE(renderer.ReleaseTextureRenderTarget(mipmapped));
+}
+
+TEST(RendererTest, TheTextureManagersHooks)
+{
+    RecordingRenderer renderer;
+    ASSERT_NE(renderer.GetTextureManager(), nullptr);
+    EXPECT_TRUE(renderer.IsAvailable());
+    renderer.mAvailable = false;
+    EXPECT_FALSE(renderer.IsAvailable());
+    SmartPointer<Texture> texture(new Texture);
+    ResourceId id;
+    renderer.CreateTexture(id, texture, nullptr, 2);
+    unsigned name = 0;
+    id.Get(4, &name);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(Only(renderer.GetCalls(), "CreateTexture")[0].first, 2);
+    EXPECT_FALSE(renderer.ReleaseTexture(id, texture));
+    id.Get(4, &name);
+    EXPECT_EQ(name, 0u);
+}
+
+TEST(RendererTest, ADyingArrayIsReleasedByEveryRendererKeepingACopy)
+{
+    RecordingRenderer first;
+    RecordingRenderer second;
+    SmartPointer<Vector3fArray> vertices(new Vector3fArray(0, nullptr, 2));
+    const void* address = vertices.Get();
+    first.HoldVertices(vertices);
+    second.HoldVertices(vertices);
+    vertices = nullptr;
+    for (const RecordingRenderer* renderer : {&first, &second})
+    {
+        const std::vector<Call> released = Only(renderer->GetCalls(), "ReleaseVector3Array");
+        ASSERT_EQ(released.size(), 1u);
+        EXPECT_EQ(released[0].object, address);
+    }
+}
+
+TEST(RendererTest, ADyingRendererLeavesNoBindingBehind)
+{
+    SmartPointer<Vector3fArray> vertices(new Vector3fArray(0, nullptr, 2));
+    {
+        RecordingRenderer first;
+        RecordingRenderer second;
+        first.HoldVertices(vertices);
+        second.HoldVertices(vertices);
+        ASSERT_EQ(vertices->GetBindings().GetQuantity(), 2);
+    }
+    EXPECT_EQ(vertices->GetBindings().GetQuantity(), 0);
+}
+
+TEST(RendererTest, ShaderConstantSources)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    rig.mCamera->SetLocation(Vector3f(1.0f, 2.0f, 3.0f), false);
+    rig.mCamera->SetAxes(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), false);
+    rig.mCamera->UpdateGeometricState(0.0, true);
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, 0.0f));
+    SmartPointer<FogState> fog(new FogState);
+    fog->mEnabled = true;
+    fog->mStart = 2.0f;
+    fog->mEnd = 30.0f;
+    fog->mDensity = 0.5f;
+    fog->mColor = ColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
+    mesh->AttachGlobalState(fog);
+    SmartPointer<Light> light(new Light(Light::LT_SPOT));
+    light->SetFrame(Vector3f(4.0f, 5.0f, 6.0f), Vector3f(0.0f, -1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f),
+        Vector3f(1.0f, 0.0f, 0.0f));
+    light->mAmbient = ColorRGBA(0.5f, 0.5f, 0.5f, 1.0f);
+    light->mAngle = 0.5f;
+    light->mExponent = 2.0f;
+    light->mConstant = 0.5f;
+    light->mLinear = 0.25f;
+    light->mQuadratic = 0.125f;
+    light->mIntensity = 3.0f;
+    mesh->AttachLight(light);
+    mesh->UpdateRenderState();
+    renderer.BeginScene(rig.mCamera);
+    renderer.SetCurrentGeometry(mesh);
+
+    struct Case
+    {
+        int type;
+        int option;
+        bool written;
+        float value[4];
+    };
+    const Case cases[] = {
+        {4, 0, true, {1.0f, 2.0f, 3.0f, 1.0f}},
+        {5, 0, true, {1.0f, 0.0f, 0.0f, 0.0f}},
+        {5, 2, true, {-1.0f, 0.0f, 0.0f, 0.0f}},
+        {6, 0, true, {0.0f, 1.0f, 0.0f, 0.0f}},
+        {7, 0, true, {0.0f, 0.0f, 1.0f, 0.0f}},
+        {8, 0, true, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {9, 0, true, {2.0f, 30.0f, 0.5f, 1.0f}},
+        {10, 0, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {11, 0, true, {0.2f, 0.2f, 0.2f, 1.0f}},
+        {12, 0, true, {0.8f, 0.8f, 0.8f, 1.0f}},
+        {13, 0, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {14, 0, true, {1.0f, 0.0f, 0.0f, 0.0f}},
+        {15, 0, true, {4.0f, 5.0f, 6.0f, 1.0f}},
+        {15, 1, false, {}},
+        {16, 0, true, {0.0f, -1.0f, 0.0f, 0.0f}},
+        {16, 1, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {17, 0, true, {0.5f, 0.5f, 0.5f, 1.0f}},
+        {18, 0, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {19, -1, false, {}},
+        {20, 0, true, {0.5f, std::cos(0.5f), std::sin(0.5f), 2.0f}},
+        {21, 0, true, {0.5f, 0.25f, 0.125f, 3.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        float destination[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
+        (renderer.*Renderer::SHADER_CONSTANT_SOURCES[c.type])(c.option, destination);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(destination[i], c.written ? c.value[i] : -7.0f)
+                << "source " << c.type << " option " << c.option << " component " << i;
+        }
+    }
+    light->mOn = false;
+    float ambient[4] = {};
+    renderer.GetLightAmbient(0, ambient);
+    EXPECT_EQ(ambient[0], 0.0f) << "a light that is off gives black";
+
+    // The matrix sources are the concrete renderer's.
+    float matrix[16];
+    (renderer.*Renderer::SHADER_CONSTANT_SOURCES[3])(1, matrix);
+    EXPECT_EQ(Names(renderer.GetCalls(), "SetConstant"), std::vector<std::string>{"SetConstantWorldViewProjectionMatrix"});
+    // Without a current geometry the geometry's sources write nothing.
+    renderer.SetCurrentGeometry(nullptr);
+    float untouched[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
+    renderer.GetFogColor(0, untouched);
+    EXPECT_EQ(untouched[0], -7.0f);
+    renderer.EndScene();
+}
