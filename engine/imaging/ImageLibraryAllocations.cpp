@@ -1,5 +1,7 @@
 #include "imaging/ImageLibraryAllocations.h"
 
+#include "platform/Memory.h"
+
 #include <IL/il.h>
 
 #include <cstdlib>
@@ -21,10 +23,13 @@ std::unordered_set<const void*>& RecordedBlocks()
 
 bool sRecordingAllocations = false;
 bool sFollowingFrees = false;
+// A block the library still refers to that a caller has taken over: the library's
+// free of it is passed over, once.
+const void* sKeptBlock = nullptr;
 
 void* ILAPIENTRY AllocateForImageLibrary(const ILsizei size)
 {
-    void* block = std::malloc(size > 0 ? size : 1);
+    void* block = Platform::AllocateBlock(size > 0 ? std::size_t(size) : 1);
     if (block && sRecordingAllocations)
     {
         RecordedBlocks().insert(block);
@@ -37,6 +42,11 @@ void ILAPIENTRY FreeForImageLibrary(const void* const block)
     if (sFollowingFrees)
     {
         RecordedBlocks().erase(block);
+    }
+    if (block && block == sKeptBlock)
+    {
+        sKeptBlock = nullptr;
+        return;
     }
     std::free(const_cast<void*>(block));
 }
@@ -59,7 +69,18 @@ ImageLibraryAllocations::~ImageLibraryAllocations()
 {
     sRecordingAllocations = false;
     sFollowingFrees = false;
+    sKeptBlock = nullptr;
     RecordedBlocks().clear();
+}
+
+bool ImageLibraryAllocations::Keep(const void* block)
+{
+    if (!sFollowingFrees || RecordedBlocks().count(block) == 0)
+    {
+        return false;
+    }
+    sKeptBlock = block;
+    return true;
 }
 
 void ImageLibraryAllocations::EndLoad()

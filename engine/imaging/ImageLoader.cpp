@@ -15,9 +15,11 @@
 #include "imaging/Mipmaps.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "imaging/SlicedImageDefinition.h"
+#include "platform/Files.h"
 #include "system/ScrambleFileData.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +36,13 @@ namespace
 String WithoutExtension(const String& name)
 {
     return String(std::max(name.GetLength() - 4, 0), name.GetText());
+}
+
+// The name's last step, after its last '/'.
+String LastStep(const String& name)
+{
+    const char* slash = std::strrchr(name.GetText(), '/');
+    return String(slash ? slash + 1 : name.GetText());
 }
 
 unsigned char* CopyToBuffer(const std::uint8_t* bytes, std::size_t size)
@@ -137,11 +146,17 @@ bool ImageLoader::HasSuffix(const FileImageDefinition* definition, const char* s
     return name.GetLength() >= length && name.GetSubstringFrom(name.GetLength() - length).ToUpper() == suffix;
 }
 
-std::int64_t ImageLoader::GetFileTime(const String& name) const
+ImageLoader::FoundFile ImageLoader::Find(const String& name) const
 {
-    String path;
+    FoundFile file;
     bool scrambled = false;
-    return mLocator->FindFile(name, path, scrambled) ? System::GetFileTime(path.GetText()) : -1;
+    std::int64_t time = 0;
+    if (mLocator->FindFile(name, file.mPath, scrambled) && Platform::GetModificationTime(file.mPath.GetText(), time))
+    {
+        file.mTime = time;
+        file.mExact = WithoutExtension(LastStep(file.mPath)) == WithoutExtension(LastStep(name));
+    }
+    return file;
 }
 
 bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
@@ -150,11 +165,21 @@ bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
     const String stem = WithoutExtension(ddsName);
     const String jpegName = stem + ".jpg";
     const String pngName = stem + ".png";
-    bool useJpeg = mLocator->Exists(jpegName);
-    bool usePng = mLocator->Exists(pngName);
+    FoundFile jpeg = Find(jpegName);
+    FoundFile png = Find(pngName);
+    // A folder on a case-sensitive file system may hold "Stone.JPG" and
+    // "stone.png", each with a DDS of its own: a source whose name is the DDS
+    // name's but for the case of its extension rules out one that differs more.
+    if (jpeg.mExact != png.mExact && jpeg.Exists() && png.Exists())
+    {
+        (jpeg.mExact ? png : jpeg).mTime = -1;
+    }
+    bool useJpeg = jpeg.Exists();
+    bool usePng = png.Exists();
     if (useJpeg && usePng)
     {
-        if (GetFileTime(jpegName) > GetFileTime(pngName))
+        // Times as precise as the file system keeps them.
+        if (jpeg.mTime > png.mTime)
         {
             usePng = false;
         }
@@ -170,13 +195,15 @@ bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
 
     // A JPEG takes its alpha from the companion; a PNG carries its own.
     const String& sourceName = useJpeg ? jpegName : pngName;
+    const FoundFile& source = useJpeg ? jpeg : png;
     const String companionName = stem + "_alpha.jpg";
-    const bool hasCompanion = useJpeg && mLocator->Exists(companionName);
-    if (mLocator->Exists(ddsName))
+    const FoundFile companion = useJpeg ? Find(companionName) : FoundFile();
+    // The DDS that counts is the one a conversion writes: beside its source and
+    // named from it, exactly.
+    std::int64_t ddsTime = 0;
+    if (Platform::GetModificationTime((WithoutExtension(source.mPath) + ".dds").GetText(), ddsTime))
     {
-        const std::int64_t ddsTime = GetFileTime(ddsName);
-        const bool outdated =
-            ddsTime < GetFileTime(sourceName) || (hasCompanion && ddsTime < GetFileTime(companionName));
+        const bool outdated = ddsTime < source.mTime || (companion.Exists() && ddsTime < companion.mTime);
         if (outdated)
         {
             GetLog().Info("%s is outdated.", ddsName.GetText());
@@ -192,7 +219,7 @@ bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
     }
 
     definition->SetFileName(sourceName);
-    if (hasCompanion)
+    if (companion.Exists())
     {
         definition->SetAlphaFileName(companionName);
         GetLog().Info("Loading '%s' and '%s' instead of '%s'.", sourceName.GetText(), companionName.GetText(),
@@ -223,10 +250,30 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     std::free(data);
     if (!decoded)
     {
+        if (IsPlainUnderScrambledEntry(mLocator, name))
+        {
+            error += " once descrambled (it is a plain image file, but files under a scrambled search path are read "
+                     "as scrambled data)";
+        }
         GetLog().Error("can not load image %s, il error: %s", name.GetText(), error.c_str());
         return false;
     }
     return true;
+}
+
+bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)
+{
+    String path;
+    bool scrambled = false;
+    if (!FileLocator::GetArchiveName(name).IsEmpty() || !locator->FindFile(name, path, scrambled) || !scrambled)
+    {
+        return false;
+    }
+    std::uint8_t head[8] = {};
+    std::FILE* file = System::Fopen(path.GetText(), "rb");
+    const std::size_t size = file ? std::fread(head, 1, sizeof(head), file) : 0;
+    System::Fclose(file);
+    return ImageSource::HasSignature(head, size);
 }
 
 bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image)
@@ -321,8 +368,8 @@ SmartPointer<Image> ImageLoader::LoadStaticImage(FileImageDefinition* definition
     }
     if (width != image.mWidth || height != image.mHeight)
     {
-        image.mPixels = DownscaleFilter::Scale(image.mPixels.data(), image.mWidth, image.mHeight, image.mChannels,
-            width, height);
+        image.mPixels = ImageBuffer(DownscaleFilter::Scale(image.mPixels.data(), image.mWidth, image.mHeight,
+            image.mChannels, width, height));
         image.mWidth = width;
         image.mHeight = height;
     }
@@ -442,13 +489,15 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
     {
         static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
     }
+    // Temporary files of a conversion of this target that was killed.
+    Platform::RemoveAbandonedReplacements(finalPath.GetText());
 
     const DxtFormat format = DdsWriter::ChooseFormat(image);
     if (format == DxtFormat::Dxt5)
     {
         definition->SetAlphaFileName(String());
     }
-    std::vector<std::uint8_t> file;
+    ImageBuffer file;
     std::string error;
     if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))
     {
@@ -462,8 +511,9 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
         ScrambleFileData(targetName, bytes, size);
     }
     GetLog().Info("Saving '%s'", finalPath.GetText());
-    // Written beside the target and renamed over it.
-    if (!System::Save(finalPath.GetText(), bytes, size))
+    // Written beside the target and renamed over it, under the target's own name
+    // even where another spelling of it exists.
+    if (!Platform::ReplaceFile(finalPath.GetText(), bytes, std::size_t(size)))
     {
         GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
         return false;

@@ -72,13 +72,20 @@ public:
     // given in upper case).
     static bool HasSuffix(const FileImageDefinition* definition, const char* suffix);
     // For a DDS name: true when the definition now names a source to convert (file
-    // name, and alpha file name for a JPEG with a companion, replaced). A DDS that
-    // is not older than the newer source, nor than the companion of a JPEG, is kept
-    // (false) unless force is set; equal source times choose the PNG.
+    // name, and alpha file name for a JPEG with a companion, replaced). The DDS is
+    // the one beside the source, named from its spelling; when it is not older than
+    // the newer source, nor than the companion of a JPEG, it is kept (false) unless
+    // force is set. Times are compared to the nanosecond; equal source times choose
+    // the PNG. A source named as the DDS but for the case of its extension rules
+    // out one whose name differs more.
     bool SelectSource(FileImageDefinition* definition, bool force);
     // Reads one file through the locator and decodes it; false with one error line
     // naming the file when it cannot be read or is no acceptable PNG or JPEG.
     [[nodiscard]] bool loadIlImageFromFile(const String& name, PixelImage& image);
+    // Whether the file of the name is stored as a plain PNG or JPEG although it is
+    // found under a scrambled search path entry, which reads it descrambled: such
+    // a file never decodes.
+    static bool IsPlainUnderScrambledEntry(FileLocator* locator, const String& name);
     // The file with the alpha file's luminance merged into its alpha (RGBA), or the
     // alpha file alone as luminance when there is no file name; false with one
     // error line.
@@ -131,8 +138,19 @@ public:
     static LogChannel& GetLoadingLog();
 
 private:
-    // The modification time of a name found through the locator; -1 when missing.
-    std::int64_t GetFileTime(const String& name) const;
+    // A name found through the locator.
+    struct FoundFile
+    {
+        String mPath;
+        // The modification time in nanoseconds; -1 when the name was not found.
+        std::int64_t mTime = -1;
+        // Found under its own name, but perhaps for the case of its extension.
+        bool mExact = false;
+
+        bool Exists() const { return mTime >= 0; }
+    };
+
+    FoundFile Find(const String& name) const;
 
     SmartPointer<SceneObject> mDefinition;
     int mMipmapsToOmit;

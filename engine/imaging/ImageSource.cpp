@@ -71,16 +71,31 @@ bool CheckSides(std::uint32_t width, std::uint32_t height, int maximumSide, std:
     return true;
 }
 
+bool IsPng(const std::uint8_t* bytes, std::size_t size)
+{
+    return bytes && size >= sizeof(PngSignature) && std::memcmp(bytes, PngSignature, sizeof(PngSignature)) == 0;
+}
+
+bool IsJpeg(const std::uint8_t* bytes, std::size_t size)
+{
+    return bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+}
+
+bool ImageSource::HasSignature(const std::uint8_t* bytes, std::size_t size)
+{
+    return IsPng(bytes, size) || IsJpeg(bytes, size);
 }
 
 bool ImageSource::Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
     int maximumSide)
 {
-    if (bytes && size >= sizeof(PngSignature) && std::memcmp(bytes, PngSignature, sizeof(PngSignature)) == 0)
+    if (IsPng(bytes, size))
     {
         return InspectPng(bytes, size, info, error, maximumSide);
     }
-    if (bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+    if (IsJpeg(bytes, size))
     {
         return InspectJpeg(bytes, size, info, error, maximumSide);
     }

@@ -35,6 +35,8 @@ class ImageSource
 public:
     static constexpr int MaximumSide = 16384;
 
+    // Whether the bytes begin as a PNG or a JPEG file does.
+    static bool HasSignature(const std::uint8_t* bytes, std::size_t size);
     // True when the bytes are an acceptable PNG or JPEG; otherwise false with the
     // reason in error.
     [[nodiscard]] static bool Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,
