@@ -7,6 +7,7 @@
 #include "foundation/services/TaskQueue.h"
 #include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"
+#include "imaging/DecodeAhead.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageDecoder.h"
@@ -146,12 +147,27 @@ bool ImageLoader::HasSuffix(const FileImageDefinition* definition, const char* s
     return name.GetLength() >= length && name.GetSubstringFrom(name.GetLength() - length).ToUpper() == suffix;
 }
 
-ImageLoader::FoundFile ImageLoader::Find(const String& name) const
+namespace
+{
+
+// A name found through the locator.
+struct FoundFile
+{
+    String mPath;
+    // The modification time in nanoseconds; -1 when the name was not found.
+    std::int64_t mTime = -1;
+    // Found under its own name, but perhaps for the case of its extension.
+    bool mExact = false;
+
+    bool Exists() const { return mTime >= 0; }
+};
+
+FoundFile Find(const FileLocator* locator, const String& name)
 {
     FoundFile file;
     bool scrambled = false;
     std::int64_t time = 0;
-    if (mLocator->FindFile(name, file.mPath, scrambled) && Platform::GetModificationTime(file.mPath.GetText(), time))
+    if (locator->FindFile(name, file.mPath, scrambled) && Platform::GetModificationTime(file.mPath.GetText(), time))
     {
         file.mTime = time;
         file.mExact = WithoutExtension(LastStep(file.mPath)) == WithoutExtension(LastStep(name));
@@ -159,14 +175,16 @@ ImageLoader::FoundFile ImageLoader::Find(const String& name) const
     return file;
 }
 
-bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
+}
+
+ImageLoader::SourceChoice ImageLoader::ChooseSource(const FileLocator* locator, const String& ddsName)
 {
-    const String ddsName = definition->GetFileName();
+    SourceChoice choice;
     const String stem = WithoutExtension(ddsName);
     const String jpegName = stem + ".jpg";
     const String pngName = stem + ".png";
-    FoundFile jpeg = Find(jpegName);
-    FoundFile png = Find(pngName);
+    FoundFile jpeg = Find(locator, jpegName);
+    FoundFile png = Find(locator, pngName);
     // A folder on a case-sensitive file system may hold "Stone.JPG" and
     // "stone.png", each with a DDS of its own: a source whose name is the DDS
     // name's but for the case of its extension rules out one that differs more.
@@ -174,60 +192,66 @@ bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
     {
         (jpeg.mExact ? png : jpeg).mTime = -1;
     }
-    bool useJpeg = jpeg.Exists();
-    bool usePng = png.Exists();
-    if (useJpeg && usePng)
+    if (!jpeg.Exists() && !png.Exists())
     {
-        // Times as precise as the file system keeps them.
-        if (jpeg.mTime > png.mTime)
-        {
-            usePng = false;
-        }
-        else
-        {
-            useJpeg = false;
-        }
+        return choice;
     }
-    if (!useJpeg && !usePng)
-    {
-        return false;
-    }
-
-    // A JPEG takes its alpha from the companion; a PNG carries its own.
-    const String& sourceName = useJpeg ? jpegName : pngName;
+    // Times as precise as the file system keeps them; a tie chooses the PNG.
+    const bool useJpeg = jpeg.Exists() && (!png.Exists() || jpeg.mTime > png.mTime);
     const FoundFile& source = useJpeg ? jpeg : png;
+    choice.mSourceName = useJpeg ? jpegName : pngName;
+    // A JPEG takes its alpha from the companion; a PNG carries its own.
     const String companionName = stem + "_alpha.jpg";
-    const FoundFile companion = useJpeg ? Find(companionName) : FoundFile();
+    const FoundFile companion = useJpeg ? Find(locator, companionName) : FoundFile();
+    if (companion.Exists())
+    {
+        choice.mCompanionName = companionName;
+    }
     // The DDS that counts is the one a conversion writes: beside its source and
     // named from it, exactly.
     std::int64_t ddsTime = 0;
-    if (Platform::GetModificationTime((WithoutExtension(source.mPath) + ".dds").GetText(), ddsTime))
+    if (!Platform::GetModificationTime((WithoutExtension(source.mPath) + ".dds").GetText(), ddsTime))
     {
-        const bool outdated = ddsTime < source.mTime || (companion.Exists() && ddsTime < companion.mTime);
-        if (outdated)
-        {
-            GetLog().Info("%s is outdated.", ddsName.GetText());
-        }
-        else if (!force)
-        {
-            return false;
-        }
+        choice.mDds = DdsState::Missing;
+    }
+    else if (ddsTime < source.mTime || (companion.Exists() && ddsTime < companion.mTime))
+    {
+        choice.mDds = DdsState::Outdated;
     }
     else
+    {
+        choice.mDds = DdsState::UpToDate;
+    }
+    return choice;
+}
+
+bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
+{
+    const String ddsName = definition->GetFileName();
+    const SourceChoice choice = ChooseSource(mLocator, ddsName);
+    if (choice.mSourceName.IsEmpty() || (choice.mDds == DdsState::UpToDate && !force))
+    {
+        return false;
+    }
+    if (choice.mDds == DdsState::Outdated)
+    {
+        GetLog().Info("%s is outdated.", ddsName.GetText());
+    }
+    else if (choice.mDds == DdsState::Missing)
     {
         GetLog().Info("Could not find '%s'.", ddsName.GetText());
     }
 
-    definition->SetFileName(sourceName);
-    if (companion.Exists())
+    definition->SetFileName(choice.mSourceName);
+    if (!choice.mCompanionName.IsEmpty())
     {
-        definition->SetAlphaFileName(companionName);
-        GetLog().Info("Loading '%s' and '%s' instead of '%s'.", sourceName.GetText(), companionName.GetText(),
-            ddsName.GetText());
+        definition->SetAlphaFileName(choice.mCompanionName);
+        GetLog().Info("Loading '%s' and '%s' instead of '%s'.", choice.mSourceName.GetText(),
+            choice.mCompanionName.GetText(), ddsName.GetText());
     }
     else
     {
-        GetLog().Info("Loading '%s'instead of '%s'.", sourceName.GetText(), ddsName.GetText());
+        GetLog().Info("Loading '%s'instead of '%s'.", choice.mSourceName.GetText(), ddsName.GetText());
     }
     return true;
 }
@@ -237,6 +261,12 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
+    if (DecodeAhead::Take(mLocator, name, image, size))
+    {
+        LogDebug("%i bytes read", size);
+        LogDebug("image loaded");
+        return true;
+    }
     if (!mLocator->LoadFile(name, data, size))
     {
         GetLog().Error("can not read file '%s'", name.GetText());
@@ -281,6 +311,8 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
+    // A decode ahead needs the lock; what it made is taken under the lock.
+    DecodeAhead::Wait();
     ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
@@ -459,7 +491,7 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
     return CopyToBuffer(half.data(), half.size());
 }
 
-bool ImageLoader::SaveDds(FileImageDefinition* definition)
+bool ImageLoader::SaveDds(FileImageDefinition* definition, const String& nextDdsName)
 {
     PixelImage image;
     if (!LoadFileImage(definition, image))
@@ -496,6 +528,14 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
     if (format == DxtFormat::Dxt5)
     {
         definition->SetAlphaFileName(String());
+    }
+    if (!nextDdsName.IsEmpty())
+    {
+        // This image in flight: its chain (a third more than its top level) and
+        // its DDS file.
+        const std::size_t inFlight = image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
+            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4;
+        DecodeAhead::Start(mLocator, nextDdsName, inFlight, image.GetPixelCount());
     }
     ImageBuffer file;
     std::string error;

@@ -71,6 +71,23 @@ public:
     // Whether the file name ends in the suffix, compared upper-cased (the suffix is
     // given in upper case).
     static bool HasSuffix(const FileImageDefinition* definition, const char* suffix);
+    enum class DdsState
+    {
+        Missing,
+        Outdated,
+        UpToDate
+    };
+    // The source a DDS name stands for and the state of its DDS.
+    struct SourceChoice
+    {
+        // Empty when neither a ".jpg" nor a ".png" of the name exists.
+        String mSourceName;
+        // The companion of a JPEG source; empty when there is none.
+        String mCompanionName;
+        DdsState mDds = DdsState::Missing;
+    };
+    // SelectSource's choice, without a word: it may run on any thread.
+    static SourceChoice ChooseSource(const FileLocator* locator, const String& ddsName);
     // For a DDS name: true when the definition now names a source to convert (file
     // name, and alpha file name for a JPEG with a companion, replaced). The DDS is
     // the one beside the source, named from its spelling; when it is not older than
@@ -119,7 +136,9 @@ public:
     // path entry is scrambled. The new file replaces the old one by a rename, so a
     // failure leaves an existing DDS whole. Afterwards the file name is the DDS
     // name again, unless the source could not be read. False with one error line.
-    [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
+    // With the name of the DDS converted next, its sources are decoded while this
+    // one is compressed (DecodeAhead).
+    [[nodiscard]] bool SaveDds(FileImageDefinition* definition, const String& nextDdsName = String());
 
     // Reads the DDS file the definition names (any case of ".dds") through the
     // locator with ParseDdsImage at the loader's settings; the image takes the
@@ -138,19 +157,6 @@ public:
     static LogChannel& GetLoadingLog();
 
 private:
-    // A name found through the locator.
-    struct FoundFile
-    {
-        String mPath;
-        // The modification time in nanoseconds; -1 when the name was not found.
-        std::int64_t mTime = -1;
-        // Found under its own name, but perhaps for the case of its extension.
-        bool mExact = false;
-
-        bool Exists() const { return mTime >= 0; }
-    };
-
-    FoundFile Find(const String& name) const;
 
     SmartPointer<SceneObject> mDefinition;
     int mMipmapsToOmit;

@@ -21,6 +21,10 @@ struct ImageSourceInfo
     int mHeight = 0;
     // Colour components of a JPEG (1 grey, 3 colour, 4 CMYK); 0 for a PNG.
     int mComponents = 0;
+    // Bytes per pixel that decoding holds at its peak: the image library's
+    // pixels and, where they are not in the decoded image's layout already, the
+    // decoded image's.
+    int mDecodeBytesPerPixel = 0;
 };
 
 // Checks a source file's bytes before the image library sees them. The image

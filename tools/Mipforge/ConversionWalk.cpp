@@ -3,6 +3,7 @@
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/System.h"
 #include "imaging/ConvertToDds.h"
+#include "imaging/DecodeAhead.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"
 #include "platform/Text.h"
@@ -72,7 +73,13 @@ bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPa
     bool succeeded = true;
     for (int i = 0; i < names.GetQuantity(); ++i)
     {
-        succeeded = ConvertFile(names[i]) && succeeded;
+        // The next source's decode may overlap this one's compression.
+        int next = i + 1;
+        while (next < names.GetQuantity() && !IsSourceName(names[next]))
+        {
+            ++next;
+        }
+        succeeded = ConvertFile(names[i], next < names.GetQuantity() ? names[next] : Wm3::String()) && succeeded;
     }
     return succeeded;
 }
@@ -179,10 +186,11 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
             succeeded = false;
         }
     }
+    Wm3::DecodeAhead::Stop();
     return succeeded;
 }
 
-bool ConvertFile(const Wm3::String& name)
+bool ConvertFile(const Wm3::String& name, const Wm3::String& nextName)
 {
     if (!IsSourceName(name))
     {
@@ -190,7 +198,7 @@ bool ConvertFile(const Wm3::String& name)
     }
     const Wm3::String target = TargetName(name);
     Wm3::FileImageDefinition definition(target, Wm3::String());
-    switch (Wm3::ConvertToDdsWithOutcome(&definition))
+    switch (Wm3::ConvertToDdsWithOutcome(&definition, nextName.IsEmpty() ? Wm3::String() : TargetName(nextName)))
     {
     case Wm3::DdsConversion::Converted:
     case Wm3::DdsConversion::UpToDate:
