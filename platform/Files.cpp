@@ -239,26 +239,17 @@ int RemoveAbandonedReplacements(const std::string& path)
     return removed;
 }
 
-bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds)
+bool GetFileStatus(const std::string& path, FileStatus& status)
 {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
+    struct stat result;
+    if (stat(path.empty() ? "." : path.c_str(), &result) != 0)
     {
         return false;
     }
-    nanoseconds = Nanoseconds(status.st_mtim);
-    return true;
-}
-
-bool GetFileIdentity(const std::string& path, FileIdentity& identity)
-{
-    struct stat status;
-    if (stat(path.empty() ? "." : path.c_str(), &status) != 0)
-    {
-        return false;
-    }
-    identity.mDevice = status.st_dev;
-    identity.mInode = status.st_ino;
+    status.mIdentity.mDevice = result.st_dev;
+    status.mIdentity.mInode = result.st_ino;
+    status.mModified = Nanoseconds(result.st_mtim);
+    status.mSize = result.st_size;
     return true;
 }
 

@@ -36,11 +36,6 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // Answers how many were removed.
 int RemoveAbandonedReplacements(const std::string& path);
 
-// The modification time in nanoseconds since 1970, as the file system stores it;
-// false when the path leads to nothing. Links are followed; the path is taken as
-// written.
-bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds);
-
 // Which file or directory a path leads to, links followed: equal identities are
 // the same file, whatever the paths.
 struct FileIdentity
@@ -52,6 +47,19 @@ struct FileIdentity
     auto operator<=>(const FileIdentity&) const = default;
 };
 
-bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+// What the file system tells of a file: which it is, when it was last modified
+// (nanoseconds since 1970, as precise as the file system stores it) and its size.
+struct FileStatus
+{
+    FileIdentity mIdentity;
+    std::int64_t mModified = 0;
+    std::int64_t mSize = 0;
+
+    bool operator==(const FileStatus&) const = default;
+};
+
+// False when the path leads to nothing. Links are followed; the path is taken as
+// written.
+bool GetFileStatus(const std::string& path, FileStatus& status);
 
 }

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace Wm3
 {
@@ -84,13 +82,13 @@ bool DecodeAhead::Take(const FileLocator* locator, const String& name, PixelImag
         }
         String path;
         bool scrambled = false;
-        FileStamp stamp;
+        Platform::FileStatus status;
         const bool unchanged = locator->FindFile(name, path, scrambled) && path == decoded->mPath
-            && ReadStamp(path, stamp) && stamp == decoded->mStamp;
+            && Platform::GetFileStatus(path.GetText(), status) && status == decoded->mStatus;
         if (unchanged)
         {
             image = std::move(decoded->mImage);
-            size = int(decoded->mStamp.mSize);
+            size = int(decoded->mStatus.mSize);
         }
         self.mDecoded.erase(decoded);
         return unchanged;
@@ -104,22 +102,6 @@ DecodeAhead& DecodeAhead::Get()
     // for it.
     static DecodeAhead* decodeAhead = new DecodeAhead;
     return *decodeAhead;
-}
-
-bool DecodeAhead::ReadStamp(const String& path, FileStamp& stamp)
-{
-    Platform::FileIdentity identity;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path.GetText(), error);
-    if (error || !Platform::GetFileIdentity(path.GetText(), identity)
-        || !Platform::GetModificationTime(path.GetText(), stamp.mModified))
-    {
-        return false;
-    }
-    stamp.mDevice = identity.mDevice;
-    stamp.mInode = identity.mInode;
-    stamp.mSize = std::int64_t(size);
-    return true;
 }
 
 void DecodeAhead::Run(const FileLocator* locator, String ddsName, std::size_t bytesInFlight,
@@ -148,8 +130,8 @@ void DecodeAhead::Run(const FileLocator* locator, String ddsName, std::size_t by
         ImageSourceInfo info;
         std::string error;
         if (!FileLocator::GetArchiveName(names[i]).IsEmpty() || !locator->FindFile(names[i], entry.mPath, scrambled)
-            || !ReadStamp(entry.mPath, entry.mStamp)
-            || !ReadQuietly(entry.mPath, std::size_t(entry.mStamp.mSize), files[i]))
+            || !Platform::GetFileStatus(entry.mPath.GetText(), entry.mStatus)
+            || !ReadQuietly(entry.mPath, std::size_t(entry.mStatus.mSize), files[i]))
         {
             return;
         }

@@ -2,9 +2,9 @@
 
 #include "foundation/core/String.h"
 #include "imaging/PixelImage.h"
+#include "platform/Files.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,27 +42,16 @@ public:
     static void Stop();
 
 private:
-    // What a file was when it was read.
-    struct FileStamp
-    {
-        std::uint64_t mDevice = 0;
-        std::uint64_t mInode = 0;
-        std::int64_t mModified = 0;
-        std::int64_t mSize = 0;
-
-        bool operator==(const FileStamp&) const = default;
-    };
-
     struct Decoded
     {
         String mName;
         String mPath;
-        FileStamp mStamp;
+        // The file when it was read.
+        Platform::FileStatus mStatus;
         PixelImage mImage;
     };
 
     static DecodeAhead& Get();
-    static bool ReadStamp(const String& path, FileStamp& stamp);
     void Run(const FileLocator* locator, String ddsName, std::size_t bytesInFlight, std::size_t pixelsInFlight);
 
     std::mutex mLock;

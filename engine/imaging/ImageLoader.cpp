@@ -166,10 +166,10 @@ FoundFile Find(const FileLocator* locator, const String& name)
 {
     FoundFile file;
     bool scrambled = false;
-    std::int64_t time = 0;
-    if (locator->FindFile(name, file.mPath, scrambled) && Platform::GetModificationTime(file.mPath.GetText(), time))
+    Platform::FileStatus status;
+    if (locator->FindFile(name, file.mPath, scrambled) && Platform::GetFileStatus(file.mPath.GetText(), status))
     {
-        file.mTime = time;
+        file.mTime = status.mModified;
         file.mExact = WithoutExtension(LastStep(file.mPath)) == WithoutExtension(LastStep(name));
     }
     return file;
@@ -209,12 +209,12 @@ ImageLoader::SourceChoice ImageLoader::ChooseSource(const FileLocator* locator, 
     }
     // The DDS that counts is the one a conversion writes: beside its source and
     // named from it, exactly.
-    std::int64_t ddsTime = 0;
-    if (!Platform::GetModificationTime((WithoutExtension(source.mPath) + ".dds").GetText(), ddsTime))
+    Platform::FileStatus dds;
+    if (!Platform::GetFileStatus((WithoutExtension(source.mPath) + ".dds").GetText(), dds))
     {
         choice.mDds = DdsState::Missing;
     }
-    else if (ddsTime < source.mTime || (companion.Exists() && ddsTime < companion.mTime))
+    else if (dds.mModified < source.mTime || (companion.Exists() && dds.mModified < companion.mTime))
     {
         choice.mDds = DdsState::Outdated;
     }

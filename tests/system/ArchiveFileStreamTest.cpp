@@ -43,6 +43,14 @@ protected:
         return mLocator->GetArchive("data.pak");
     }
 
+    // Opens the bytes through a new locator, which keeps no archive opened before.
+    ArchiveFileStream* OpenAnew(const std::string& bytes)
+    {
+        mLocator = new FileLocator;
+        mLocator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, false);
+        return Open(bytes);
+    }
+
     // The entry's bytes, or "<failed>".
     static std::string Read(ArchiveFileStream& archive, const char* name)
     {
@@ -164,11 +172,8 @@ TEST_F(ArchiveFileStreamTest, RefusesDamagedArchives)
         {
             ArchiveFixture::UpdateChecksum(bytes);
         }
-        SmartPointer<FileLocator> locator = new FileLocator;
-        locator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, false);
-        WriteFile(mDirectory / "data.pak", bytes);
         capture.Clear();
-        ArchiveFileStream* archive = locator->GetArchive("data.pak");
+        ArchiveFileStream* archive = OpenAnew(bytes);
         EXPECT_EQ(archive->GetEntries().GetQuantity(), 0);
         EXPECT_EQ(Read(*archive, "a"), "<failed>");
         EXPECT_EQ(Read(*archive, "b"), "<failed>");
@@ -243,11 +248,8 @@ TEST_F(ArchiveFileStreamTest, EntryOutsideTheFileFailsAlone)
         std::string bytes = ArchiveFixture::Build({{"a", "alpha"}, {"c", "charlie"}, {"b", "bravo"}});
         c.mDamage(bytes);
         ArchiveFixture::UpdateChecksum(bytes);
-        SmartPointer<FileLocator> locator = new FileLocator;
-        locator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, false);
-        WriteFile(mDirectory / "data.pak", bytes);
         capture.Clear();
-        ArchiveFileStream* archive = locator->GetArchive("data.pak");
+        ArchiveFileStream* archive = OpenAnew(bytes);
         EXPECT_EQ(archive->GetEntries().GetQuantity(), 3);
         EXPECT_THAT(capture.Messages(), IsEmpty());
         EXPECT_EQ(Read(*archive, "a"), "alpha");

@@ -244,8 +244,8 @@ bool ListFiles(const std::string& directory, const char* pattern, Array<String>&
             {
                 continue;
             }
-            Platform::FileIdentity identity;
-            if (Platform::GetFileIdentity(entry.path().string(), identity) && visited.insert(identity).second)
+            Platform::FileStatus status;
+            if (Platform::GetFileStatus(entry.path().string(), status) && visited.insert(status.mIdentity).second)
             {
                 ListFiles(directory + name + "/", pattern, files, recursive, visited);
             }
@@ -367,10 +367,10 @@ bool System::FindFiles(const char* directory, const char* pattern, Array<String>
         return false;
     }
     std::set<Platform::FileIdentity> visited;
-    Platform::FileIdentity start;
-    if (Platform::GetFileIdentity(LocalPath(directory), start))
+    Platform::FileStatus start;
+    if (Platform::GetFileStatus(LocalPath(directory), start))
     {
-        visited.insert(start);
+        visited.insert(start.mIdentity);
     }
     return ListFiles(ToSystemPath(directory).GetText(), pattern, files, recursive, visited);
 }
