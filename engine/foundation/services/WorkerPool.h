@@ -48,8 +48,8 @@ private:
     WorkerPool() = default;
     ~WorkerPool() = delete;
 
-    // Runs pieces of the job while any are left to hand out; under the lock,
-    // which it leaves while a piece runs.
+    // Runs the job's next piece; called under the lock, which it leaves while the
+    // piece runs.
     void Work(Job& job, std::unique_lock<std::mutex>& lock);
     void Serve();
 
