@@ -21,6 +21,9 @@ namespace
 // Bytes per pixel of the larger image that the images in flight may hold.
 constexpr std::size_t BytesPerPixel = 8;
 
+// A smaller image is compressed before a decode ahead would have got going.
+constexpr std::size_t SmallestPixelsInFlight = std::size_t(1) << 16;
+
 // The whole file, read without a word; false when it cannot be read whole.
 bool ReadQuietly(const String& path, std::size_t size, std::vector<std::uint8_t>& bytes)
 {
@@ -47,7 +50,7 @@ void DecodeAhead::Start(const FileLocator* locator, const String& ddsName, std::
         self.mDecoded.clear();
         self.mLocator = locator;
     }
-    if (WorkerPool::Get().GetThreadCount() > 1)
+    if (WorkerPool::Get().GetThreadCount() > 1 && pixelsInFlight >= SmallestPixelsInFlight)
     {
         self.mThread = std::thread(&DecodeAhead::Run, &self, locator, ddsName, bytesInFlight, pixelsInFlight);
     }

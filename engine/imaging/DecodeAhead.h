@@ -22,8 +22,9 @@ class FileLocator;
 // anything went wrong, or a file changed meanwhile, the conversion reads and
 // decodes the file itself, with its messages. Only sources that are plain files
 // are decoded ahead, only for a DDS that is missing or outdated, only while the
-// worker pool has more than one thread, and only when the images in flight and
-// the decode together hold at most 8 bytes a pixel of the larger image.
+// worker pool has more than one thread and the image being compressed has at
+// least 65,536 pixels, and only when the images in flight and the decode together
+// hold at most 8 bytes a pixel of the larger image.
 class DecodeAhead
 {
 public:

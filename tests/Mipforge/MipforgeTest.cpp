@@ -351,9 +351,11 @@ TEST(MipforgeTest, ResourceDirectoryWithoutSeparatorAndNamesOutsideTheSearchDire
 // converter reports, nor their order.
 TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
 {
+    // In listing order; after each image of 256 x 256 the next one is decoded
+    // while it is compressed (the broken one too, which then fails as ever).
     const char* images[] = {"go/video-001.jpeg", "go/video-001.q50.420.jpeg", "go/benchNRGBA-gradient.png",
         "pngsuite/basn3p08-trns.png", "go/benchGray.png", "go/invalid-trunc.png", "go/video-005.gray.jpeg",
-        "pngsuite/basn6a08.png", "go/video-001.cmyk.jpeg"};
+        "pngsuite/basn6a08.png", "go/video-001.cmyk.jpeg", "go/benchRGB.png", "go/benchRGB-interlace.png"};
     std::map<std::string, std::vector<std::uint8_t>> firstFiles;
     std::string firstErrors;
     for (const char* threads : {"1", "3", "8"})

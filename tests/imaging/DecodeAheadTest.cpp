@@ -25,11 +25,15 @@ protected:
         WorkerPool::Get().SetThreadCount(1);
     }
 
-    // Decodes ahead for the DDS name with nothing else in flight and takes what
-    // was made of the name; empty when nothing was.
-    PixelImage DecodeAndTake(const char* ddsName, const char* name, std::size_t bytesInFlight = 0)
+    // Pixels of an image being compressed large enough to decode ahead for.
+    static constexpr std::size_t PixelsInFlight = 256 * 256;
+
+    // Decodes ahead for the DDS name while an image of the pixels and bytes given
+    // is in flight, and takes what was made of the name; empty when nothing was.
+    PixelImage DecodeAndTake(const char* ddsName, const char* name, std::size_t bytesInFlight = 0,
+        std::size_t pixelsInFlight = PixelsInFlight)
     {
-        DecodeAhead::Start(mLocator, ddsName, bytesInFlight, 0);
+        DecodeAhead::Start(mLocator, ddsName, bytesInFlight, pixelsInFlight);
         DecodeAhead::Wait();
         PixelImage image;
         int size = 0;
@@ -55,7 +59,7 @@ TEST_F(DecodeAheadTest, DecodesTheSourcesOfAnOutdatedDds)
     };
     const std::size_t jpegSize = putScrambled("tex/b.jpg", "go/video-001.jpeg");
     putScrambled("tex/b_alpha.jpg", "go/video-005.gray.jpeg");
-    DecodeAhead::Start(mLocator, "tex/b.dds", 0, 0);
+    DecodeAhead::Start(mLocator, "tex/b.dds", 0, PixelsInFlight);
     DecodeAhead::Wait();
     PixelImage colour;
     PixelImage alpha;
@@ -82,11 +86,13 @@ TEST_F(DecodeAheadTest, DecodesNothingTheConversionWouldNotTake)
     EXPECT_EQ(DecodeAndTake("a.dds", "a.png").mWidth, 0) << "an up-to-date DDS";
     std::filesystem::remove(Path("plain/a.dds"));
 
-    EXPECT_EQ(DecodeAndTake("a.dds", "a.png", 8 * 32 * 32 + 1).mWidth, 0)
+    EXPECT_EQ(DecodeAndTake("a.dds", "a.png", 8 * PixelsInFlight).mWidth, 0)
         << "more than 8 bytes a pixel of the larger image in flight";
-    EXPECT_EQ(DecodeAndTake("a.dds", "a.png", 3 * 32 * 32).mWidth, 32);
+    EXPECT_EQ(DecodeAndTake("a.dds", "a.png", 8 * PixelsInFlight - 4 * 32 * 32 - 1024).mWidth, 32);
+    EXPECT_EQ(DecodeAndTake("a.dds", "a.png", 0, PixelsInFlight - 1).mWidth, 0)
+        << "an image this small is compressed before the decode would get going";
 
-    DecodeAhead::Start(mLocator, "a.dds", 0, 0);
+    DecodeAhead::Start(mLocator, "a.dds", 0, PixelsInFlight);
     DecodeAhead::Wait();
     Put("plain/a.png", "pngsuite/basn2c08.png");
     SetTime("plain/a.png", std::chrono::seconds(5));
