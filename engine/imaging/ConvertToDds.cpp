@@ -10,7 +10,7 @@
 namespace Wm3
 {
 
-DdsConversion ConvertToDdsWithOutcome(SceneObject* definition, const String& nextDdsName)
+DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
 {
     FileImageDefinition* fileDefinition = DynamicCast<FileImageDefinition>(definition);
     if (!fileDefinition)
@@ -38,7 +38,7 @@ DdsConversion ConvertToDdsWithOutcome(SceneObject* definition, const String& nex
         const bool hasSource = locator->Exists(stem + ".jpg") || locator->Exists(stem + ".png");
         return hasSource ? DdsConversion::UpToDate : DdsConversion::NoSource;
     }
-    return loader->SaveDds(fileDefinition, nextDdsName) ? DdsConversion::Converted : DdsConversion::Failed;
+    return loader->SaveDds(fileDefinition) ? DdsConversion::Converted : DdsConversion::Failed;
 }
 
 bool ConvertToDds(SceneObject* definition)

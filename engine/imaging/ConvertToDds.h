@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/core/String.h"
-
 namespace Wm3
 {
 
@@ -27,9 +25,8 @@ enum class DdsConversion
 // its source or the source's alpha companion: the newer of the ".jpg" and ".png"
 // of the same name, the JPEG with its "_alpha.jpg" companion. The DDS is written
 // beside the source, its name ending in ".dds", scrambled when the source's search
-// path entry is scrambled. With the name of the DDS to be converted next, its
-// sources may be decoded while this one is compressed.
-DdsConversion ConvertToDdsWithOutcome(SceneObject* definition, const String& nextDdsName = String());
+// path entry is scrambled.
+DdsConversion ConvertToDdsWithOutcome(SceneObject* definition);
 
 // True only after a conversion.
 bool ConvertToDds(SceneObject* definition);

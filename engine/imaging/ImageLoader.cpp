@@ -261,9 +261,13 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
-    if (DecodeAhead::Take(mLocator, name, image, size))
+    const auto taken = std::find_if(mTaken.begin(), mTaken.end(),
+        [&name](const TakenImage& entry) { return entry.mName == name; });
+    if (taken != mTaken.end())
     {
-        LogDebug("%i bytes read", size);
+        LogDebug("%i bytes read", taken->mSize);
+        image = std::move(taken->mImage);
+        mTaken.erase(taken);
         LogDebug("image loaded");
         return true;
     }
@@ -311,8 +315,17 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
-    // A decode ahead needs the lock; what it made is taken under the lock.
-    DecodeAhead::Wait();
+    // Images decoded ahead are taken before the lock, which their decode needs.
+    const String ddsName = WithoutExtension(fileName.IsEmpty() ? alphaFileName : fileName) + ".dds";
+    for (const String& name : {fileName, alphaFileName})
+    {
+        TakenImage taken;
+        taken.mName = name;
+        if (!name.IsEmpty() && DecodeAhead::Take(mLocator, ddsName, name, taken.mImage, taken.mSize))
+        {
+            mTaken.push_back(std::move(taken));
+        }
+    }
     ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
@@ -491,8 +504,13 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
     return CopyToBuffer(half.data(), half.size());
 }
 
-bool ImageLoader::SaveDds(FileImageDefinition* definition, const String& nextDdsName)
+bool ImageLoader::SaveDds(FileImageDefinition* definition)
 {
+    // Whatever happens, this conversion holds no image once it returns.
+    struct InFlight
+    {
+        ~InFlight() { DecodeAhead::SetInFlight(0, 0); }
+    } inFlight;
     PixelImage image;
     if (!LoadFileImage(definition, image))
     {
@@ -529,14 +547,11 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition, const String& nextDds
     {
         definition->SetAlphaFileName(String());
     }
-    if (!nextDdsName.IsEmpty())
-    {
-        // This image in flight: its chain (a third more than its top level) and
-        // its DDS file.
-        const std::size_t inFlight = image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
-            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4;
-        DecodeAhead::Start(mLocator, nextDdsName, inFlight, image.GetPixelCount());
-    }
+    // What this conversion holds from here on: the chain (a third more than its
+    // top level) and the DDS file.
+    DecodeAhead::SetInFlight(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
+            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4,
+        image.GetPixelCount());
     ImageBuffer file;
     std::string error;
     if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))

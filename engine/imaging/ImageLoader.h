@@ -9,6 +9,7 @@
 #include "system/FileLocator.h"
 
 #include <atomic>
+#include <vector>
 
 namespace Wm3
 {
@@ -136,9 +137,7 @@ public:
     // path entry is scrambled. The new file replaces the old one by a rename, so a
     // failure leaves an existing DDS whole. Afterwards the file name is the DDS
     // name again, unless the source could not be read. False with one error line.
-    // With the name of the DDS converted next, its sources are decoded while this
-    // one is compressed (DecodeAhead).
-    [[nodiscard]] bool SaveDds(FileImageDefinition* definition, const String& nextDdsName = String());
+    [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
 
     // Reads the DDS file the definition names (any case of ".dds") through the
     // locator with ParseDdsImage at the loader's settings; the image takes the
@@ -166,6 +165,15 @@ private:
     std::atomic<bool> mDone{false};
     SmartPointer<Image> mResult;
     SmartPointer<FileLocator> mLocator;
+    // Images decoded ahead (DecodeAhead), taken before the image-library lock for
+    // the reads made under it.
+    struct TakenImage
+    {
+        String mName;
+        PixelImage mImage;
+        int mSize = 0;
+    };
+    std::vector<TakenImage> mTaken;
 };
 
 }

@@ -42,11 +42,11 @@ std::vector<Taps> ComputeTaps(int sourceLength, int targetLength)
     return result;
 }
 
-// Rows of the next level that one piece of work reduces: about a quarter of a
-// million target pixels.
+// Rows of the next level that one piece of work reduces: about 32,768 target
+// pixels, so that images of a few hundred pixels a side are shared out too.
 int RowsPerBand(int width)
 {
-    return std::max(1, (1 << 18) / std::max(width, 1));
+    return std::max(1, (1 << 15) / std::max(width, 1));
 }
 
 // Both sides even: every target pixel covers exactly 2 x 2 source pixels, and the

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Mipforge
 {
@@ -56,7 +57,8 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
 // Converts every file of a directory found at the full path, naming each by the
 // relative path and its place below the directory: the name never depends on the
 // search directory's own text.
-bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPath, bool recursive)
+bool ConvertDirectory(const Wm3::FileLocator* locator, const Wm3::String& relativePath, const Wm3::String& fullPath,
+    bool recursive)
 {
     Wm3::String directory = fullPath + Wm3::String("/");
     Wm3::Array<Wm3::String> files(0, 1);
@@ -70,17 +72,22 @@ bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPa
         names.Append(prefix + below);
     }
     WarnAboutTargetsDifferingInCase(names);
+    // The sources are decoded ahead while the ones before them are compressed.
+    std::vector<Wm3::String> targets;
+    for (int i = 0; i < names.GetQuantity(); ++i)
+    {
+        if (IsSourceName(names[i]))
+        {
+            targets.push_back(TargetName(names[i]));
+        }
+    }
+    Wm3::DecodeAhead::Start(locator, targets);
     bool succeeded = true;
     for (int i = 0; i < names.GetQuantity(); ++i)
     {
-        // The next source's decode may overlap this one's compression.
-        int next = i + 1;
-        while (next < names.GetQuantity() && !IsSourceName(names[next]))
-        {
-            ++next;
-        }
-        succeeded = ConvertFile(names[i], next < names.GetQuantity() ? names[next] : Wm3::String()) && succeeded;
+        succeeded = ConvertFile(names[i]) && succeeded;
     }
+    Wm3::DecodeAhead::Stop();
     return succeeded;
 }
 
@@ -173,7 +180,7 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
         if (found && Wm3::System::IsDirectory(fullPath.GetText()))
         {
             const bool walkDown = i < recursive.GetQuantity() && recursive[i] != 0;
-            succeeded = ConvertDirectory(relative, fullPath, walkDown) && succeeded;
+            succeeded = ConvertDirectory(locator, relative, fullPath, walkDown) && succeeded;
         }
         else if (found || IsSourceName(relative))
         {
@@ -186,11 +193,10 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
             succeeded = false;
         }
     }
-    Wm3::DecodeAhead::Stop();
     return succeeded;
 }
 
-bool ConvertFile(const Wm3::String& name, const Wm3::String& nextName)
+bool ConvertFile(const Wm3::String& name)
 {
     if (!IsSourceName(name))
     {
@@ -198,7 +204,7 @@ bool ConvertFile(const Wm3::String& name, const Wm3::String& nextName)
     }
     const Wm3::String target = TargetName(name);
     Wm3::FileImageDefinition definition(target, Wm3::String());
-    switch (Wm3::ConvertToDdsWithOutcome(&definition, nextName.IsEmpty() ? Wm3::String() : TargetName(nextName)))
+    switch (Wm3::ConvertToDdsWithOutcome(&definition))
     {
     case Wm3::DdsConversion::Converted:
     case Wm3::DdsConversion::UpToDate:

@@ -35,8 +35,7 @@ bool LeavesSearchDirectories(const Wm3::String& name);
 
 // Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
 // image side, which converts only when the DDS is missing or outdated. Other names,
-// DDS files included, are skipped. False only when the conversion failed. The
-// source named next, when given, may be decoded while this one is compressed.
-bool ConvertFile(const Wm3::String& name, const Wm3::String& nextName = Wm3::String());
+// DDS files included, are skipped. False only when the conversion failed.
+bool ConvertFile(const Wm3::String& name);
 
 }
