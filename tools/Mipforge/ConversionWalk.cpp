@@ -65,22 +65,19 @@ bool ConvertDirectory(const Wm3::FileLocator* locator, const Wm3::String& relati
     Wm3::System::FindFiles(directory.GetText(), "*", files, recursive);
     Wm3::String prefix = relativePath.IsEmpty() ? Wm3::String() : relativePath + Wm3::String("/");
     Wm3::Array<Wm3::String> names(0, files.GetQuantity());
+    std::vector<Wm3::String> targets;
     for (int i = 0; i < files.GetQuantity(); ++i)
     {
         Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
         below.ReplaceChar('\\', '/');
         names.Append(prefix + below);
-    }
-    WarnAboutTargetsDifferingInCase(names);
-    // The sources are decoded ahead while the ones before them are compressed.
-    std::vector<Wm3::String> targets;
-    for (int i = 0; i < names.GetQuantity(); ++i)
-    {
         if (IsSourceName(names[i]))
         {
             targets.push_back(TargetName(names[i]));
         }
     }
+    WarnAboutTargetsDifferingInCase(names);
+    // The sources are decoded ahead while the ones before them are compressed.
     Wm3::DecodeAhead::Start(locator, targets);
     bool succeeded = true;
     for (int i = 0; i < names.GetQuantity(); ++i)
