@@ -70,26 +70,6 @@ bool IsReplacementOf(const std::string& name, const std::string& prefix)
     return true;
 }
 
-bool WriteAll(int descriptor, const void* bytes, std::size_t size)
-{
-    const char* next = static_cast<const char*>(bytes);
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, next, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            return false;
-        }
-        next += written;
-        size -= std::size_t(written);
-    }
-    return true;
-}
-
 // Removes one abandoned temporary file: unlocked, old enough, and still the file
 // that was opened under its name.
 bool RemoveIfAbandoned(const std::string& path)
@@ -180,6 +160,30 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return error;
 }
 
+int WriteAll(int descriptor, const void* bytes, std::size_t size)
+{
+    const char* cursor = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        const ssize_t written = write(descriptor, cursor, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0)
+        {
+            return EIO;
+        }
+        cursor += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size)
 {
     unsigned char random[RandomDigits / 2];
@@ -205,7 +209,7 @@ bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size)
         return false;
     }
     // Held until the rename, so that no one takes the file for abandoned.
-    bool replaced = flock(descriptor, LOCK_EX) == 0 && WriteAll(descriptor, bytes, size);
+    bool replaced = flock(descriptor, LOCK_EX) == 0 && WriteAll(descriptor, bytes, size) == 0;
     replaced = replaced && DirectoryNames::Instance().Change({EditOf(temporary, false), EditOf(path, true)}, [&] {
         return std::rename(temporary.c_str(), path.c_str()) == 0;
     });

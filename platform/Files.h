@@ -21,6 +21,10 @@ std::string ResolvePath(const std::string& path);
 // exists).
 int RenameNoReplace(const std::string& from, const std::string& to);
 
+// Writes every byte to an open file descriptor, again after an interruption. 0,
+// or an errno value (EIO when the file takes no more).
+[[nodiscard]] int WriteAll(int descriptor, const void* bytes, std::size_t size);
+
 // Writes the bytes to a temporary file beside the path, "<path>.<16 hex
 // digits>.tmp", locked while it is written, and renames it over the path, so a
 // failure at any step leaves an existing file whole (and removes the temporary
