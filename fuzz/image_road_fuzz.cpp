@@ -22,7 +22,7 @@ namespace
 // Small enough that every input finishes well inside the per-input timeout.
 constexpr int MaximumSide = 512;
 
-void CheckOpaqueBlocks(const std::vector<std::uint8_t>& dds)
+void CheckOpaqueBlocks(const Wm3::ImageBuffer& dds)
 {
     for (std::size_t offset = Wm3::DdsWriter::HeaderSize; offset + 8 <= dds.size(); offset += 8)
     {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Wm3::DxtFormat format = Wm3::DdsWriter::ChooseFormat(image);
-    std::vector<std::uint8_t> dds;
+    Wm3::ImageBuffer dds;
     if (!Wm3::DdsWriter::Write(Wm3::Mipmaps::BuildChain(std::move(image)), format, dds, error))
     {
         std::abort();

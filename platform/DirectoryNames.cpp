@@ -13,10 +13,16 @@ namespace Platform
 namespace
 {
 
-// A listing is kept only when the directory last changed this long before it is
-// read: any later change then moves the directory's time stamps, even on file
-// systems that store them in steps of two seconds.
-constexpr std::int64_t StampStepNanoseconds = 2'000'000'000;
+// How long after its last change a directory must be read for the listing to see
+// every later change in its stamps: a tick of the file system's clock, which is
+// at most 10 ms where stamps carry fractions of a second (ext4, XFS, Btrfs, NTFS,
+// exFAT), and 2 s where they do not (FAT).
+constexpr std::int64_t FineStepNanoseconds = 100'000'000;
+constexpr std::int64_t CoarseStepNanoseconds = 2'000'000'000;
+
+// How long a listing that may have missed a change is trusted before it is read
+// again.
+constexpr std::int64_t UnsettledTrustNanoseconds = 1'000'000'000;
 
 // Listings of more directories than this are dropped and read again when needed.
 constexpr std::size_t MostListings = 256;
@@ -26,6 +32,56 @@ std::int64_t Nanoseconds(const timespec& time)
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
+std::int64_t Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+std::int64_t StampStep(std::int64_t changedNanoseconds)
+{
+    return changedNanoseconds % 1'000'000'000 != 0 ? FineStepNanoseconds : CoarseStepNanoseconds;
+}
+
+const char* PathOf(const std::string& directory)
+{
+    return directory.empty() ? "." : directory.c_str();
+}
+
+// How many bytes from the start two names share.
+std::size_t CommonPrefix(const std::string& a, const std::string& b)
+{
+    return std::size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(std::min(a.size(), b.size())), b.begin())
+                           .first
+        - a.begin());
+}
+
+}
+
+void DirectoryNames::Listing::Add(const std::string& name)
+{
+    if (mNames.insert(name).second)
+    {
+        mByKey.emplace(NoCaseKey(name), name);
+    }
+}
+
+void DirectoryNames::Listing::Remove(const std::string& name)
+{
+    if (mNames.erase(name) == 0)
+    {
+        return;
+    }
+    auto [first, last] = mByKey.equal_range(NoCaseKey(name));
+    for (auto entry = first; entry != last; ++entry)
+    {
+        if (entry->second == name)
+        {
+            mByKey.erase(entry);
+            return;
+        }
+    }
 }
 
 DirectoryNames& DirectoryNames::Instance()
@@ -36,51 +92,149 @@ DirectoryNames& DirectoryNames::Instance()
 
 bool DirectoryNames::FindNoCase(const std::string& directory, const std::string& name, std::string& found)
 {
-    const std::string path = directory.empty() ? "." : directory;
     std::lock_guard<std::mutex> guard(mLock);
-    Stamp stamp;
-    if (!ReadStamp(path, stamp))
-    {
-        mListings.erase(path);
-        return false;
-    }
-    auto listing = mListings.find(path);
-    if (listing == mListings.end() || !(listing->second.mStamp == stamp))
-    {
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (Nanoseconds(now) - stamp.mChangedNanoseconds < StampStepNanoseconds)
-        {
-            // The directory is changing: a listing might miss the next change.
-            mListings.erase(path);
-            return ScanNoCase(path, name, found);
-        }
-        if (listing == mListings.end() && mListings.size() >= MostListings)
-        {
-            mListings.clear();
-        }
-        Listing read;
-        read.mStamp = stamp;
-        if (!ReadNames(path, read.mNames))
-        {
-            mListings.erase(path);
-            return false;
-        }
-        listing = mListings.insert_or_assign(path, std::move(read)).first;
-    }
-    const auto entry = listing->second.mNames.find(NoCaseKey(name));
-    if (entry == listing->second.mNames.end())
+    const Listing* listing = Current(directory);
+    if (!listing)
     {
         return false;
     }
-    found = entry->second;
+    const auto [first, last] = listing->mByKey.equal_range(NoCaseKey(name));
+    const std::string* best = nullptr;
+    std::size_t bestPrefix = 0;
+    for (auto entry = first; entry != last; ++entry)
+    {
+        const std::size_t prefix = CommonPrefix(entry->second, name);
+        if (!best || prefix > bestPrefix || (prefix == bestPrefix && entry->second < *best))
+        {
+            best = &entry->second;
+            bestPrefix = prefix;
+        }
+    }
+    if (!best)
+    {
+        return false;
+    }
+    found = *best;
     return true;
+}
+
+std::vector<std::string> DirectoryNames::FindPrefixed(const std::string& directory, const std::string& prefix)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    std::vector<std::string> names;
+    if (const Listing* listing = Current(directory))
+    {
+        for (auto name = listing->mNames.lower_bound(prefix);
+             name != listing->mNames.end() && name->compare(0, prefix.size(), prefix) == 0; ++name)
+        {
+            names.push_back(*name);
+        }
+    }
+    return names;
+}
+
+bool DirectoryNames::Change(std::initializer_list<Edit> edits, const std::function<bool()>& change)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    // Each directory's stamps just before the change: a listing true then is true
+    // after it once the change's edits are applied.
+    struct Touched
+    {
+        Stamp mBefore;
+        std::vector<const Edit*> mEdits;
+    };
+    std::map<Identity, Touched> touched;
+    for (const Edit& edit : edits)
+    {
+        Stamp stamp;
+        if (ReadStamp(edit.mDirectory, stamp))
+        {
+            Touched& directory = touched[Identity(stamp.mDevice, stamp.mInode)];
+            directory.mBefore = stamp;
+            directory.mEdits.push_back(&edit);
+        }
+    }
+    if (!change())
+    {
+        // Whatever a failed change did moves the stamps, which the next lookup sees.
+        return false;
+    }
+    for (const auto& [identity, directory] : touched)
+    {
+        auto listing = mListings.find(identity);
+        if (listing == mListings.end())
+        {
+            continue;
+        }
+        Stamp after;
+        if (!(listing->second.mStamp == directory.mBefore)
+            || !ReadStamp(directory.mEdits.front()->mDirectory, after))
+        {
+            mListings.erase(listing);
+            continue;
+        }
+        for (const Edit* edit : directory.mEdits)
+        {
+            if (edit->mPresent)
+            {
+                listing->second.Add(edit->mName);
+            }
+            else
+            {
+                listing->second.Remove(edit->mName);
+            }
+        }
+        // Another program may change the directory within the tick of this
+        // change's stamp and leave the stamp as it is: the listing is read again
+        // before long.
+        if (!(after == listing->second.mStamp))
+        {
+            listing->second.mStamp = after;
+            if (listing->second.mSettled)
+            {
+                listing->second.mSettled = false;
+                listing->second.mUnsettledSince = Now();
+            }
+        }
+    }
+    return true;
+}
+
+DirectoryNames::Listing* DirectoryNames::Current(const std::string& directory)
+{
+    Stamp stamp;
+    if (!ReadStamp(directory, stamp))
+    {
+        return nullptr;
+    }
+    const std::int64_t now = Now();
+    const Identity identity(stamp.mDevice, stamp.mInode);
+    auto listing = mListings.find(identity);
+    if (listing != mListings.end() && listing->second.mStamp == stamp
+        && (listing->second.mSettled || now - listing->second.mUnsettledSince < UnsettledTrustNanoseconds))
+    {
+        return &listing->second;
+    }
+    if (listing == mListings.end() && mListings.size() >= MostListings)
+    {
+        mListings.clear();
+    }
+    Listing read;
+    read.mStamp = stamp;
+    read.mUnsettledSince = now;
+    read.mSettled = now - stamp.mChangedNanoseconds >= StampStep(stamp.mChangedNanoseconds);
+    if (!ReadNames(directory, read))
+    {
+        mListings.erase(identity);
+        return nullptr;
+    }
+    return &mListings.insert_or_assign(identity, std::move(read)).first->second;
 }
 
 bool DirectoryNames::ReadStamp(const std::string& directory, Stamp& stamp)
 {
     struct stat status;
-    if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (stat(PathOf(directory), &status) != 0 || !S_ISDIR(status.st_mode))
     {
         return false;
     }
@@ -90,46 +244,23 @@ bool DirectoryNames::ReadStamp(const std::string& directory, Stamp& stamp)
     return true;
 }
 
-template <class Visit>
-bool DirectoryNames::ForEachName(const std::string& directory, Visit visit)
+bool DirectoryNames::ReadNames(const std::string& directory, Listing& listing)
 {
-    DIR* entries = opendir(directory.c_str());
+    DIR* entries = opendir(PathOf(directory));
     if (!entries)
     {
         return false;
     }
     while (const dirent* entry = readdir(entries))
     {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && !visit(name))
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
         {
-            break;
+            listing.Add(name);
         }
     }
     closedir(entries);
     return true;
-}
-
-bool DirectoryNames::ReadNames(const std::string& directory, std::unordered_map<std::u32string, std::string>& names)
-{
-    return ForEachName(directory, [&names](std::string_view name) {
-        names.try_emplace(NoCaseKey(name), name);
-        return true;
-    });
-}
-
-bool DirectoryNames::ScanNoCase(const std::string& directory, const std::string& name, std::string& found)
-{
-    bool matched = false;
-    ForEachName(directory, [&](std::string_view candidate) {
-        matched = EqualsNoCase(candidate, name);
-        if (matched)
-        {
-            found = candidate;
-        }
-        return !matched;
-    });
-    return matched;
 }
 
 }

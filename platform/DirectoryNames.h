@@ -1,25 +1,53 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
-#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Platform
 {
 
-// The entries of directories searched for a name ignoring case, kept while a
-// directory is unchanged, so that a folder of thousands of files is read once
-// rather than once for every name missing from it. Safe to use from any thread.
+// The entries of directories searched for a name ignoring case, kept between
+// lookups so that a folder of thousands of files is not read again for every name
+// missing from it. Safe to use from any thread.
+//
+// A listing is true for the directory's time stamps when it was read. It is kept
+// while they stay the same, and read again when they move. A listing read while
+// the directory was still changing may miss a change made in the same tick of the
+// file system's clock, which leaves the stamps as they were: such a listing is
+// trusted for a short while only, then read again. This process's own changes
+// (Change) are applied to the listing rather than throwing it away.
 class DirectoryNames
 {
 public:
     static DirectoryNames& Instance();
 
-    // The first entry of the directory, in listing order, whose name equals the name
-    // ignoring case; false when there is none or the directory cannot be read.
+    // The entry of the directory whose name equals the name ignoring case. Where
+    // several do (a case-sensitive file system), the one that agrees with the name
+    // as written over the longest run from its start, then the first in byte
+    // order: "Stone.jpg" finds "Stone.JPG" before "stone.jpg". False when none
+    // does or the directory cannot be read.
     bool FindNoCase(const std::string& directory, const std::string& name, std::string& found);
+    // The entries whose names begin with the prefix, in byte order.
+    std::vector<std::string> FindPrefixed(const std::string& directory, const std::string& prefix);
+
+    // One entry that a change of this process makes or removes.
+    struct Edit
+    {
+        std::string mDirectory;
+        std::string mName;
+        bool mPresent = false;
+    };
+    // Runs the change (answering whether it succeeded) and applies its edits to
+    // the listings it touches, when nothing else changed their directories
+    // meanwhile. Answers the change's result.
+    bool Change(std::initializer_list<Edit> edits, const std::function<bool()>& change);
 
 private:
     // Who the directory is and when it last changed, as stat tells it.
@@ -35,20 +63,28 @@ private:
     struct Listing
     {
         Stamp mStamp;
-        // Each name under its NoCaseKey; the first in listing order where keys meet.
-        std::unordered_map<std::u32string, std::string> mNames;
+        // True for the stamps, and no change can hide from them: the directory was
+        // read long enough after its last change, and has not changed since.
+        bool mSettled = false;
+        // When the listing stopped being settled (or was read unsettled).
+        std::int64_t mUnsettledSince = 0;
+        std::set<std::string> mNames;
+        // Each name under its NoCaseKey.
+        std::unordered_multimap<std::u32string, std::string> mByKey;
+
+        void Add(const std::string& name);
+        void Remove(const std::string& name);
     };
 
+    using Identity = std::pair<std::uint64_t, std::uint64_t>;
+
     static bool ReadStamp(const std::string& directory, Stamp& stamp);
-    // Calls visit with each entry's name in listing order while it answers true;
-    // false when the directory cannot be read.
-    template <class Visit>
-    static bool ForEachName(const std::string& directory, Visit visit);
-    static bool ReadNames(const std::string& directory, std::unordered_map<std::u32string, std::string>& names);
-    static bool ScanNoCase(const std::string& directory, const std::string& name, std::string& found);
+    static bool ReadNames(const std::string& directory, Listing& listing);
+    // The directory's listing, true now; null when it cannot be read. Under mLock.
+    Listing* Current(const std::string& directory);
 
     std::mutex mLock;
-    std::unordered_map<std::string, Listing> mListings;
+    std::map<Identity, Listing> mListings;
 };
 
 }

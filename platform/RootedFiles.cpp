@@ -1,5 +1,6 @@
 #include "platform/RootedFiles.h"
 
+#include "platform/Files.h"
 #include "platform/Random.h"
 
 #include <cerrno>
@@ -77,30 +78,6 @@ int OpenDirectories(const std::string& root, const std::vector<std::string>& ste
             return errno;
         }
         directory.Reset(next);
-    }
-    return 0;
-}
-
-int WriteAll(int descriptor, const void* bytes, std::size_t size)
-{
-    const char* cursor = static_cast<const char*>(bytes);
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, cursor, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            return errno;
-        }
-        if (written == 0)
-        {
-            return EIO;
-        }
-        cursor += written;
-        size -= static_cast<std::size_t>(written);
     }
     return 0;
 }

@@ -108,7 +108,7 @@ void BM_ReadSampleDds(benchmark::State& state)
 // A DDS of one 2048 x 2048 level of the stone texture.
 std::vector<std::uint8_t> MakeLevelFile(Wm3::DxtFormat format)
 {
-    std::vector<std::uint8_t> file;
+    Wm3::ImageBuffer file;
     std::string error;
     const std::vector<Wm3::PixelImage> chain{
         ImagingBench::MakeTexture(Side, Side, format == Wm3::DxtFormat::Dxt5)};
@@ -116,7 +116,7 @@ std::vector<std::uint8_t> MakeLevelFile(Wm3::DxtFormat format)
     {
         std::abort();
     }
-    return file;
+    return std::vector<std::uint8_t>(file.begin(), file.end());
 }
 
 const std::vector<std::uint8_t>& GetLevelFile(Wm3::DxtFormat format)

@@ -91,9 +91,9 @@ PixelImage Decode(const std::vector<std::uint8_t>& bytes)
     return image;
 }
 
-std::vector<std::uint8_t> Compress(const std::vector<PixelImage>& chain, Wm3::DxtFormat format)
+Wm3::ImageBuffer Compress(const std::vector<PixelImage>& chain, Wm3::DxtFormat format)
 {
-    std::vector<std::uint8_t> file;
+    Wm3::ImageBuffer file;
     std::string error;
     if (!Wm3::DdsWriter::Write(chain, format, file, error))
     {
@@ -193,7 +193,7 @@ void BM_CompressDxt5(benchmark::State& state)
 void BM_WriteDds(benchmark::State& state)
 {
     const Samples& samples = GetSamples();
-    std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(samples.mRgba), Wm3::DxtFormat::Dxt5);
+    Wm3::ImageBuffer file = Compress(Wm3::Mipmaps::BuildChain(samples.mRgba), Wm3::DxtFormat::Dxt5);
     std::string path = (samples.mFolder / "leaves.dds").string();
     for (auto _ : state)
     {
@@ -216,7 +216,7 @@ void BM_ConversionJpegWithCompanion(benchmark::State& state)
         {
             std::abort();
         }
-        std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
+        Wm3::ImageBuffer file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
         ImagingBench::WriteFile(path, file);
     }
 }
@@ -228,7 +228,7 @@ void BM_ConversionPng(benchmark::State& state)
     for (auto _ : state)
     {
         PixelImage image = Decode(ImagingBench::ReadFile(samples.mPngPath));
-        std::vector<std::uint8_t> file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
+        Wm3::ImageBuffer file = Compress(Wm3::Mipmaps::BuildChain(std::move(image)), Wm3::DxtFormat::Dxt5);
         ImagingBench::WriteFile(path, file);
     }
 }

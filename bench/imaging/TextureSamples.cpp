@@ -111,7 +111,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -3,6 +3,7 @@
 #include "imaging/PixelImage.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,6 @@ std::vector<std::uint8_t> EncodeJpeg(const Wm3::PixelImage& image, int quality);
 std::vector<std::uint8_t> EncodePng(const Wm3::PixelImage& image);
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }

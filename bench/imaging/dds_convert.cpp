@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     else
     {
         Wm3::DxtFormat format = Wm3::DdsWriter::ChooseFormat(image);
-        std::vector<std::uint8_t> file;
+        Wm3::ImageBuffer file;
         std::string error;
         if (!Wm3::DdsWriter::Write(Wm3::Mipmaps::BuildChain(std::move(image)), format, file, error)
             || !ImagingBench::WriteFile(output, file))

@@ -1,10 +1,12 @@
 #include "imaging/DdsWriter.h"
 
+#include "foundation/services/WorkerPool.h"
 #include "imaging/Mipmaps.h"
 
 #include <nvtt/nvtt.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Wm3
 {
@@ -58,18 +60,24 @@ void WriteHeader(std::uint8_t* header, int width, int height, int levelCount, Dx
     PutLittleEndian32(header + 108, CapsTexture | (levelCount > 1 ? CapsComplex | CapsMipmap : 0));
 }
 
-// Collects the compressor's blocks after the header.
+// Takes the compressor's blocks into their place in the file.
 class BlockCollector : public nvtt::OutputHandler, public nvtt::ErrorHandler
 {
 public:
-    explicit BlockCollector(std::vector<std::uint8_t>& file) : mFile(file) {}
+    BlockCollector(std::uint8_t* target, std::size_t size) : mTarget(target), mSize(size) {}
 
     void beginImage(int, int, int, int, int, int) override {}
 
     bool writeData(const void* data, int size) override
     {
-        const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
-        mFile.insert(mFile.end(), bytes, bytes + size);
+        const std::size_t count = std::size_t(std::max(size, 0));
+        if (count > mSize - mWritten)
+        {
+            mOverflow = true;
+            return false;
+        }
+        std::memcpy(mTarget + mWritten, data, count);
+        mWritten += count;
         return true;
     }
 
@@ -82,10 +90,26 @@ public:
         }
     }
 
-    const std::string& GetError() const { return mError; }
+    // Empty when every byte of the place was written and nothing more.
+    std::string Check() const
+    {
+        if (!mError.empty())
+        {
+            return mError;
+        }
+        if (mOverflow || mWritten != mSize)
+        {
+            return "compressor wrote " + std::string(mOverflow ? "more" : std::to_string(mWritten))
+                + " bytes instead of " + std::to_string(mSize);
+        }
+        return std::string();
+    }
 
 private:
-    std::vector<std::uint8_t>& mFile;
+    std::uint8_t* mTarget;
+    std::size_t mSize;
+    std::size_t mWritten = 0;
+    bool mOverflow = false;
     std::string mError;
 };
 
@@ -120,6 +144,124 @@ void MakeSolidBlocksFourColour(std::uint8_t* blocks, std::size_t size)
     }
 }
 
+// Blocks that one piece of work compresses at most, unless a level's row alone is
+// longer: a few milliseconds' work.
+constexpr std::size_t BlocksPerPiece = 2048;
+
+// One piece of the compression: rows of blocks of one level, or whole levels (the
+// small ones at the end of the chain, compressed as one chain), and where its
+// blocks go in the file. The compressor treats every 4 x 4 block on its own (a
+// block that reaches past the image repeats the pixels it has), so a band of block
+// rows compressed as an image of its own gives the very bytes the whole level
+// gives there.
+struct Piece
+{
+    int mLevel = 0;
+    // Whole levels mLevel to mLevel + mLevelCount - 1 ...
+    int mLevelCount = 1;
+    // ... or, for one level, these pixel rows (a multiple of 4 but at its end).
+    int mFirstRow = 0;
+    int mRowCount = 0;
+    std::size_t mOffset = 0;
+    std::size_t mSize = 0;
+};
+
+int BlocksAcross(int side)
+{
+    return std::max(1, (side + 3) / 4);
+}
+
+// Bands of block rows of every level larger than a piece, then the remaining
+// levels as one piece, largest first.
+std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat format,
+    const std::vector<std::size_t>& levelOffsets)
+{
+    const std::size_t blockSize = format == DxtFormat::Dxt1 ? 8 : 16;
+    std::vector<Piece> pieces;
+    int level = 0;
+    for (; level < int(chain.size()); ++level)
+    {
+        const PixelImage& image = chain[std::size_t(level)];
+        const std::size_t blocksPerRow = std::size_t(BlocksAcross(image.mWidth));
+        const int blockRows = BlocksAcross(image.mHeight);
+        if (blocksPerRow * std::size_t(blockRows) <= BlocksPerPiece)
+        {
+            break;
+        }
+        const int bandBlockRows = int(std::max<std::size_t>(1, BlocksPerPiece / blocksPerRow));
+        for (int first = 0; first < blockRows; first += bandBlockRows)
+        {
+            Piece piece;
+            piece.mLevel = level;
+            piece.mFirstRow = first * 4;
+            piece.mRowCount = std::min(image.mHeight, (first + bandBlockRows) * 4) - piece.mFirstRow;
+            piece.mOffset = levelOffsets[std::size_t(level)] + std::size_t(first) * blocksPerRow * blockSize;
+            piece.mSize = std::size_t(std::min(bandBlockRows, blockRows - first)) * blocksPerRow * blockSize;
+            pieces.push_back(piece);
+        }
+    }
+    if (level < int(chain.size()))
+    {
+        Piece tail;
+        tail.mLevel = level;
+        tail.mLevelCount = int(chain.size()) - level;
+        tail.mOffset = levelOffsets[std::size_t(level)];
+        for (int i = level; i < int(chain.size()); ++i)
+        {
+            tail.mSize += DdsWriter::GetLevelSize(chain[std::size_t(i)].mWidth, chain[std::size_t(i)].mHeight, format);
+        }
+        pieces.push_back(tail);
+    }
+    return pieces;
+}
+
+// Compresses one piece into its place; the reason when it fails.
+std::string Compress(const std::vector<PixelImage>& chain, DxtFormat format, const Piece& piece, std::uint8_t* target)
+{
+    const PixelImage& top = chain[std::size_t(piece.mLevel)];
+    const bool band = piece.mRowCount > 0;
+    nvtt::InputOptions input;
+    input.setTextureLayout(nvtt::TextureType_2D, top.mWidth, band ? piece.mRowCount : top.mHeight);
+    input.setFormat(nvtt::InputFormat_BGRA_8UB);
+    // The levels are ours; the compressor only takes them as they are.
+    input.setMipmapGeneration(piece.mLevelCount > 1, piece.mLevelCount - 1);
+    std::vector<std::uint8_t> bgra;
+    for (int i = 0; i < piece.mLevelCount; ++i)
+    {
+        const PixelImage& level = chain[std::size_t(piece.mLevel + i)];
+        const int firstRow = band ? piece.mFirstRow : 0;
+        const int rowCount = band ? piece.mRowCount : level.mHeight;
+        bgra.resize(std::size_t(level.mWidth) * std::size_t(rowCount) * 4);
+        level.CopyRowsAsBgra(firstRow, rowCount, bgra.data());
+        if (!input.setMipmapData(bgra.data(), level.mWidth, rowCount, 1, 0, i))
+        {
+            return "compressor refused mipmap level " + std::to_string(piece.mLevel + i);
+        }
+    }
+    nvtt::CompressionOptions compression;
+    compression.setFormat(format == DxtFormat::Dxt1 ? nvtt::Format_DXT1 : nvtt::Format_DXT5);
+    compression.setQuality(nvtt::Quality_Fastest);
+
+    BlockCollector collector(target, piece.mSize);
+    nvtt::OutputOptions output;
+    output.setOutputHeader(false);
+    output.setOutputHandler(&collector);
+    output.setErrorHandler(&collector);
+    nvtt::Compressor compressor;
+    compressor.enableCudaAcceleration(false);
+    if (!compressor.process(input, compression, output))
+    {
+        const std::string reason = collector.Check();
+        return reason.empty() ? "compressor failed" : reason;
+    }
+    const std::string reason = collector.Check();
+    if (reason.empty() && format == DxtFormat::Dxt1)
+    {
+        MakeSolidBlocksFourColour(target, piece.mSize);
+    }
+    return reason;
+}
+
 }
 
 DxtFormat DdsWriter::ChooseFormat(const PixelImage& image)
@@ -133,8 +275,7 @@ std::size_t DdsWriter::GetLevelSize(int width, int height, DxtFormat format)
     return blocks * (format == DxtFormat::Dxt1 ? 8 : 16);
 }
 
-bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, std::vector<std::uint8_t>& file,
-    std::string& error)
+bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, ImageBuffer& file, std::string& error)
 {
     if (chain.empty() || chain[0].mWidth <= 0 || chain[0].mHeight <= 0)
     {
@@ -149,7 +290,8 @@ bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, st
         error = "more mipmap levels than the image size allows";
         return false;
     }
-    std::size_t expectedSize = HeaderSize;
+    std::vector<std::size_t> levelOffsets;
+    std::size_t size = HeaderSize;
     for (int i = 0; i < levelCount; ++i)
     {
         const PixelImage& level = chain[std::size_t(i)];
@@ -159,52 +301,26 @@ bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, st
             error = "mipmap level " + std::to_string(i) + " has the wrong size";
             return false;
         }
-        expectedSize += GetLevelSize(level.mWidth, level.mHeight, format);
+        levelOffsets.push_back(size);
+        size += GetLevelSize(level.mWidth, level.mHeight, format);
     }
 
-    nvtt::InputOptions input;
-    input.setTextureLayout(nvtt::TextureType_2D, width, height);
-    input.setFormat(nvtt::InputFormat_BGRA_8UB);
-    // The levels are ours; the compressor only takes them as they are.
-    input.setMipmapGeneration(levelCount > 1, levelCount - 1);
-    for (int i = 0; i < levelCount; ++i)
+    ImageBuffer result(size);
+    WriteHeader(result.data(), width, height, levelCount, format);
+    const std::vector<Piece> pieces = CutIntoPieces(chain, format, levelOffsets);
+    std::vector<std::string> errors(pieces.size());
+    WorkerPool::Get().Run(int(pieces.size()), [&](int index)
     {
-        const PixelImage& level = chain[std::size_t(i)];
-        std::vector<std::uint8_t> bgra = level.ToBgra();
-        if (!input.setMipmapData(bgra.data(), level.mWidth, level.mHeight, 1, 0, i))
+        const Piece& piece = pieces[std::size_t(index)];
+        errors[std::size_t(index)] = Compress(chain, format, piece, result.data() + piece.mOffset);
+    });
+    for (const std::string& pieceError : errors)
+    {
+        if (!pieceError.empty())
         {
-            error = "compressor refused mipmap level " + std::to_string(i);
+            error = pieceError;
             return false;
         }
-    }
-    nvtt::CompressionOptions compression;
-    compression.setFormat(format == DxtFormat::Dxt1 ? nvtt::Format_DXT1 : nvtt::Format_DXT5);
-    compression.setQuality(nvtt::Quality_Fastest);
-
-    std::vector<std::uint8_t> result(HeaderSize);
-    result.reserve(expectedSize);
-    WriteHeader(result.data(), width, height, levelCount, format);
-    BlockCollector collector(result);
-    nvtt::OutputOptions output;
-    output.setOutputHeader(false);
-    output.setOutputHandler(&collector);
-    output.setErrorHandler(&collector);
-    nvtt::Compressor compressor;
-    compressor.enableCudaAcceleration(false);
-    if (!compressor.process(input, compression, output) || !collector.GetError().empty())
-    {
-        error = collector.GetError().empty() ? "compressor failed" : collector.GetError();
-        return false;
-    }
-    if (result.size() != expectedSize)
-    {
-        error = "compressor wrote " + std::to_string(result.size() - HeaderSize) + " bytes instead of "
-            + std::to_string(expectedSize - HeaderSize);
-        return false;
-    }
-    if (format == DxtFormat::Dxt1)
-    {
-        MakeSolidBlocksFourColour(result.data() + HeaderSize, result.size() - HeaderSize);
     }
     file = std::move(result);
     return true;

@@ -22,8 +22,8 @@ enum class DxtFormat
 // writes DXT1's three-colour mode, whose fourth colour decodes as transparent.
 // Solid blocks, which it writes with equal end points, are rewritten losslessly
 // with color0 > color1, so an opaque image never yields a three-colour block.
-// The compressor keeps no shared state: writers may run on several threads
-// without the image-library lock.
+// The compressor keeps no shared state: writers, and the pieces of one, run on
+// several threads without the image-library lock.
 class DdsWriter
 {
 public:
@@ -36,10 +36,12 @@ public:
     static std::size_t GetLevelSize(int width, int height, DxtFormat format);
 
     // Compresses the chain, top level first, each level (w >> i) x (h >> i) with
-    // sides at least 1 (a full chain or its first levels), into a DDS file.
-    // False with the reason in error.
-    [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format,
-        std::vector<std::uint8_t>& file, std::string& error);
+    // sides at least 1 (a full chain or its first levels), into a DDS file. Bands
+    // of block rows are compressed on the worker pool, each into its own place in
+    // the file: the bytes are the same on any number of threads. False with the
+    // reason in error.
+    [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format, ImageBuffer& file,
+        std::string& error);
 };
 
 }

@@ -87,7 +87,7 @@ bool ConvertPalette(const ILubyte* indices, PixelImage& image, std::string& erro
         error = "palette format not supported";
         return false;
     }
-    image = PixelImage(image.mWidth, image.mHeight, hasAlpha ? 4 : 3);
+    image = PixelImage::Uninitialised(image.mWidth, image.mHeight, hasAlpha ? 4 : 3);
     for (std::size_t i = 0, count = image.GetPixelCount(); i < count; ++i)
     {
         if (indices[i] >= entryCount)
@@ -162,6 +162,18 @@ bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::stri
     PixelImage result;
     result.mWidth = width;
     result.mHeight = height;
+    const bool cmyk = info.mType == ImageFileType::Jpeg && info.mComponents == 4;
+    const bool asDecoded = !wide && !cmyk && (format == IL_LUMINANCE || format == IL_RGB || format == IL_RGBA);
+    if (asDecoded && ImageLibraryAllocations::Keep(data))
+    {
+        // The decoded pixels are in the image's layout already: their block
+        // becomes the image's, so a large image is never held twice.
+        result.mChannels = sampleCount;
+        result.mPixels = ImageBuffer::Adopt(const_cast<ILubyte*>(data),
+            result.GetPixelCount() * std::size_t(sampleCount));
+        image = std::move(result);
+        return true;
+    }
     if (format == IL_COLOUR_INDEX)
     {
         if (!ConvertPalette(data, result, error))
@@ -171,9 +183,9 @@ bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::stri
         image = std::move(result);
         return true;
     }
-    if (info.mType == ImageFileType::Jpeg && info.mComponents == 4 && sampleCount == 4)
+    if (cmyk && sampleCount == 4)
     {
-        result = PixelImage(width, height, 3);
+        result = PixelImage::Uninitialised(width, height, 3);
         ConvertInvertedCmyk(data, result);
         image = std::move(result);
         return true;
@@ -182,7 +194,7 @@ bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::stri
     // Grey with alpha becomes RGBA: the compressed formats have no two-channel
     // layout, and alpha decides the compression.
     int channels = sampleCount == 2 ? 4 : sampleCount;
-    result = PixelImage(width, height, channels);
+    result = PixelImage::Uninitialised(width, height, channels);
     SampleReader sample(data, wide);
     bool reversed = format == IL_BGR || format == IL_BGRA;
     for (std::size_t i = 0, count = result.GetPixelCount(); i < count; ++i)

@@ -7,6 +7,7 @@
 #include "foundation/services/TaskQueue.h"
 #include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"
+#include "imaging/DecodeAhead.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageDecoder.h"
@@ -15,9 +16,11 @@
 #include "imaging/Mipmaps.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "imaging/SlicedImageDefinition.h"
+#include "platform/Files.h"
 #include "system/ScrambleFileData.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +37,13 @@ namespace
 String WithoutExtension(const String& name)
 {
     return String(std::max(name.GetLength() - 4, 0), name.GetText());
+}
+
+// The name's last step, after its last '/'.
+String LastStep(const String& name)
+{
+    const char* slash = std::strrchr(name.GetText(), '/');
+    return String(slash ? slash + 1 : name.GetText());
 }
 
 unsigned char* CopyToBuffer(const std::uint8_t* bytes, std::size_t size)
@@ -137,70 +147,111 @@ bool ImageLoader::HasSuffix(const FileImageDefinition* definition, const char* s
     return name.GetLength() >= length && name.GetSubstringFrom(name.GetLength() - length).ToUpper() == suffix;
 }
 
-std::int64_t ImageLoader::GetFileTime(const String& name) const
+namespace
 {
-    String path;
+
+// A name found through the locator.
+struct FoundFile
+{
+    String mPath;
+    // The modification time in nanoseconds; -1 when the name was not found.
+    std::int64_t mTime = -1;
+    // Found under its own name, but perhaps for the case of its extension.
+    bool mExact = false;
+
+    bool Exists() const { return mTime >= 0; }
+};
+
+FoundFile Find(const FileLocator* locator, const String& name)
+{
+    FoundFile file;
     bool scrambled = false;
-    return mLocator->FindFile(name, path, scrambled) ? System::GetFileTime(path.GetText()) : -1;
+    Platform::FileStatus status;
+    if (locator->FindFile(name, file.mPath, scrambled) && Platform::GetFileStatus(file.mPath.GetText(), status))
+    {
+        file.mTime = status.mModified;
+        file.mExact = WithoutExtension(LastStep(file.mPath)) == WithoutExtension(LastStep(name));
+    }
+    return file;
+}
+
+}
+
+ImageLoader::SourceChoice ImageLoader::ChooseSource(const FileLocator* locator, const String& ddsName)
+{
+    SourceChoice choice;
+    const String stem = WithoutExtension(ddsName);
+    const String jpegName = stem + ".jpg";
+    const String pngName = stem + ".png";
+    FoundFile jpeg = Find(locator, jpegName);
+    FoundFile png = Find(locator, pngName);
+    // A folder on a case-sensitive file system may hold "Stone.JPG" and
+    // "stone.png", each with a DDS of its own: a source whose name is the DDS
+    // name's but for the case of its extension rules out one that differs more.
+    if (jpeg.mExact != png.mExact && jpeg.Exists() && png.Exists())
+    {
+        (jpeg.mExact ? png : jpeg).mTime = -1;
+    }
+    if (!jpeg.Exists() && !png.Exists())
+    {
+        return choice;
+    }
+    // Times as precise as the file system keeps them; a tie chooses the PNG.
+    const bool useJpeg = jpeg.Exists() && (!png.Exists() || jpeg.mTime > png.mTime);
+    const FoundFile& source = useJpeg ? jpeg : png;
+    choice.mSourceName = useJpeg ? jpegName : pngName;
+    // A JPEG takes its alpha from the companion; a PNG carries its own.
+    const String companionName = stem + "_alpha.jpg";
+    const FoundFile companion = useJpeg ? Find(locator, companionName) : FoundFile();
+    if (companion.Exists())
+    {
+        choice.mCompanionName = companionName;
+    }
+    // The DDS that counts is the one a conversion writes: beside its source and
+    // named from it, exactly.
+    Platform::FileStatus dds;
+    if (!Platform::GetFileStatus((WithoutExtension(source.mPath) + ".dds").GetText(), dds))
+    {
+        choice.mDds = DdsState::Missing;
+    }
+    else if (dds.mModified < source.mTime || (companion.Exists() && dds.mModified < companion.mTime))
+    {
+        choice.mDds = DdsState::Outdated;
+    }
+    else
+    {
+        choice.mDds = DdsState::UpToDate;
+    }
+    return choice;
 }
 
 bool ImageLoader::SelectSource(FileImageDefinition* definition, bool force)
 {
     const String ddsName = definition->GetFileName();
-    const String stem = WithoutExtension(ddsName);
-    const String jpegName = stem + ".jpg";
-    const String pngName = stem + ".png";
-    bool useJpeg = mLocator->Exists(jpegName);
-    bool usePng = mLocator->Exists(pngName);
-    if (useJpeg && usePng)
-    {
-        if (GetFileTime(jpegName) > GetFileTime(pngName))
-        {
-            usePng = false;
-        }
-        else
-        {
-            useJpeg = false;
-        }
-    }
-    if (!useJpeg && !usePng)
+    const SourceChoice choice = ChooseSource(mLocator, ddsName);
+    if (choice.mSourceName.IsEmpty() || (choice.mDds == DdsState::UpToDate && !force))
     {
         return false;
     }
-
-    // A JPEG takes its alpha from the companion; a PNG carries its own.
-    const String& sourceName = useJpeg ? jpegName : pngName;
-    const String companionName = stem + "_alpha.jpg";
-    const bool hasCompanion = useJpeg && mLocator->Exists(companionName);
-    if (mLocator->Exists(ddsName))
+    if (choice.mDds == DdsState::Outdated)
     {
-        const std::int64_t ddsTime = GetFileTime(ddsName);
-        const bool outdated =
-            ddsTime < GetFileTime(sourceName) || (hasCompanion && ddsTime < GetFileTime(companionName));
-        if (outdated)
-        {
-            GetLog().Info("%s is outdated.", ddsName.GetText());
-        }
-        else if (!force)
-        {
-            return false;
-        }
+        GetLog().Info("%s is outdated.", ddsName.GetText());
     }
-    else
+    else if (choice.mDds == DdsState::Missing)
     {
         GetLog().Info("Could not find '%s'.", ddsName.GetText());
     }
 
-    definition->SetFileName(sourceName);
-    if (hasCompanion)
+    definition->SetFileName(choice.mSourceName);
+    if (!choice.mCompanionName.IsEmpty())
     {
-        definition->SetAlphaFileName(companionName);
-        GetLog().Info("Loading '%s' and '%s' instead of '%s'.", sourceName.GetText(), companionName.GetText(),
-            ddsName.GetText());
+        definition->SetAlphaFileName(choice.mCompanionName);
+        GetLog().Info("Loading '%s' and '%s' instead of '%s'.", choice.mSourceName.GetText(),
+            choice.mCompanionName.GetText(), ddsName.GetText());
     }
     else
     {
-        GetLog().Info("Loading '%s'instead of '%s'.", sourceName.GetText(), ddsName.GetText());
+        GetLog().Info("Loading '%s'instead of '%s'.", choice.mSourceName.GetText(), ddsName.GetText());
     }
     return true;
 }
@@ -210,6 +261,16 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
+    const auto taken = std::find_if(mTaken.begin(), mTaken.end(),
+        [&name](const TakenImage& entry) { return entry.mName == name; });
+    if (taken != mTaken.end())
+    {
+        LogDebug("%i bytes read", taken->mSize);
+        image = std::move(taken->mImage);
+        mTaken.erase(taken);
+        LogDebug("image loaded");
+        return true;
+    }
     if (!mLocator->LoadFile(name, data, size))
     {
         GetLog().Error("can not read file '%s'", name.GetText());
@@ -223,10 +284,30 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     std::free(data);
     if (!decoded)
     {
+        if (IsPlainUnderScrambledEntry(mLocator, name))
+        {
+            error += " once descrambled (it is a plain image file, but files under a scrambled search path are read "
+                     "as scrambled data)";
+        }
         GetLog().Error("can not load image %s, il error: %s", name.GetText(), error.c_str());
         return false;
     }
     return true;
+}
+
+bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)
+{
+    String path;
+    bool scrambled = false;
+    if (!FileLocator::GetArchiveName(name).IsEmpty() || !locator->FindFile(name, path, scrambled) || !scrambled)
+    {
+        return false;
+    }
+    std::uint8_t head[8] = {};
+    std::FILE* file = System::Fopen(path.GetText(), "rb");
+    const std::size_t size = file ? std::fread(head, 1, sizeof(head), file) : 0;
+    System::Fclose(file);
+    return ImageSource::HasSignature(head, size);
 }
 
 bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image)
@@ -234,6 +315,17 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
+    // Images decoded ahead are taken before the lock, which their decode needs.
+    const String ddsName = WithoutExtension(fileName.IsEmpty() ? alphaFileName : fileName) + ".dds";
+    for (const String& name : {fileName, alphaFileName})
+    {
+        TakenImage taken;
+        taken.mName = name;
+        if (!name.IsEmpty() && DecodeAhead::Take(mLocator, ddsName, name, taken.mImage, taken.mSize))
+        {
+            mTaken.push_back(std::move(taken));
+        }
+    }
     ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
@@ -321,8 +413,8 @@ SmartPointer<Image> ImageLoader::LoadStaticImage(FileImageDefinition* definition
     }
     if (width != image.mWidth || height != image.mHeight)
     {
-        image.mPixels = DownscaleFilter::Scale(image.mPixels.data(), image.mWidth, image.mHeight, image.mChannels,
-            width, height);
+        image.mPixels = ImageBuffer(DownscaleFilter::Scale(image.mPixels.data(), image.mWidth, image.mHeight,
+            image.mChannels, width, height));
         image.mWidth = width;
         image.mHeight = height;
     }
@@ -414,6 +506,11 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
 
 bool ImageLoader::SaveDds(FileImageDefinition* definition)
 {
+    // Whatever happens, this conversion holds no image once it returns.
+    struct InFlight
+    {
+        ~InFlight() { DecodeAhead::SetInFlight(0, 0); }
+    } inFlight;
     PixelImage image;
     if (!LoadFileImage(definition, image))
     {
@@ -442,13 +539,20 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
     {
         static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
     }
+    // Temporary files of a conversion of this target that was killed.
+    Platform::RemoveAbandonedReplacements(finalPath.GetText());
 
     const DxtFormat format = DdsWriter::ChooseFormat(image);
     if (format == DxtFormat::Dxt5)
     {
         definition->SetAlphaFileName(String());
     }
-    std::vector<std::uint8_t> file;
+    // What this conversion holds from here on: the chain (a third more than its
+    // top level) and the DDS file.
+    DecodeAhead::SetInFlight(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
+            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4,
+        image.GetPixelCount());
+    ImageBuffer file;
     std::string error;
     if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))
     {
@@ -462,8 +566,9 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
         ScrambleFileData(targetName, bytes, size);
     }
     GetLog().Info("Saving '%s'", finalPath.GetText());
-    // Written beside the target and renamed over it.
-    if (!System::Save(finalPath.GetText(), bytes, size))
+    // Written beside the target and renamed over it, under the target's own name
+    // even where another spelling of it exists.
+    if (!Platform::ReplaceFile(finalPath.GetText(), bytes, std::size_t(size)))
     {
         GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
         return false;

@@ -9,6 +9,7 @@
 #include "system/FileLocator.h"
 
 #include <atomic>
+#include <vector>
 
 namespace Wm3
 {
@@ -71,14 +72,38 @@ public:
     // Whether the file name ends in the suffix, compared upper-cased (the suffix is
     // given in upper case).
     static bool HasSuffix(const FileImageDefinition* definition, const char* suffix);
+    enum class DdsState
+    {
+        Missing,
+        Outdated,
+        UpToDate
+    };
+    // The source a DDS name stands for and the state of its DDS.
+    struct SourceChoice
+    {
+        // Empty when neither a ".jpg" nor a ".png" of the name exists.
+        String mSourceName;
+        // The companion of a JPEG source; empty when there is none.
+        String mCompanionName;
+        DdsState mDds = DdsState::Missing;
+    };
+    // SelectSource's choice, without a word: it may run on any thread.
+    static SourceChoice ChooseSource(const FileLocator* locator, const String& ddsName);
     // For a DDS name: true when the definition now names a source to convert (file
-    // name, and alpha file name for a JPEG with a companion, replaced). A DDS that
-    // is not older than the newer source, nor than the companion of a JPEG, is kept
-    // (false) unless force is set; equal source times choose the PNG.
+    // name, and alpha file name for a JPEG with a companion, replaced). The DDS is
+    // the one beside the source, named from its spelling; when it is not older than
+    // the newer source, nor than the companion of a JPEG, it is kept (false) unless
+    // force is set. Times are compared to the nanosecond; equal source times choose
+    // the PNG. A source named as the DDS but for the case of its extension rules
+    // out one whose name differs more.
     bool SelectSource(FileImageDefinition* definition, bool force);
     // Reads one file through the locator and decodes it; false with one error line
     // naming the file when it cannot be read or is no acceptable PNG or JPEG.
     [[nodiscard]] bool loadIlImageFromFile(const String& name, PixelImage& image);
+    // Whether the file of the name is stored as a plain PNG or JPEG although it is
+    // found under a scrambled search path entry, which reads it descrambled: such
+    // a file never decodes.
+    static bool IsPlainUnderScrambledEntry(FileLocator* locator, const String& name);
     // The file with the alpha file's luminance merged into its alpha (RGBA), or the
     // alpha file alone as luminance when there is no file name; false with one
     // error line.
@@ -131,8 +156,6 @@ public:
     static LogChannel& GetLoadingLog();
 
 private:
-    // The modification time of a name found through the locator; -1 when missing.
-    std::int64_t GetFileTime(const String& name) const;
 
     SmartPointer<SceneObject> mDefinition;
     int mMipmapsToOmit;
@@ -142,6 +165,15 @@ private:
     std::atomic<bool> mDone{false};
     SmartPointer<Image> mResult;
     SmartPointer<FileLocator> mLocator;
+    // Images decoded ahead (DecodeAhead), taken before the image-library lock for
+    // the reads made under it.
+    struct TakenImage
+    {
+        String mName;
+        PixelImage mImage;
+        int mSize = 0;
+    };
+    std::vector<TakenImage> mTaken;
 };
 
 }

@@ -71,16 +71,43 @@ bool CheckSides(std::uint32_t width, std::uint32_t height, int maximumSide, std:
     return true;
 }
 
+// What decoding a PNG of the colour type and depth holds per pixel: the library
+// keeps 16-bit samples and palette indices, which are then converted to 8-bit
+// grey, RGB or RGBA (RGBA also for a transparent colour or palette entries).
+int PngDecodeBytesPerPixel(std::uint8_t colourType, std::uint8_t bitDepth, bool transparency)
+{
+    const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int library = samples[colourType] * (bitDepth == 16 ? 2 : 1) + (transparency && colourType != 3 ? 1 : 0);
+    const int channels = colourType == 0 && !transparency ? 1 : colourType == 2 && !transparency ? 3
+        : colourType == 3 && !transparency ? 3 : 4;
+    return library == channels && colourType != 3 ? library : library + channels;
+}
+
+bool IsPng(const std::uint8_t* bytes, std::size_t size)
+{
+    return bytes && size >= sizeof(PngSignature) && std::memcmp(bytes, PngSignature, sizeof(PngSignature)) == 0;
+}
+
+bool IsJpeg(const std::uint8_t* bytes, std::size_t size)
+{
+    return bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+}
+
+bool ImageSource::HasSignature(const std::uint8_t* bytes, std::size_t size)
+{
+    return IsPng(bytes, size) || IsJpeg(bytes, size);
 }
 
 bool ImageSource::Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
     int maximumSide)
 {
-    if (bytes && size >= sizeof(PngSignature) && std::memcmp(bytes, PngSignature, sizeof(PngSignature)) == 0)
+    if (IsPng(bytes, size))
     {
         return InspectPng(bytes, size, info, error, maximumSide);
     }
-    if (bytes && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+    if (IsJpeg(bytes, size))
     {
         return InspectJpeg(bytes, size, info, error, maximumSide);
     }
@@ -93,6 +120,9 @@ bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageS
 {
     bool sawHeader = false;
     bool sawData = false;
+    bool transparency = false;
+    std::uint8_t colourType = 0;
+    std::uint8_t bitDepth = 0;
     std::size_t position = sizeof(PngSignature);
     while (true)
     {
@@ -138,11 +168,17 @@ bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageS
             info.mWidth = int(width);
             info.mHeight = int(height);
             info.mComponents = 0;
+            bitDepth = data[8];
+            colourType = data[9];
             sawHeader = true;
         }
         else if (std::memcmp(type, "IDAT", 4) == 0)
         {
             sawData = true;
+        }
+        else if (std::memcmp(type, "tRNS", 4) == 0)
+        {
+            transparency = true;
         }
         else if (std::memcmp(type, "IEND", 4) == 0)
         {
@@ -151,6 +187,7 @@ bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageS
                 error = "PNG file has no image data";
                 return false;
             }
+            info.mDecodeBytesPerPixel = PngDecodeBytesPerPixel(colourType, bitDepth, transparency);
             return true;
         }
         position += 12 + std::size_t(length);
@@ -243,6 +280,8 @@ bool ImageSource::InspectJpeg(const std::uint8_t* bytes, std::size_t size, Image
             info.mWidth = int(width);
             info.mHeight = int(height);
             info.mComponents = components;
+            // CMYK is converted to RGB.
+            info.mDecodeBytesPerPixel = components == 4 ? 7 : components;
             sawFrame = true;
         }
         position += length;

@@ -21,6 +21,10 @@ struct ImageSourceInfo
     int mHeight = 0;
     // Colour components of a JPEG (1 grey, 3 colour, 4 CMYK); 0 for a PNG.
     int mComponents = 0;
+    // Bytes per pixel that decoding holds at its peak: the image library's
+    // pixels and, where they are not in the decoded image's layout already, the
+    // decoded image's.
+    int mDecodeBytesPerPixel = 0;
 };
 
 // Checks a source file's bytes before the image library sees them. The image
@@ -35,6 +39,8 @@ class ImageSource
 public:
     static constexpr int MaximumSide = 16384;
 
+    // Whether the bytes begin as a PNG or a JPEG file does.
+    static bool HasSignature(const std::uint8_t* bytes, std::size_t size);
     // True when the bytes are an acceptable PNG or JPEG; otherwise false with the
     // reason in error.
     [[nodiscard]] static bool Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,

@@ -1,5 +1,7 @@
 #include "imaging/Mipmaps.h"
 
+#include "foundation/services/WorkerPool.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -40,15 +42,21 @@ std::vector<Taps> ComputeTaps(int sourceLength, int targetLength)
     return result;
 }
 
+// Rows of the next level that one piece of work reduces: about 32,768 target
+// pixels, so that images of a few hundred pixels a side are shared out too.
+int RowsPerBand(int width)
+{
+    return std::max(1, (1 << 15) / std::max(width, 1));
+}
+
 // Both sides even: every target pixel covers exactly 2 x 2 source pixels, and the
 // area average is (sum + 2) / 4, as the general path computes it.
 template <int Channels>
-PixelImage ReduceEven(const PixelImage& level)
+void ReduceEven(const PixelImage& level, PixelImage& result, int firstRow, int endRow)
 {
-    PixelImage result(level.mWidth / 2, level.mHeight / 2, Channels);
     const std::size_t sourceStride = std::size_t(level.mWidth) * Channels;
     const std::size_t targetStride = std::size_t(result.mWidth) * Channels;
-    for (int y = 0; y < result.mHeight; ++y)
+    for (int y = firstRow; y < endRow; ++y)
     {
         const std::uint8_t* upper = level.mPixels.data() + std::size_t(2 * y) * sourceStride;
         const std::uint8_t* lower = upper + sourceStride;
@@ -63,7 +71,51 @@ PixelImage ReduceEven(const PixelImage& level)
             }
         }
     }
-    return result;
+}
+
+// Any sides: each target row sums its source rows horizontally (scaled by the
+// source width), then vertically, with one rounding division by both source
+// lengths.
+void ReduceAny(const PixelImage& level, PixelImage& result, const std::vector<Taps>& columns,
+    const std::vector<Taps>& rows, int firstRow, int endRow)
+{
+    const std::size_t channels = std::size_t(level.mChannels);
+    const std::size_t rowLength = std::size_t(result.mWidth) * channels;
+    const std::uint64_t divisor = std::uint64_t(level.mWidth) * std::uint64_t(level.mHeight);
+    std::vector<std::uint32_t> partial(rowLength);
+    std::vector<std::uint64_t> sums(rowLength);
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        const Taps& rowTaps = rows[std::size_t(y)];
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int r = 0; r < rowTaps.mCount; ++r)
+        {
+            const std::uint8_t* sourceRow = level.mPixels.data()
+                + std::size_t(rowTaps.mFirst + r) * std::size_t(level.mWidth) * channels;
+            for (int x = 0; x < result.mWidth; ++x)
+            {
+                const Taps& taps = columns[std::size_t(x)];
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    std::uint32_t sum = 0;
+                    for (int t = 0; t < taps.mCount; ++t)
+                    {
+                        sum += taps.mWeights[t] * sourceRow[std::size_t(taps.mFirst + t) * channels + c];
+                    }
+                    partial[std::size_t(x) * channels + c] = sum;
+                }
+            }
+            for (std::size_t i = 0; i < rowLength; ++i)
+            {
+                sums[i] += std::uint64_t(rowTaps.mWeights[r]) * partial[i];
+            }
+        }
+        std::uint8_t* targetRow = result.mPixels.data() + std::size_t(y) * rowLength;
+        for (std::size_t i = 0; i < rowLength; ++i)
+        {
+            targetRow[i] = std::uint8_t((sums[i] + divisor / 2) / divisor);
+        }
+    }
 }
 
 }
@@ -82,65 +134,34 @@ int Mipmaps::CountLevels(int width, int height)
 
 PixelImage Mipmaps::Reduce(const PixelImage& level)
 {
-    if (level.mWidth % 2 == 0 && level.mHeight % 2 == 0)
+    PixelImage result = PixelImage::Uninitialised(std::max(1, level.mWidth / 2), std::max(1, level.mHeight / 2),
+        level.mChannels);
+    const bool even = level.mWidth % 2 == 0 && level.mHeight % 2 == 0;
+    const std::vector<Taps> columns = even ? std::vector<Taps>() : ComputeTaps(level.mWidth, result.mWidth);
+    const std::vector<Taps> rows = even ? std::vector<Taps>() : ComputeTaps(level.mHeight, result.mHeight);
+    const int bandRows = RowsPerBand(result.mWidth);
+    const int bandCount = (result.mHeight + bandRows - 1) / bandRows;
+    WorkerPool::Get().Run(bandCount, [&](int band)
     {
-        switch (level.mChannels)
+        const int firstRow = band * bandRows;
+        const int endRow = std::min(result.mHeight, firstRow + bandRows);
+        if (!even)
         {
-        case 1:
-            return ReduceEven<1>(level);
-        case 3:
-            return ReduceEven<3>(level);
-        default:
-            return ReduceEven<4>(level);
+            ReduceAny(level, result, columns, rows, firstRow, endRow);
         }
-    }
-    int width = std::max(1, level.mWidth / 2);
-    int height = std::max(1, level.mHeight / 2);
-    int channels = level.mChannels;
-    std::vector<Taps> columns = ComputeTaps(level.mWidth, width);
-    std::vector<Taps> rows = ComputeTaps(level.mHeight, height);
-
-    // Horizontal pass: sums scaled by the source width.
-    std::vector<std::uint32_t> partial(static_cast<std::size_t>(width) * std::size_t(level.mHeight)
-        * std::size_t(channels));
-    for (int y = 0; y < level.mHeight; ++y)
-    {
-        const std::uint8_t* sourceRow = level.mPixels.data() + std::size_t(y) * std::size_t(level.mWidth)
-            * std::size_t(channels);
-        std::uint32_t* targetRow = partial.data() + std::size_t(y) * std::size_t(width) * std::size_t(channels);
-        for (int x = 0; x < width; ++x)
+        else if (level.mChannels == 1)
         {
-            const Taps& taps = columns[std::size_t(x)];
-            for (int c = 0; c < channels; ++c)
-            {
-                std::uint32_t sum = 0;
-                for (int t = 0; t < taps.mCount; ++t)
-                {
-                    sum += taps.mWeights[t] * sourceRow[std::size_t(taps.mFirst + t) * std::size_t(channels) + std::size_t(c)];
-                }
-                targetRow[std::size_t(x) * std::size_t(channels) + std::size_t(c)] = sum;
-            }
+            ReduceEven<1>(level, result, firstRow, endRow);
         }
-    }
-
-    // Vertical pass, then one rounding division by both source lengths.
-    PixelImage result(width, height, channels);
-    std::uint64_t divisor = std::uint64_t(level.mWidth) * std::uint64_t(level.mHeight);
-    std::size_t rowLength = std::size_t(width) * std::size_t(channels);
-    for (int y = 0; y < height; ++y)
-    {
-        const Taps& taps = rows[std::size_t(y)];
-        std::uint8_t* targetRow = result.mPixels.data() + std::size_t(y) * rowLength;
-        for (std::size_t i = 0; i < rowLength; ++i)
+        else if (level.mChannels == 3)
         {
-            std::uint64_t sum = 0;
-            for (int t = 0; t < taps.mCount; ++t)
-            {
-                sum += std::uint64_t(taps.mWeights[t]) * partial[std::size_t(taps.mFirst + t) * rowLength + i];
-            }
-            targetRow[i] = std::uint8_t((sum + divisor / 2) / divisor);
+            ReduceEven<3>(level, result, firstRow, endRow);
         }
-    }
+        else
+        {
+            ReduceEven<4>(level, result, firstRow, endRow);
+        }
+    });
     return result;
 }
 

@@ -22,7 +22,8 @@ public:
 
     // The next level: every pixel is the exact area average (rounded) of the
     // source pixels it covers, so odd sides blend three source pixels with
-    // weights in proportion to their overlap instead of dropping one.
+    // weights in proportion to their overlap instead of dropping one. Bands of
+    // rows are reduced on the worker pool.
     static PixelImage Reduce(const PixelImage& level);
 
     // The full chain from the given top level down to 1 x 1, top level first.

@@ -1,6 +1,7 @@
 #include "imaging/PixelImage.h"
 
 #include <cassert>
+#include <utility>
 
 namespace Wm3
 {
@@ -22,10 +23,20 @@ std::uint8_t Luminance(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 }
 
 PixelImage::PixelImage(int width, int height, int channels)
-    : mWidth(width), mHeight(height), mChannels(channels),
-      mPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels))
+    : PixelImage(Uninitialised(width, height, channels))
+{
+    mPixels.Fill(0);
+}
+
+PixelImage PixelImage::Uninitialised(int width, int height, int channels)
 {
     assert(width > 0 && height > 0 && (channels == 1 || channels == 3 || channels == 4));
+    PixelImage image;
+    image.mWidth = width;
+    image.mHeight = height;
+    image.mChannels = channels;
+    image.mPixels = ImageBuffer(image.GetPixelCount() * static_cast<std::size_t>(channels));
+    return image;
 }
 
 std::size_t PixelImage::GetPixelCount() const
@@ -39,7 +50,7 @@ PixelImage PixelImage::ToLuminance() const
     {
         return *this;
     }
-    PixelImage result(mWidth, mHeight, 1);
+    PixelImage result = Uninitialised(mWidth, mHeight, 1);
     const std::uint8_t* source = mPixels.data();
     for (std::size_t i = 0, count = GetPixelCount(); i < count; ++i, source += mChannels)
     {
@@ -50,29 +61,17 @@ PixelImage PixelImage::ToLuminance() const
 
 PixelImage PixelImage::ToRgba() const
 {
-    if (mChannels == 4)
-    {
-        return *this;
-    }
-    PixelImage result(mWidth, mHeight, 4);
-    const std::uint8_t* source = mPixels.data();
-    std::uint8_t* target = result.mPixels.data();
-    for (std::size_t i = 0, count = GetPixelCount(); i < count; ++i, source += mChannels, target += 4)
-    {
-        target[0] = source[0];
-        target[1] = source[mChannels == 1 ? 0 : 1];
-        target[2] = source[mChannels == 1 ? 0 : 2];
-        target[3] = 255;
-    }
+    PixelImage result = *this;
+    result.ExpandToRgba();
     return result;
 }
 
-std::vector<std::uint8_t> PixelImage::ToBgra() const
+void PixelImage::CopyRowsAsBgra(int first, int count, std::uint8_t* target) const
 {
-    std::vector<std::uint8_t> result(GetPixelCount() * 4);
-    const std::uint8_t* source = mPixels.data();
-    std::uint8_t* target = result.data();
-    for (std::size_t i = 0, count = GetPixelCount(); i < count; ++i, source += mChannels, target += 4)
+    const std::size_t width = static_cast<std::size_t>(mWidth);
+    const std::uint8_t* source = mPixels.data() + static_cast<std::size_t>(first) * width * std::size_t(mChannels);
+    for (std::size_t i = 0, pixels = width * static_cast<std::size_t>(count); i < pixels;
+         ++i, source += mChannels, target += 4)
     {
         std::uint8_t red = source[0];
         std::uint8_t green = source[mChannels == 1 ? 0 : 1];
@@ -82,7 +81,6 @@ std::vector<std::uint8_t> PixelImage::ToBgra() const
         target[2] = red;
         target[3] = mChannels == 4 ? source[3] : 255;
     }
-    return result;
 }
 
 bool PixelImage::MergeAlpha(const PixelImage& alpha)
@@ -91,13 +89,40 @@ bool PixelImage::MergeAlpha(const PixelImage& alpha)
     {
         return false;
     }
-    PixelImage luminance = alpha.ToLuminance();
-    *this = ToRgba();
+    const PixelImage converted = alpha.mChannels == 1 ? PixelImage() : alpha.ToLuminance();
+    const std::uint8_t* luminance = alpha.mChannels == 1 ? alpha.mPixels.data() : converted.mPixels.data();
+    ExpandToRgba();
     for (std::size_t i = 0, count = GetPixelCount(); i < count; ++i)
     {
-        mPixels[i * 4 + 3] = luminance.mPixels[i];
+        mPixels[i * 4 + 3] = luminance[i];
     }
     return true;
+}
+
+void PixelImage::ExpandToRgba()
+{
+    if (mChannels == 4)
+    {
+        return;
+    }
+    const std::size_t channels = static_cast<std::size_t>(mChannels);
+    mPixels.Resize(GetPixelCount() * 4);
+    // From the last pixel down, every pixel moves to an offset at or after its own
+    // and never over a pixel not moved yet.
+    std::uint8_t* pixels = mPixels.data();
+    for (std::size_t i = GetPixelCount(); i-- > 0;)
+    {
+        const std::uint8_t* source = pixels + i * channels;
+        const std::uint8_t red = source[0];
+        const std::uint8_t green = source[channels == 1 ? 0 : 1];
+        const std::uint8_t blue = source[channels == 1 ? 0 : 2];
+        std::uint8_t* target = pixels + i * 4;
+        target[0] = red;
+        target[1] = green;
+        target[2] = blue;
+        target[3] = 255;
+    }
+    mChannels = 4;
 }
 
 }

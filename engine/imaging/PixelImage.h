@@ -1,8 +1,9 @@
 #pragma once
 
+#include "imaging/ImageBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace Wm3
 {
@@ -15,11 +16,13 @@ struct PixelImage
     int mWidth = 0;
     int mHeight = 0;
     int mChannels = 0;
-    std::vector<std::uint8_t> mPixels;
+    ImageBuffer mPixels;
 
     PixelImage() = default;
     // A zeroed image of the given size.
     PixelImage(int width, int height, int channels);
+    // An image of the given size whose every byte the caller writes.
+    static PixelImage Uninitialised(int width, int height, int channels);
 
     std::size_t GetPixelCount() const;
     bool HasAlpha() const { return mChannels == 4; }
@@ -31,13 +34,18 @@ struct PixelImage
     // The same pixels as RGBA; luminance is copied into red, green and blue and
     // opaque images get alpha 255.
     PixelImage ToRgba() const;
-    // The same pixels as BGRA, the byte order the DXT compressor reads.
-    std::vector<std::uint8_t> ToBgra() const;
+    // Writes rows first to first + count - 1 as BGRA, the byte order the DXT
+    // compressor reads, to count * width * 4 bytes at the target.
+    void CopyRowsAsBgra(int first, int count, std::uint8_t* target) const;
 
     // Puts the luminance of the alpha image into the alpha byte of every pixel,
-    // keeping red, green and blue; this image becomes RGBA. False (and nothing
-    // changed) when the two sizes differ.
+    // keeping red, green and blue; this image becomes RGBA, in place. False (and
+    // nothing changed) when the two sizes differ.
     [[nodiscard]] bool MergeAlpha(const PixelImage& alpha);
+
+private:
+    // Becomes RGBA in its own buffer, which grows to four bytes a pixel.
+    void ExpandToRgba();
 };
 
 }

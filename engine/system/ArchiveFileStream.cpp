@@ -87,11 +87,6 @@ void ArchiveFileStream::ReadDirectory()
         entry.mName = String(static_cast<int>(static_cast<const char*>(end) - field), field);
         entry.mSize = ReadInt32(field + NameFieldSize);
         entry.mOffset = ReadInt32(field + NameFieldSize + 4);
-        if (!LiesInside(entry.mOffset, entry.mSize, mSize))
-        {
-            LogError("ArchiveFileStream: Entry lies outside the file");
-            return;
-        }
         entries.Append(entry);
     }
     mEntries = std::move(entries);
@@ -106,8 +101,10 @@ bool ArchiveFileStream::ReadEntry(const String& entryName, char*& buffer, int& s
         {
             continue;
         }
+        // Only this entry is refused; the archive's other entries stay readable.
         if (entry.mOffset < 0 || entry.mOffset >= mSize || !LiesInside(entry.mOffset, entry.mSize, mSize))
         {
+            LogError("ArchiveFileStream: Entry '%s' lies outside the file", entryName.GetText());
             return false;
         }
         if (!Seek(static_cast<unsigned int>(entry.mOffset)) || !Read(static_cast<unsigned int>(entry.mSize), buffer))

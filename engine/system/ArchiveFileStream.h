@@ -22,7 +22,8 @@ namespace Wm3
 //
 // An archive that cannot be read, is not an archive, fails its checksum or holds a
 // directory that does not fit the file opens without entries (logged once, here);
-// every read from it fails.
+// every read from it fails. An entry whose bytes do not lie inside the file fails
+// alone, with a line at each read.
 class ArchiveFileStream : public FileStream
 {
 public:
@@ -34,7 +35,7 @@ public:
 
     // Copies the first entry of that name (compared byte for byte) into a new buffer
     // from Allocate, which the caller frees. False, with nothing allocated, when the
-    // entry is missing or its bytes do not lie inside the file.
+    // entry is missing, or with a line when its bytes do not lie inside the file.
     [[nodiscard]] bool ReadEntry(const String& entryName, char*& buffer, int& size);
 
     const Array<ArchiveEntry>& GetEntries() const { return mEntries; }

@@ -38,7 +38,9 @@ RunResult RunMipforge(const std::filesystem::path& directory, const std::vector<
     {
         command += " " + Quote(argument);
     }
-    command += " 2>&1 >/dev/null";
+    const TestSupport::TempDir outputDirectory;
+    const std::filesystem::path output = outputDirectory / "stdout";
+    command += " 2>&1 >" + Quote(output.string());
     RunResult result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -53,6 +55,7 @@ RunResult RunMipforge(const std::filesystem::path& directory, const std::vector<
     }
     const int status = pclose(pipe);
     result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.mOutput = TestSupport::ReadFile(output);
     return result;
 }
 

@@ -12,10 +12,11 @@ struct RunResult
 {
     int mExitCode = -1;
     std::string mErrors;
+    std::string mOutput;
 };
 
 // Runs the converter program in the directory with the arguments; collects its
-// exit code and what it wrote on standard error.
+// exit code and what it wrote on standard error and on standard output.
 RunResult RunMipforge(const std::filesystem::path& directory, const std::vector<std::string>& arguments);
 
 // Copies a committed test image to the path, creating its directory.

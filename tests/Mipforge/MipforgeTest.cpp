@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 using MipforgeTest::CopyImage;
 using MipforgeTest::CopyImageScrambled;
@@ -283,10 +285,170 @@ TEST(MipforgeTest, JobFileThatCannotBeReadFailsWithALine)
     EXPECT_FALSE(fs::exists(work / "AppLog.txt")) << "a failed job file leaves no object alive";
 }
 
-TEST(MipforgeTest, EmptyCommandLineConvertsNothing)
+// Nothing to convert is a mistake shown with the usage on standard error; asking
+// for help shows it on standard output and converts nothing.
+TEST(MipforgeTest, UsageForNothingNamedAndForHelp)
 {
     TestSupport::TempDir work;
-    EXPECT_EQ(RunMipforge(work.Path(), {}).mExitCode, 0);
+    CopyImage("go/video-001.jpeg", work / "art/a.jpg");
+    const struct
+    {
+        std::vector<std::string> mArguments;
+        int mExitCode;
+        bool mOnStandardOutput;
+    } cases[] = {
+        {{}, 2, false},
+        {{"-res", "art/"}, 2, false},
+        {{"-res", "art/", "-installation", "0123456789abcdef0123456789abcdef"}, 2, false},
+        {{"-res", "art/", "-threads", "0", "a.jpg"}, 2, false},
+        {{"-res", "art/", "-threads", "many", "a.jpg"}, 2, false},
+        {{"-h"}, 0, true},
+        {{"--help"}, 0, true},
+        {{"-res", "art/", "a.jpg", "--help"}, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::string arguments;
+        for (const std::string& argument : c.mArguments)
+        {
+            arguments += argument + " ";
+        }
+        const auto run = RunMipforge(work.Path(), c.mArguments);
+        EXPECT_EQ(run.mExitCode, c.mExitCode) << arguments;
+        EXPECT_THAT(c.mOnStandardOutput ? run.mOutput : run.mErrors, HasSubstr("Usage: Mipforge [-res <dir>]"))
+            << arguments;
+        EXPECT_THAT(c.mOnStandardOutput ? run.mErrors : run.mOutput, Not(HasSubstr("Usage"))) << arguments;
+        EXPECT_FALSE(fs::exists(work / "art/a.dds")) << arguments;
+    }
+    EXPECT_THAT(RunMipforge(work.Path(), {"-threads", "0", "a.jpg"}).mErrors,
+        HasSubstr("-threads takes a whole number from 1 to 256, not '0'"));
+}
+
+// The resource directory works with or without its closing separator; a name that
+// leaves the search directories is refused with the reason, and the rest is
+// converted.
+TEST(MipforgeTest, ResourceDirectoryWithoutSeparatorAndNamesOutsideTheSearchDirectories)
+{
+    TestSupport::TempDir work;
+    const fs::path current = work / "current";
+    CopyImage("go/video-001.jpeg", current / "art/a.jpg");
+    CopyImage("go/video-001.jpeg", work / "outside/b.jpg");
+    const std::string absolute = (work / "outside/b.jpg").string();
+    for (const char* resource : {"art", "art\\", "art/"})
+    {
+        fs::remove(current / "art/a.dds");
+        const auto run = RunMipforge(current, {"-res", resource, "a.jpg", absolute, "../outside/b.jpg"});
+        EXPECT_EQ(run.mExitCode, 1) << resource;
+        EXPECT_TRUE(DdsAt(current / "art/a.dds").mValid) << resource << ": " << run.mErrors;
+        EXPECT_THAT(run.mErrors, HasSubstr("'" + absolute + "' refused, it leaves the search directories"));
+        EXPECT_THAT(run.mErrors, HasSubstr("'../outside/b.jpg' refused, it leaves the search directories"));
+        EXPECT_THAT(run.mErrors, Not(HasSubstr("no source found")));
+        EXPECT_FALSE(fs::exists(work / "outside/b.dds"));
+    }
+}
+
+// The number of threads changes no byte of any DDS, and no line of what the
+// converter reports, nor their order.
+TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
+{
+    // In listing order; after each image of 256 x 256 the next one is decoded
+    // while it is compressed (the broken one too, which then fails as ever).
+    const char* images[] = {"go/video-001.jpeg", "go/video-001.q50.420.jpeg", "go/benchNRGBA-gradient.png",
+        "pngsuite/basn3p08-trns.png", "go/benchGray.png", "go/invalid-trunc.png", "go/video-005.gray.jpeg",
+        "pngsuite/basn6a08.png", "go/video-001.cmyk.jpeg", "go/benchRGB.png", "go/benchRGB-interlace.png"};
+    std::map<std::string, std::vector<std::uint8_t>> firstFiles;
+    std::string firstErrors;
+    for (const char* threads : {"1", "3", "8"})
+    {
+        TestSupport::TempDir work;
+        int index = 0;
+        for (const char* image : images)
+        {
+            const std::string name = std::to_string(index++) + (std::string(image).ends_with(".png") ? ".png" : ".jpg");
+            CopyImage(image, work / "art/tex" / name);
+        }
+        CopyImage("go/video-001.q50.420.jpeg", work / "art/tex/1_alpha.jpg");
+        const auto run = RunMipforge(work.Path(), {"-res", "art/", "-threads", threads, "tex"});
+        EXPECT_EQ(run.mExitCode, 1) << threads;
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(work / "art/tex"))
+        {
+            files[entry.path().filename().string()] = ReadBytes(entry.path());
+        }
+        // Lines without their time stamps.
+        std::string errors;
+        std::istringstream lines(run.mErrors);
+        for (std::string line; std::getline(lines, line);)
+        {
+            errors += line.substr(line.find('|')) + "\n";
+        }
+        if (firstErrors.empty())
+        {
+            firstFiles = files;
+            firstErrors = errors;
+            // Every source but the broken one has its DDS, the companion too (it
+            // is converted as a texture of its own).
+            EXPECT_EQ(files.size(), 2 * std::size(images) + 1);
+            EXPECT_THAT(errors, HasSubstr("5.png"));
+        }
+        EXPECT_EQ(files, firstFiles) << threads << " threads";
+        EXPECT_EQ(errors, firstErrors) << threads << " threads";
+    }
+}
+
+// A walk that meets "Stone.JPG" and "stone.jpg" converts each into its own DDS and
+// names the pair once.
+TEST(MipforgeTest, SourcesDifferingInCaseEachGetTheirDdsAndOneWarning)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/tex/Stone.JPG");
+    CopyImage("go/video-005.gray.jpeg", work / "art/tex/stone.jpg");
+    CopyImage("go/video-001.jpeg", work / "art/tex/other.jpg");
+    const auto run = RunMipforge(work.Path(), {"-res", "art/", "tex"});
+    EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_TRUE(DdsAt(work / "art/tex/Stone.dds").mValid);
+    EXPECT_TRUE(DdsAt(work / "art/tex/stone.dds").mValid);
+    EXPECT_NE(ReadBytes(work / "art/tex/Stone.dds"), ReadBytes(work / "art/tex/stone.dds"));
+    EXPECT_THAT(run.mErrors, HasSubstr("Mipforge: 'tex/Stone.JPG' and 'tex/stone.jpg' differ only in case; each is "
+                                       "converted into a DDS of its own"));
+    EXPECT_EQ(run.mErrors.find("differ only in case"), run.mErrors.rfind("differ only in case"));
+}
+
+// Plain images under the current directory, which holds scrambled files, fail
+// with a line saying they were read as scrambled data, and the converter says
+// once how to give plain files.
+TEST(MipforgeTest, PlainImagesInTheCurrentDirectoryAreExplained)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "tex/a.jpg");
+    CopyImage("go/video-001.png", work / "tex/b.png");
+    const auto run = RunMipforge(work.Path(), {"tex"});
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_THAT(run.mErrors, HasSubstr("can not load image tex/a.jpg, il error: not a PNG or JPEG file once "
+                                       "descrambled (it is a plain image file, but files under a scrambled search "
+                                       "path are read as scrambled data)"));
+    EXPECT_THAT(run.mErrors, HasSubstr("tex/b.png"));
+    EXPECT_THAT(run.mErrors, HasSubstr("give their directory with -res <dir>"));
+    EXPECT_EQ(run.mErrors.find("-res <dir>"), run.mErrors.rfind("-res <dir>"));
+}
+
+// Only a document whose root is "ddsconfig" holds job entries.
+TEST(MipforgeTest, JobFileWithAnotherRootConvertsNothing)
+{
+    TestSupport::TempDir work;
+    CopyImage("go/video-001.jpeg", work / "art/tex/a.jpg");
+    for (const char* job : {"<config><dds path=\"tex\"/></config>", "<jobs><ddsconfig><dds path=\"tex\"/></ddsconfig></jobs>",
+             "<DdsConfig><dds path=\"tex\"/></DdsConfig>"})
+    {
+        WriteFile(work / "art/job.xml", job);
+        const auto run = RunMipforge(work.Path(), {"-res", "art/", "-xml", "job.xml"});
+        EXPECT_EQ(run.mExitCode, 0) << job;
+        EXPECT_EQ(run.mErrors, "") << job;
+        EXPECT_FALSE(fs::exists(work / "art/tex/a.dds")) << job;
+    }
+    WriteFile(work / "art/job.xml", "<ddsconfig><dds path=\"tex\"/></ddsconfig>");
+    EXPECT_EQ(RunMipforge(work.Path(), {"-res", "art/", "-xml", "job.xml"}).mExitCode, 0);
+    EXPECT_TRUE(DdsAt(work / "art/tex/a.dds").mValid);
 }
 
 TEST(MipforgeTest, ScrambledSourcesUnderTheCurrentDirectoryGiveScrambledOutput)

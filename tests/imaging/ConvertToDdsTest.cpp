@@ -41,11 +41,11 @@ std::string FourCc(const Bytes& dds)
 // The DDS file the engine's road makes of an image.
 Bytes ExpectedDds(const Wm3::PixelImage& image)
 {
-    Bytes file;
+    Wm3::ImageBuffer file;
     std::string error;
     const Wm3::DxtFormat format = Wm3::DdsWriter::ChooseFormat(image);
     EXPECT_TRUE(Wm3::DdsWriter::Write(Wm3::Mipmaps::BuildChain(image), format, file, error)) << error;
-    return file;
+    return Bytes(file.begin(), file.end());
 }
 
 class ConvertToDdsTest : public SearchPathFixture
@@ -190,21 +190,26 @@ TEST_F(ConvertToDdsTest, UpToDateRule)
         bool mConverted;
         const char* mFourCc;
     };
-    // Times in seconds; -1: no such file.
+    // Times in milliseconds; -1: no such file. A source replaced within the second
+    // of its conversion is newer all the same.
     const Case cases[] = {
-        {"DDS newer than the JPEG", 0, -1, -1, 10, false, nullptr},
-        {"DDS as old as the JPEG", 10, -1, -1, 10, false, nullptr},
-        {"DDS older than the JPEG", 20, -1, -1, 10, true, "DXT1"},
-        {"DDS newer than the JPEG and its companion", 0, 5, -1, 10, false, nullptr},
-        {"companion newer than the DDS", 0, 20, -1, 10, true, "DXT5"},
-        {"DDS older than the PNG", -1, -1, 20, 10, true, "DXT5"},
-        {"DDS as old as the PNG", -1, -1, 10, 10, false, nullptr},
-        {"PNG's companion is no companion", -1, 20, 0, 10, false, nullptr},
-        {"newer JPEG wins over an older PNG", 20, -1, 0, -1, true, "DXT1"},
-        {"newer PNG wins over an older JPEG", 0, -1, 20, -1, true, "DXT5"},
-        {"PNG wins a tie", 20, -1, 20, -1, true, "DXT5"},
-        {"PNG as old as the DDS, older JPEG", 0, -1, 10, 10, false, nullptr},
-        {"no source", -1, -1, -1, 10, false, nullptr},
+        {"DDS newer than the JPEG", 0, -1, -1, 10000, false, nullptr},
+        {"DDS as old as the JPEG", 10000, -1, -1, 10000, false, nullptr},
+        {"DDS older than the JPEG", 20000, -1, -1, 10000, true, "DXT1"},
+        {"DDS older than the JPEG within its second", 10001, -1, -1, 10000, true, "DXT1"},
+        {"DDS newer than the JPEG and its companion", 0, 5000, -1, 10000, false, nullptr},
+        {"companion newer than the DDS", 0, 20000, -1, 10000, true, "DXT5"},
+        {"companion newer than the DDS within its second", 0, 10900, -1, 10000, true, "DXT5"},
+        {"DDS older than the PNG", -1, -1, 20000, 10000, true, "DXT5"},
+        {"DDS older than the PNG within its second", -1, -1, 10500, 10000, true, "DXT5"},
+        {"DDS as old as the PNG", -1, -1, 10000, 10000, false, nullptr},
+        {"PNG's companion is no companion", -1, 20000, 0, 10000, false, nullptr},
+        {"newer JPEG wins over an older PNG", 20000, -1, 0, -1, true, "DXT1"},
+        {"newer PNG wins over an older JPEG", 0, -1, 20000, -1, true, "DXT5"},
+        {"JPEG newer within the second wins", 20001, -1, 20000, -1, true, "DXT1"},
+        {"PNG wins a tie", 20000, -1, 20000, -1, true, "DXT5"},
+        {"PNG as old as the DDS, older JPEG", 0, -1, 10000, 10000, false, nullptr},
+        {"no source", -1, -1, -1, 10000, false, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -214,22 +219,22 @@ TEST_F(ConvertToDdsTest, UpToDateRule)
         if (c.mJpeg >= 0)
         {
             Put("plain/t.jpg", "go/video-001.jpeg");
-            SetTime("plain/t.jpg", c.mJpeg);
+            SetTime("plain/t.jpg", std::chrono::milliseconds(c.mJpeg));
         }
         if (c.mCompanion >= 0)
         {
             Put("plain/t_alpha.jpg", "go/video-001.q50.420.jpeg");
-            SetTime("plain/t_alpha.jpg", c.mCompanion);
+            SetTime("plain/t_alpha.jpg", std::chrono::milliseconds(c.mCompanion));
         }
         if (c.mPng >= 0)
         {
             Put("plain/t.png", "pngsuite/basn6a08.png");
-            SetTime("plain/t.png", c.mPng);
+            SetTime("plain/t.png", std::chrono::milliseconds(c.mPng));
         }
         if (c.mDds >= 0)
         {
             Write("plain/t.dds", oldDds);
-            SetTime("plain/t.dds", c.mDds);
+            SetTime("plain/t.dds", std::chrono::milliseconds(c.mDds));
         }
         const auto ddsTime = c.mDds >= 0 ? GetTime("plain/t.dds") : std::filesystem::file_time_type();
 
@@ -260,11 +265,16 @@ TEST_F(ConvertToDdsTest, UpperCaseTargetIsWrittenWithLowerCaseExtension)
 
 // A temporary file of an earlier run is removed and never becomes the DDS, also
 // under an entry that a name relative to the search path cannot reach; the DDS of
-// a source named like a temporary file is not taken for one.
+// a source named like a temporary file is not taken for one. The temporary file of
+// a killed conversion goes with the next conversion of its target, while one that
+// may still be written (it is new) stays.
 TEST_F(ConvertToDdsTest, StaleTemporaryFileIsRemovedAndNeverPublished)
 {
     Put("plain/a.jpg", "go/video-001.jpeg");
     Write("plain/a_tmp.dds", "stale bytes of an earlier run");
+    Write("plain/a.dds.0123456789abcdef.tmp", "half a DDS of a killed run");
+    SetTime("plain/a.dds.0123456789abcdef.tmp", std::chrono::seconds(0));
+    Write("plain/b.dds.0123456789abcdef.tmp", "a DDS being written");
     Put("plain/b.jpg", "go/video-001.jpeg");
     Put("plain/b_tmp.png", "pngsuite/basn2c08.png");
     ASSERT_TRUE(Convert("b_tmp.dds"));
@@ -277,7 +287,39 @@ TEST_F(ConvertToDdsTest, StaleTemporaryFileIsRemovedAndNeverPublished)
     EXPECT_EQ(Read("plain/a.dds"), expected);
     EXPECT_EQ(Read("plain/b.dds"), expected);
     EXPECT_EQ(Read("plain/b_tmp.dds"), ownDds);
-    EXPECT_THAT(List("plain"), ElementsAre("a.dds", "a.jpg", "b.dds", "b.jpg", "b_tmp.dds", "b_tmp.png"));
+    EXPECT_THAT(List("plain"),
+        ElementsAre("a.dds", "a.jpg", "b.dds", "b.dds.0123456789abcdef.tmp", "b.jpg", "b_tmp.dds", "b_tmp.png"));
+}
+
+// On a case-sensitive file system "Stone.JPG" and "stone.jpg" are two sources: each
+// is converted into the DDS named from it, whichever is converted first and
+// whatever the other's DDS says; a PNG spelled otherwise does not compete.
+TEST_F(ConvertToDdsTest, EachSpellingOfASourceGetsItsOwnDds)
+{
+    const Bytes colour = ExpectedDds(ImagingTest::DecodeImageFile("go/video-001.jpeg"));
+    const Bytes grey = ExpectedDds(ImagingTest::DecodeImageFile("go/video-005.gray.jpeg"));
+    for (const bool upperFirst : {true, false})
+    {
+        SCOPED_TRACE(upperFirst ? "Stone.dds first" : "stone.dds first");
+        std::filesystem::remove_all(Path("plain"));
+        Put("plain/Stone.JPG", "go/video-001.jpeg");
+        Put("plain/stone.jpg", "go/video-005.gray.jpeg");
+        Put("plain/stone.png", "pngsuite/basn6a08.png");
+        SetTime("plain/Stone.JPG", std::chrono::seconds(0));
+        SetTime("plain/stone.jpg", std::chrono::seconds(0));
+        SetTime("plain/stone.png", std::chrono::seconds(10));
+        EXPECT_TRUE(Convert(upperFirst ? "Stone.dds" : "stone.dds"));
+        EXPECT_TRUE(Convert(upperFirst ? "stone.dds" : "Stone.dds"));
+        EXPECT_FALSE(Convert("Stone.dds"));
+        EXPECT_EQ(Read("plain/Stone.dds"), colour);
+        EXPECT_EQ(FourCc(Read("plain/stone.dds")), "DXT5") << "the newer of stone.jpg and stone.png";
+        EXPECT_THAT(List("plain"), ElementsAre("Stone.JPG", "Stone.dds", "stone.dds", "stone.jpg", "stone.png"));
+    }
+    std::filesystem::remove(Path("plain/stone.png"));
+    SetTime("plain/stone.dds", std::chrono::seconds(-10));
+    EXPECT_TRUE(Convert("stone.dds"));
+    EXPECT_EQ(Read("plain/stone.dds"), grey);
+    EXPECT_THAT(mLog.Messages(), IsEmpty());
 }
 
 // A source that cannot be read or decoded fails with one line naming the file and
@@ -325,7 +367,7 @@ TEST_F(ConvertToDdsTest, BadSourceLeavesTheOldDdsWithOneLine)
             Write(std::string("plain/") + c.mName, c.mBytes);
         }
         Write("plain/a.dds", "the good old DDS");
-        SetTime("plain/a.dds", -100);
+        SetTime("plain/a.dds", std::chrono::seconds(-100));
         const std::vector<std::string> before = List("plain");
         mLog.Clear();
 
@@ -353,7 +395,7 @@ TEST_F(ConvertToDdsTest, FailedSaveFailsTheConversion)
 {
     Put("plain/a.jpg", "go/video-001.jpeg");
     std::filesystem::create_directories(Path("plain/a.dds/inside"));
-    SetTime("plain/a.dds", -100);
+    SetTime("plain/a.dds", std::chrono::seconds(-100));
 
     EXPECT_FALSE(Convert("a.dds"));
     EXPECT_THAT(mLog.Messages(), ElementsAre("imageloader|ImageLoader: Could not save '" + Path("plain").string()

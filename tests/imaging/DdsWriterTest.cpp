@@ -1,18 +1,23 @@
 #include "imaging/DdsWriter.h"
 
 #include "ImagingTestFiles.h"
+#include "foundation/services/WorkerPool.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <nvtt/nvtt.h>
 
+#include <cstring>
 #include <thread>
 
 using Wm3::DdsWriter;
 using Wm3::DxtFormat;
+using Wm3::ImageBuffer;
 using Wm3::Mipmaps;
 using Wm3::PixelImage;
+using Wm3::WorkerPool;
 
 namespace
 {
@@ -23,12 +28,17 @@ std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
         | (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
 }
 
+std::vector<std::uint8_t> Bytes(const ImageBuffer& buffer)
+{
+    return std::vector<std::uint8_t>(buffer.begin(), buffer.end());
+}
+
 std::vector<std::uint8_t> WriteDds(const PixelImage& image, DxtFormat format)
 {
-    std::vector<std::uint8_t> file;
+    ImageBuffer file;
     std::string error;
     EXPECT_TRUE(DdsWriter::Write(Mipmaps::BuildChain(image), format, file, error)) << error;
-    return file;
+    return Bytes(file);
 }
 
 // Every level of a DDS file as the image library decodes it, as RGBA.
@@ -126,9 +136,10 @@ TEST(DdsWriterTest, EveryLevelDecodesCloseToTheSourceAndTheImageLibraryReadsIt)
         PixelImage source = ImagingTest::DecodeImageFile(c.mFile);
         ASSERT_EQ(DdsWriter::ChooseFormat(source), c.mFormat) << c.mFile;
         std::vector<PixelImage> chain = Mipmaps::BuildChain(source);
-        std::vector<std::uint8_t> file;
+        ImageBuffer written;
         std::string error;
-        ASSERT_TRUE(DdsWriter::Write(chain, c.mFormat, file, error)) << error;
+        ASSERT_TRUE(DdsWriter::Write(chain, c.mFormat, written, error)) << error;
+        const std::vector<std::uint8_t> file = Bytes(written);
 
         std::vector<PixelImage> decoded = ImagingTest::DecodeDds(file, c.mFormat);
         ASSERT_EQ(decoded.size(), chain.size()) << c.mFile;
@@ -194,7 +205,7 @@ TEST(DdsWriterTest, SolidColoursDecodeExactlyAndOpaque)
         {
             for (std::size_t p = 0; p < level.GetPixelCount(); ++p)
             {
-                const std::uint8_t* pixel = &level.mPixels[p * 4];
+                const std::uint8_t* pixel = level.mPixels.data() + p * 4;
                 ASSERT_EQ(int(pixel[0]), int(colour[0]));
                 ASSERT_EQ(int(pixel[1]), int(colour[1]));
                 ASSERT_EQ(int(pixel[2]), int(colour[2]));
@@ -206,7 +217,7 @@ TEST(DdsWriterTest, SolidColoursDecodeExactlyAndOpaque)
 
 TEST(DdsWriterTest, RefusesChainsThatDoNotHalve)
 {
-    std::vector<std::uint8_t> file = {1, 2, 3};
+    ImageBuffer file(std::vector<std::uint8_t>{1, 2, 3});
     std::string error;
     EXPECT_FALSE(DdsWriter::Write({}, DxtFormat::Dxt1, file, error));
     EXPECT_EQ(error, "no image to compress");
@@ -223,7 +234,7 @@ TEST(DdsWriterTest, RefusesChainsThatDoNotHalve)
     // The first levels of a chain are a valid file too.
     std::vector<PixelImage> firstLevels = {PixelImage(8, 8, 3), PixelImage(4, 4, 3)};
     EXPECT_TRUE(DdsWriter::Write(firstLevels, DxtFormat::Dxt1, file, error)) << error;
-    EXPECT_EQ(Word(file, 28), 2u);
+    EXPECT_EQ(Word(Bytes(file), 28), 2u);
 }
 
 // The compressor runs without the image-library lock: writers on several threads
@@ -235,7 +246,7 @@ TEST(DdsWriterTest, WritersOnSeveralThreadsAgree)
         Mipmaps::BuildChain(ImagingTest::DecodeImageFile("go/benchNRGBA-gradient.png")),
     };
     const DxtFormat formats[] = {DxtFormat::Dxt1, DxtFormat::Dxt5};
-    std::vector<std::uint8_t> expected[2];
+    ImageBuffer expected[2];
     std::string error;
     for (int i = 0; i < 2; ++i)
     {
@@ -250,7 +261,7 @@ TEST(DdsWriterTest, WritersOnSeveralThreadsAgree)
             for (int round = 0; round < 6; ++round)
             {
                 int i = (t + round) % 2;
-                std::vector<std::uint8_t> file;
+                ImageBuffer file;
                 std::string threadError;
                 if (!DdsWriter::Write(chains[i], formats[i], file, threadError) || file != expected[i])
                 {
@@ -264,4 +275,119 @@ TEST(DdsWriterTest, WritersOnSeveralThreadsAgree)
         thread.join();
     }
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+namespace
+{
+
+// Smooth ramps, noise and solid patches, so that every kind of block occurs.
+PixelImage MixedImage(int width, int height, int channels)
+{
+    PixelImage image(width, height, channels);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            std::uint32_t hash = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u;
+            hash = (hash ^ (hash >> 13)) * 1274126177u;
+            const bool solid = ((x / 8) + (y / 8)) % 3 == 0;
+            for (int c = 0; c < channels; ++c)
+            {
+                const std::uint8_t value = solid ? std::uint8_t(40 * c + 17)
+                    : (x / 16) % 2 ? std::uint8_t(hash >> (8 * c)) : std::uint8_t(x * 3 + y * 5 + c * 60);
+                image.mPixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels)
+                    + std::size_t(c)] = value;
+            }
+        }
+    }
+    return image;
+}
+
+// The compressor's own bytes for the whole chain at once, as one call.
+std::vector<std::uint8_t> CompressWhole(const std::vector<PixelImage>& chain, DxtFormat format)
+{
+    struct Collector : nvtt::OutputHandler
+    {
+        void beginImage(int, int, int, int, int, int) override {}
+        bool writeData(const void* data, int size) override
+        {
+            mBytes.insert(mBytes.end(), static_cast<const std::uint8_t*>(data),
+                static_cast<const std::uint8_t*>(data) + size);
+            return true;
+        }
+        std::vector<std::uint8_t> mBytes;
+    } collector;
+    nvtt::InputOptions input;
+    input.setTextureLayout(nvtt::TextureType_2D, chain[0].mWidth, chain[0].mHeight);
+    input.setFormat(nvtt::InputFormat_BGRA_8UB);
+    input.setMipmapGeneration(chain.size() > 1, int(chain.size()) - 1);
+    for (std::size_t i = 0; i < chain.size(); ++i)
+    {
+        std::vector<std::uint8_t> bgra(chain[i].GetPixelCount() * 4);
+        chain[i].CopyRowsAsBgra(0, chain[i].mHeight, bgra.data());
+        EXPECT_TRUE(input.setMipmapData(bgra.data(), chain[i].mWidth, chain[i].mHeight, 1, 0, int(i)));
+    }
+    nvtt::CompressionOptions compression;
+    compression.setFormat(format == DxtFormat::Dxt1 ? nvtt::Format_DXT1 : nvtt::Format_DXT5);
+    compression.setQuality(nvtt::Quality_Fastest);
+    nvtt::OutputOptions output;
+    output.setOutputHeader(false);
+    output.setOutputHandler(&collector);
+    nvtt::Compressor compressor;
+    compressor.enableCudaAcceleration(false);
+    EXPECT_TRUE(compressor.process(input, compression, output));
+    return collector.mBytes;
+}
+
+}
+
+// Levels are compressed in bands of block rows, each an image of its own, on any
+// number of threads: the file is byte for byte the same on every count, and every
+// block is the compressor's block for the whole level (only solid DXT1 blocks
+// are rewritten, to the four-colour mode). Sizes cut bands in the middle of a
+// level, leave a short last band or run a row of blocks longer than a band.
+TEST(DdsWriterTest, BandsOnAnyNumberOfThreadsGiveTheWholeLevelsBytes)
+{
+    const struct
+    {
+        int mWidth;
+        int mHeight;
+    } sizes[] = {{1, 1}, {3, 5}, {5, 3}, {17, 33}, {130, 7}, {257, 255}, {600, 70}, {2000, 42}, {9001, 9}};
+    const int threadCounts[] = {1, 2, 3, 8};
+    for (const auto& size : sizes)
+    {
+        for (const DxtFormat format : {DxtFormat::Dxt1, DxtFormat::Dxt5})
+        {
+            SCOPED_TRACE(std::to_string(size.mWidth) + "x" + std::to_string(size.mHeight)
+                + (format == DxtFormat::Dxt1 ? " DXT1" : " DXT5"));
+            const std::vector<PixelImage> chain =
+                Mipmaps::BuildChain(MixedImage(size.mWidth, size.mHeight, format == DxtFormat::Dxt1 ? 3 : 4));
+            const std::vector<std::uint8_t> whole = CompressWhole(chain, format);
+            std::vector<std::uint8_t> first;
+            for (const int threads : threadCounts)
+            {
+                WorkerPool::Get().SetThreadCount(threads);
+                ImageBuffer file;
+                std::string error;
+                ASSERT_TRUE(DdsWriter::Write(chain, format, file, error)) << error;
+                if (first.empty())
+                {
+                    first = Bytes(file);
+                }
+                EXPECT_TRUE(file == first) << threads << " threads";
+            }
+            ASSERT_EQ(first.size(), DdsWriter::HeaderSize + whole.size());
+            const std::size_t blockSize = format == DxtFormat::Dxt1 ? 8 : 16;
+            int differing = 0;
+            for (std::size_t offset = 0; offset < whole.size(); offset += blockSize)
+            {
+                const std::uint8_t* ours = first.data() + DdsWriter::HeaderSize + offset;
+                const std::uint8_t* theirs = whole.data() + offset;
+                const bool solid = format == DxtFormat::Dxt1 && std::memcmp(theirs, theirs + 2, 2) == 0;
+                differing += !solid && std::memcmp(ours, theirs, blockSize) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    WorkerPool::Get().SetThreadCount(1);
 }

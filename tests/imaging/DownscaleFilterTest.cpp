@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using Wm3::DownscaleFilter;
 
 namespace
@@ -30,6 +32,77 @@ void ExpectClasses(const Table& classes, const int (&responses)[4], int targetX,
                 << "block row " << row << ", column " << column;
         }
     }
+}
+
+// The filter's target pixel computed from its description, step by step, as a
+// check on the filter itself: position, block, relative position, distance,
+// class and weight of each block pixel, weight sum by columns, weighted sum by
+// rows, truncation.
+std::vector<std::uint8_t> ReferencePixel(const std::vector<std::uint8_t>& source, int width, int height,
+    int bytesPerPixel, int newWidth, int newHeight, int x, int y)
+{
+    const double scaleX = double(unsigned(newWidth)) / double(unsigned(width));
+    const double scaleY = double(unsigned(newHeight)) / double(unsigned(height));
+    const float fx = float(x / scaleX);
+    const float fy = float(y / scaleY);
+    const int bx = int(fx) - 2 < 0 ? 0 : int(fx) - 2;
+    const int by = int(fy) - 2 < 0 ? 0 : int(fy) - 2;
+    const float tx = (fx - float(bx)) * 0.33333334f;
+    const float ty = (fy - float(by)) * 0.33333334f;
+    const float position[4] = {0.0f, 0.33333334f, 0.6666667f, 1.0f};
+
+    auto weightOf = [&](int row, int column)
+    {
+        const float dx = position[column] - tx;
+        const float dy = position[row] - ty;
+        const float d = float(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+        if (d <= 0.33333334f)
+        {
+            return 0.8f;
+        }
+        if (d <= 0.6666667f)
+        {
+            return 0.1f;
+        }
+        return d <= 1.0f ? 0.075f : 0.025f;
+    };
+    auto channelOf = [&](int row, int column, int k)
+    {
+        const int sx = bx + column;
+        const int sy = by + row;
+        if (sx >= width || sy >= height || k >= bytesPerPixel)
+        {
+            return 0.0f;
+        }
+        return float(source[(std::size_t(sy) * std::size_t(width) + std::size_t(sx)) * std::size_t(bytesPerPixel)
+            + std::size_t(k)]);
+    };
+
+    float weightSum = 0.0f;
+    for (int column = 0; column < 4; ++column)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            weightSum = weightSum + weightOf(row, column);
+        }
+    }
+    const float inverse = 1.0f / weightSum;
+    std::vector<std::uint8_t> pixel;
+    for (int k = 0; k < bytesPerPixel; ++k)
+    {
+        float value = 0.0f;
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+            {
+                const float factor = weightOf(row, column) * inverse;
+                const float product = factor * channelOf(row, column, k);
+                value = value + product;
+            }
+        }
+        pixel.push_back(std::uint8_t(int(value > 255.0f ? 255.0f : value) & 0xFF));
+    }
+    return pixel;
 }
 
 std::vector<std::uint8_t> Uniform(int width, int height, std::initializer_list<std::uint8_t> pixel)
@@ -96,4 +169,48 @@ TEST(DownscaleFilterTest, SameSizeIsUntouchedAndZeroCountsAsOne)
     EXPECT_EQ(DownscaleFilter::Scale(source.data(), 3, 1, 3, 3, 1), source);
     std::vector<std::uint8_t> one = DownscaleFilter::Scale(source.data(), 3, 1, 3, 0, 0);
     EXPECT_EQ(one.size(), 3u);
+}
+
+// Factors that are no powers of two, different across and down, reductions and
+// enlargements: every target pixel as the description computes it.
+TEST(DownscaleFilterTest, AnyScaleFactorMatchesTheDescription)
+{
+    const struct
+    {
+        int mWidth;
+        int mHeight;
+        int mNewWidth;
+        int mNewHeight;
+        int mBytesPerPixel;
+    } cases[] = {
+        {3, 3, 2, 2, 1}, {10, 7, 3, 5, 3}, {9, 9, 6, 4, 4}, {100, 37, 37, 10, 3}, {13, 5, 5, 3, 2},
+        {64, 48, 48, 36, 4}, {7, 11, 2, 1, 1}, {5, 3, 7, 4, 4}, {33, 17, 1, 17, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + "x" + std::to_string(c.mHeight) + " to "
+            + std::to_string(c.mNewWidth) + "x" + std::to_string(c.mNewHeight));
+        std::vector<std::uint8_t> source(std::size_t(c.mWidth * c.mHeight * c.mBytesPerPixel));
+        std::uint32_t state = 12345;
+        for (std::uint8_t& byte : source)
+        {
+            state = state * 1664525u + 1013904223u;
+            byte = std::uint8_t(state >> 24);
+        }
+        const std::vector<std::uint8_t> target =
+            DownscaleFilter::Scale(source.data(), c.mWidth, c.mHeight, c.mBytesPerPixel, c.mNewWidth, c.mNewHeight);
+        ASSERT_EQ(target.size(), std::size_t(c.mNewWidth * c.mNewHeight * c.mBytesPerPixel));
+        int differing = 0;
+        for (int y = 0; y < c.mNewHeight; ++y)
+        {
+            for (int x = 0; x < c.mNewWidth; ++x)
+            {
+                const std::vector<std::uint8_t> expected = ReferencePixel(source, c.mWidth, c.mHeight,
+                    c.mBytesPerPixel, c.mNewWidth, c.mNewHeight, x, y);
+                const auto first = target.begin() + std::ptrdiff_t((y * c.mNewWidth + x) * c.mBytesPerPixel);
+                differing += std::equal(expected.begin(), expected.end(), first) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }

@@ -150,7 +150,7 @@ TEST(ImageDecoderTest, CorruptFilesFailAndLeaveTheImageAlone)
     {
         const char* file = c.mFile;
         PixelImage image(2, 2, 3);
-        image.mPixels.assign(12, 7);
+        image.mPixels.Fill(7);
         std::string error;
         EXPECT_FALSE(ImageDecoder::Decode(c.mBytes.data(), c.mBytes.size(), image, error)) << file;
         EXPECT_FALSE(error.empty()) << file;

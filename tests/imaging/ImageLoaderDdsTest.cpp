@@ -31,7 +31,7 @@ Bytes Channels(const PixelImage& rgba, int channels)
 {
     if (channels == 4)
     {
-        return rgba.mPixels;
+        return Bytes(rgba.mPixels.begin(), rgba.mPixels.end());
     }
     Bytes rgb;
     for (std::size_t i = 0; i < rgba.mPixels.size(); i += 4)
@@ -158,10 +158,11 @@ TEST_F(ImageLoaderDdsTest, LoadReadsTheDdsThroughTheSearchPath)
 TEST_F(ImageLoaderDdsTest, Repair)
 {
     const Bytes png = ImagingTest::EncodePng(ImagingTest::PatternImage(16, 16, 3));
-    Bytes good;
+    Wm3::ImageBuffer written;
     std::string error;
     ASSERT_TRUE(Wm3::DdsWriter::Write(Wm3::Mipmaps::BuildChain(ImagingTest::PatternImage(16, 16, 3)),
-        Wm3::DxtFormat::Dxt1, good, error));
+        Wm3::DxtFormat::Dxt1, written, error));
+    const Bytes good(written.begin(), written.end());
     const Bytes truncated(good.begin(), good.begin() + 200);
     const std::string saving = "imageloader|Saving '" + Path("plain").string() + "/a.dds'";
     struct Case
@@ -207,12 +208,12 @@ TEST_F(ImageLoaderDdsTest, Repair)
         if (!c.mSource.empty())
         {
             Write("plain/a.png", c.mSource);
-            SetTime("plain/a.png", 0);
+            SetTime("plain/a.png", std::chrono::seconds(0));
         }
         if (!c.mDds.empty())
         {
             Write("plain/a.dds", c.mDds);
-            SetTime("plain/a.dds", 10);
+            SetTime("plain/a.dds", std::chrono::seconds(10));
         }
         const std::vector<std::string> files = List("plain");
         mLog.Clear();

@@ -108,7 +108,7 @@ TEST_F(ImageLoaderTest, SelectSource)
             if (time >= 0)
             {
                 Write(std::string("plain/") + name, "x");
-                SetTime(std::string("plain/") + name, time);
+                SetTime(std::string("plain/") + name, std::chrono::seconds(time));
             }
         }
         mLog.Clear();

@@ -251,3 +251,29 @@ TEST(ImageSourceTest, RefusesJpegSegmentsThatLeaveTheFileOrItsRules)
         EXPECT_EQ(outcome.mError, c.mError) << c.mName;
     }
 }
+
+// What decoding holds at its peak per pixel, as the header tells it: the image
+// library's pixels (16-bit samples, palette indices, CMYK kept as they are) and
+// the decoded image where it is not the library's very block. Never less than the
+// decoded image alone.
+TEST(ImageSourceTest, DecodeBytesPerPixelFollowTheFormat)
+{
+    const struct
+    {
+        const char* mFile;
+        int mBytesPerPixel;
+    } cases[] = {
+        {"pngsuite/basn0g01.png", 1}, {"pngsuite/basn0g08.png", 1}, {"pngsuite/basn0g16.png", 3},
+        {"pngsuite/basn2c08.png", 3}, {"pngsuite/basn2c16.png", 9}, {"pngsuite/basn3p08.png", 4},
+        {"pngsuite/basn3p08-trns.png", 5}, {"pngsuite/basn4a08.png", 6}, {"pngsuite/basn6a08.png", 4},
+        {"pngsuite/basn6a16.png", 12}, {"go/video-001.jpeg", 3}, {"go/video-005.gray.jpeg", 1},
+        {"go/video-001.cmyk.jpeg", 7},
+    };
+    for (const auto& c : cases)
+    {
+        Outcome outcome = Inspect(ImagingTest::ReadImageFile(c.mFile));
+        ASSERT_TRUE(outcome.mAccepted) << c.mFile;
+        EXPECT_EQ(outcome.mInfo.mDecodeBytesPerPixel, c.mBytesPerPixel) << c.mFile;
+        EXPECT_GE(outcome.mInfo.mDecodeBytesPerPixel, ImagingTest::DecodeImageFile(c.mFile).mChannels) << c.mFile;
+    }
+}

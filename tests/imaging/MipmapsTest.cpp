@@ -11,7 +11,7 @@ namespace
 PixelImage MakeImage(int width, int height, int channels, std::vector<std::uint8_t> pixels)
 {
     PixelImage image(width, height, channels);
-    image.mPixels = std::move(pixels);
+    image.mPixels = Wm3::ImageBuffer(pixels);
     return image;
 }
 
@@ -70,7 +70,7 @@ TEST(MipmapsTest, UniformImagesStayUniformAtEveryLevel)
         for (int height : {1, 5, 12})
         {
             PixelImage image(width, height, 3);
-            image.mPixels.assign(image.mPixels.size(), 201);
+            image.mPixels.Fill(201);
             for (const PixelImage& level : Mipmaps::BuildChain(image))
             {
                 EXPECT_EQ(level.mPixels, std::vector<std::uint8_t>(level.mPixels.size(), 201))

@@ -15,8 +15,15 @@ namespace
 PixelImage MakeImage(int width, int height, int channels, std::initializer_list<std::uint8_t> pixels)
 {
     PixelImage image(width, height, channels);
-    image.mPixels.assign(pixels);
+    image.mPixels = Wm3::ImageBuffer(std::vector<std::uint8_t>(pixels));
     return image;
+}
+
+std::vector<std::uint8_t> Bgra(const PixelImage& image, int first, int count)
+{
+    std::vector<std::uint8_t> bgra(std::size_t(image.mWidth) * std::size_t(count) * 4);
+    image.CopyRowsAsBgra(first, count, bgra.data());
+    return bgra;
 }
 
 }
@@ -79,9 +86,15 @@ TEST(PixelImageTest, ConversionsKeepChannelOrder)
 {
     PixelImage rgb = MakeImage(1, 1, 3, {1, 2, 3});
     EXPECT_EQ(rgb.ToRgba().mPixels, (std::vector<std::uint8_t>{1, 2, 3, 255}));
-    EXPECT_EQ(rgb.ToBgra(), (std::vector<std::uint8_t>{3, 2, 1, 255}));
+    EXPECT_EQ(Bgra(rgb, 0, 1), (std::vector<std::uint8_t>{3, 2, 1, 255}));
     PixelImage rgba = MakeImage(1, 1, 4, {1, 2, 3, 4});
-    EXPECT_EQ(rgba.ToBgra(), (std::vector<std::uint8_t>{3, 2, 1, 4}));
+    EXPECT_EQ(Bgra(rgba, 0, 1), (std::vector<std::uint8_t>{3, 2, 1, 4}));
     PixelImage grey = MakeImage(1, 1, 1, {9});
-    EXPECT_EQ(grey.ToBgra(), (std::vector<std::uint8_t>{9, 9, 9, 255}));
+    EXPECT_EQ(Bgra(grey, 0, 1), (std::vector<std::uint8_t>{9, 9, 9, 255}));
+    EXPECT_EQ(grey.ToRgba().mPixels, (std::vector<std::uint8_t>{9, 9, 9, 255}));
+
+    // Rows are taken from their own place.
+    PixelImage column = MakeImage(2, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    EXPECT_EQ(Bgra(column, 1, 2), (std::vector<std::uint8_t>{9, 8, 7, 255, 12, 11, 10, 255, 15, 14, 13, 255, 18,
+        17, 16, 255}));
 }

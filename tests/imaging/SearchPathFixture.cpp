@@ -47,11 +47,10 @@ std::vector<std::uint8_t> SearchPathFixture::Read(const std::string& relative) c
     return TestSupport::ReadBytes(Path(relative));
 }
 
-void SearchPathFixture::SetTime(const std::string& relative, int seconds)
+void SearchPathFixture::SetTime(const std::string& relative, std::chrono::nanoseconds time)
 {
     const auto day = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1};
-    std::filesystem::last_write_time(Path(relative),
-        std::chrono::file_clock::from_sys(day + std::chrono::seconds(seconds)));
+    std::filesystem::last_write_time(Path(relative), std::chrono::file_clock::from_sys(day + time));
 }
 
 std::filesystem::file_time_type SearchPathFixture::GetTime(const std::string& relative) const

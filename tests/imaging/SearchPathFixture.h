@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,8 +35,8 @@ protected:
     // Copies a file under tests/data/images.
     void Put(const std::string& relative, const std::string& imageFile);
     std::vector<std::uint8_t> Read(const std::string& relative) const;
-    // Sets the modification time to a fixed day plus the seconds.
-    void SetTime(const std::string& relative, int seconds);
+    // Sets the modification time to a fixed day plus the time.
+    void SetTime(const std::string& relative, std::chrono::nanoseconds time);
     std::filesystem::file_time_type GetTime(const std::string& relative) const;
     // The names in a folder, sorted.
     std::vector<std::string> List(const std::string& folder) const;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 using TestSupport::TempDir;
 
@@ -68,4 +71,114 @@ TEST(FilesTest, ResolvePathSeesChangesAfterADirectoryWasRead)
     EXPECT_EQ(Platform::ResolvePath(root + "/old/kept.png"), root + "/Old/kept.png")
         << "a new directory under the same name is read anew";
     EXPECT_EQ(Platform::ResolvePath(root + "/old/OTHER.png"), root + "/Old/Other.png");
+}
+
+// On a case-sensitive file system a folder may hold several spellings of a name;
+// the one found must not depend on the order the folder lists them in.
+TEST(FilesTest, ResolvePathPrefersTheSpellingThatAgreesLongestWithTheName)
+{
+    const struct
+    {
+        const char* mWanted;
+        const char* mFound;
+    } cases[] = {
+        {"Stone.jpg", "Stone.JPG"},
+        {"stone.JPG", "stone.jpg"},
+        {"STONE.jpg", "Stone.JPG"},
+        {"sTONE.JPG", "stone.jpg"},
+        {"xtone.jpg", "xtone.jpg"},
+    };
+    for (const bool reversed : {false, true})
+    {
+        TempDir dir;
+        const char* names[] = {"stone.jpg", "Stone.JPG", "STONE.PNG"};
+        for (int i = 0; i < 3; ++i)
+        {
+            std::ofstream(dir / names[reversed ? 2 - i : i]) << "x";
+        }
+        const std::string root = dir.Path().string() + "/";
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(Platform::ResolvePath(root + c.mWanted), root + c.mFound) << c.mWanted;
+        }
+    }
+}
+
+// The converter's own writes keep the folder's names true without reading it
+// again, and a change by anyone else is still seen.
+TEST(FilesTest, NamesStayTrueAcrossOwnWritesAndSeeOtherChanges)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "Folder");
+    std::ofstream(dir / "Folder/Old.png") << "x";
+    const std::string root = dir.Path().string() + "/";
+    ASSERT_EQ(Platform::ResolvePath(root + "folder/old.PNG"), root + "Folder/Old.png");
+
+    ASSERT_TRUE(Platform::ReplaceFile(root + "Folder/New.dds", "dds", 3));
+    ASSERT_TRUE(Platform::RemoveFile(root + "Folder/Old.png"));
+    EXPECT_EQ(Platform::ResolvePath(root + "folder/new.DDS"), root + "Folder/New.dds");
+    EXPECT_EQ(Platform::ResolvePath(root + "folder/old.PNG"), root + "Folder/old.PNG");
+    std::ofstream(dir / "Folder/Other.PNG") << "x";
+    EXPECT_EQ(Platform::ResolvePath(root + "folder/other.png"), root + "Folder/Other.PNG");
+    ASSERT_EQ(Platform::RenameNoReplace(root + "Folder/Other.PNG", root + "Folder/Renamed.png"), 0);
+    EXPECT_EQ(Platform::ResolvePath(root + "folder/renamed.PNG"), root + "Folder/Renamed.png");
+    EXPECT_EQ(Platform::ResolvePath(root + "folder/other.png"), root + "Folder/other.png");
+}
+
+// The target is written under its own name, even beside another spelling of it,
+// through a temporary file that does not outlive the write.
+TEST(FilesTest, ReplaceFileWritesTheNameAsGiven)
+{
+    TempDir dir;
+    std::ofstream(dir / "stone.dds") << "other";
+    const std::string path = (dir / "Stone.dds").string();
+    ASSERT_TRUE(Platform::ReplaceFile(path, "first", 5));
+    ASSERT_TRUE(Platform::ReplaceFile(path, "second", 6));
+    EXPECT_EQ(TestSupport::ReadFile(dir / "Stone.dds"), "second");
+    EXPECT_EQ(TestSupport::ReadFile(dir / "stone.dds"), "other");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    EXPECT_FALSE(Platform::ReplaceFile((dir / "missing/x.dds").string(), "x", 1));
+}
+
+// Temporary files of a writer that was killed go; those of a writer still at work
+// (holding its lock) and files that only look alike stay.
+TEST(FilesTest, RemoveAbandonedReplacementsKeepsFilesInUse)
+{
+    TempDir dir;
+    const std::string target = (dir / "a.dds").string();
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    const char* abandoned[] = {"a.dds.0123456789abcdef.tmp", "a.dds.fedcba9876543210.tmp"};
+    std::vector<std::string> kept = {"a.dds.0123456789abcdeg.tmp", "a.dds.0123456789ABCDEF.tmp", "a.dds.0123.tmp",
+        "b.dds.0123456789abcdef.tmp", "a.dds.0123456789abcdef.tmp.x", "a.dds"};
+    for (const char* name : abandoned)
+    {
+        std::ofstream(dir / name) << "x";
+        std::filesystem::last_write_time(dir / name, old);
+    }
+    for (const std::string& name : kept)
+    {
+        std::ofstream(dir / name) << "x";
+        std::filesystem::last_write_time(dir / name, old);
+    }
+    const std::string young = "a.dds.00000000000000aa.tmp";
+    std::ofstream(dir / young) << "x";
+    const std::string locked = "a.dds.00000000000000bb.tmp";
+    kept.push_back(young);
+    kept.push_back(locked);
+    std::ofstream(dir / locked) << "x";
+    std::filesystem::last_write_time(dir / locked, old);
+    const int writer = open((dir / locked).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+    EXPECT_EQ(Platform::RemoveAbandonedReplacements(target), 2);
+    for (const char* name : abandoned)
+    {
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    }
+    for (const std::string& name : kept)
+    {
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    }
+    close(writer);
+    EXPECT_EQ(Platform::RemoveAbandonedReplacements(target), 1) << "its writer is gone";
 }

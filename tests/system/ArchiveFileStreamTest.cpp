@@ -43,6 +43,14 @@ protected:
         return mLocator->GetArchive("data.pak");
     }
 
+    // Opens the bytes through a new locator, which keeps no archive opened before.
+    ArchiveFileStream* OpenAnew(const std::string& bytes)
+    {
+        mLocator = new FileLocator;
+        mLocator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, false);
+        return Open(bytes);
+    }
+
     // The entry's bytes, or "<failed>".
     static std::string Read(ArchiveFileStream& archive, const char* name)
     {
@@ -153,19 +161,6 @@ TEST_F(ArchiveFileStreamTest, RefusesDamagedArchives)
         {"name without NUL",
             [](std::string& a) { std::fill_n(&a[ArchiveFixture::DirectoryOffset], ArchiveFixture::NameFieldSize, 'n'); },
             true, "|ArchiveFileStream: Entry name is not terminated"},
-        {"negative size", [](std::string& a) { PutInt32(a, SizeField(1), 0xFFFFFFFF); }, true,
-            "|ArchiveFileStream: Entry lies outside the file"},
-        {"negative offset", [](std::string& a) { PutInt32(a, SizeField(1) + 4, 0x80000000); }, true,
-            "|ArchiveFileStream: Entry lies outside the file"},
-        {"data past the end", [](std::string& a) { PutInt32(a, SizeField(1), 6); }, true,
-            "|ArchiveFileStream: Entry lies outside the file"},
-        {"offset and size overflow 32 bits",
-            [](std::string& a)
-            {
-                PutInt32(a, SizeField(1), 0x7FFFFFFF);
-                PutInt32(a, SizeField(1) + 4, 0x7FFFFFF0);
-            },
-            true, "|ArchiveFileStream: Entry lies outside the file"},
     };
     LogCapture capture;
     for (const Case& c : cases)
@@ -177,11 +172,8 @@ TEST_F(ArchiveFileStreamTest, RefusesDamagedArchives)
         {
             ArchiveFixture::UpdateChecksum(bytes);
         }
-        SmartPointer<FileLocator> locator = new FileLocator;
-        locator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, false);
-        WriteFile(mDirectory / "data.pak", bytes);
         capture.Clear();
-        ArchiveFileStream* archive = locator->GetArchive("data.pak");
+        ArchiveFileStream* archive = OpenAnew(bytes);
         EXPECT_EQ(archive->GetEntries().GetQuantity(), 0);
         EXPECT_EQ(Read(*archive, "a"), "<failed>");
         EXPECT_EQ(Read(*archive, "b"), "<failed>");
@@ -219,4 +211,50 @@ TEST_F(ArchiveFileStreamTest, SeekAndReadStayInsideTheFile)
     std::free(buffer);
     // Reading does not move the position.
     EXPECT_EQ(archive->GetPosition(), size - 2);
+}
+
+// An entry whose bytes do not lie inside the file is refused alone, with a line
+// naming it at each read; the archive's other entries read as ever. The damaged
+// entry's data comes last in the file.
+TEST_F(ArchiveFileStreamTest, EntryOutsideTheFileFailsAlone)
+{
+    using ArchiveFixture::PutInt32;
+    using ArchiveFixture::SizeField;
+    struct Case
+    {
+        const char* mDescription;
+        std::function<void(std::string&)> mDamage;
+    };
+    const Case cases[] = {
+        {"negative size", [](std::string& a) { PutInt32(a, SizeField(2), 0xFFFFFFFF); }},
+        {"negative offset", [](std::string& a) { PutInt32(a, SizeField(2) + 4, 0x80000000); }},
+        {"data past the end", [](std::string& a) { PutInt32(a, SizeField(2), 6); }},
+        {"empty entry at the end", [](std::string& a)
+            {
+                PutInt32(a, SizeField(2), 0);
+                PutInt32(a, SizeField(2) + 4, std::uint32_t(a.size()));
+            }},
+        {"offset and size overflow 32 bits",
+            [](std::string& a)
+            {
+                PutInt32(a, SizeField(2), 0x7FFFFFFF);
+                PutInt32(a, SizeField(2) + 4, 0x7FFFFFF0);
+            }},
+    };
+    LogCapture capture;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mDescription);
+        std::string bytes = ArchiveFixture::Build({{"a", "alpha"}, {"c", "charlie"}, {"b", "bravo"}});
+        c.mDamage(bytes);
+        ArchiveFixture::UpdateChecksum(bytes);
+        capture.Clear();
+        ArchiveFileStream* archive = OpenAnew(bytes);
+        EXPECT_EQ(archive->GetEntries().GetQuantity(), 3);
+        EXPECT_THAT(capture.Messages(), IsEmpty());
+        EXPECT_EQ(Read(*archive, "a"), "alpha");
+        EXPECT_EQ(Read(*archive, "b"), "<failed>");
+        EXPECT_EQ(Read(*archive, "c"), "charlie");
+        EXPECT_THAT(capture.Messages(), ElementsAre("|ArchiveFileStream: Entry 'b' lies outside the file"));
+    }
 }

@@ -3,11 +3,17 @@
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/System.h"
 #include "imaging/ConvertToDds.h"
+#include "imaging/DecodeAhead.h"
 #include "imaging/FileImageDefinition.h"
+#include "imaging/ImageLoader.h"
+#include "platform/Text.h"
 #include "system/FileLocator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace Mipforge
 {
@@ -20,25 +26,110 @@ bool IsSourceName(const Wm3::String& name)
     return name.EndsWithNoCase(".jpg") || name.EndsWithNoCase(".png");
 }
 
+// "Stone.JPG" names the target "Stone.dds".
+Wm3::String TargetName(const Wm3::String& source)
+{
+    return source.GetSubstring(0, source.GetLength() - 4) + Wm3::String("dds");
+}
+
+// On a case-sensitive file system one folder may hold sources whose targets
+// differ only in case ("Stone.JPG", "stone.jpg"): each gets its DDS, which
+// Windows would not keep apart, so the pair is named once.
+void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
+{
+    std::map<std::u32string, std::string> firstByTarget;
+    for (int i = 0; i < names.GetQuantity(); ++i)
+    {
+        if (!IsSourceName(names[i]))
+        {
+            continue;
+        }
+        const Wm3::String target = TargetName(names[i]);
+        const auto [first, added] = firstByTarget.try_emplace(Platform::NoCaseKey(target.GetText()), names[i].GetText());
+        if (!added && TargetName(Wm3::String(first->second.c_str())) != target)
+        {
+            Wm3::LogWarning("Mipforge: '%s' and '%s' differ only in case; each is converted into a DDS of its own",
+                first->second.c_str(), names[i].GetText());
+        }
+    }
+}
+
 // Converts every file of a directory found at the full path, naming each by the
 // relative path and its place below the directory: the name never depends on the
 // search directory's own text.
-bool ConvertDirectory(const Wm3::String& relativePath, const Wm3::String& fullPath, bool recursive)
+bool ConvertDirectory(const Wm3::FileLocator* locator, const Wm3::String& relativePath, const Wm3::String& fullPath,
+    bool recursive)
 {
     Wm3::String directory = fullPath + Wm3::String("/");
     Wm3::Array<Wm3::String> files(0, 1);
     Wm3::System::FindFiles(directory.GetText(), "*", files, recursive);
     Wm3::String prefix = relativePath.IsEmpty() ? Wm3::String() : relativePath + Wm3::String("/");
-    bool succeeded = true;
+    Wm3::Array<Wm3::String> names(0, files.GetQuantity());
+    std::vector<Wm3::String> targets;
     for (int i = 0; i < files.GetQuantity(); ++i)
     {
         Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
         below.ReplaceChar('\\', '/');
-        succeeded = ConvertFile(prefix + below) && succeeded;
+        names.Append(prefix + below);
+        if (IsSourceName(names[i]))
+        {
+            targets.push_back(TargetName(names[i]));
+        }
     }
+    WarnAboutTargetsDifferingInCase(names);
+    // The sources are decoded ahead while the ones before them are compressed.
+    Wm3::DecodeAhead::Start(locator, targets);
+    bool succeeded = true;
+    for (int i = 0; i < names.GetQuantity(); ++i)
+    {
+        succeeded = ConvertFile(names[i]) && succeeded;
+    }
+    Wm3::DecodeAhead::Stop();
     return succeeded;
 }
 
+// A plain image under the current directory, which holds scrambled files, never
+// decodes; the first such failure says how to give plain files.
+void ExplainScrambledReads(const Wm3::String& sourceName)
+{
+    static bool sExplained = false;
+    Wm3::System* system = Wm3::System::GetSingleton();
+    if (!sExplained && system && Wm3::ImageLoader::IsPlainUnderScrambledEntry(system->GetFileLocator(), sourceName))
+    {
+        Wm3::LogWarning("Mipforge: files found under the current directory are read as scrambled data; to convert "
+                        "plain images, give their directory with -res <dir> and name them relative to it");
+        sExplained = true;
+    }
+}
+
+}
+
+bool LeavesSearchDirectories(const Wm3::String& name)
+{
+    std::string path = name.GetText();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path[0] == '/')
+    {
+        return true;
+    }
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    {
+        return true;
+    }
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t end = path.find('/', start);
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+        {
+            return true;
+        }
+        if (end == std::string::npos)
+        {
+            return false;
+        }
+        start = end + 1;
+    }
 }
 
 Wm3::String RelativePath(const Wm3::String& path)
@@ -72,6 +163,13 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
     bool succeeded = true;
     for (int i = 0; i < paths.GetQuantity(); ++i)
     {
+        if (LeavesSearchDirectories(paths[i]))
+        {
+            Wm3::LogError("Mipforge: '%s' refused, it leaves the search directories (name files relative to the "
+                          "current directory or to the -res directory)", paths[i].GetText());
+            succeeded = false;
+            continue;
+        }
         const Wm3::String relative = RelativePath(paths[i]);
         Wm3::String fullPath;
         bool scrambled = false;
@@ -79,7 +177,7 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
         if (found && Wm3::System::IsDirectory(fullPath.GetText()))
         {
             const bool walkDown = i < recursive.GetQuantity() && recursive[i] != 0;
-            succeeded = ConvertDirectory(relative, fullPath, walkDown) && succeeded;
+            succeeded = ConvertDirectory(locator, relative, fullPath, walkDown) && succeeded;
         }
         else if (found || IsSourceName(relative))
         {
@@ -101,8 +199,7 @@ bool ConvertFile(const Wm3::String& name)
     {
         return true;
     }
-    // "Stone.JPG" names the target "Stone.dds".
-    Wm3::String target = name.GetSubstring(0, name.GetLength() - 4) + Wm3::String("dds");
+    const Wm3::String target = TargetName(name);
     Wm3::FileImageDefinition definition(target, Wm3::String());
     switch (Wm3::ConvertToDdsWithOutcome(&definition))
     {
@@ -113,6 +210,8 @@ bool ConvertFile(const Wm3::String& name)
         Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
         return false;
     default:
+        // The definition names the source it could not read.
+        ExplainScrambledReads(definition.GetFileName());
         return false;
     }
 }

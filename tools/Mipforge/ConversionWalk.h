@@ -15,8 +15,9 @@ namespace Mipforge
 // Converts every path, each relative to the locator's search directories: a path
 // that names a directory is listed (descending into subdirectories when its flag in
 // recursive is set; a path without a flag is not walked recursively) and every
-// listed file is converted; any other path is converted itself. Answers false when
-// a path could not be found or a conversion failed; the walk goes on regardless.
+// listed file is converted; any other path is converted itself. A path that leaves
+// the search directories is refused with a line. Answers false when a path was
+// refused, could not be found or a conversion failed; the walk goes on regardless.
 bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
     const Wm3::Array<char>& recursive);
 
@@ -26,6 +27,11 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
 // separators or "." steps into the scramble keys of the files below them. "."
 // becomes "".
 Wm3::String RelativePath(const Wm3::String& path);
+
+// Whether a name leaves the search directories: an absolute name, a drive letter
+// or a ".." step. The DDS files are written where the sources are found, so such a
+// name would choose a folder to write into.
+bool LeavesSearchDirectories(const Wm3::String& name);
 
 // Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
 // image side, which converts only when the DDS is missing or outdated. Other names,

@@ -7,49 +7,12 @@
 #include "system/FileLocator.h"
 #include "system/LoadXmlDocument.h"
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
 
 namespace Mipforge
 {
-
-namespace
-{
-
-// Whether a job entry names something outside the search directories: an absolute
-// name, a drive letter or a ".." step. The DDS files are written where the sources
-// are found, so such an entry would choose a folder to write into.
-bool LeavesSearchDirectories(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && path[0] == '/')
-    {
-        return true;
-    }
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
-    {
-        return true;
-    }
-    std::size_t start = 0;
-    for (;;)
-    {
-        const std::size_t end = path.find('/', start);
-        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
-        {
-            return true;
-        }
-        if (end == std::string::npos)
-        {
-            return false;
-        }
-        start = end + 1;
-    }
-}
-
-}
 
 JobFile::JobFile()
     : mPaths(0, 1), mRecursive(0, 1)
@@ -89,7 +52,7 @@ bool JobFile::Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocat
         }
         const char* path = element->Attribute("path");
         const char* recursive = element->Attribute("recursive");
-        if (path && LeavesSearchDirectories(path))
+        if (path && LeavesSearchDirectories(Wm3::String(path)))
         {
             Wm3::LogError("Mipforge: job entry '%s' refused, it leaves the search directories", path);
             refused = true;

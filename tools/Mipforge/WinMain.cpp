@@ -20,7 +20,7 @@ int WinMain(const char* commandText)
         result = RunConverter(commandLine);
     }
     Wm3::TerminateEngine();
-    return result == 1 ? 1 : 0;
+    return result;
 }
 
 }

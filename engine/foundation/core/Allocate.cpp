@@ -1,5 +1,7 @@
 #include "foundation/core/Allocate.h"
 
+#include "platform/Memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +10,7 @@ namespace Wm3
 
 void* Allocate(std::size_t byteCount)
 {
-    void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
+    void* block = Platform::AllocateBlock(byteCount);
     if (!block)
     {
         std::fprintf(stderr, "Allocate: out of memory (%zu bytes)\n", byteCount);

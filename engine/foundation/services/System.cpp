@@ -8,7 +8,6 @@
 #include "foundation/services/TextTable.h"
 
 #include "platform/Files.h"
-#include "platform/Random.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -204,8 +204,11 @@ bool MatchesFilePattern(const std::string& name, const char* pattern)
     return std::strcmp(pattern, "*.*") == 0 || MatchesPattern(name.c_str(), pattern);
 }
 
+// Lists one directory; with recursive, descends into every subdirectory that is no
+// directory met before in the walk, so that directories linked to each other are
+// each listed once, however many links lead to them.
 bool ListFiles(const std::string& directory, const char* pattern, Array<String>& files, bool recursive,
-    std::vector<std::filesystem::path>& ancestors)
+    std::set<Platform::FileIdentity>& visited)
 {
     std::error_code error;
     const std::string local = LocalPath(directory.c_str());
@@ -241,14 +244,11 @@ bool ListFiles(const std::string& directory, const char* pattern, Array<String>&
             {
                 continue;
             }
-            const std::filesystem::path canonical = std::filesystem::canonical(entry.path(), error);
-            if (error || std::find(ancestors.begin(), ancestors.end(), canonical) != ancestors.end())
+            Platform::FileStatus status;
+            if (Platform::GetFileStatus(entry.path().string(), status) && visited.insert(status.mIdentity).second)
             {
-                continue;
+                ListFiles(directory + name + "/", pattern, files, recursive, visited);
             }
-            ancestors.push_back(canonical);
-            ListFiles(directory + name + "/", pattern, files, recursive, ancestors);
-            ancestors.pop_back();
         }
         else if (entry.is_regular_file(error))
         {
@@ -287,9 +287,7 @@ bool System::IsDirectory(const char* path)
 
 bool System::RemoveFile(const char* path)
 {
-    std::error_code error;
-    const std::string local = LocalPath(path);
-    return !std::filesystem::is_directory(local, error) && std::filesystem::remove(local, error);
+    return Platform::RemoveFile(LocalPath(path));
 }
 
 int System::RenameFile(const char* from, const char* to)
@@ -359,35 +357,7 @@ bool System::Save(const char* path, const char* buffer, int size)
             std::filesystem::create_directory(LocalPath(directory.GetText()), ignored);
         }
     }
-    const std::string local = LocalPath(target.GetText());
-    unsigned char random[8];
-    if (!Platform::FillRandomBytes(random, sizeof(random)))
-    {
-        return false;
-    }
-    char suffix[32];
-    std::snprintf(suffix, sizeof(suffix), ".%02x%02x%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1], random[2],
-        random[3], random[4], random[5], random[6], random[7]);
-    const std::string temporary = local + suffix;
-    std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-    if (!file)
-    {
-        return false;
-    }
-    const std::size_t written = std::fwrite(buffer, 1, static_cast<std::size_t>(size), file);
-    std::error_code error;
-    if (Fclose(file) != 0 || written != static_cast<std::size_t>(size))
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    std::filesystem::rename(temporary, local, error);
-    if (error)
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return Platform::ReplaceFile(LocalPath(target.GetText()), buffer, static_cast<std::size_t>(size));
 }
 
 bool System::FindFiles(const char* directory, const char* pattern, Array<String>& files, bool recursive)
@@ -396,15 +366,13 @@ bool System::FindFiles(const char* directory, const char* pattern, Array<String>
     {
         return false;
     }
-    std::vector<std::filesystem::path> ancestors;
-    std::error_code error;
-    const std::string local = LocalPath(directory);
-    const std::filesystem::path start = std::filesystem::canonical(local.empty() ? "." : local, error);
-    if (!error)
+    std::set<Platform::FileIdentity> visited;
+    Platform::FileStatus start;
+    if (Platform::GetFileStatus(LocalPath(directory), start))
     {
-        ancestors.push_back(start);
+        visited.insert(start.mIdentity);
     }
-    return ListFiles(ToSystemPath(directory).GetText(), pattern, files, recursive, ancestors);
+    return ListFiles(ToSystemPath(directory).GetText(), pattern, files, recursive, visited);
 }
 
 // ---- bounded copies -----------------------------------------------------------

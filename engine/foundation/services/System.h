@@ -274,8 +274,9 @@ public:
     // the pattern ('*' and '?', ignoring case); hidden entries (names beginning with
     // '.') and entries that are neither files nor directories are skipped. The
     // directory ends with '/'. Recursively, every subdirectory whose name matches is
-    // listed too, never one that leads back to a directory being listed. False when
-    // the directory cannot be listed or nothing in it matches.
+    // listed too, in name order, each real directory once: one reached again
+    // through a link (even one leading back up) is passed over. False when the
+    // directory cannot be listed or nothing in it matches.
     static bool FindFiles(const char* directory, const char* pattern, Array<String>& files, bool recursive);
 
     // ---- bounded copies ----

@@ -174,3 +174,31 @@ TEST(SystemFilesTest, FindFilesNeverFollowsALinkBackIntoItsOwnTree)
     EXPECT_TRUE(System::FindFiles(root.c_str(), "*", files, true));
     EXPECT_EQ(Sorted(files, root), (std::vector<std::string>{"a.png", "link/c.png", "sub/b.png"}));
 }
+
+// Directories that all link to each other: each real directory is listed once, by
+// the first path that reaches it, so the walk stays as long as the tree is large.
+TEST(SystemFilesTest, FindFilesListsEachDirectoryOnceWhateverLinksLeadToIt)
+{
+    TempDir dir;
+    const int count = 6;
+    for (int i = 0; i < count; ++i)
+    {
+        WriteFile(dir / ("d" + std::to_string(i)) / "file.png", "x");
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            if (i != j)
+            {
+                std::filesystem::create_directory_symlink(dir / ("d" + std::to_string(j)),
+                    dir / ("d" + std::to_string(i)) / ("to" + std::to_string(j)));
+            }
+        }
+    }
+    const std::string root = (dir / "d0").string() + "/";
+    Array<String> files;
+    EXPECT_TRUE(System::FindFiles(root.c_str(), "*", files, true));
+    EXPECT_EQ(Sorted(files, root), (std::vector<std::string>{"file.png", "to1/file.png", "to1/to2/file.png",
+        "to1/to2/to3/file.png", "to1/to2/to3/to4/file.png", "to1/to2/to3/to4/to5/file.png"}));
+}

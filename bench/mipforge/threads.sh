@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Whole-process figures of the converter on one thread and on every processor:
+#   large     one 4096 x 4096 RGBA PNG (the imaging benchmark's stone texture with
+#             a leafy alpha);
+#   textures  a directory of game-like textures (the good sources of
+#             make-corpus.sh's corpus, alpha companions included, in one folder);
+#   files     1,000 and 10,000 small PNGs in one folder, on every processor: the
+#             time should grow with the number of files, not faster;
+#   memory    the peak of a 16384 x 16384 RGBA PNG of about 1 MB, in bytes per
+#             pixel.
+# Every figure is the median of RUNS runs of GNU time; the DDS files are removed
+# before each run, so every run converts everything. The machine's load when the
+# runs began is printed with the figures: on a busy machine they mean little.
+#
+# Usage: bench/mipforge/threads.sh [-b BUILD_DIR] [-w WORK_DIR] [-r RUNS] [-t THREADS] [PART ...]
+#   BUILD_DIR defaults to ./build (make build first); WORK_DIR keeps the generated
+#   files between calls (a new temporary folder when not given); THREADS defaults
+#   to the number of processors; PART is large, textures, files or memory (all
+#   four when none is named).
+# The textures part needs imagemagick and fonts-dejavu-core (make-corpus.sh).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build
+work=
+runs=5
+threads=$(nproc)
+while getopts "b:w:r:t:" option; do
+  case $option in
+    b) build=$(cd "$OPTARG" && pwd) ;;
+    w) work=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    t) threads=$OPTARG ;;
+    *) echo "usage: threads.sh [-b BUILD_DIR] [-w WORK_DIR] [-r RUNS] [-t THREADS] [PART ...]" >&2; exit 2 ;;
+  esac
+done
+shift $(( OPTIND - 1 ))
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(large textures files memory)
+mipforge=$build/tools/Mipforge/Mipforge
+make_texture=$build/bench/imaging/make_texture
+for program in "$mipforge" "$make_texture"; do
+  [ -x "$program" ] || { echo "threads: build $program first" >&2; exit 1; }
+done
+[ -n "$work" ] || work=$(mktemp -d)
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+mkdir -p "$work/cwd"
+
+# Median of the runs of one conversion: wall seconds and peak KiB.
+#   measure THREADS FOLDER NAME...   converts the names under -res FOLDER
+measure() {
+  local count=$1 folder=$2
+  shift 2
+  local times=()
+  for (( run = 1; run <= runs; run++ )); do
+    find "$folder" -name '*.dds' -delete
+    /usr/bin/time -f '%e %M' -o "$work/time.txt" \
+      bash -c 'cd "$1" && shift && exec "$@"' _ "$work/cwd" "$mipforge" -threads "$count" -res "$folder/" "$@" \
+      > /dev/null 2>> "$work/messages.txt" || true
+    times+=("$(cat "$work/time.txt")")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+}
+
+# One line: what, the median figures on one thread and on all, and their ratio.
+compare() {
+  local what=$1 folder=$2
+  shift 2
+  read -r one _ <<< "$(measure 1 "$folder" "$@")"
+  read -r all _ <<< "$(measure "$threads" "$folder" "$@")"
+  printf '%-34s %9.2f %9.2f %8.2fx\n' "$what" "$one" "$all" "$(echo "$one $all" | awk '{print $1 / $2}')"
+}
+
+echo "$(nproc) processors, $threads threads; load when starting: $(cut -d' ' -f1-3 /proc/loadavg); median of $runs runs"
+printf '%-34s %9s %9s %9s\n' "" "1 thread" "$threads thr." "speed-up"
+
+for part in "${parts[@]}"; do
+  case $part in
+    large)
+      mkdir -p "$work/large"
+      [ -f "$work/large/stone.png" ] || "$make_texture" stone 4096 4096 alpha "$work/large/stone.png"
+      compare "4096 x 4096 RGBA PNG (s)" "$work/large" stone.png
+      ;;
+    textures)
+      corpus=$work/corpus
+      [ -f "$corpus/manifest.tsv" ] || "$root/bench/mipforge/make-corpus.sh" "$corpus" > /dev/null
+      if [ ! -d "$work/textures/all" ]; then
+        mkdir -p "$work/textures/all"
+        while IFS=$'\t' read -r source _ expectation; do
+          [ "$expectation" = good ] || continue
+          cp "$corpus/$source" "$work/textures/all/${source//\//_}"
+        done < "$corpus/manifest.tsv"
+      fi
+      count=$(find "$work/textures/all" -type f ! -name '*.dds' | wc -l)
+      compare "$count textures (s)" "$work/textures" all
+      ;;
+    files)
+      for count in 1000 10000; do
+        folder=$work/files-$count
+        if [ ! -d "$folder/small" ]; then
+          mkdir -p "$folder/small"
+          "$make_texture" stone 64 64 "$folder/one.png"
+          for (( i = 0; i < count; i++ )); do printf '%s\n' "$i"; done \
+            | xargs -n 500 sh -c 'for i; do cp "$0/one.png" "$0/small/texture-$i.png"; done' "$folder"
+        fi
+        read -r seconds _ <<< "$(measure "$threads" "$folder" small)"
+        eval "files_$count=$seconds"
+        printf '%-34s %19.2f\n' "$count small PNGs (s, $threads threads)" "$seconds"
+      done
+      printf '%-34s %19.2fx\n' "10,000 against 1,000" "$(echo "$files_10000 $files_1000" | awk '{print $1 / $2}')"
+      ;;
+    memory)
+      mkdir -p "$work/memory"
+      [ -f "$work/memory/huge.png" ] || "$make_texture" flat 16384 16384 alpha "$work/memory/huge.png"
+      read -r seconds kib <<< "$(measure "$threads" "$work/memory" huge.png)"
+      printf '%-34s %19s\n' "16384 x 16384 RGBA PNG of $(( $(stat -c %s "$work/memory/huge.png") / 1024 )) KiB" \
+        "$(echo "$kib" | awk '{printf "%.0f MiB, %.2f bytes/pixel", $1 / 1024, $1 * 1024 / (16384 * 16384)}')"
+      ;;
+    *) echo "threads: no part '$part'" >&2; exit 2 ;;
+  esac
+done
+if [ -s "$work/messages.txt" ]; then
+  echo
+  echo "messages:"
+  sort -u "$work/messages.txt" | head -20
+fi

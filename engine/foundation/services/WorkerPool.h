@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Wm3
+{
+
+// Threads for work that splits into independent pieces, such as bands of DXT
+// blocks or of mipmap rows. Run hands the pieces' indices out to the workers and
+// to the calling thread and returns once every piece has run. A piece writes only
+// its own part of the result, so the result never depends on how many threads ran
+// it, nor in which order the pieces ran.
+//
+// The process has one pool, which starts with one thread: the caller, who then
+// runs every piece in order as a plain loop would. Several threads may call Run
+// at once, and a piece may call Run itself; the pieces of all such calls share
+// the workers.
+class WorkerPool
+{
+public:
+    static WorkerPool& Get();
+
+    // The threads that work on a Run, the caller included: at least 1. Workers
+    // are started or stopped here, never while a Run is going on.
+    void SetThreadCount(int count);
+    int GetThreadCount() const;
+    // One thread per processor the system offers, at least 1.
+    static int GetProcessorCount();
+
+    // Runs piece(i) for every i from 0 to count - 1.
+    void Run(int count, const std::function<void(int)>& piece);
+
+private:
+    struct Job
+    {
+        const std::function<void(int)>* mPiece = nullptr;
+        int mCount = 0;
+        int mNext = 0;
+        int mDone = 0;
+    };
+
+    WorkerPool() = default;
+    ~WorkerPool() = delete;
+
+    // Runs the job's next piece; called under the lock, which it leaves while the
+    // piece runs.
+    void Work(Job& job, std::unique_lock<std::mutex>& lock);
+    void Serve();
+
+    mutable std::mutex mLock;
+    std::condition_variable mWork;
+    std::condition_variable mFinished;
+    std::list<Job*> mJobs;
+    std::vector<std::thread> mWorkers;
+    bool mStopping = false;
+};
+
+}

@@ -1,0 +1,126 @@
+#include "imaging/ImageBuffer.h"
+
+#include "platform/Memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Wm3
+{
+
+namespace
+{
+
+std::uint8_t* AllocateBytes(std::size_t size)
+{
+    void* block = Platform::AllocateBlock(size);
+    if (!block)
+    {
+        throw std::bad_alloc();
+    }
+    return static_cast<std::uint8_t*>(block);
+}
+
+void CopyBytes(std::uint8_t* target, const std::uint8_t* source, std::size_t size)
+{
+    if (size > 0)
+    {
+        std::memcpy(target, source, size);
+    }
+}
+
+bool SameBytes(const std::uint8_t* a, std::size_t aSize, const std::uint8_t* b, std::size_t bSize)
+{
+    return aSize == bSize && (aSize == 0 || std::memcmp(a, b, aSize) == 0);
+}
+
+}
+
+ImageBuffer::ImageBuffer(std::size_t size)
+    : mBytes(AllocateBytes(size)), mSize(size)
+{
+}
+
+ImageBuffer::ImageBuffer(const std::vector<std::uint8_t>& bytes)
+    : ImageBuffer(bytes.size())
+{
+    CopyBytes(mBytes, bytes.data(), mSize);
+}
+
+ImageBuffer::ImageBuffer(const ImageBuffer& other)
+    : ImageBuffer(other.mSize)
+{
+    CopyBytes(mBytes, other.mBytes, mSize);
+}
+
+ImageBuffer::ImageBuffer(ImageBuffer&& other) noexcept
+    : mBytes(std::exchange(other.mBytes, nullptr)), mSize(std::exchange(other.mSize, 0))
+{
+}
+
+ImageBuffer& ImageBuffer::operator=(const ImageBuffer& other)
+{
+    if (this != &other)
+    {
+        *this = ImageBuffer(other);
+    }
+    return *this;
+}
+
+ImageBuffer& ImageBuffer::operator=(ImageBuffer&& other) noexcept
+{
+    std::swap(mBytes, other.mBytes);
+    std::swap(mSize, other.mSize);
+    return *this;
+}
+
+ImageBuffer::~ImageBuffer()
+{
+    std::free(mBytes);
+}
+
+ImageBuffer ImageBuffer::Adopt(void* block, std::size_t size)
+{
+    ImageBuffer buffer;
+    buffer.mBytes = static_cast<std::uint8_t*>(block);
+    buffer.mSize = size;
+    return buffer;
+}
+
+void ImageBuffer::Resize(std::size_t size)
+{
+    if (!mBytes)
+    {
+        *this = ImageBuffer(size);
+        return;
+    }
+    void* block = std::realloc(mBytes, size > 0 ? size : 1);
+    if (!block)
+    {
+        throw std::bad_alloc();
+    }
+    mBytes = static_cast<std::uint8_t*>(block);
+    mSize = size;
+}
+
+void ImageBuffer::Fill(std::uint8_t value)
+{
+    if (mSize > 0)
+    {
+        std::memset(mBytes, value, mSize);
+    }
+}
+
+bool ImageBuffer::operator==(const ImageBuffer& other) const
+{
+    return SameBytes(mBytes, mSize, other.mBytes, other.mSize);
+}
+
+bool ImageBuffer::operator==(const std::vector<std::uint8_t>& bytes) const
+{
+    return SameBytes(mBytes, mSize, bytes.data(), bytes.size());
+}
+
+}
