@@ -3,12 +3,14 @@
 #include "ObjectFiles.h"
 #include "foundation/object/Main.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamSet.h"
 #include "foundation/objectfile/StreamVersion.h"
 #include "imaging/FileImageDefinition.h"
 #include "scene/renderer/Effect.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace Wm3;
@@ -102,10 +104,11 @@ TEST_F(TextureTest, SavedOnItsOwnWithItsDefinition)
 
 TEST_F(TextureTest, ReachedFromAnotherObjectItIsAnExternalReference)
 {
-    SmartPointer<Texture> texture(new Texture(SmartPointer<FileImageDefinition>(new FileImageDefinition)));
+    SmartPointer<Texture> texture(new Texture(SmartPointer<FileImageDefinition>(new FileImageDefinition(String("wood.dds"), String()))));
     texture->SetName(String("wood"));
     SmartPointer<Effect> effect(new Effect);
     effect->mTextures.Append(texture);
+    effect->mTextures.Append(nullptr);
 
     Stream stream;
     ASSERT_TRUE(stream.Insert(effect));
@@ -117,6 +120,37 @@ TEST_F(TextureTest, ReachedFromAnotherObjectItIsAnExternalReference)
     stream.GetExtRef(0, name, object);
     EXPECT_EQ(name, String("wood"));
     EXPECT_EQ(object, texture.Get());
+
+    // Through a stream set the texture goes into the stream named after it, with its
+    // definition, and the saved effect finds it there again by name.
+    StreamSet set(String("effects"));
+    ASSERT_TRUE(set.InsertRoot(effect));
+    set.CollectExternalReferences();
+    EXPECT_EQ(set.FindObject(String("wood"), String("wood")), texture.Get());
+    char* buffer = nullptr;
+    int size = 0;
+    ASSERT_TRUE(set.GetStream(String("effects"))->Save(buffer, size));
+    const Bytes effectBytes(buffer, buffer + size);
+    std::free(buffer);
+    ASSERT_TRUE(set.GetStream(String("wood"))->Save(buffer, size));
+    const Bytes textureBytes(buffer, buffer + size);
+    std::free(buffer);
+
+    Stream loaded;
+    ASSERT_TRUE(loaded.Load(effectBytes.data(), int(effectBytes.size())));
+    ASSERT_TRUE(loaded.Link(&set));
+    const Effect* loadedEffect = DynamicCast<Effect>(loaded.GetObjectAt(0));
+    ASSERT_NE(loadedEffect, nullptr);
+    ASSERT_EQ(loadedEffect->mTextures.GetQuantity(), 2);
+    EXPECT_EQ(loadedEffect->mTextures[0].Get(), texture.Get());
+    EXPECT_EQ(loadedEffect->mTextures[1].Get(), nullptr);
+
+    const SmartPointer<Texture> loadedTexture = SceneTest::LoadAs<Texture>(textureBytes);
+    ASSERT_NE(loadedTexture.Get(), nullptr);
+    EXPECT_EQ(loadedTexture->GetName(), String("wood"));
+    const FileImageDefinition* loadedDefinition = DynamicCast<FileImageDefinition>(loadedTexture->GetImageDefinition());
+    ASSERT_NE(loadedDefinition, nullptr);
+    EXPECT_EQ(loadedDefinition->GetFileName(), String("wood.dds"));
 }
 
 TEST_F(TextureTest, VersionOneZeroHasNoBias)
