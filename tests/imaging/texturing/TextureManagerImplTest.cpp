@@ -6,6 +6,7 @@
 #include "imaging/DynamicImageDefinition.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"
+#include "imaging/ImageLoader.h"
 #include "imaging/Texture.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
@@ -168,6 +169,7 @@ TEST_F(TextureManagerImplTest, MaximumSizeAndQualityLeaveOutTopLevels)
         int maximumSize;
         const char* line;
         bool complains;
+        std::vector<int> omit = {0, 1, 2};
     };
     const Case cases[] = {
         {0, 0, "mmbias=0 w=150 h=103", false},
@@ -179,6 +181,8 @@ TEST_F(TextureManagerImplTest, MaximumSizeAndQualityLeaveOutTopLevels)
         {5, 0, "mmbias=2 w=9 h=6", true},
         // No options element: the first entry.
         {-1, 0, "mmbias=0 w=150 h=103", false},
+        // More levels than a side has bits: the report shows the sides as 0.
+        {1, 0, "mmbias=40 w=0 h=0", false, {40}},
     };
     for (const Case& c : cases)
     {
@@ -189,7 +193,7 @@ TEST_F(TextureManagerImplTest, MaximumSizeAndQualityLeaveOutTopLevels)
         renderer.SetTextureManager(&manager);
         manager.SetRenderer(&renderer);
         manager.SetMaximumSize(c.maximumSize);
-        SmartPointer<Texture> texture = FileTexture("video.dds", {0, 1, 2});
+        SmartPointer<Texture> texture = FileTexture("video.dds", c.omit);
         texture->Bind(&renderer);
         manager.Update(false);
         EXPECT_TRUE(manager.IsUploaded(texture));
@@ -252,6 +256,26 @@ TEST_F(TextureManagerImplTest, TextureWithoutDefinitionGetsItsTargetSize)
     unsigned char id[4] = {};
     mManager.GetResource(target, 4, id);
     EXPECT_EQ(id[0], 1) << "the renderer's first name";
+
+    // A manager that has no renderer yet uploads nothing.
+    TextureManagerImpl idle(0, true);
+    SmartPointer<Texture> waiting(new Texture(nullptr, true));
+    idle.Bind(waiting);
+    idle.Update(false);
+    EXPECT_FALSE(idle.IsUploaded(waiting));
+    idle.Release(waiting);
+    EXPECT_EQ(waiting->GetBindings().GetQuantity(), 0);
+}
+
+TEST(TextureManagerImplLoadTest, NoLoadWithoutTheSystemsLocator)
+{
+    Main::Initialize();
+    TestSupport::LogCapture log;
+    TextureManagerImpl manager(0, true);
+    SmartPointer<Texture> texture(new Texture(SmartPointer<FileImageDefinition>(new FileImageDefinition(String("a.dds"), String()))));
+    texture->SetName(String("a"));
+    EXPECT_EQ(manager.StartImageLoad(texture, false).Get(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"texture|TextureManagerImpl::StartImageLoad: no file locator for texture 'a'"});
 }
 
 TEST_F(TextureManagerImplTest, UploadsWaitForTheRenderer)

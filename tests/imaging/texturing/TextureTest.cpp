@@ -1,7 +1,9 @@
 #include "imaging/Texture.h"
 
 #include "ObjectFiles.h"
+#include "RecordingRenderer.h"
 #include "foundation/object/Main.h"
+#include "foundation/resource/BindingInfo.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamSet.h"
 #include "foundation/objectfile/StreamVersion.h"
@@ -10,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <string>
 
 using namespace Wm3;
 using SceneTest::Bytes;
 using SceneTest::FileWriter;
+using SceneTest::RecordingRenderer;
 
 namespace
 {
@@ -46,6 +52,10 @@ TEST_F(TextureTest, DefaultKeyAndWhatEachSettingAdds)
     const Case cases[] = {
         {"bias 1.5", [](Texture& t) { t.mLodBias = 1.5f; }, 485 + 124, 242, 0},
         {"bias -1", [](Texture& t) { t.mLodBias = -1.0f; }, 485 - 83, 242, 0},
+        // A loaded bias that no int holds counts at the nearest end; NaN as 0.
+        {"huge bias", [](Texture& t) { t.mLodBias = 1e30f; }, 485 + std::int64_t(INT32_MIN), 242, 0},
+        {"huge negative bias", [](Texture& t) { t.mLodBias = -1e30f; }, 485 + 1 + std::int64_t(INT32_MIN), 242, 0},
+        {"NaN bias", [](Texture& t) { t.mLodBias = std::numeric_limits<float>::quiet_NaN(); }, 485, 242, 0},
         {"apply mode", [](Texture& t) { t.mApplyMode = Texture::AM_ADD; }, 485 + 8, 242 + 4, 0},
         {"extra setting", [](Texture& t) { t.mExtraSetting = -2; }, 485 - 26, 242, -2},
         {"third alpha operand", [](Texture& t) { t.mCombineOpAlpha[2] = 3; }, 485 + 71, 242 + 43, 0},
@@ -175,6 +185,22 @@ TEST_F(TextureTest, VersionOneZeroHasNoBias)
     EXPECT_EQ(loaded->mLodBias, 0.0f);
     EXPECT_EQ(loaded->GetImageDefinition(), nullptr);
     EXPECT_EQ(loaded->GetDiskSize(StreamVersion(1, 0)) + 4, loaded->GetDiskSize(StreamVersion(1, 1)));
+}
+
+TEST_F(TextureTest, DyingTextureDropsABindingItsManagerKeeps)
+{
+    RecordingRenderer renderer;
+    {
+        SmartPointer<Texture> texture(new Texture);
+        std::int32_t slot = 0;
+        texture->GetBindings().Add(new BindingInfo(&renderer, texture, 4, &slot));
+    }
+    int released = 0;
+    for (const SceneTest::Call& call : renderer.GetCalls())
+    {
+        released += std::string(call.name) == "TextureManager::Release" ? 1 : 0;
+    }
+    EXPECT_EQ(released, 1) << "asked once, then dropped";
 }
 
 TEST_F(TextureTest, MemorySizeCountsTheBindingRoom)
