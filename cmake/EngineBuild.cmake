@@ -19,9 +19,15 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
 # An engine library: one static archive per subsystem, always linked whole so that
-# every class's static registration is part of the program.
+# every class's static registration is part of the program. A sub-folder with a
+# CMakeLists.txt of its own is a library of its own.
 function(engine_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_libraries CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(library IN LISTS own_libraries)
+    get_filename_component(folder ${library} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
 endfunction()

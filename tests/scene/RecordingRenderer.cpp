@@ -2,6 +2,7 @@
 
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
@@ -204,9 +205,9 @@ std::uint32_t RecordingRenderer::PackColorRGB(float, float, float)
     return 0;
 }
 
-ResourceId& RecordingRenderer::CreateTexture(ResourceId& id, Texture* texture, Image*, int skippedLevels)
+ResourceId& RecordingRenderer::CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels)
 {
-    Record("CreateTexture", skippedLevels, -1, texture);
+    Record("CreateTexture", skippedLevels, image ? image->GetFormat() : -1, texture);
     const unsigned name = mNextName++;
     id.Set(4, &name);
     return id;

@@ -54,6 +54,9 @@ public:
     bool mRenderTargetsFail = false;
     // The settings of the last render target created.
     Wm3::FrameBufferSettings mLastTargetSettings;
+    // Puts a texture manager of the test's in place of the recording one; null
+    // brings the recording one back.
+    void SetTextureManager(Wm3::TextureManager* manager) { mTextureManager = manager ? manager : &mManager; }
 
     // The concrete renderer's scene bracket: records, then raises the scene count
     // as the concrete renderer does.
@@ -77,7 +80,8 @@ public:
     void DrawPixels(const unsigned char* buffer) override;
     std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) override;
     std::uint32_t PackColorRGB(float red, float green, float blue) override;
-    // Writes a fresh number as the id.
+    // Writes a fresh number as the id; records the image's format as the second
+    // number (-1 without an image).
     Wm3::ResourceId& CreateTexture(Wm3::ResourceId& id, Wm3::Texture* texture, Wm3::Image* image,
         int skippedLevels) override;
     // A render-target texture's target is released as well.
@@ -150,6 +154,7 @@ private:
     public:
         explicit Manager(RecordingRenderer& renderer) : mRenderer(renderer) {}
         void Bind(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Bind", -1, -1, texture); }
+        void Release(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Release", -1, -1, texture); }
 
     private:
         RecordingRenderer& mRenderer;

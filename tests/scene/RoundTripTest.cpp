@@ -61,7 +61,9 @@ SmartPointer<Effect> ColouredEffect()
     SmartPointer<Effect> effect(new Effect);
     effect->mColorRGBs = new ColorRGBArray(2, new ColorRGB[2]{ColorRGB(1, 0, 0), ColorRGB(0, 1, 0)}, 1);
     effect->mColorRGBAs = new ColorRGBAArray(1, new ColorRGBA[1]{ColorRGBA(0, 0, 1, 0.5f)}, 2);
-    effect->mTextures.Append(SmartPointer<Texture>(new Texture));
+    // A texture reached from an effect is saved as an external reference, which
+    // loads only through a stream set: the slots stay empty here.
+    effect->mTextures.Append(nullptr);
     effect->mTextures.Append(nullptr);
     effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1)}, 1)));
     return effect;

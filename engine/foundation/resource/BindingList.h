@@ -29,6 +29,8 @@ public:
     void Remove(Renderer* renderer);
 
     int GetQuantity() const { return mBindings.GetQuantity(); }
+    // The records the list has room for before it grows.
+    int GetMaxQuantity() const { return mBindings.GetMaxQuantity(); }
     BindingInfo* Get(int i) const { return mBindings[i]; }
 
 private:

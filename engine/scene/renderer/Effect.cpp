@@ -7,7 +7,6 @@
 #include "foundation/resource/Vector2fArray.h"
 #include "imaging/Texture.h"
 #include "scene/renderer/Renderer.h"
-#include "scene/renderer/TextureManager.h"
 
 namespace Wm3
 {
@@ -33,16 +32,11 @@ SmartPointer<Effect> Effect::Clone()
 
 void Effect::Bind(Renderer* renderer, int)
 {
-    TextureManager* manager = renderer->GetTextureManager();
-    if (!manager)
-    {
-        return;
-    }
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
         if (mTextures[i])
         {
-            manager->Bind(mTextures[i]);
+            mTextures[i]->Bind(renderer);
         }
     }
 }

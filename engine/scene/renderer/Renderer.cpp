@@ -15,6 +15,7 @@
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
 #include "scene/renderer/RenderTarget.h"
+#include "scene/renderer/TextureManager.h"
 #include "scene/states/AlphaState.h"
 #include "scene/states/ColorBufferState.h"
 #include "scene/states/ColorState.h"
@@ -93,6 +94,24 @@ void ReleaseColorRGBA(Renderer* renderer, ColorRGBAArray* array)
     renderer->ReleaseColorRGBAArray(array);
 }
 
+// A texture reaches its renderer's texture manager through these; a renderer
+// without a manager holds no texture.
+void BindToManager(Renderer* renderer, Texture* texture)
+{
+    if (TextureManager* manager = renderer->GetTextureManager())
+    {
+        manager->Bind(texture);
+    }
+}
+
+void ReleaseFromManager(Renderer* renderer, Texture* texture)
+{
+    if (TextureManager* manager = renderer->GetTextureManager())
+    {
+        manager->Release(texture);
+    }
+}
+
 // Removes the renderer's binding from every resource of one set.
 template <class T>
 void ForgetBindings(HashSet<T*>& resources, Renderer* renderer)
@@ -151,6 +170,7 @@ Renderer::Renderer(const FrameBufferSettings& settings, int width, int height)
     IntArray::SetReleaseFunction(&ReleaseIndices);
     ColorRGBArray::SetReleaseFunction(&ReleaseColorRGB);
     ColorRGBAArray::SetReleaseFunction(&ReleaseColorRGBA);
+    Texture::SetRendererFunctions(&BindToManager, &ReleaseFromManager);
 }
 
 Renderer::~Renderer()

@@ -304,7 +304,7 @@ TEST(RendererTest, RenderTargets)
     EXPECT_FALSE(renderer.BeginRenderTarget(plain)) << "not a render-target texture";
     EXPECT_EQ(renderer.GetCurrentRenderTarget(), nullptr);
 
-    SmartPointer<Texture> target(new Texture(true));
+    SmartPointer<Texture> target(new Texture(nullptr, true));
     target->mTargetWidth = 64;
     target->mTargetHeight = 32;
     target->mMinFilter = Texture::MN_LINEAR;
@@ -340,7 +340,7 @@ TEST(RendererTest, RenderTargets)
     EXPECT_EQ(Only(renderer.GetCalls(), "RenderTarget::Destroy").size(), 1u);
     EXPECT_EQ(target->mRenderTargetIndex, -1);
     EXPECT_FALSE(renderer.ReleaseTextureRenderTarget(target));
-    SmartPointer<Texture> mipmapped(new Texture(true));
+    SmartPointer<Texture> mipmapped(new Texture(nullptr, true));
     ASSERT_TRUE(renderer.BeginRenderTarget(mipmapped));
     EXPECT_EQ(mipmapped->mRenderTargetIndex, 0);
     EXPECT_EQ(renderer.mLastTargetSettings.mRenderToTexture, 2) << "mipmaps for a mipmapping filter";
