@@ -77,29 +77,13 @@ void OpenGLRenderer::DrawText(int x, int y, const ColorRGBA& color, const char* 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
-    const bool lighting = glIsEnabled(GL_LIGHTING);
-    const bool texture = glIsEnabled(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    const unsigned int switchedOff = SwitchOffForPixels();
     glColor4f(color.r, color.g, color.b, color.a);
     glRasterPos3i(x, mHeight - y - 1, 0);
     const int font = std::clamp(mCurrentFont, 0, mFonts.GetQuantity() - 1);
     glListBase(mFonts[font].mListBase);
     glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
-    if (depthTest)
-    {
-        glEnable(GL_DEPTH_TEST);
-    }
-    if (lighting)
-    {
-        glEnable(GL_LIGHTING);
-    }
-    if (texture)
-    {
-        glEnable(GL_TEXTURE_2D);
-    }
+    SwitchOn(switchedOff);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -10,7 +10,7 @@
 #include "scene/renderer/TextureManager.h"
 #include "scene/states/ColorBufferState.h"
 
-#include <cstring>
+#include <iterator>
 
 // Sections: construction; capabilities and versions; frame; pixel transfer;
 // vertex data.
@@ -376,6 +376,38 @@ void OpenGLRenderer::ClearBuffers()
 
 // ---- pixel transfer ----------------------------------------------------------------------
 
+namespace
+{
+
+constexpr GLenum PIXEL_SWITCHES[] = {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D};
+
+}
+
+unsigned int OpenGLRenderer::SwitchOffForPixels()
+{
+    unsigned int switchedOff = 0;
+    for (unsigned int i = 0; i < std::size(PIXEL_SWITCHES); ++i)
+    {
+        if (glIsEnabled(PIXEL_SWITCHES[i]))
+        {
+            glDisable(PIXEL_SWITCHES[i]);
+            switchedOff |= 1u << i;
+        }
+    }
+    return switchedOff;
+}
+
+void OpenGLRenderer::SwitchOn(unsigned int switchedOff)
+{
+    for (unsigned int i = 0; i < std::size(PIXEL_SWITCHES); ++i)
+    {
+        if (switchedOff & (1u << i))
+        {
+            glEnable(PIXEL_SWITCHES[i]);
+        }
+    }
+}
+
 void OpenGLRenderer::ReadPixels(unsigned char* buffer, int x, int y, int width, int height)
 {
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
@@ -388,21 +420,7 @@ void OpenGLRenderer::DrawPixels(const unsigned char* buffer)
     {
         return;
     }
-    const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
-    const bool lighting = glIsEnabled(GL_LIGHTING);
-    const bool texture = glIsEnabled(GL_TEXTURE_2D);
-    if (depthTest)
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
-    if (lighting)
-    {
-        glDisable(GL_LIGHTING);
-    }
-    if (texture)
-    {
-        glDisable(GL_TEXTURE_2D);
-    }
+    const unsigned int switchedOff = SwitchOffForPixels();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     ++mModelViewDepth;
@@ -424,18 +442,7 @@ void OpenGLRenderer::DrawPixels(const unsigned char* buffer)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDrawPixels(mWidth, mHeight, GL_BGR, GL_UNSIGNED_BYTE, buffer);
     glPixelZoom(1.0f, 1.0f);
-    if (depthTest)
-    {
-        glEnable(GL_DEPTH_TEST);
-    }
-    if (lighting)
-    {
-        glEnable(GL_LIGHTING);
-    }
-    if (texture)
-    {
-        glEnable(GL_TEXTURE_2D);
-    }
+    SwitchOn(switchedOff);
     glGetError();
 }
 

@@ -184,6 +184,10 @@ private:
     void Clear(int x, int y, int width, int height, unsigned int buffers);
     // The cached colour-buffer state applied again, when there is one.
     void ReapplyColorBufferState();
+    // Pixel drawing and text switch off the depth test, lighting and 2D textures
+    // where they are on, and switch on again what they switched off.
+    unsigned int SwitchOffForPixels();
+    void SwitchOn(unsigned int switchedOff);
 };
 
 }
