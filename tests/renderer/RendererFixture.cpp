@@ -1,6 +1,7 @@
 #include "RendererFixture.h"
 
 #include "platform/Display.h"
+#include "imaging/texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLImports.h"
 #include "support/SoftwareGL.h"
 
@@ -10,7 +11,8 @@ void RendererFixture::SetUp()
     Platform::CloseDisplay();
     Platform::RegisterWindowClass("RendererFixture", &Platform::DefaultWindowProcedure);
     mWindow = Platform::CreateWindow("RendererFixture", "renderer", Platform::WindowStyle::Framed, WIDTH, HEIGHT);
-    mRenderer = std::make_unique<Wm3::WglRenderer>(mWindow, Wm3::FrameBufferSettings(), WIDTH, HEIGHT, nullptr, 0);
+    mRenderer = std::make_unique<Wm3::WglRenderer>(mWindow, Wm3::FrameBufferSettings(), WIDTH, HEIGHT,
+        new Wm3::TextureManagerImpl(0, true), 0);
 }
 
 void RendererFixture::TearDown()

@@ -9,7 +9,7 @@
 #include <vector>
 
 // A renderer on a hidden headless window of 64 x 32 pixels with the default
-// frame-buffer settings; the test skips where GL cannot be had.
+// frame-buffer settings and a texture manager at full quality; the test skips where GL cannot be had.
 class RendererFixture : public testing::Test
 {
 protected:

@@ -7,7 +7,7 @@
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
-#include "scene/renderer/TextureManager.h"
+#include "imaging/texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
 #include <iterator>
@@ -75,10 +75,14 @@ void ActivateClientUnit(int unit)
 // ---- construction ---------------------------------------------------------------
 
 OpenGLRenderer::OpenGLRenderer(const FrameBufferSettings& settings, int width, int height,
-    TextureManager* textureManager)
-    : Renderer(settings, width, height)
+    TextureManagerImpl* textureManager)
+    : Renderer(settings, width, height), mTextures(textureManager)
 {
     mTextureManager = textureManager;
+    if (mTextures)
+    {
+        mTextures->SetRenderer(this);
+    }
 }
 
 OpenGLRenderer::~OpenGLRenderer()
@@ -87,7 +91,13 @@ OpenGLRenderer::~OpenGLRenderer()
     {
         glGetError();
     }
-    delete mTextureManager;
+    DeleteTextureManager();
+}
+
+void OpenGLRenderer::DeleteTextureManager()
+{
+    delete mTextures;
+    mTextures = nullptr;
     mTextureManager = nullptr;
 }
 
@@ -226,6 +236,11 @@ bool OpenGLRenderer::IsExtensionSupported(const char* name) const
 
 void OpenGLRenderer::ReleaseAllResources()
 {
+    // Buffer objects come with the vertex-data step.
+    if (mTextures)
+    {
+        mTextures->ReleaseAllResources();
+    }
 }
 
 void OpenGLRenderer::SetBackgroundColor(const ColorRGB& color)

@@ -9,7 +9,7 @@ namespace Wm3
 {
 
 class ColorRGBA;
-class TextureManager;
+class TextureManagerImpl;
 
 // The renderer's drawing over OpenGL 1.x and the extension entry points of the
 // import table; it knows nothing about windows (WglRenderer binds it to one).
@@ -29,7 +29,8 @@ public:
         std::uint32_t mListBase = 0;
     };
 
-    // Deletes the texture manager (after a pending GL error is discarded).
+    // Discards a pending GL error and deletes the texture manager, if the
+    // concrete renderer has not done so while its context was current.
     ~OpenGLRenderer() override;
 
     // ---- capabilities and versions ----
@@ -50,6 +51,7 @@ public:
 
     // ---- frame ----
     bool IsAvailable() override { return true; }
+    // The texture manager's textures go; it uploads them again when next updated.
     void ReleaseAllResources() override;
     // The clear colour takes the colour with alpha 1.
     void SetBackgroundColor(const ColorRGB& color) override;
@@ -83,14 +85,31 @@ public:
     std::uint32_t PackColorRGB(float red, float green, float blue) override;
 
     // ---- textures ----
+    // A GL texture of the image's levels from the skipped ones on, and at least
+    // as many more as the maximum texture size needs; one level when the
+    // texture does not filter with mipmaps or every level is skipped. Without an
+    // image, one empty level of the texture's target size and formats.
     ResourceId& CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels) override;
+    // Deletes the GL texture and zeroes the id; answers whether a render-target
+    // texture's target was released.
     bool ReleaseTexture(ResourceId& id, Texture* texture) override;
+    // For textures created from now on; limited to what the driver offers, 0
+    // without the anisotropic-filter extension.
     void SetMaxAnisotropy(int value) override;
+    // The unit becomes the client-active and the active unit.
+    void SetActiveTextureUnit(int unit);
+    // The effect's texture of the index (clamped) on the unit, with its texture
+    // environment; a combine mode the driver cannot set up falls back to replace.
     void EnableTexture(int unit, int index, Effect* effect) override;
     void DisableTexture(int unit, int index, Effect* effect) override;
     void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;
+    // Coordinate generation by the texture's mode: 1 sphere map, 2 projected, 3
+    // alpha spot, 5 object-linear; modes 2, 3 and 5 push a texture matrix, which
+    // DisableTexGen pops.
     void SetupTexGen(int unit, int index, Effect* effect) override;
     void DisableTexGen(int unit, int mode) override;
+    void RestoreTextureMatrix(int unit);
+    TextureManagerImpl* GetTextureManagerImpl() const { return mTextures; }
     bool IsLodBiasSupported() const { return mLodBiasSupported; }
     bool IsCombineSupported() const { return mCombineSupported; }
 
@@ -162,8 +181,11 @@ public:
     int GetTextureMatrixDepth() const { return mTextureMatrixDepth; }
 
 protected:
-    // Owns the texture manager.
-    OpenGLRenderer(const FrameBufferSettings& settings, int width, int height, TextureManager* textureManager);
+    // Owns the texture manager and gives it this renderer.
+    OpenGLRenderer(const FrameBufferSettings& settings, int width, int height, TextureManagerImpl* textureManager);
+
+    // Deletes the texture manager, releasing every texture it uploaded.
+    void DeleteTextureManager();
 
     // Builds the 95 character lists of the built-in font and appends the font;
     // answers its index.
@@ -178,6 +200,7 @@ protected:
     Array<FontDisplayList> mFonts{4, 4};
     int mCurrentFont = 0;
     int mMaxAnisotropy = 0;
+    TextureManagerImpl* mTextures;
 
 private:
     // Scissor box, forced masks and cleared buffers of the eight clears.
@@ -188,6 +211,11 @@ private:
     // where they are on, and switch on again what they switched off.
     unsigned int SwitchOffForPixels();
     void SwitchOn(unsigned int switchedOff);
+    // The texture environment of the texture on the active unit; the messages
+    // carry the prefix.
+    void ApplyTextureEnvironment(Texture* texture, const char* prefix, bool correctionHint, bool lodBias);
+    // Selects the texture matrix, pushes it and loads identity.
+    void PushTextureMatrix();
 };
 
 }

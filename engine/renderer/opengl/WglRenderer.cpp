@@ -9,7 +9,7 @@ namespace Wm3
 {
 
 WglRenderer::WglRenderer(Platform::WindowHandle window, const FrameBufferSettings& settings, int width, int height,
-    TextureManager* textureManager, int pixelFormat)
+    TextureManagerImpl* textureManager, int pixelFormat)
     : OpenGLRenderer(settings, width, height, textureManager), mWindow(window), mWindowedWidth(width),
       mWindowedHeight(height)
 {
@@ -66,6 +66,7 @@ WglRenderer::~WglRenderer()
 {
     if (mContext)
     {
+        DeleteTextureManager();
         for (int i = 0; i < mFonts.GetQuantity(); ++i)
         {
             glDeleteLists(mFonts[i].mFirstList, mFonts[i].mGlyphCount);

@@ -18,8 +18,9 @@ public:
     // extension entry points; any other index is used as it is, with the entry
     // points loaded before. Owns the texture manager.
     WglRenderer(Platform::WindowHandle window, const FrameBufferSettings& settings, int width, int height,
-        TextureManager* textureManager, int pixelFormat);
-    // Deletes the fonts' lists and the context and gives the window's device back.
+        TextureManagerImpl* textureManager, int pixelFormat);
+    // Deletes the texture manager, with its textures, and the fonts' lists while
+    // the context is current, then the context; gives the window's device back.
     ~WglRenderer() override;
 
     // Covers the desktop, or returns to the client size the window had before;

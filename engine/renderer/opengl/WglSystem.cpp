@@ -5,6 +5,8 @@
 #include "foundation/services/FrameHook.h"
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/TextTable.h"
+#include "imaging/texturing/Options.h"
+#include "imaging/texturing/TextureManagerImpl.h"
 #include "platform/MessageBox.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/WglRenderer.h"
@@ -102,13 +104,18 @@ int WglSystem::Run(int argument)
     }
     LogDebug("creating window finished");
     LogDebug("creating gl renderer");
-    mRenderer = new WglRenderer(mWindow, mFrameBufferSettings, mDisplayMode.mWidth, mDisplayMode.mHeight, nullptr, 0);
+    auto* textures = new TextureManagerImpl(Options::GetTextureQuality(), true);
+    mRenderer = new WglRenderer(mWindow, mFrameBufferSettings, mDisplayMode.mWidth, mDisplayMode.mHeight, textures, 0);
     if (!glCompressedTexImage2D)
     {
         LogWarning("texture compression not supported by hardware");
+        textures->SetKeepCompressed(false);
     }
     if (mRenderer->IsInitialized())
     {
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        textures->SetMaximumSize(maxSize);
         mRenderer->EnableShaderEffects(false);
     }
 
