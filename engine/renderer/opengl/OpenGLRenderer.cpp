@@ -44,32 +44,6 @@ void ApplyDefaultStates(Renderer& renderer)
     renderer.SetGlobalStates(defaults);
 }
 
-void ActivateUnit(int unit)
-{
-    const GLenum texture = GL_TEXTURE0 + static_cast<GLenum>(unit);
-    if (glActiveTexture)
-    {
-        glActiveTexture(texture);
-    }
-    else if (glActiveTextureARB)
-    {
-        glActiveTextureARB(texture);
-    }
-}
-
-void ActivateClientUnit(int unit)
-{
-    const GLenum texture = GL_TEXTURE0 + static_cast<GLenum>(unit);
-    if (glClientActiveTexture)
-    {
-        glClientActiveTexture(texture);
-    }
-    else if (glClientActiveTextureARB)
-    {
-        glClientActiveTextureARB(texture);
-    }
-}
-
 }
 
 // ---- construction ---------------------------------------------------------------
@@ -127,9 +101,8 @@ void OpenGLRenderer::InitializeState()
     }
     for (int unit = 0; unit < GetTextureUnitCount(); ++unit)
     {
-        ActivateUnit(unit);
+        SetActiveTextureUnit(unit);
         glDisable(GL_TEXTURE_2D);
-        ActivateClientUnit(unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
 
