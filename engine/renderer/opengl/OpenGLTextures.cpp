@@ -131,7 +131,7 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
         int width = std::max(imageWidth, 1);
         int height = std::max(imageHeight, 1);
         int count = 0;
-        while ((width > mMaxTextureSize || height > mMaxTextureSize) && (width > 1 || height > 1))
+        while (width > mMaxTextureSize || height > mMaxTextureSize)
         {
             width /= 2;
             height /= 2;
