@@ -211,9 +211,8 @@ private:
     // where they are on, and switch on again what they switched off.
     unsigned int SwitchOffForPixels();
     void SwitchOn(unsigned int switchedOff);
-    // The texture environment of the texture on the active unit; the messages
-    // carry the prefix.
-    void ApplyTextureEnvironment(Texture* texture, const char* prefix, bool correctionHint, bool lodBias);
+    // The texture environment of the texture on the active unit.
+    void ApplyTextureEnvironment(Texture* texture);
     // Selects the texture matrix, pushes it and loads identity.
     void PushTextureMatrix();
 };

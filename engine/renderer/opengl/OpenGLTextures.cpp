@@ -278,26 +278,23 @@ void OpenGLRenderer::SetActiveTextureUnit(int unit)
     }
 }
 
-void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture, const char* prefix, bool correctionHint, bool lodBias)
+void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture)
 {
-    if (correctionHint)
+    if (const auto hint = Lookup(CORRECTION_HINT, texture->mCorrectionHint))
     {
-        if (const auto hint = Lookup(CORRECTION_HINT, texture->mCorrectionHint))
-        {
-            glHint(GL_PERSPECTIVE_CORRECTION_HINT, *hint);
-        }
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, *hint);
     }
     const ColorRGBA& blend = texture->mBlendColor;
     const GLfloat blendColor[4] = {blend.r, blend.g, blend.b, blend.a};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, blendColor);
-    if (lodBias && mLodBiasSupported)
+    if (mLodBiasSupported)
     {
         glGetError();
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, texture->mLodBias);
         if (glGetError() != GL_NO_ERROR)
         {
             mLodBiasSupported = false;
-            LogError("%s: card does not support GL_TEXTURE_LOD_BIAS", prefix);
+            LogError("OpenGLRenderer: card does not support GL_TEXTURE_LOD_BIAS");
         }
     }
 
@@ -371,7 +368,7 @@ void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture, const char* prefi
     scale(GL_ALPHA_SCALE, texture->mCombineScaleAlpha);
     if (!mCombineSupported)
     {
-        LogError("%s: Error on setting up combine mode, falling back", prefix);
+        LogError("OpenGLRenderer: Error on setting up combine mode, falling back");
         // The unit does what the texture now asks for: replace.
         texture->mApplyMode = Texture::AM_REPLACE;
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -400,7 +397,7 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }
-    ApplyTextureEnvironment(texture, "OpenGLRenderer", true, true);
+    ApplyTextureEnvironment(texture);
     glGetError();
 }
 
