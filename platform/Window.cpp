@@ -158,6 +158,25 @@ bool GetWindowPosition(WindowHandle window, int& x, int& y)
     });
 }
 
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    const bool known = WithRecord(window, [&](WindowRecord& record) {
+        record.mX = x;
+        record.mY = y;
+        record.mWidth = width;
+        record.mHeight = height;
+    });
+    if (known)
+    {
+        X11::MoveNativeWindow(window, x, y, width, height);
+    }
+    return known;
+}
+
 std::string GetWindowTitle(WindowHandle window)
 {
     std::string title;

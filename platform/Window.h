@@ -74,6 +74,9 @@ bool IsWindow(WindowHandle window);
 bool GetClientSize(WindowHandle window, int& width, int& height);
 // The position of the window's top-left corner on the screen.
 bool GetWindowPosition(WindowHandle window, int& x, int& y);
+// Moves the window's top-left corner to (x, y) and gives its client area the
+// size; false for an unknown window or an empty size.
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height);
 // A control's text is its title.
 std::string GetWindowTitle(WindowHandle window);
 

@@ -661,6 +661,19 @@ void SetNativeTopmost(WindowHandle window)
     XFlush(display);
 }
 
+void MoveNativeWindow(WindowHandle window, int x, int y, int width, int height)
+{
+    ::Display* display = GetConnection();
+    NativeRecord record;
+    if (!display || !FindRecord(window, record))
+    {
+        return;
+    }
+    XMoveResizeWindow(display, record.mWindow, x, y, static_cast<unsigned int>(width),
+        static_cast<unsigned int>(height));
+    XFlush(display);
+}
+
 void SetNativeCursorVisible(WindowHandle window, bool visible)
 {
     ::Display* display = GetConnection();

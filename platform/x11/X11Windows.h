@@ -19,6 +19,7 @@ bool CreateNativeWindow(WindowHandle window, const std::string& title, WindowSty
 void DestroyNativeWindow(WindowHandle window);
 void ShowNativeWindow(WindowHandle window, int command);
 void SetNativeTopmost(WindowHandle window);
+void MoveNativeWindow(WindowHandle window, int x, int y, int width, int height);
 void SetNativeCursorVisible(WindowHandle window, bool visible);
 void WarpNativeCursor(WindowHandle window, int x, int y);
 bool QueryNativeCursor(WindowHandle window, int& x, int& y);

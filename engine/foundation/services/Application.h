@@ -51,6 +51,12 @@ public:
     // quality is the child with the id "texturequality"); null when there is none.
     virtual TiXmlElement* GetOptionsElement() = 0;
 
+    // The run loop's calls: Start once with the argument of the system's Run
+    // (false skips the loop), then Update on every idle step with the seconds since
+    // the previous one.
+    virtual bool Start(int) { return true; }
+    virtual void Update(double) {}
+
     // A value the game's race data reads once at its construction; 0 unless the
     // game's application answers otherwise.
     virtual int QueryRaceValue() { return 0; }

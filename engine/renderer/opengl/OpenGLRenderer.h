@@ -1,0 +1,220 @@
+#pragma once
+
+#include "foundation/core/Array.h"
+#include "scene/renderer/Renderer.h"
+
+#include <cstdint>
+
+namespace Wm3
+{
+
+class ColorRGBA;
+class TextureManagerImpl;
+
+// The renderer's drawing over OpenGL 1.x and the extension entry points of the
+// import table; it knows nothing about windows (WglRenderer binds it to one).
+// Every operation runs on the thread whose context is current.
+//
+// Contents: construction; capabilities and versions; frame; pixel transfer;
+// textures; render-state appliers; vertex data; fonts; data.
+class OpenGLRenderer : public Renderer
+{
+public:
+    // One loaded font: 95 display lists, one per character 32..126, and the list
+    // base glCallLists adds to a character code.
+    struct FontDisplayList
+    {
+        std::int32_t mGlyphCount = 0;
+        std::uint32_t mFirstList = 0;
+        std::uint32_t mListBase = 0;
+    };
+
+    // Discards a pending GL error and deletes the texture manager, if the
+    // concrete renderer has not done so while its context was current.
+    ~OpenGLRenderer() override;
+
+    // ---- capabilities and versions ----
+    // 3 advanced, 2 basic, 1 with fallbacks, 0 not renderable: from the ARB
+    // multitexture entry points, the unit count (fewer than two units is 0), the
+    // maximum texture size and the complete GL groups. Without GL 1.3 the combine
+    // function is given up.
+    int GetCapabilityLevel() override;
+    bool SupportsEffect(Effect* effect) override;
+    // 2 when the GL 2.0 group is complete, else 1.
+    int GetMajorVersion() const;
+    // 0 for 2.0; else the highest complete group of 1.5 to 1.1; else 0.
+    int GetMinorVersion() const;
+    // GL's extension string; empty without a context.
+    const char* GetExtensionsString() const;
+    // Whether the extension string names the extension as a whole word.
+    bool IsExtensionSupported(const char* name) const;
+
+    // ---- frame ----
+    bool IsAvailable() override { return true; }
+    // The texture manager's textures go; it uploads them again when next updated.
+    void ReleaseAllResources() override;
+    // The clear colour takes the colour with alpha 1.
+    void SetBackgroundColor(const ColorRGB& color) override;
+    // The base's BeginScene, then the camera's viewport and matrices.
+    bool BeginScene(Camera* camera) override;
+    // The default states again, no colour array, colour white, then the base.
+    void EndScene() override;
+    // Each clear works through a scissor box with the masks it needs forced on;
+    // the colour clears apply the cached colour-buffer state again afterwards.
+    void ClearBackBufferRect(int x, int y, int width, int height) override;
+    void ClearBackBuffer() override;
+    void ClearZBufferRect(int x, int y, int width, int height) override;
+    void ClearZBuffer() override;
+    void ClearStencilBufferRect(int x, int y, int width, int height) override;
+    void ClearStencilBuffer() override;
+    void ClearBuffersRect(int x, int y, int width, int height) override;
+    void ClearBuffers() override;
+    // After context creation and whenever another context was current: default
+    // states, client arrays, texture units, light model, stencil range.
+    void InitializeState();
+    // The viewport from the camera (the whole frame without one), its projection
+    // (a frustum for perspective cameras, a box for parallel ones) and its view.
+    void ApplyCamera();
+    // RGB bytes of the rectangle, rows from the bottom.
+    void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) override;
+    // A whole frame of BGR bytes, the first row at the top; nothing for null.
+    void DrawPixels(const unsigned char* buffer) override;
+    // R in the low byte, A (255 for RGB) in the high one; channels times 255,
+    // truncated to 8 bits.
+    std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) override;
+    std::uint32_t PackColorRGB(float red, float green, float blue) override;
+
+    // ---- textures ----
+    // A GL texture of the image's levels from the skipped ones on, and at least
+    // as many more as the maximum texture size needs; one level when the
+    // texture does not filter with mipmaps or every level is skipped. Without an
+    // image, one empty level of the texture's target size and formats.
+    ResourceId& CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels) override;
+    // Deletes the GL texture and zeroes the id; answers whether a render-target
+    // texture's target was released.
+    bool ReleaseTexture(ResourceId& id, Texture* texture) override;
+    // For textures created from now on; limited to what the driver offers, 0
+    // without the anisotropic-filter extension.
+    void SetMaxAnisotropy(int value) override;
+    // The unit becomes the client-active and the active unit.
+    void SetActiveTextureUnit(int unit);
+    // The effect's texture of the index (clamped) on the unit, with its texture
+    // environment; a combine mode the driver cannot set up falls back to replace.
+    void EnableTexture(int unit, int index, Effect* effect) override;
+    void DisableTexture(int unit, int index, Effect* effect) override;
+    void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;
+    // Coordinate generation by the texture's mode: 1 sphere map, 2 projected, 3
+    // alpha spot, 5 object-linear; modes 2, 3 and 5 push a texture matrix, which
+    // DisableTexGen pops.
+    void SetupTexGen(int unit, int index, Effect* effect) override;
+    void DisableTexGen(int unit, int mode) override;
+    void RestoreTextureMatrix(int unit);
+    TextureManagerImpl* GetTextureManagerImpl() const { return mTextures; }
+    bool IsLodBiasSupported() const { return mLodBiasSupported; }
+    bool IsCombineSupported() const { return mCombineSupported; }
+
+    // ---- render-state appliers ----
+    void SetAlphaState(AlphaState* state) override;
+    void SetCullState(CullState* state) override;
+    void SetDitherState(DitherState* state) override;
+    void SetFogState(FogState* state) override;
+    void SetMaterialState(MaterialState* state) override;
+    void SetShadeState(ShadeState* state) override;
+    void SetWireframeState(WireframeState* state) override;
+    void SetZBufferState(ZBufferState* state) override;
+    void SetColorBufferState(ColorBufferState* state) override;
+    void SetStencilBufferState(StencilBufferState* state) override;
+    void SetColorState(ColorState* state) override;
+    void SetZBiasState(ZBiasState* state) override;
+
+    // ---- vertex data, lighting and transformations ----
+    // Drawing geometry comes with the vertex-data step; until then these change
+    // no GL state and draw nothing.
+    void ReleaseVector4Array(Vector4fArray* array) override;
+    void ReleaseVector3Array(Vector3fArray* array) override;
+    void ReleaseVector2Array(Vector2fArray* array) override;
+    void ReleaseIndexArray(IntArray* array) override;
+    void ReleaseColorRGBArray(ColorRGBArray* array) override;
+    void ReleaseColorRGBAArray(ColorRGBAArray* array) override;
+    void EnableLighting(int colors) override;
+    void DisableLighting() override;
+    void EnableLight(int colors, int index, Light* light) override;
+    void DisableLight(int index, Light* light) override;
+    void SetWorldTransformation() override;
+    void RestoreWorldTransformation() override;
+    void SetScreenTransformation() override;
+    void RestoreScreenTransformation() override;
+    void EnableVertices() override;
+    void DisableVertices() override;
+    void EnableNormals() override;
+    void DisableNormals() override;
+    void EnableColorRGBAs() override;
+    void DisableColorRGBAs() override;
+    void EnableColorRGBs() override;
+    void DisableColorRGBs() override;
+    void EnableUVs(Vector2fArray* uvs) override;
+    void DisableUVs(Vector2fArray* uvs) override;
+    void DrawElements() override;
+    // Nothing to prepare.
+    void PrepareDraw() override {}
+    void SetConstantWorldMatrix(int option, float* destination) override;
+    void SetConstantProjectionMatrix(int option, float* destination) override;
+    void SetConstantWorldViewMatrix(int option, float* destination) override;
+    void SetConstantWorldViewProjectionMatrix(int option, float* destination) override;
+
+    // ---- fonts ----
+    // False for an index outside the fonts or an empty entry.
+    virtual bool SelectFont(int index);
+    // Deletes a font's lists; font 0 (the system font) stays. Unloading the
+    // current font makes font 0 current.
+    virtual void UnloadFont(int index);
+    // The text in the current font at (x, y) pixels from the frame's top-left
+    // corner; the camera is applied again afterwards.
+    virtual void DrawText(int x, int y, const ColorRGBA& color, const char* text);
+    int GetFontCount() const { return mFonts.GetQuantity(); }
+    const FontDisplayList& GetFont(int index) const { return mFonts[index]; }
+    int GetCurrentFont() const { return mCurrentFont; }
+
+    // ---- matrix bookkeeping ----
+    int GetModelViewDepth() const { return mModelViewDepth; }
+    int GetProjectionDepth() const { return mProjectionDepth; }
+    int GetTextureMatrixDepth() const { return mTextureMatrixDepth; }
+
+protected:
+    // Owns the texture manager and gives it this renderer.
+    OpenGLRenderer(const FrameBufferSettings& settings, int width, int height, TextureManagerImpl* textureManager);
+
+    // Deletes the texture manager, releasing every texture it uploaded.
+    void DeleteTextureManager();
+
+    // Builds the 95 character lists of the built-in font and appends the font;
+    // answers its index.
+    int AddBuiltInFont();
+
+    float mWorldMatrix[16] = {};
+    bool mLodBiasSupported = true;
+    bool mCombineSupported = true;
+    int mModelViewDepth = 0;
+    int mProjectionDepth = 0;
+    int mTextureMatrixDepth = 0;
+    Array<FontDisplayList> mFonts{4, 4};
+    int mCurrentFont = 0;
+    int mMaxAnisotropy = 0;
+    TextureManagerImpl* mTextures;
+
+private:
+    // Scissor box, forced masks and cleared buffers of the eight clears.
+    void Clear(int x, int y, int width, int height, unsigned int buffers);
+    // The cached colour-buffer state applied again, when there is one.
+    void ReapplyColorBufferState();
+    // Pixel drawing and text switch off the depth test, lighting and 2D textures
+    // where they are on, and switch on again what they switched off.
+    unsigned int SwitchOffForPixels();
+    void SwitchOn(unsigned int switchedOff);
+    // The texture environment of the texture on the active unit.
+    void ApplyTextureEnvironment(Texture* texture);
+    // Selects the texture matrix, pushes it and loads identity.
+    void PushTextureMatrix();
+};
+
+}

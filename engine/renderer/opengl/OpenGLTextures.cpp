@@ -1,0 +1,535 @@
+#include "renderer/opengl/OpenGLRenderer.h"
+
+#include "foundation/resource/ResourceId.h"
+#include "foundation/services/LogChannel.h"
+#include "imaging/Image.h"
+#include "imaging/Texture.h"
+#include "imaging/texturing/TextureManagerImpl.h"
+#include "renderer/opengl/GLExtensions.h"
+#include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/RendererLog.h"
+#include "scene/camera/Camera.h"
+#include "scene/renderer/Effect.h"
+#include "scene/states/ColorBufferState.h"
+
+#include <algorithm>
+#include <optional>
+
+// Textures: creation with mipmap omission, release, the anisotropy limit, the
+// texture environment of a unit and coordinate generation. Settings come from
+// object files: a code outside its table leaves the GL setting it selects alone.
+
+namespace Wm3
+{
+
+namespace
+{
+
+struct ImageFormat
+{
+    GLint mInternalFormat;
+    GLenum mPixelFormat;
+};
+
+// By the image format number.
+constexpr ImageFormat IMAGE_FORMATS[] = {{GL_RGB8, GL_RGB}, {GL_RGBA8, GL_RGBA}, {GL_ALPHA8, GL_ALPHA},
+    {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_RGB}, {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA},
+    {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA}};
+constexpr GLenum CORRECTION_HINT[] = {GL_FASTEST, GL_NICEST};
+constexpr GLenum APPLY_MODE[] = {GL_REPLACE, GL_DECAL, GL_MODULATE, GL_BLEND, GL_ADD, GL_COMBINE};
+constexpr GLenum WRAP[] = {GL_CLAMP, GL_REPEAT, GL_CLAMP_TO_BORDER, GL_CLAMP_TO_EDGE};
+constexpr GLenum MAG_FILTER[] = {GL_NEAREST, GL_LINEAR};
+constexpr GLenum MIN_FILTER[] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR,
+    GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+constexpr GLenum COMBINE_FUNCTION[] = {GL_REPLACE, GL_MODULATE, GL_ADD, GL_ADD_SIGNED, GL_SUBTRACT, GL_INTERPOLATE,
+    GL_DOT3_RGB, GL_DOT3_RGBA};
+constexpr GLenum COMBINE_SOURCE[] = {GL_TEXTURE, GL_PRIMARY_COLOR, GL_CONSTANT, GL_PREVIOUS};
+constexpr GLenum COMBINE_OPERAND[] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+constexpr GLfloat COMBINE_SCALE[] = {1.0f, 2.0f, 4.0f};
+
+template <class T, std::size_t N>
+std::optional<T> Lookup(const T (&table)[N], int code)
+{
+    if (code < 0 || code >= static_cast<int>(N))
+    {
+        return std::nullopt;
+    }
+    return table[code];
+}
+
+void SetParameter(GLenum name, std::optional<GLenum> value)
+{
+    if (value)
+    {
+        glTexParameteri(GL_TEXTURE_2D, name, static_cast<GLint>(*value));
+    }
+}
+
+void LogCreationError(const char* message)
+{
+    if (glGetError() != GL_NO_ERROR)
+    {
+        RendererLog().Error("%s", message);
+    }
+}
+
+// The texture's GL name, 0 when the manager has none for it.
+GLuint GetTextureName(const TextureManagerImpl* manager, Texture* texture)
+{
+    GLuint name = 0;
+    if (manager)
+    {
+        manager->GetResource(texture, sizeof(name), &name);
+    }
+    return name;
+}
+
+void EnableGeneration(std::initializer_list<GLenum> coordinates, bool on)
+{
+    for (const GLenum coordinate : coordinates)
+    {
+        if (on)
+        {
+            glEnable(coordinate);
+        }
+        else
+        {
+            glDisable(coordinate);
+        }
+    }
+}
+
+void SetGeneration(GLenum coordinate, GLenum mode, GLenum planeName, const GLfloat* plane)
+{
+    glTexGeni(coordinate, GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
+    if (plane)
+    {
+        glTexGenfv(coordinate, planeName, plane);
+    }
+}
+
+}
+
+// ---- creation and release ------------------------------------------------------
+
+ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels)
+{
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (glGetError() != GL_NO_ERROR)
+    {
+        RendererLog().Error("OpenGLRenderer::CreateTexture found old error!");
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    LogCreationError("OpenGLRenderer::CreateTexture glGenTextures/glBindTexture failed");
+
+    if (image)
+    {
+        const int imageWidth = image->GetWidth(0);
+        const int imageHeight = image->GetHeight(0);
+        int width = std::max(imageWidth, 1);
+        int height = std::max(imageHeight, 1);
+        int count = 0;
+        while (width > mMaxTextureSize || height > mMaxTextureSize)
+        {
+            width /= 2;
+            height /= 2;
+            ++count;
+        }
+        const int skip = std::max(skippedLevels, count);
+        if (imageWidth > mMaxTextureSize)
+        {
+            LogInfo("Warning: texture width > graphics card capabilities, shrinking by %i miplevels", skip);
+        }
+        if (imageHeight > mMaxTextureSize)
+        {
+            LogInfo("Warning: texture height > graphics card capabilities, shrinking by %i miplevels", skip);
+        }
+        const int levelCount = image->GetLevelQuantity();
+        if (levelCount == 1)
+        {
+            texture->mMinFilter = Texture::MN_LINEAR;
+        }
+        // Without mipmaps, and when every level would be skipped, one level: the
+        // smallest the image has past the skipped ones.
+        int levels = levelCount - skip;
+        if (texture->mMinFilter == Texture::MN_NEAREST || texture->mMinFilter == Texture::MN_LINEAR || levels < 1)
+        {
+            levels = 1;
+        }
+        const auto format = Lookup(IMAGE_FORMATS, image->GetFormat());
+        if (!format || levelCount == 0)
+        {
+            RendererLog().Error("OpenGLRenderer::CreateTexture: image '%s' has no format or no levels",
+                image->GetName().GetText());
+            levels = 0;
+        }
+        for (int i = 0; i < levels; ++i)
+        {
+            const int source = std::clamp(skip + i, 0, levelCount - 1);
+            const int levelWidth = image->GetWidth(source);
+            const int levelHeight = image->GetHeight(source);
+            if (image->IsCompressed())
+            {
+                // Whole 4 x 4 blocks, whatever the level's sides.
+                glCompressedTexImage2D(GL_TEXTURE_2D, i, static_cast<GLenum>(format->mInternalFormat), levelWidth,
+                    levelHeight, 0, static_cast<GLsizei>(image->GetLevelByteCount(source)), image->GetData(source));
+                LogCreationError("OpenGLRenderer::CreateTexture glCompressedTexImage2D failed");
+                continue;
+            }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            LogCreationError("OpenGLRenderer::CreateTexture glPixelStorei failed");
+            glTexImage2D(GL_TEXTURE_2D, i, format->mInternalFormat, levelWidth, levelHeight, 0, format->mPixelFormat,
+                GL_UNSIGNED_BYTE, image->GetData(source));
+            const GLenum error = glGetError();
+            if (error != GL_NO_ERROR)
+            {
+                RendererLog().Error("OpenGLRenderer::CreateTexture glTexImage2D failed with e=%d. level=%d, "
+                                    "format=%d, widht=%d, height=%d",
+                    static_cast<int>(error), i, format->mInternalFormat, levelWidth, levelHeight);
+            }
+        }
+    }
+    else
+    {
+        const auto internalFormat = Lookup(IMAGE_FORMATS, texture->mTargetFormat);
+        const auto pixelFormat = Lookup(IMAGE_FORMATS, texture->mTargetInternalFormat);
+        if (internalFormat && pixelFormat)
+        {
+            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat->mInternalFormat, texture->mTargetWidth,
+                texture->mTargetHeight, 0, pixelFormat->mPixelFormat, GL_UNSIGNED_BYTE, nullptr);
+        }
+        LogCreationError("OpenGLRenderer::CreateTexture glTexImage2D failed");
+    }
+
+    SetParameter(GL_TEXTURE_WRAP_S, Lookup(WRAP, texture->mWrapS));
+    SetParameter(GL_TEXTURE_WRAP_T, Lookup(WRAP, texture->mWrapT));
+    LogCreationError("OpenGLRenderer::CreateTexture glTexParameteri/GL_TEXTURE_WRAP failed");
+    SetParameter(GL_TEXTURE_MAG_FILTER, Lookup(MAG_FILTER, texture->mMagFilter));
+    SetParameter(GL_TEXTURE_MIN_FILTER, Lookup(MIN_FILTER, texture->mMinFilter));
+    if (mMaxAnisotropy != 0)
+    {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(mMaxAnisotropy));
+    }
+    const ColorRGBA& border = texture->mBorderColor;
+    if (border != ColorRGBA(-1.0f, -1.0f, -1.0f, -1.0f))
+    {
+        const GLfloat color[4] = {border.r, border.g, border.b, border.a};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, color);
+        if (glGetError() != GL_NO_ERROR)
+        {
+            LogError("OpenGLRenderer::CreateTexture glTexParameteri/GL_TEXTURE_BORDER_COLOR failed");
+        }
+    }
+
+    id.Clear();
+    id.Set(sizeof(name), &name);
+    ReapplyColorBufferState();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+
+bool OpenGLRenderer::ReleaseTexture(ResourceId& id, Texture* texture)
+{
+    GLuint name = 0;
+    id.Get(sizeof(name), &name);
+    if (name != 0)
+    {
+        glDeleteTextures(1, &name);
+        name = 0;
+        id.Set(sizeof(name), &name);
+    }
+    return texture && texture->IsRenderTarget() && ReleaseTextureRenderTarget(texture);
+}
+
+void OpenGLRenderer::SetMaxAnisotropy(int value)
+{
+    if (GetExtensionStatus(GLGroup::EXT_texture_filter_anisotropic) == GLExtensionStatus::NotLoaded)
+    {
+        mMaxAnisotropy = 0;
+        return;
+    }
+    GLfloat largest = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+    mMaxAnisotropy = std::min(value, static_cast<int>(largest));
+}
+
+// ---- texture units ----------------------------------------------------------------
+
+void OpenGLRenderer::SetActiveTextureUnit(int unit)
+{
+    const GLenum texture = GL_TEXTURE0 + static_cast<GLenum>(unit);
+    if (glClientActiveTexture)
+    {
+        glClientActiveTexture(texture);
+    }
+    else if (glClientActiveTextureARB)
+    {
+        glClientActiveTextureARB(texture);
+    }
+    if (glActiveTexture)
+    {
+        glActiveTexture(texture);
+    }
+    else if (glActiveTextureARB)
+    {
+        glActiveTextureARB(texture);
+    }
+}
+
+void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture)
+{
+    if (const auto hint = Lookup(CORRECTION_HINT, texture->mCorrectionHint))
+    {
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, *hint);
+    }
+    const ColorRGBA& blend = texture->mBlendColor;
+    const GLfloat blendColor[4] = {blend.r, blend.g, blend.b, blend.a};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, blendColor);
+    if (mLodBiasSupported)
+    {
+        glGetError();
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, texture->mLodBias);
+        if (glGetError() != GL_NO_ERROR)
+        {
+            mLodBiasSupported = false;
+            LogError("OpenGLRenderer: card does not support GL_TEXTURE_LOD_BIAS");
+        }
+    }
+
+    // Only the mode a driver cannot do falls back to replace.
+    if (texture->mApplyMode == Texture::AM_COMBINE
+        && (!IsExtensionComplete(GLGroup::VERSION_1_3) || !mCombineSupported))
+    {
+        texture->mApplyMode = Texture::AM_REPLACE;
+    }
+    if (texture->mApplyMode == Texture::AM_ADD && !IsExtensionComplete(GLGroup::ARB_texture_env_add))
+    {
+        texture->mApplyMode = Texture::AM_REPLACE;
+    }
+    if (texture->mApplyMode != Texture::AM_COMBINE)
+    {
+        if (const auto mode = Lookup(APPLY_MODE, texture->mApplyMode))
+        {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(*mode));
+        }
+        return;
+    }
+
+    texture->mCombineOpAlpha[2] = std::max(texture->mCombineOpAlpha[2], 2);
+    glGetError();
+    const auto set = [this](GLenum name, std::optional<GLenum> value) {
+        // A code outside its table counts as a failed set-up.
+        if (value)
+        {
+            glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(*value));
+        }
+        if (!value || glGetError() != GL_NO_ERROR)
+        {
+            mCombineSupported = false;
+        }
+    };
+    set(GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    set(GL_COMBINE_RGB, Lookup(COMBINE_FUNCTION, texture->mCombineFuncRGB));
+    set(GL_COMBINE_ALPHA, Lookup(COMBINE_FUNCTION, texture->mCombineFuncAlpha));
+    static constexpr GLenum SOURCE_RGB[] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
+    static constexpr GLenum SOURCE_ALPHA[] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
+    static constexpr GLenum OPERAND_RGB[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+    static constexpr GLenum OPERAND_ALPHA[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+    for (int i = 0; i < 3; ++i)
+    {
+        set(SOURCE_RGB[i], Lookup(COMBINE_SOURCE, texture->mCombineSrcRGB[i]));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        set(SOURCE_ALPHA[i], Lookup(COMBINE_SOURCE, texture->mCombineSrcAlpha[i]));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        set(OPERAND_RGB[i], Lookup(COMBINE_OPERAND, texture->mCombineOpRGB[i]));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        set(OPERAND_ALPHA[i], Lookup(COMBINE_OPERAND, texture->mCombineOpAlpha[i]));
+    }
+    const auto scale = [this](GLenum name, int code) {
+        const auto value = Lookup(COMBINE_SCALE, code);
+        if (value)
+        {
+            glTexEnvf(GL_TEXTURE_ENV, name, *value);
+        }
+        if (!value || glGetError() != GL_NO_ERROR)
+        {
+            mCombineSupported = false;
+        }
+    };
+    scale(GL_RGB_SCALE, texture->mCombineScaleRGB);
+    scale(GL_ALPHA_SCALE, texture->mCombineScaleAlpha);
+    if (!mCombineSupported)
+    {
+        LogError("OpenGLRenderer: Error on setting up combine mode, falling back");
+        // The unit does what the texture now asks for: replace.
+        texture->mApplyMode = Texture::AM_REPLACE;
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
+}
+
+void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
+{
+    SetActiveTextureUnit(unit);
+    const int count = effect->mTextures.GetQuantity();
+    if (count == 0)
+    {
+        return;
+    }
+    Texture* texture = effect->mTextures[std::clamp(index, 0, count - 1)].Get();
+    if (!texture)
+    {
+        return;
+    }
+    if (index >= 0 && index < effect->mUVs.GetQuantity() && effect->mUVs[index])
+    {
+        EnableUVs(effect->mUVs[index].Get());
+    }
+    glEnable(GL_TEXTURE_2D);
+    if (const GLuint name = GetTextureName(mTextures, texture))
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    ApplyTextureEnvironment(texture);
+    glGetError();
+}
+
+void OpenGLRenderer::DisableTexture(int unit, int index, Effect* effect)
+{
+    SetActiveTextureUnit(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    SetActiveTextureUnit(unit);
+    if (effect && index >= 0 && index < effect->mUVs.GetQuantity() && effect->mUVs[index])
+    {
+        DisableUVs(effect->mUVs[index].Get());
+    }
+}
+
+void OpenGLRenderer::DisableLockableTexture(int unit, int, LockableEffect*)
+{
+    SetActiveTextureUnit(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    SetActiveTextureUnit(unit);
+}
+
+// ---- coordinate generation ------------------------------------------------------
+
+void OpenGLRenderer::PushTextureMatrix()
+{
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    ++mTextureMatrixDepth;
+    glLoadIdentity();
+}
+
+void OpenGLRenderer::RestoreTextureMatrix(int unit)
+{
+    SetActiveTextureUnit(unit);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    --mTextureMatrixDepth;
+}
+
+void OpenGLRenderer::SetupTexGen(int unit, int index, Effect* effect)
+{
+    if (!effect || index < 0 || index >= effect->mTextures.GetQuantity() || !effect->mTextures[index])
+    {
+        return;
+    }
+    SetActiveTextureUnit(unit);
+    static constexpr GLfloat PLANE_X[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    static constexpr GLfloat PLANE_Y[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    static constexpr GLfloat PLANE_Z[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    static constexpr GLfloat PLANE_W[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    switch (effect->mTextures[index]->mTexGenMode)
+    {
+    case 0:
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        break;
+    case 1:
+        SetGeneration(GL_S, GL_SPHERE_MAP, 0, nullptr);
+        SetGeneration(GL_T, GL_SPHERE_MAP, 0, nullptr);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}, true);
+        break;
+    case 2:
+        // A projector at the origin looking down z with the default parallel
+        // camera's frustum; the projected-texture effect brings its own.
+        SetGeneration(GL_S, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_X);
+        SetGeneration(GL_T, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_Y);
+        SetGeneration(GL_R, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_Z);
+        SetGeneration(GL_Q, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_W);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, true);
+        PushTextureMatrix();
+        glTranslatef(0.5f, 0.5f, 0.0f);
+        glScalef(0.5f, 0.5f, 1.0f);
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 2.0);
+        // The look from the origin towards +z with y up.
+        glScalef(-1.0f, 1.0f, -1.0f);
+        break;
+    case 3:
+    {
+        // The alpha-spot effect brings its scale; without it the scale is 1.
+        SetGeneration(GL_S, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_X);
+        SetGeneration(GL_T, GL_EYE_LINEAR, GL_EYE_PLANE, PLANE_Z);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}, true);
+        PushTextureMatrix();
+        glTranslatef(0.5f, 0.5f, 0.0f);
+        const Camera* camera = GetCamera();
+        const Vector3f eye = camera ? camera->GetWorldLocation() : Vector3f(0.0f, 0.0f, 0.0f);
+        glTranslatef(-eye.x, -eye.z, 0.0f);
+        break;
+    }
+    case 5:
+        SetGeneration(GL_S, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_X);
+        SetGeneration(GL_T, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_Z);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}, true);
+        PushTextureMatrix();
+        glScalef(0.3f, 0.3f, 0.3f);
+        break;
+    default:
+        break;
+    }
+}
+
+void OpenGLRenderer::DisableTexGen(int unit, int mode)
+{
+    if (mode == -1)
+    {
+        mode = mTexGenModes[unit];
+        mTexGenModes[unit] = 0;
+    }
+    SetActiveTextureUnit(unit);
+    switch (mode)
+    {
+    case 1:
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}, false);
+        break;
+    case 2:
+        RestoreTextureMatrix(unit);
+        glMatrixMode(GL_MODELVIEW);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        break;
+    case 3:
+    case 5:
+        RestoreTextureMatrix(unit);
+        glMatrixMode(GL_MODELVIEW);
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T}, false);
+        break;
+    case 4:
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        break;
+    default:
+        break;
+    }
+}
+
+}

@@ -1,0 +1,152 @@
+#include "renderer/opengl/WglRenderer.h"
+
+#include "foundation/services/LogChannel.h"
+#include "platform/Display.h"
+#include "renderer/opengl/GLExtensions.h"
+#include "renderer/opengl/GLImports.h"
+
+namespace Wm3
+{
+
+WglRenderer::WglRenderer(Platform::WindowHandle window, const FrameBufferSettings& settings, int width, int height,
+    TextureManagerImpl* textureManager, int pixelFormat)
+    : OpenGLRenderer(settings, width, height, textureManager), mWindow(window), mWindowedWidth(width),
+      mWindowedHeight(height)
+{
+    mDevice = Platform::GetGLDevice(window);
+    Platform::PixelFormatDescriptor descriptor = DescribeSettings(settings);
+    const bool chosen = pixelFormat == 0;
+    int format = pixelFormat;
+    if (chosen)
+    {
+        format = Platform::ChoosePixelFormat(mDevice, descriptor);
+        if (format == 0)
+        {
+            LogError("OGL: no valid pixelformat found");
+            return;
+        }
+    }
+    Platform::DescribePixelFormat(mDevice, format, descriptor);
+    if (descriptor.mFlags & Platform::PFD_GENERIC_FORMAT)
+    {
+        LogError("PixelFormat is not hardware accelerated");
+        return;
+    }
+    if (!Platform::SetPixelFormat(mDevice, format))
+    {
+        LogError("PixelFormat could not be set");
+        return;
+    }
+    mContext = Platform::CreateGLContext(mDevice);
+    if (mContext == 0)
+    {
+        LogError("wglCreateContext failed.");
+        return;
+    }
+    if (!Platform::MakeGLContextCurrent(mDevice, mContext))
+    {
+        LogError("wglMakeCurrent failed");
+        return;
+    }
+    if (chosen)
+    {
+        LoadGLExtensions();
+        LoadWGLExtensions();
+    }
+    if (wglSwapIntervalEXT)
+    {
+        wglSwapIntervalEXT(0);
+    }
+    AddBuiltInFont();
+    InitializeState();
+    mInitialized = true;
+}
+
+WglRenderer::~WglRenderer()
+{
+    if (mContext)
+    {
+        DeleteTextureManager();
+        for (int i = 0; i < mFonts.GetQuantity(); ++i)
+        {
+            glDeleteLists(mFonts[i].mFirstList, mFonts[i].mGlyphCount);
+        }
+        Platform::DeleteGLContext(mContext);
+        mContext = 0;
+    }
+    if (mDevice)
+    {
+        Platform::ReleaseGLDevice(mDevice);
+        mDevice = 0;
+    }
+}
+
+Platform::PixelFormatDescriptor WglRenderer::DescribeSettings(const FrameBufferSettings& settings)
+{
+    Platform::PixelFormatDescriptor descriptor;
+    descriptor.mFlags = Platform::PFD_DRAW_TO_WINDOW | Platform::PFD_SUPPORT_OPENGL
+        | Platform::PFD_GENERIC_ACCELERATED;
+    if (settings.mBuffering == 1)
+    {
+        descriptor.mFlags |= Platform::PFD_DOUBLEBUFFER;
+    }
+    descriptor.mPixelType = Platform::PFD_TYPE_RGBA;
+    descriptor.mColorBits = settings.mColorFormat == 1 ? 16 : 32;
+    switch (settings.mDepthFormat)
+    {
+    case 0:
+        descriptor.mDepthBits = 0;
+        break;
+    case 2:
+        descriptor.mDepthBits = 24;
+        break;
+    case 3:
+        descriptor.mDepthBits = 32;
+        break;
+    default:
+        descriptor.mDepthBits = 16;
+        break;
+    }
+    descriptor.mStencilBits = settings.mStencilFormat == 1 ? 8 : 0;
+    return descriptor;
+}
+
+bool WglRenderer::ToggleFullscreen()
+{
+    mFullscreen = !mFullscreen;
+    if (glFinish)
+    {
+        glFinish();
+    }
+    int width = mWindowedWidth;
+    int height = mWindowedHeight;
+    if (mFullscreen)
+    {
+        mWindowedWidth = mWidth;
+        mWindowedHeight = mHeight;
+        if (!Platform::GetDesktopSize(width, height))
+        {
+            width = mWidth;
+            height = mHeight;
+        }
+    }
+    // Our windows are sized by their client area, so no frame is added.
+    const bool moved = Platform::MoveWindow(mWindow, 0, 0, width, height);
+    if (moved)
+    {
+        Resize(width, height);
+    }
+    return moved;
+}
+
+void WglRenderer::DisplayBackBuffer()
+{
+    Platform::SwapGLBuffers(mDevice);
+}
+
+int WglRenderer::LoadFont(const char*, int, bool, bool)
+{
+    return mContext ? AddBuiltInFont() : -1;
+}
+
+}

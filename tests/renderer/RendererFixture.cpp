@@ -1,0 +1,38 @@
+#include "RendererFixture.h"
+
+#include "platform/Display.h"
+#include "imaging/texturing/TextureManagerImpl.h"
+#include "renderer/opengl/GLImports.h"
+#include "support/SoftwareGL.h"
+
+void RendererFixture::SetUp()
+{
+    TestSupport::UseSoftwareGL();
+    Platform::CloseDisplay();
+    Platform::RegisterWindowClass("RendererFixture", &Platform::DefaultWindowProcedure);
+    mWindow = Platform::CreateWindow("RendererFixture", "renderer", Platform::WindowStyle::Framed, WIDTH, HEIGHT);
+    mRenderer = std::make_unique<Wm3::WglRenderer>(mWindow, Wm3::FrameBufferSettings(), WIDTH, HEIGHT,
+        new Wm3::TextureManagerImpl(0, true), 0);
+}
+
+void RendererFixture::TearDown()
+{
+    mRenderer.reset();
+    Platform::DestroyWindow(mWindow);
+}
+
+std::vector<unsigned char> RendererFixture::ReadFrame()
+{
+    std::vector<unsigned char> frame(WIDTH * HEIGHT * 3);
+    Wm3::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    mRenderer->ReadPixels(frame.data(), 0, 0, WIDTH, HEIGHT);
+    return frame;
+}
+
+std::vector<unsigned char> RendererFixture::PixelAt(int x, int y)
+{
+    std::vector<unsigned char> pixel(3);
+    Wm3::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    mRenderer->ReadPixels(pixel.data(), x, y, 1, 1);
+    return pixel;
+}

@@ -1,0 +1,242 @@
+#include "renderer/opengl/WglSystem.h"
+
+#include "foundation/core/NameValueList.h"
+#include "foundation/core/String.h"
+#include "foundation/services/Application.h"
+#include "foundation/services/CommandLine.h"
+#include "foundation/services/FrameHook.h"
+#include "foundation/services/TextTable.h"
+#include "platform/Display.h"
+#include "platform/HeadlessInput.h"
+#include "platform/Window.h"
+#include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/WglRenderer.h"
+#include "support/LogCapture.h"
+#include "support/SoftwareGL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Counts the loop's calls and quits after a number of frames, checking that each
+// frame has the renderer's context to draw with.
+class FrameApplication : public Wm3::Application
+{
+public:
+    double GetTime() override { return mTime; }
+    void HandleEvent(Wm3::Event*) override {}
+    const Wm3::NameValueList& GetSettings() override { return mSettings; }
+    void SetIncludedFileName(const Wm3::String&) override {}
+    Wm3::ImageLoader* CreateImageLoader(Wm3::FileLocator*, Wm3::ImageDefinition*, int, int, bool) override
+    {
+        return nullptr;
+    }
+    void FilterText(std::u16string&) override {}
+    bool UseImageLoader() const override { return false; }
+    bool GetCursorFreezeFlag() const override { return false; }
+    bool GetCursorRefreshFlag() const override { return false; }
+    TiXmlElement* GetOptionsElement() override { return nullptr; }
+
+    bool Start(int argument) override
+    {
+        mStartArgument = argument;
+        return mStarts;
+    }
+    void Update(double seconds) override
+    {
+        EXPECT_GE(seconds, 0.0);
+        ++mUpdates;
+        mTime += 0.01;
+        Wm3::Renderer* renderer = Wm3::System::GetSingleton()->GetRenderer();
+        renderer->SetBackgroundColor(Wm3::ColorRGB(0.0f, 1.0f, 0.0f));
+        renderer->ClearBuffers();
+        unsigned char pixel[3] = {};
+        renderer->ReadPixels(pixel, 0, 0, 1, 1);
+        mGreenFrames += pixel[1] == 255 ? 1 : 0;
+        renderer->DisplayBackBuffer();
+        if (mUpdates == mQuitAfter)
+        {
+            // Messages queued behind the quit are never taken.
+            Wm3::System::GetSingleton()->Quit();
+            Platform::PostMessage(0, Platform::WM_PAINT, 0, 0);
+        }
+    }
+
+    bool mStarts = true;
+    int mStartArgument = -1;
+    int mUpdates = 0;
+    int mGreenFrames = 0;
+    int mQuitAfter = 3;
+    double mTime = 0.0;
+
+private:
+    Wm3::NameValueList mSettings;
+};
+
+class CountingHook : public Wm3::FrameHook
+{
+public:
+    void Tick() override { ++mTicks; }
+    int mTicks = 0;
+};
+
+int DrainMessages()
+{
+    int count = 0;
+    Platform::Message message;
+    while (Platform::PeekMessage(message))
+    {
+        ++count;
+    }
+    return count;
+}
+
+std::string MaskExtensionLine(std::string report)
+{
+    // The extension string is the last line; it differs between Mesa releases.
+    const std::size_t last = report.rfind('\n', report.size() - 2);
+    return report.substr(0, last + 1) + "<extensions>\n";
+}
+
+class WglSystemTest : public testing::Test
+{
+protected:
+    WglSystemTest() : mCommandLine("prog -installation AAECAwQFBgcICQoLDA0ODw== -game g")
+    {
+        TestSupport::UseSoftwareGL();
+        Platform::CloseDisplay();
+        Platform::HeadlessInput::Reset();
+        DrainMessages();
+    }
+
+    ~WglSystemTest() override { DrainMessages(); }
+
+    void Initialize(const Wm3::FrameBufferSettings& settings = Wm3::FrameBufferSettings())
+    {
+        auto* texts = new Wm3::TextTable;
+        texts->AddTable().Insert(Wm3::String("windowtitle"), u"Game");
+        texts->AddTable().Insert(Wm3::String("systeminsufficient"), u"Your system cannot run the game.");
+        ASSERT_TRUE(mSystem.Initialize(nullptr, &mCommandLine, texts, &mHook, &mApplication));
+        mSystem.SetDisplayMode(Wm3::DisplayMode{64, 48, false, 32, 60, 0.0f}, settings);
+    }
+
+    Wm3::CommandLine mCommandLine;
+    FrameApplication mApplication;
+    CountingHook mHook;
+    Wm3::WglSystem mSystem;
+};
+
+}
+
+TEST(WglSystemLifetime, ASystemThatNeverRanHasNoRenderer)
+{
+    Wm3::WglSystem system;
+    EXPECT_EQ(system.GetRenderer(), nullptr);
+    EXPECT_EQ(system.GetWindow(), 0u);
+}
+
+TEST_F(WglSystemTest, RunsTheApplicationsFramesUntilItQuits)
+{
+    Initialize();
+    TestSupport::LogCapture log;
+    const int result = mSystem.Run(7);
+    auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
+    if (!renderer || !renderer->IsInitialized())
+    {
+        GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(mApplication.mStartArgument, 7);
+    EXPECT_EQ(mApplication.mUpdates, 3);
+    EXPECT_EQ(mApplication.mGreenFrames, 3);
+    EXPECT_EQ(mHook.mTicks, 3);
+    EXPECT_TRUE(Platform::IsWindowVisible(mSystem.GetWindow()));
+    // The loop left the message behind the quit in the queue.
+    EXPECT_EQ(DrainMessages(), 1);
+    EXPECT_EQ(mSystem.GetInputManager(), nullptr);
+    const auto messages = log.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+        [](const std::string& line) { return line.rfind("|CheckConfiguration successfully, System configuration ok\n", 0) == 0; }));
+}
+
+TEST_F(WglSystemTest, AnApplicationThatDoesNotStartSeesNoFrame)
+{
+    Initialize();
+    mApplication.mStarts = false;
+    EXPECT_EQ(mSystem.Run(0), 0);
+    EXPECT_EQ(mApplication.mUpdates, 0);
+    EXPECT_EQ(mHook.mTicks, 0);
+}
+
+TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
+{
+    Initialize();
+    mApplication.mStarts = false;
+    mSystem.Run(0);
+    auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
+    if (!renderer || !renderer->IsInitialized())
+    {
+        GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
+    }
+    GLint units = 0;
+    GLint maxSize = 0;
+    Wm3::glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    Wm3::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    Wm3::String report;
+    ASSERT_TRUE(mSystem.CheckConfiguration(report));
+    const std::string expected = "System configuration ok\n"
+                                 "stencil buffer bits: 8\n"
+                                 "depth buffer bits: 24\n"
+                                 "color channel[8] bits: 8\n"
+                                 "color channel[8] bits: 8\n"
+                                 "color channel[8] bits: 8\n"
+                                 "alpha channel bits: 8\n"
+                                 "no accumulation buffer available\n"
+                                 "no accumulation buffer available\n"
+                                 "no accumulation buffer available\n"
+                                 "texture units: "
+        + std::to_string(units) + "\nmax texture size: " + std::to_string(maxSize)
+        + "\n"
+          "passed texture format test\n"
+          "Advanced rendering features supported by driver \n"
+          "OpenGL Version found: 2.0\n"
+          "<extensions>\n";
+    EXPECT_EQ(MaskExtensionLine(report.GetText()), expected);
+    EXPECT_NE(std::string(report.GetText()).find(" GL_ARB_multitexture "), std::string::npos);
+}
+
+TEST_F(WglSystemTest, AFailedCheckTellsTheUserAndTearsDown)
+{
+    // No stencil buffer asked for: the check finds none.
+    Wm3::FrameBufferSettings settings;
+    settings.mStencilFormat = 0;
+    Initialize(settings);
+    TestSupport::LogCapture log;
+    const int result = mSystem.Run(0);
+    const auto messages = log.Messages();
+    const auto failed = std::find_if(messages.begin(), messages.end(),
+        [](const std::string& line) { return line.rfind("|CheckConfiguration failed, ", 0) == 0; });
+    if (failed == messages.end()
+        && std::find(messages.begin(), messages.end(), "|OGL: no valid pixelformat found") != messages.end())
+    {
+        GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
+    }
+    ASSERT_NE(failed, messages.end());
+    EXPECT_EQ(failed->rfind("|CheckConfiguration failed, System configuration insufficient!\n"
+                            "no stencil buffer available\n\n",
+                  0),
+        0u)
+        << *failed;
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(mSystem.GetRenderer(), nullptr);
+    EXPECT_EQ(mSystem.GetWindow(), 0u);
+    EXPECT_EQ(mSystem.GetInputManager(), nullptr);
+    EXPECT_EQ(mApplication.mUpdates, 0);
+    // The window is gone, not merely hidden, and its end does not quit.
+    EXPECT_EQ(DrainMessages(), 0);
+}
