@@ -2,11 +2,13 @@
 
 #include "foundation/services/LogChannel.h"
 #include "updater/app/GameStart.h"
+#include "updater/app/ServerUpdateClient.h"
 #include "updater/app/UpdateClient.h"
 #include "updater/app/UpdaterTexts.h"
 #include "updater/app/UpdaterWindow.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/server/UpdateServerClient.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <chrono>
@@ -159,10 +161,35 @@ void UpdaterApp::Exit()
     OnLeave();
 }
 
-std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String&, const Wm3::String&,
-    const Wm3::String&)
+std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& host,
+    const Wm3::String& programPath, const Wm3::String& versionFilePath)
 {
-    return nullptr;
+    UpdateServerOptions options;
+    options.mGame = mGame;
+    options.mPlatform = mPlatformName;
+    options.mEdition = mEdition;
+    for (const std::string& module : mModules)
+    {
+        options.mModules.push_back(module.c_str());
+    }
+    options.mTest = mTest;
+    if (mLocal)
+    {
+        options.mLocalFile = mLocalSource;
+    }
+    options.mNoHash = mSkipHashing;
+    options.mInstallation = mInstallationId;
+    const UpdaterTexts& table = UpdaterTexts::GetInstance();
+    const Wm3::String& language = table.GetCurrentLanguage();
+    UpdateServerTexts texts;
+    texts.mNoConnection = table.Get("no connection", language);
+    texts.mFailDownUpdater = table.Get("fail down updater", language);
+    texts.mFailFileUpdate = table.Get("fail file update", language);
+    texts.mNoData = table.Get("no data", language);
+    texts.mWrongPaketHash = table.Get("wrong paket hash", language);
+    texts.mCorruptInstallation = table.Get("corrupt installation", language);
+    return std::make_unique<ServerUpdateClient>(
+        std::make_unique<UpdateServerClient>(host, programPath, versionFilePath, options, texts));
 }
 
 }

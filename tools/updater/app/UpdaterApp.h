@@ -125,7 +125,7 @@ public:
 
 protected:
     // The client of the update server for the host, the program and the first
-    // version file; null when none can be made.
+    // version file, with the application's settings and texts.
     virtual std::unique_ptr<UpdateClient> CreateUpdateClient(const Wm3::String& host, const Wm3::String& programPath,
         const Wm3::String& versionFilePath);
     void SetStatus(int status) { mStatus = status; }
