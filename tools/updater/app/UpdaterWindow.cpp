@@ -79,12 +79,20 @@ void UpdaterWindow::WaitClosed()
 
 void UpdaterWindow::SetTitleText(std::u16string_view text)
 {
-    PrintLine(text);
+    if (text != mTitleText)
+    {
+        mTitleText = text;
+        PrintLine(text);
+    }
 }
 
 void UpdaterWindow::SetStatusText(std::u16string_view text)
 {
-    PrintLine(text);
+    if (text != mStatusText)
+    {
+        mStatusText = text;
+        PrintLine(text);
+    }
 }
 
 void UpdaterWindow::SetProgress(float fraction)

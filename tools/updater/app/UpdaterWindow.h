@@ -13,7 +13,7 @@ class Watchdog;
 class UpdateClient;
 
 // The updater's progress window as a console: titles and status texts go to
-// standard output as lines, the progress to a bar on standard error when that is a
+// standard output as lines (a text is written again only once it changed), the progress to a bar on standard error when that is a
 // terminal (nothing when it is not), message boxes to standard error, and a
 // question is answered from the terminal, or "cancel" without one. The application
 // reaches the user only through this object; one global pointer names it.
@@ -74,6 +74,9 @@ private:
     float mProgress = 0.0f;
     UpdateClient* mClient = nullptr;
     std::u16string mWindowTitle = ProductName;
+    // The texts written last.
+    std::u16string mTitleText;
+    std::u16string mStatusText;
     bool mClosed = false;
     int mResultCode = 0;
     bool mInitialised = false;
