@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -296,18 +297,36 @@ TEST_F(UpdaterProgramTest, AFullDiskLosesNothingAndSaysSo)
     // r2 replaces a file that the disk can hold once but not twice.
     mR1["big.dat"] = Noise(400000, 3);
     mR2["big.dat"] = Noise(400000, 4);
-    std::filesystem::create_directories(mInstallation);
     const std::string mount = "mount -t tmpfs -o size=700k tmpfs '" + mInstallation.string() + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0)
-    {
-        GTEST_SKIP() << "no small file system can be mounted here";
-    }
+    const bool mounted = std::system(mount.c_str()) == 0;
     struct Unmount
     {
         std::filesystem::path mPath;
-        ~Unmount() { static_cast<void>(std::system(("umount '" + mPath.string() + "'").c_str())); }
-    } unmount{mInstallation};
+        bool mMounted;
+        ~Unmount()
+        {
+            std::error_code ignored;
+            std::filesystem::permissions(mPath / "data", std::filesystem::perms::owner_all,
+                std::filesystem::perm_options::add, ignored);
+            if (mMounted)
+            {
+                static_cast<void>(std::system(("umount '" + mPath.string() + "'").c_str()));
+            }
+        }
+    } unmount{mInstallation, mounted};
     Prepare();
+    if (!mounted)
+    {
+        // Where no small file system can be mounted, a folder that refuses writes.
+        std::filesystem::permissions(mInstallation / "data", std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::remove);
+        std::FILE* probe = std::fopen((mInstallation / "data/probe").c_str(), "w");
+        if (probe)
+        {
+            std::fclose(probe);
+            GTEST_SKIP() << "neither a small file system nor an unwritable folder can be had here";
+        }
+    }
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0);
     EXPECT_NE(outcome.mOutput.find("The file could not be updated."), std::string::npos) << outcome.mOutput;
