@@ -89,36 +89,28 @@ public:
     virtual bool AcquireSingleInstance() = 0;
     virtual void ReleaseSingleInstance() = 0;
 
-    // ---- settings read by the window, the client and the crash report ----
+    // ---- the settings of the run ----
     const Wm3::String& GetGame() const { return mGame; }
     const Wm3::String& GetEdition() const { return mEdition; }
-    const Wm3::String& GetPlatformName() const { return mPlatformName; }
     const Wm3::String& GetLanguage() const { return mLanguage; }
-    const std::set<std::string>& GetModules() const { return mModules; }
     const Wm3::String& GetInstallationId() const { return mInstallationId; }
     const Wm3::String& GetLocalSource() const { return mLocalSource; }
     bool IsLocal() const { return mLocal; }
-    bool IsTest() const { return mTest; }
     bool SkipsHashing() const { return mSkipHashing; }
     bool IsRestricted() const { return mRestricted; }
     bool IsHidden() const { return mHidden; }
     bool WaitsForProcesses() const { return mWaitForProcesses; }
     bool IsOnline() const { return mOnline; }
-    bool HasContentUpdate() const { return mContentUpdate; }
-    const Wm3::String& GetContentPath() const { return mContentPath; }
     const Wm3::String& GetProgramPath() const { return mProgramPath; }
     const Wm3::String& GetProgramToExecute() const { return mProgramToExecute; }
-    const Wm3::String& GetGameLogFile() const { return mGameLogFile; }
     const Wm3::String& GetErrorReportUrl() const { return mErrorReportUrl; }
     const Wm3::String& GetProductTitle() const { return mProductTitle; }
-    const Wm3::String& GetConfigFileName() const { return mConfigFileName; }
     const Wm3::String& GetVersionFilePath() const { return mVersionFilePath; }
     bool IsLegacyConfiguration() const { return mLegacyConfiguration; }
     // The merged options; null before Configure.
     Wm3::CommandLine* GetCommandLine() const { return mCommandLine.get(); }
     const std::string& GetProgramToStart() const { return mProgramToStart; }
     const std::string& GetStartArguments() const { return mStartArguments; }
-    const std::u16string& GetWindowText(WindowText text) const { return mWindowTexts[text]; }
     int GetStatus() const { return mStatus; }
     UpdaterWindow* GetWindow() const { return mWindow.get(); }
     UpdateClient* GetUpdateClient() const { return mUpdateClient.get(); }

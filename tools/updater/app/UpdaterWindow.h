@@ -60,7 +60,6 @@ public:
     const Wm3::String& GetLanguage() const { return mLanguage; }
     bool IsInitialised() const { return mInitialised; }
     bool HasButton() const { return mWithButton; }
-    bool ConfirmsSkip() const { return mConfirmSkip; }
     static bool IsVisible();
 
 private:
