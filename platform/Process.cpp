@@ -141,7 +141,7 @@ int ReadAvailable(int descriptor, std::string& bytes)
     }
 }
 
-int WriteAll(int descriptor, const std::string& bytes)
+int WritePipe(int descriptor, const std::string& bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size())

@@ -48,7 +48,7 @@ int StartPipedProcess(const std::vector<std::string>& arguments, PipedProcess& p
 int ReadAvailable(int descriptor, std::string& bytes);
 // Writes every byte, waiting at most a second for room while the reader is slow.
 // 0, or the error number (EPIPE when the reader is gone, ETIMEDOUT).
-int WriteAll(int descriptor, const std::string& bytes);
+int WritePipe(int descriptor, const std::string& bytes);
 // Closes one end; -1 is ignored.
 void ClosePipe(int descriptor);
 

@@ -86,7 +86,7 @@ TEST(ProcessTest, PipedProcessesTalkThroughTheirStandardStreamsAndInheritNothing
     Platform::PipedProcess process;
     const char* script = "read line; echo \"got $line\"; echo err >&2; ls /proc/self/fd | wc -l; exit 4";
     ASSERT_EQ(Platform::StartPipedProcess({"sh", "-c", script}, process), 0);
-    ASSERT_EQ(Platform::WriteAll(process.mInput, "hello\n"), 0);
+    ASSERT_EQ(Platform::WritePipe(process.mInput, "hello\n"), 0);
     std::string output;
     int result = 0;
     for (int i = 0; i < 500 && (result = Platform::ReadAvailable(process.mOutput, output)) == 0; ++i)
@@ -98,7 +98,7 @@ TEST(ProcessTest, PipedProcessesTalkThroughTheirStandardStreamsAndInheritNothing
     EXPECT_EQ(output, "got hello\nerr\n4\n");
     EXPECT_EQ(WaitForExit(process.mProcessId), 4);
     // The reader is gone: the write fails instead of ending this process.
-    EXPECT_EQ(Platform::WriteAll(process.mInput, "more\n"), EPIPE);
+    EXPECT_EQ(Platform::WritePipe(process.mInput, "more\n"), EPIPE);
     Platform::ClosePipe(process.mInput);
     Platform::ClosePipe(process.mOutput);
     close(stray[0]);

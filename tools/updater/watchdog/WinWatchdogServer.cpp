@@ -232,7 +232,7 @@ int WinWatchdogServer::SendRequest(const Wm3::String& processName, const Wm3::St
         line += std::string(";") + joined.GetText();
     }
     line += '\n';
-    if (target->mInput < 0 || Platform::WriteAll(target->mInput, line) != 0)
+    if (target->mInput < 0 || Platform::WritePipe(target->mInput, line) != 0)
     {
         Wm3::LogError("could not send request!");
         return -1;
@@ -388,7 +388,7 @@ void WinWatchdogServer::HandleLine(WatchdogProcess& process, const std::string& 
             answer += std::string(";") + joined.GetText();
         }
         answer += '\n';
-        if (process.mInput < 0 || Platform::WriteAll(process.mInput, answer) != 0)
+        if (process.mInput < 0 || Platform::WritePipe(process.mInput, answer) != 0)
         {
             Wm3::LogError("could not write response!");
         }
