@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
+#include <strings.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -9,6 +11,35 @@ void ShowMessageBox(WindowHandle, const std::string& caption, const std::string&
 {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
+}
+
+bool AskOkCancel(WindowHandle, const std::string& caption, const std::string& text)
+{
+    if (!isatty(STDIN_FILENO) || !IsStandardErrorTerminal())
+    {
+        return false;
+    }
+    std::fprintf(stderr, "%s: %s [y/N] ", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    char answer[16] = {};
+    if (!std::fgets(answer, sizeof answer, stdin))
+    {
+        return false;
+    }
+    for (char* end = answer; *end; ++end)
+    {
+        if (*end == '\n' || *end == '\r')
+        {
+            *end = 0;
+            break;
+        }
+    }
+    return strcasecmp(answer, "y") == 0 || strcasecmp(answer, "yes") == 0;
+}
+
+bool IsStandardErrorTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -54,6 +56,126 @@ int StartProcess(const std::vector<std::string>& arguments, int& processId)
     }
     processId = static_cast<int>(child);
     return 0;
+}
+
+int StartPipedProcess(const std::vector<std::string>& arguments, PipedProcess& process)
+{
+    if (arguments.empty() || arguments[0].empty())
+    {
+        return ENOENT;
+    }
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (pipe2(input, O_CLOEXEC) != 0)
+    {
+        return errno;
+    }
+    if (pipe2(output, O_CLOEXEC) != 0)
+    {
+        const int error = errno;
+        ClosePipe(input[0]);
+        ClosePipe(input[1]);
+        return error;
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+    {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = 0;
+    int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ClosePipe(input[0]);
+    ClosePipe(output[1]);
+    for (int end : {input[1], output[0]})
+    {
+        if (error == 0 && fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK) != 0)
+        {
+            error = errno;
+        }
+    }
+    if (error != 0)
+    {
+        ClosePipe(input[1]);
+        ClosePipe(output[0]);
+        if (child > 0)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        return error;
+    }
+    process.mProcessId = static_cast<int>(child);
+    process.mInput = input[1];
+    process.mOutput = output[0];
+    return 0;
+}
+
+int ReadAvailable(int descriptor, std::string& bytes)
+{
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got > 0)
+        {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0)
+        {
+            return -1;
+        }
+        if (errno == EINTR)
+        {
+            continue;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+    }
+}
+
+int WritePipe(int descriptor, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size())
+    {
+        pollfd room = {descriptor, POLLOUT, 0};
+        const int ready = poll(&room, 1, 1000);
+        if (ready < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (ready <= 0)
+        {
+            return ready == 0 ? ETIMEDOUT : errno;
+        }
+        const ssize_t put = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (put < 0)
+        {
+            if (errno == EINTR || errno == EAGAIN)
+            {
+                continue;
+            }
+            return errno;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+void ClosePipe(int descriptor)
+{
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+    }
 }
 
 int KillProcess(int processId, int exitCode)

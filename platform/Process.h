@@ -23,6 +23,35 @@ int KillProcess(int processId, int exitCode);
 // gone once it has been reported), ECHILD when it is not a child of this process.
 int QueryProcess(int processId, bool& running, int& exitCode);
 
+// A process started with its standard input on one pipe of ours and its standard
+// output and standard error on another. The ends kept here are close-on-exec, so
+// no later child inherits them; the output end never blocks.
+struct PipedProcess
+{
+    int mProcessId = 0;
+    // Write end of the process's standard input.
+    int mInput = -1;
+    // Read end of the process's standard output and standard error.
+    int mOutput = -1;
+};
+
+// Starts the program as StartProcess does, on pipes; the process inherits no
+// descriptor of ours but the three standard ones. Neither end kept here blocks. A
+// process that writes to a pipe whose reader is gone gets SIGPIPE unless it ignores
+// it; a child inherits that choice. 0, or the error number (nothing is left open
+// then).
+int StartPipedProcess(const std::vector<std::string>& arguments, PipedProcess& process);
+
+// Appends the bytes the pipe holds now, without waiting. 0 (possibly with nothing
+// read), -1 once the writer has closed its end and everything was read, or the
+// error number.
+int ReadAvailable(int descriptor, std::string& bytes);
+// Writes every byte, waiting at most a second for room while the reader is slow.
+// 0, or the error number (EPIPE when the reader is gone, ETIMEDOUT).
+int WritePipe(int descriptor, const std::string& bytes);
+// Closes one end; -1 is ignored.
+void ClosePipe(int descriptor);
+
 // This process's own command line: its arguments joined by blanks, each one that
 // holds a blank or is empty in double quotes.
 std::string GetProcessCommandLine();

@@ -98,8 +98,8 @@ mode_t NewFileMode(int directory, const std::string& leaf, bool executable, bool
 
 }
 
-int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
-    bool executable)
+int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable, StagedFile& staged)
 {
     const std::vector<std::string> steps = Steps(name);
     Directory directory;
@@ -139,18 +139,55 @@ int ReplaceFileBeneath(const std::string& root, const std::string& name, const v
     {
         error = errno;
     }
-    if (error == 0 && renameat(directory.Get(), temporary, directory.Get(), leaf.c_str()) != 0)
-    {
-        error = errno;
-    }
     if (error != 0)
     {
         unlinkat(directory.Get(), temporary, 0);
         return error;
     }
+    staged.mRoot = root;
+    staged.mName = name;
+    staged.mTemporary = temporary;
+    return 0;
+}
+
+int CommitStagedFile(const StagedFile& staged)
+{
+    const std::vector<std::string> steps = Steps(staged.mName);
+    Directory directory;
+    if (const int error = OpenDirectories(staged.mRoot, steps, steps.size() - 1, directory))
+    {
+        return error;
+    }
+    if (renameat(directory.Get(), staged.mTemporary.c_str(), directory.Get(), steps.back().c_str()) != 0)
+    {
+        const int error = errno;
+        unlinkat(directory.Get(), staged.mTemporary.c_str(), 0);
+        return error;
+    }
     // The rename itself reaches the disk with the directory.
     fsync(directory.Get());
     return 0;
+}
+
+void DiscardStagedFile(const StagedFile& staged)
+{
+    const std::vector<std::string> steps = Steps(staged.mName);
+    Directory directory;
+    if (OpenDirectories(staged.mRoot, steps, steps.size() - 1, directory) == 0)
+    {
+        unlinkat(directory.Get(), staged.mTemporary.c_str(), 0);
+    }
+}
+
+int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable)
+{
+    StagedFile staged;
+    if (const int error = StageFileBeneath(root, name, bytes, size, executable, staged))
+    {
+        return error;
+    }
+    return CommitStagedFile(staged);
 }
 
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories)

@@ -20,6 +20,25 @@ namespace Platform
 int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
     bool executable);
 
+// A new file written in full beside its target under a temporary name, waiting to
+// take the target's place.
+struct StagedFile
+{
+    std::string mRoot;
+    std::string mName;
+    std::string mTemporary;
+};
+
+// The first half of ReplaceFileBeneath: the bytes are written and synced beside
+// root/name, the target is left as it is. Answers 0, or an errno value (nothing
+// is left behind then).
+int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable, StagedFile& staged);
+// The second half: renames the staged file over its target. 0, or an errno value.
+int CommitStagedFile(const StagedFile& staged);
+// Removes a staged file that is not to be committed.
+void DiscardStagedFile(const StagedFile& staged);
+
 // Makes every directory of the relative path beneath the root; answers 0, or an
 // errno value.
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories);

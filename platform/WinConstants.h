@@ -258,4 +258,15 @@ constexpr std::uint32_t PFD_GENERIC_FORMAT = 0x00000040;
 constexpr std::uint32_t PFD_GENERIC_ACCELERATED = 0x00001000;
 constexpr int PFD_TYPE_RGBA = 0;
 
+// ---- exception codes of faults ----
+constexpr std::uint32_t EXCEPTION_ACCESS_VIOLATION = 0xC0000005;
+constexpr std::uint32_t EXCEPTION_IN_PAGE_ERROR = 0xC0000006;
+constexpr std::uint32_t EXCEPTION_ILLEGAL_INSTRUCTION = 0xC000001D;
+constexpr std::uint32_t EXCEPTION_FLT_DIVIDE_BY_ZERO = 0xC000008E;
+constexpr std::uint32_t EXCEPTION_FLT_INVALID_OPERATION = 0xC0000090;
+constexpr std::uint32_t EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094;
+constexpr std::uint32_t EXCEPTION_INT_OVERFLOW = 0xC0000095;
+// What the C run time's abort ends a process with.
+constexpr std::uint32_t STATUS_FATAL_APP_EXIT = 0x40000015;
+
 }

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <string>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -72,4 +75,47 @@ TEST(ProcessTest, CommandLineHoldsTheProgram)
 {
     const std::string commandLine = Platform::GetProcessCommandLine();
     EXPECT_NE(commandLine.find("platform_tests"), std::string::npos) << commandLine;
+}
+
+TEST(ProcessTest, PipedProcessesTalkThroughTheirStandardStreamsAndInheritNothingElse)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    // A descriptor of ours that is not close-on-exec must not reach the child.
+    int stray[2];
+    ASSERT_EQ(pipe(stray), 0);
+    Platform::PipedProcess process;
+    const char* script = "read line; echo \"got $line\"; echo err >&2; ls /proc/self/fd | wc -l; exit 4";
+    ASSERT_EQ(Platform::StartPipedProcess({"sh", "-c", script}, process), 0);
+    ASSERT_EQ(Platform::WritePipe(process.mInput, "hello\n"), 0);
+    std::string output;
+    int result = 0;
+    for (int i = 0; i < 500 && (result = Platform::ReadAvailable(process.mOutput, output)) == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(result, -1);
+    // Standard input, output and error, and the descriptor ls reads /proc with.
+    EXPECT_EQ(output, "got hello\nerr\n4\n");
+    EXPECT_EQ(WaitForExit(process.mProcessId), 4);
+    // The reader is gone: the write fails instead of ending this process.
+    EXPECT_EQ(Platform::WritePipe(process.mInput, "more\n"), EPIPE);
+    Platform::ClosePipe(process.mInput);
+    Platform::ClosePipe(process.mOutput);
+    close(stray[0]);
+    close(stray[1]);
+
+    EXPECT_EQ(Platform::StartPipedProcess({"no-such-program-here"}, process), ENOENT);
+}
+
+TEST(ProcessTest, AnEmptyPipeAnswersAtOnce)
+{
+    Platform::PipedProcess process;
+    ASSERT_EQ(Platform::StartPipedProcess({"sleep", "5"}, process), 0);
+    std::string output;
+    EXPECT_EQ(Platform::ReadAvailable(process.mOutput, output), 0);
+    EXPECT_TRUE(output.empty());
+    EXPECT_EQ(Platform::KillProcess(process.mProcessId, 9), 0);
+    EXPECT_EQ(WaitForExit(process.mProcessId), 9);
+    Platform::ClosePipe(process.mInput);
+    Platform::ClosePipe(process.mOutput);
 }

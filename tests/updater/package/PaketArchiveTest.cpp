@@ -218,6 +218,20 @@ TEST_F(PaketArchiveTest, AFileThatCannotBeWrittenIsNamed)
     EXPECT_EQ(UpdaterTest::Narrow(mMessage), "[fail file update]\na.exe");
 }
 
+TEST_F(PaketArchiveTest, APacketThatCannotBeWrittenWholeChangesNothing)
+{
+    UpdaterTest::WriteFile(Directory() / "game/blocked", "a file where a folder is needed");
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
+    EXPECT_FALSE(Read(Archive(Payload({{"new.exe", "n"}, {"readme.txt", "changed"}, {"blocked/x.exe", "x"}})),
+        nullptr));
+    EXPECT_EQ(UpdaterTest::Narrow(mMessage), "[fail file update]\nblocked/x.exe");
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Directory() / "game"))
+    {
+        EXPECT_NE(entry.path().filename().string().rfind(".updater-", 0), 0u) << entry.path();
+    }
+}
+
 TEST(PaketHashTest, CombinedHashesIgnoreOrderAndMissingFiles)
 {
     TestSupport::TempDir folder;

@@ -106,6 +106,38 @@ bool StoreFile(const Wm3::String& root, const Wm3::String& name, const char* byt
     return Platform::ReplaceFileBeneath(root.GetText(), name.GetText(), bytes, length, IsInstalledProgram(name)) == 0;
 }
 
+bool StoreFiles(const Wm3::String& root, const std::vector<FileToStore>& files, Wm3::String& failedName)
+{
+    std::vector<Platform::StagedFile> staged(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        const FileToStore& file = files[i];
+        if (Platform::StageFileBeneath(root.GetText(), file.mName.GetText(), file.mBytes, file.mLength,
+                IsInstalledProgram(file.mName), staged[i]) != 0)
+        {
+            for (std::size_t j = 0; j < i; ++j)
+            {
+                Platform::DiscardStagedFile(staged[j]);
+            }
+            failedName = file.mName;
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        if (Platform::CommitStagedFile(staged[i]) != 0)
+        {
+            for (std::size_t j = i + 1; j < files.size(); ++j)
+            {
+                Platform::DiscardStagedFile(staged[j]);
+            }
+            failedName = files[i].mName;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReplaceFile(const Wm3::String& path, const char* bytes, std::size_t length)
 {
     Wm3::String target = path;

@@ -36,6 +36,22 @@ bool ShouldScramble(const Wm3::String& name);
 [[nodiscard]] bool StoreFile(const Wm3::String& root, const Wm3::String& name, const char* bytes,
     std::size_t length);
 
+// A file to store with StoreFiles.
+struct FileToStore
+{
+    Wm3::String mName;
+    const char* mBytes;
+    std::size_t mLength;
+};
+
+// Stores the files as StoreFile does, all or none: each is first written in full
+// beside its target, and only when every one is written do they take their
+// places. False with the name of the file that failed: when it could not be
+// written, no file changed; when it could not take its place (a rename refused),
+// the files before it are new.
+[[nodiscard]] bool StoreFiles(const Wm3::String& root, const std::vector<FileToStore>& files,
+    Wm3::String& failedName);
+
 // Stores the bytes at a path of the operator's choice in the same way: the folder
 // part must exist; the file is replaced atomically.
 [[nodiscard]] bool ReplaceFile(const Wm3::String& path, const char* bytes, std::size_t length);

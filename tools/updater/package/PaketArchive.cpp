@@ -29,12 +29,7 @@ std::uint32_t ReadUInt32(const char* bytes)
         (std::uint32_t(static_cast<unsigned char>(bytes[3])) << 24);
 }
 
-struct PlannedFile
-{
-    Wm3::String mName;
-    const char* mBytes;
-    std::size_t mLength;
-};
+using PlannedFile = FileToStore;
 
 // Whether the files, and the listed files the archive does not hold as they are on
 // disk, combine to the packet's hash.
@@ -183,13 +178,12 @@ bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& mess
             return false;
         }
     }
-    for (const PlannedFile& file : files)
+    // The packet's files change together: a full disk leaves the installation as it was.
+    Wm3::String failedName;
+    if (!StoreFiles(install.mRoot, files, failedName))
     {
-        if (!StoreFile(install.mRoot, file.mName, file.mBytes, file.mLength))
-        {
-            message += install.mFailFileUpdateText + u"\n" + Utf8ToWideString(file.mName.GetText());
-            return false;
-        }
+        message += install.mFailFileUpdateText + u"\n" + Utf8ToWideString(failedName.GetText());
+        return false;
     }
     return true;
 }

@@ -53,8 +53,8 @@ struct PaketInstall
 // Installs the files of a descrambled archive. With a packet, only the files it
 // lists are installed ("skip " + name in the updater log for the others), and the
 // packet's hash is checked in memory first over the files as they would then be
-// installed: on a mismatch nothing is written. Each file replaces the old one
-// atomically. Failures append their text to the message: "Bad Magic Bytes",
+// installed: on a mismatch nothing is written. The files replace the old ones all
+// or none (StoreFiles). Failures append their text to the message: "Bad Magic Bytes",
 // "Decompression Error " + the bzip2 code, "Bad Archive Header", the fail-file-update
 // text + "\n" + the name, or the wrong-paket-hash text.
 [[nodiscard]] bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message,

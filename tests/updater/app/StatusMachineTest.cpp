@@ -1,0 +1,157 @@
+#include "UpdaterAppFixture.h"
+
+#include "support/LogCapture.h"
+#include "updater/watchdog/WinWatchdogServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using Updater::UpdateClient;
+using UpdaterAppTest::ClientStep;
+using UpdaterAppTest::TestApp;
+using UpdaterAppTest::WriteConfiguration;
+
+namespace
+{
+
+constexpr const char* Config = "-game g -edition e -language en -updaterversion 33 -installation AAAA -execute game";
+
+// The updater log's entries that the status machine writes.
+std::vector<std::string> StatusEntries()
+{
+    std::vector<std::string> entries;
+    const std::string log = TestSupport::ReadFile("updater.log");
+    for (std::size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
+    {
+        const std::string entry = log.substr(std::min(start + 18, end), end - std::min(start + 18, end));
+        if (entry.rfind("Status: ", 0) == 0 || entry.rfind("state ", 0) == 0)
+        {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+class StatusMachineTest : public UpdaterTest::InTemporaryDirectory
+{
+protected:
+    // Configures the application with the script and steps it until its window
+    // closes; answers what it printed.
+    std::string RunStatus(TestApp& app, const std::string& extraOptions = "")
+    {
+        WriteConfiguration(Config + extraOptions);
+        EXPECT_TRUE(app.Configure("updater"));
+        app.StartStatus(&mServer);
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 100 && app.GetWindow()->Step(); ++i)
+        {
+            app.UpdateStatus();
+        }
+        EXPECT_FALSE(app.GetWindow()->Step()) << "the status machine did not end";
+        return testing::internal::GetCapturedStdout();
+    }
+
+    TestSupport::LogCapture mLog;
+    Updater::WinWatchdogServer mServer;
+};
+
+}
+
+TEST_F(StatusMachineTest, AnInstalledUpdatePrintsTheVersionAndSchedulesTheGame)
+{
+    TestApp app;
+    app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
+    EXPECT_EQ(RunStatus(app), "set versionhash g.5");
+    EXPECT_EQ(StatusEntries(), (std::vector<std::string>{"Status: GAME_UPDATE", "state 2", "state 8",
+                                   "Status: GAME_UPDATE_DONE", "Status: QUIT"}));
+    EXPECT_TRUE(app.IsOnline());
+    EXPECT_STREQ(mServer.GetParameter("versionhash").GetText(), "g.5");
+    EXPECT_EQ(app.GetProgramToStart(), "game");
+    EXPECT_EQ(app.GetStartArguments(),
+        " updater -game g -edition e -language en -updaterversion 33 -installation AAAA -execute game");
+    EXPECT_EQ(app.GetStatus(), TestApp::Quit);
+}
+
+TEST_F(StatusMachineTest, AFailedUpdateIsShownAndTheGameStartsUnlessRestricted)
+{
+    struct Case
+    {
+        int mState;
+        const char* mOptions;
+        bool mShown;
+        bool mGameScheduled;
+    };
+    const Case cases[] = {
+        {UpdateClient::Failed, "", true, true},
+        {UpdateClient::Offline, "", true, true},
+        {UpdateClient::Failed, " -hidden 1", false, true},
+        {UpdateClient::Failed, " -restricted 1", true, false},
+    };
+    for (const Case& test : cases)
+    {
+        TestApp app;
+        app.mScript = {{UpdateClient::FetchingVersionFile}, {test.mState}};
+        EXPECT_EQ(RunStatus(app, test.mOptions), "") << test.mOptions;
+        EXPECT_FALSE(app.IsOnline());
+        EXPECT_STREQ(mServer.GetParameter("versionhash").GetText(), "");
+        const std::vector<std::u16string> shown =
+            test.mShown ? std::vector<std::u16string>{u"Error\nno route"} : std::vector<std::u16string>{};
+        EXPECT_EQ(app.Window().mMessages, shown) << test.mState << test.mOptions;
+        EXPECT_EQ(app.GetProgramToStart() == "game", test.mGameScheduled) << test.mOptions;
+        EXPECT_NE(TestSupport::ReadFile("updater.log").find("|Error\nno route\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(StatusMachineTest, DownloadsShowTheRemainingTimeAndSpeedOncePerSecond)
+{
+    struct Case
+    {
+        int mTotal;
+        int mDone;
+        unsigned int mElapsed;
+        const char16_t* mStatus;
+    };
+    const Case cases[] = {
+        {1000, 0, 10000, u"Remaining 0:00\n0 B/s"},
+        {74000, 10000, 10000, u"Remaining 1:05\n1000 B/s"},
+        {150000, 20000, 10000, u"Remaining 1:06\n2000 B/s"},
+        {20480, 20480, 10000, u"Remaining 0:01\n2 KB/s"},
+    };
+    for (const Case& test : cases)
+    {
+        TestApp app;
+        ClientStep packet{UpdateClient::FetchingPacket, test.mTotal, test.mDone, test.mElapsed, false, 3};
+        ClientStep sameSecond = packet;
+        sameSecond.mElapsed += 500;
+        app.mScript = {packet, sameSecond, {UpdateClient::Installed}};
+        RunStatus(app, " -hidden 1");
+        const std::vector<std::u16string> expected = {test.mStatus};
+        EXPECT_EQ(app.Window().mStatusTexts, expected);
+        EXPECT_EQ(app.Window().mTitles[0], u"Please wait, the update is in progress...\nPackets 3," +
+                Wide(std::to_string(test.mTotal / 1024)) + u" KB");
+        // A hidden window comes up when packets are fetched.
+        EXPECT_TRUE(Updater::UpdaterWindow::IsVisible());
+    }
+}
+
+TEST_F(StatusMachineTest, NothingStepsWhileADialogIsOpen)
+{
+    TestApp app;
+    app.mScript = {{UpdateClient::FetchingVersionFile}};
+    WriteConfiguration(Config);
+    ASSERT_TRUE(app.Configure("updater"));
+    app.StartStatus(&mServer);
+    app.SetDialogOpen(true);
+    app.UpdateStatus();
+    EXPECT_EQ(app.GetStatus(), TestApp::Start);
+    app.SetDialogOpen(false);
+    app.UpdateStatus();
+    EXPECT_EQ(app.GetStatus(), TestApp::GameUpdate);
+}

@@ -1,0 +1,60 @@
+#include "UpdaterAppFixture.h"
+
+#include "updater/files/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+namespace UpdaterAppTest
+{
+
+bool ScriptedClient::Step()
+{
+    if (mIndex + 1 < static_cast<int>(mScript.size()))
+    {
+        ++mIndex;
+    }
+    const int state = Current().mState;
+    return state == Offline || state == UpdaterSaved || state == Installed || state == Failed;
+}
+
+TestApp::TestApp()
+{
+    mOwnVersionNumber = 33;
+    mPlatformName = "pc";
+    mWindow = std::make_unique<RecordingWindow>(this);
+}
+
+bool TestApp::AcquireSingleInstance()
+{
+    ++mLockAttempts;
+    mHoldsLock = mLockFree;
+    return mLockFree;
+}
+
+void TestApp::StartStatus(Updater::WinWatchdogServer* platform)
+{
+    ASSERT_TRUE(GetWindow()->Initialize(1, "", nullptr, GetLanguage(), GetProductTitle(), GetUpdateClient(),
+        !IsRestricted(), !IsHidden()));
+    SetPlatform(platform);
+    SetStatus(Start);
+}
+
+std::unique_ptr<Updater::UpdateClient> TestApp::CreateUpdateClient(const Wm3::String&, const Wm3::String&,
+    const Wm3::String&)
+{
+    return std::make_unique<ScriptedClient>(mScript);
+}
+
+void WriteConfiguration(const std::string& text, const char* name)
+{
+    ASSERT_TRUE(Updater::WriteConfig(text.c_str(), name));
+}
+
+std::string ReadConfiguration(const char* name)
+{
+    Wm3::String text;
+    EXPECT_TRUE(Updater::ReadConfig(name, text));
+    return text.GetText();
+}
+
+}

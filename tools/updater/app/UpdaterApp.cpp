@@ -1,0 +1,195 @@
+#include "updater/app/UpdaterApp.h"
+
+#include "foundation/services/LogChannel.h"
+#include "updater/app/GameStart.h"
+#include "updater/app/ServerUpdateClient.h"
+#include "updater/app/UpdateClient.h"
+#include "updater/app/UpdaterTexts.h"
+#include "updater/app/UpdaterWindow.h"
+#include "updater/files/ConfigFile.h"
+#include "updater/logging/UpdaterLog.h"
+#include "updater/server/UpdateServerClient.h"
+#include "updater/watchdog/WinWatchdogServer.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace Updater
+{
+
+namespace
+{
+
+UpdaterApp* gsApplication = nullptr;
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The end callback of the watchdog: a started program ended with a non-zero exit
+// code, could not be started or asked for help.
+void ReportCrash(const Wm3::String&, const Wm3::String&, int exitCode, const Wm3::String&, bool)
+{
+    WriteLog("ReportCrash");
+    Wm3::LogError("exitcode %i", exitCode);
+}
+
+}
+
+UpdaterApp::UpdaterApp()
+{
+    gsApplication = this;
+}
+
+UpdaterApp::~UpdaterApp()
+{
+    mUpdateClient.reset();
+    mWindow.reset();
+    UpdaterTexts::DeleteInstance();
+    if (gsApplication == this)
+    {
+        gsApplication = nullptr;
+    }
+}
+
+UpdaterApp* UpdaterApp::GetInstance()
+{
+    return gsApplication;
+}
+
+int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogServer* platform)
+{
+    mPlatform = platform;
+    mPlatform->Initialize("server", commandLine, ReportCrash);
+    SetupWindowTexts();
+    if (!Configure(commandLine))
+    {
+        WriteLog("return error RETURN_INIT");
+        return ResultInitFailed;
+    }
+    if (mCommandLine->IsOptionSet("release") || !mUpdaterHashFile.IsEmpty() || !mInstallArchive.IsEmpty())
+    {
+        return 0;
+    }
+    int cursor = 2;
+    Wm3::String name;
+    Wm3::String value;
+    while (mCommandLine->NextOption(cursor, name, value))
+    {
+        mPlatform->SetParameter(name, value);
+    }
+
+    if (!mWindow->Initialize(showFlag, commandLine, mPlatform, mLanguage, mProductTitle, mUpdateClient.get(),
+            !mRestricted, !mHidden))
+    {
+        ReleaseSingleInstance();
+        WriteLog("init window error");
+        return ResultInitFailed;
+    }
+    mWindow->SetVisible(!mHidden);
+    mWindow->SetTitleText(mWindowTexts[TextCheckingVersion]);
+    mWindow->SetInfoText(mWindowTexts[TextSkip]);
+    mStatus = Start;
+    for (;;)
+    {
+        const bool closed = !mWindow->Step();
+        if (mPlayRequested && (!mRestricted || mOnline))
+        {
+            mWindow->StopTimer();
+            ScheduleGameStart();
+            mWindow->WaitClosed();
+        }
+        if (closed)
+        {
+            break;
+        }
+        UpdateStatus();
+        const bool parsing = mUpdateClient && mUpdateClient->GetState() == UpdateClient::ParsingVersionFile;
+        if (!parsing || mDialogOpen)
+        {
+            Sleep(100);
+        }
+    }
+
+    const int result = mWindow->GetResultCode();
+    Shutdown();
+    WriteLog("return " + std::to_string(result));
+    while (mWaitForProcesses && mPlatform->Update())
+    {
+        Sleep(100);
+    }
+    return result;
+}
+
+void UpdaterApp::Shutdown()
+{
+    mUpdateClient.reset();
+    OnLeave();
+    ReleaseSingleInstance();
+    if (mProgramToStart.empty())
+    {
+        return;
+    }
+    Sleep(500);
+    const Wm3::String program(mProgramToStart.c_str());
+    StartProgram(program, mStartArguments.c_str(), program == mProgramToExecute, mPlatform);
+}
+
+void UpdaterApp::ScheduleGameStart()
+{
+    if (mProgramToExecute.IsEmpty())
+    {
+        return;
+    }
+    mProgramToStart = mProgramToExecute.GetText();
+    mStartArguments = CommandLineToArgumentText(mStartArguments, *mCommandLine);
+}
+
+void UpdaterApp::ScheduleRestart()
+{
+    mProgramToStart = mUpdateClient ? mUpdateClient->GetUpdaterFileName().GetText() : "";
+    WriteLog("restart " + mProgramToStart);
+    mStartArguments = CommandLineToArgumentText(mStartArguments, *mCommandLine);
+    OnLeave();
+}
+
+void UpdaterApp::Exit()
+{
+    WriteLog("exit");
+    OnLeave();
+}
+
+std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& host,
+    const Wm3::String& programPath, const Wm3::String& versionFilePath)
+{
+    UpdateServerOptions options;
+    options.mGame = mGame;
+    options.mPlatform = mPlatformName;
+    options.mEdition = mEdition;
+    for (const std::string& module : mModules)
+    {
+        options.mModules.push_back(module.c_str());
+    }
+    options.mTest = mTest;
+    if (mLocal)
+    {
+        options.mLocalFile = mLocalSource;
+    }
+    options.mNoHash = mSkipHashing;
+    options.mInstallation = mInstallationId;
+    const UpdaterTexts& table = UpdaterTexts::GetInstance();
+    const Wm3::String& language = table.GetCurrentLanguage();
+    UpdateServerTexts texts;
+    texts.mNoConnection = table.Get("no connection", language);
+    texts.mFailDownUpdater = table.Get("fail down updater", language);
+    texts.mFailFileUpdate = table.Get("fail file update", language);
+    texts.mNoData = table.Get("no data", language);
+    texts.mWrongPaketHash = table.Get("wrong paket hash", language);
+    texts.mCorruptInstallation = table.Get("corrupt installation", language);
+    return std::make_unique<ServerUpdateClient>(
+        std::make_unique<UpdateServerClient>(host, programPath, versionFilePath, options, texts));
+}
+
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "foundation/core/String.h"
+#include "foundation/services/CommandLine.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Updater
+{
+
+class UpdateClient;
+class UpdaterWindow;
+class WinWatchdogServer;
+
+// The updater's application: decides once per process what the run does (a
+// special mode, or the update followed by the game start), steps the update while
+// the window is up and answers the process's result code. One global pointer
+// names it; the window and the client read its settings through it.
+//
+// Result codes: 0 after a special mode; 4 when the configuration or the window
+// failed (or another updater holds the installation); otherwise the window's.
+class UpdaterApp
+{
+public:
+    static constexpr int ResultInitFailed = 4;
+
+    // The status machine's stages.
+    enum Status
+    {
+        NotStarted = 0,
+        Start = 1,
+        GameUpdate = 2,
+        GameUpdateDone = 3,
+        VuroUpdate = 4,
+        VuroUpdateDone = 5,
+        Quit = 6
+    };
+
+    // The window texts in the order of their keys.
+    enum WindowText
+    {
+        TextError,
+        TextCheckingVersion,
+        TextNewUpdater,
+        TextPlay,
+        TextPackets,
+        TextSkip,
+        TextRemain,
+        TextFailedTempFile,
+        TextFailedUpdater,
+        TextVuroCheck,
+        TextVuroDownload,
+        TextExtracting,
+        TextCancel,
+        WindowTextCount
+    };
+
+    UpdaterApp();
+    virtual ~UpdaterApp();
+    UpdaterApp(const UpdaterApp&) = delete;
+    UpdaterApp& operator=(const UpdaterApp&) = delete;
+
+    static UpdaterApp* GetInstance();
+
+    // One step of the status machine.
+    virtual void UpdateStatus();
+    virtual void RequestPlay() { mPlayRequested = true; }
+    virtual void SetDialogOpen(bool open) { mDialogOpen = open; }
+    // The whole run on the watchdog server; answers the result code.
+    virtual int Run(int showFlag, const Wm3::String& commandLine, WinWatchdogServer* platform);
+    // Merges the command line with the configuration file, reads the options and
+    // chooses the mode (a special mode runs here); false ends the run with 4.
+    virtual bool Configure(const Wm3::String& commandLine);
+    // Releases the client and the single instance and starts the scheduled program.
+    virtual void Shutdown();
+    virtual void OnLeave() {}
+    virtual bool ParseOptions(Wm3::CommandLine& options);
+    virtual void SetupWindowTexts();
+    virtual void ScheduleRestart();
+    virtual void ScheduleGameStart();
+    virtual void Exit();
+    virtual bool StepGameUpdate();
+    // The content update comes with its own job; without one there is nothing to
+    // step.
+    virtual bool StepVuroUpdate() { return false; }
+    // Whether this process now holds the installation alone.
+    virtual bool AcquireSingleInstance() = 0;
+    virtual void ReleaseSingleInstance() = 0;
+
+    // ---- the settings of the run ----
+    const Wm3::String& GetGame() const { return mGame; }
+    const Wm3::String& GetEdition() const { return mEdition; }
+    const Wm3::String& GetLanguage() const { return mLanguage; }
+    const Wm3::String& GetInstallationId() const { return mInstallationId; }
+    const Wm3::String& GetLocalSource() const { return mLocalSource; }
+    bool IsLocal() const { return mLocal; }
+    bool SkipsHashing() const { return mSkipHashing; }
+    bool IsRestricted() const { return mRestricted; }
+    bool IsHidden() const { return mHidden; }
+    bool WaitsForProcesses() const { return mWaitForProcesses; }
+    bool IsOnline() const { return mOnline; }
+    const Wm3::String& GetProgramPath() const { return mProgramPath; }
+    const Wm3::String& GetProgramToExecute() const { return mProgramToExecute; }
+    const Wm3::String& GetErrorReportUrl() const { return mErrorReportUrl; }
+    const Wm3::String& GetProductTitle() const { return mProductTitle; }
+    const Wm3::String& GetVersionFilePath() const { return mVersionFilePath; }
+    bool IsLegacyConfiguration() const { return mLegacyConfiguration; }
+    // The merged options; null before Configure.
+    Wm3::CommandLine* GetCommandLine() const { return mCommandLine.get(); }
+    const std::string& GetProgramToStart() const { return mProgramToStart; }
+    const std::string& GetStartArguments() const { return mStartArguments; }
+    int GetStatus() const { return mStatus; }
+    UpdaterWindow* GetWindow() const { return mWindow.get(); }
+    UpdateClient* GetUpdateClient() const { return mUpdateClient.get(); }
+
+protected:
+    // The client of the update server for the host, the program and the first
+    // version file, with the application's settings and texts.
+    virtual std::unique_ptr<UpdateClient> CreateUpdateClient(const Wm3::String& host, const Wm3::String& programPath,
+        const Wm3::String& versionFilePath);
+    void SetStatus(int status) { mStatus = status; }
+    void SetPlatform(WinWatchdogServer* platform) { mPlatform = platform; }
+    void SetOnline(bool online) { mOnline = online; }
+
+    Wm3::String mPlatformName;
+    int mOwnVersionNumber = 0;
+    std::unique_ptr<UpdaterWindow> mWindow;
+
+private:
+    // The merged option text of the process command line and the configuration.
+    bool MergeOptions(Wm3::CommandLine& processLine, std::string& merged);
+    // The release build of the release options; a failure leaves the error text.
+    void WriteRelease();
+    // Shows the error text a special mode left; true when there is none.
+    bool FinishSpecialMode();
+    void WriteStatusLine(const char* line);
+    void EndSteps();
+    // The status text of a running download, at most once per whole second.
+    void ShowDownloadProgress(int state);
+    // The error text and the client's message, in a box unless hidden, and logged.
+    void ShowClientFailure();
+
+    Wm3::String mGame;
+    Wm3::String mEdition;
+    Wm3::String mContentPath;
+    bool mContentUpdate = false;
+    bool mSkipHashing = false;
+    bool mLocal = false;
+    bool mTest = false;
+    bool mRestricted = false;
+    bool mHidden = false;
+    bool mWaitForProcesses = true;
+    Wm3::String mInstallationId;
+    Wm3::String mLocalSource;
+    std::set<std::string> mModules;
+    std::unique_ptr<UpdateClient> mUpdateClient;
+    WinWatchdogServer* mPlatform = nullptr;
+    std::unique_ptr<Wm3::CommandLine> mCommandLine;
+    int mStatusReentryCount = 0;
+    bool mDialogOpen = false;
+    Wm3::String mConfigFileName = "gameconfig.bin";
+    bool mReleaseMode = false;
+    Wm3::String mInstallArchive;
+    Wm3::String mProgramToExecute;
+    Wm3::String mUpdaterHashFile;
+    Wm3::String mGameLogFile = "game.log";
+    Wm3::String mErrorReportUrl;
+    Wm3::String mProgramPath;
+    Wm3::String mLanguage;
+    std::string mProgramToStart;
+    std::string mStartArguments;
+    int mLastClientState = 1;
+    // The last whole second of download time whose status text was shown.
+    unsigned int mLastProgressSecond = 0;
+    std::u16string mErrorText;
+    Wm3::String mReleaseOptions[9];
+    Wm3::String mReleaseModule;
+    std::u16string mWindowTexts[WindowTextCount];
+    int mStatus = NotStarted;
+    bool mOnline = false;
+    bool mLegacyConfiguration = false;
+    Wm3::String mProductTitle = "Quorvista";
+    bool mPlayRequested = false;
+    Wm3::String mVersionFilePath;
+};
+
+}
