@@ -1,28 +1,16 @@
 #pragma once
 
-#include <cstdlib>
+#include "FuzzDirectory.h"
+
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 // Helpers of the updater's fuzz targets.
 
-// A fresh temporary directory, made at first use, for what an input installs. It
-// is not made the current one: libFuzzer reads seed files by the paths it was
-// given while the inputs run.
+// The directory an input installs into.
 inline const std::string& FuzzDirectory()
 {
-    static const std::string* sDirectory = []
-    {
-        char pattern[] = "/tmp/updater-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-        {
-            std::abort();
-        }
-        return new std::string(made);
-    }();
-    return *sDirectory;
+    return FuzzDirectory("updater-fuzz");
 }
 
 // Whether an accepted name stays inside its folder: relative, '/' only, and no

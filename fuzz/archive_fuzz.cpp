@@ -2,6 +2,7 @@
 // with its checksum made right so that the directory is parsed, and reads every
 // entry the directory lists. Besides memory errors it traps an entry whose bytes
 // differ from the file's bytes at its offset.
+#include "FuzzDirectory.h"
 #include "foundation/encoding/Crc32.h"
 #include "foundation/object/SmartPointer.h"
 #include "system/ArchiveFileStream.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -20,17 +20,8 @@ namespace
 
 const std::string& Directory()
 {
-    static const std::string* sDirectory = []
-    {
-        char pattern[] = "/tmp/archive-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-        {
-            std::abort();
-        }
-        return new std::string(std::string(made) + "/");
-    }();
-    return *sDirectory;
+    static const std::string sDirectory = FuzzDirectory("archive-fuzz") + "/";
+    return sDirectory;
 }
 
 void OpenAndReadAll(const std::vector<char>& bytes)
