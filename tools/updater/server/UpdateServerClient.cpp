@@ -314,17 +314,9 @@ bool UpdateServerClient::Step()
         StartNextDownload();
         return false;
     case 4:
-        switch (PollDownload(mTexts.mFailDownUpdater))
+        if (const std::optional<bool> waiting = AwaitDownload(mTexts.mFailDownUpdater))
         {
-        case DownloadPoll::Running:
-            return false;
-        case DownloadPoll::Retry:
-            Download(mCurrentUrl);
-            return false;
-        case DownloadPoll::Stopped:
-            return true;
-        case DownloadPoll::Arrived:
-            break;
+            return *waiting;
         }
         StepUpdater();
         return false;
@@ -365,9 +357,9 @@ UpdateServerClient::DownloadPoll UpdateServerClient::PollDownload(const std::u16
     }
 }
 
-bool UpdateServerClient::StepVersionDownload()
+std::optional<bool> UpdateServerClient::AwaitDownload(const std::u16string& noRequestText)
 {
-    switch (PollDownload(mTexts.mNoConnection))
+    switch (PollDownload(noRequestText))
     {
     case DownloadPoll::Running:
         return false;
@@ -378,6 +370,15 @@ bool UpdateServerClient::StepVersionDownload()
         return true;
     case DownloadPoll::Arrived:
         break;
+    }
+    return std::nullopt;
+}
+
+bool UpdateServerClient::StepVersionDownload()
+{
+    if (const std::optional<bool> waiting = AwaitDownload(mTexts.mNoConnection))
+    {
+        return *waiting;
     }
     Wm3::Array<char> plain;
     if (!DecryptServerData(mRequest->GetData(), mRequest->GetLength(), plain))

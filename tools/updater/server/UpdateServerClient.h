@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ private:
     // Polls the current download and judges it once it has ended; without one the
     // client stops with the text.
     DownloadPoll PollDownload(const std::u16string& noRequestText);
+    // A version file's or the updater's download: the step's answer while it has
+    // not arrived (retries fetch the same address again), nothing once it has.
+    std::optional<bool> AwaitDownload(const std::u16string& noRequestText);
     bool RetryWithProxy();
     Wm3::String BuildUrl(bool withDevice, const Wm3::String& url) const;
     bool SavePaket(const PaketInfo& paket);
