@@ -1,5 +1,6 @@
 #include "imaging/ConvertToDds.h"
 
+#include "DdsTestFiles.h"
 #include "ImagingTestFiles.h"
 #include "SearchPathFixture.h"
 #include "foundation/object/SmartPointer.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 
 using ImagingTest::SearchPathFixture;
+using ImagingTest::Word;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -26,12 +28,6 @@ namespace
 {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t Word(const Bytes& bytes, std::size_t offset)
-{
-    return std::uint32_t(bytes.at(offset)) | (std::uint32_t(bytes.at(offset + 1)) << 8)
-        | (std::uint32_t(bytes.at(offset + 2)) << 16) | (std::uint32_t(bytes.at(offset + 3)) << 24);
-}
 
 std::string FourCc(const Bytes& dds)
 {

@@ -6,15 +6,10 @@
 namespace ImagingTest
 {
 
-namespace
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 {
-
-int Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
-{
-    return int(std::uint32_t(bytes.at(offset)) | (std::uint32_t(bytes.at(offset + 1)) << 8)
-        | (std::uint32_t(bytes.at(offset + 2)) << 16) | (std::uint32_t(bytes.at(offset + 3)) << 24));
-}
-
+    return std::uint32_t(bytes.at(offset)) | (std::uint32_t(bytes.at(offset + 1)) << 8)
+        | (std::uint32_t(bytes.at(offset + 2)) << 16) | (std::uint32_t(bytes.at(offset + 3)) << 24);
 }
 
 void PutWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
@@ -40,9 +35,9 @@ int DdsBlockBytes(const std::vector<std::uint8_t>& dds)
 std::vector<std::size_t> DdsLevelOffsets(const std::vector<std::uint8_t>& dds)
 {
     std::vector<std::size_t> offsets{128};
-    for (int level = 0; level + 1 < std::max(Word(dds, 28), 1); ++level)
+    for (int level = 0; level + 1 < std::max(int(Word(dds, 28)), 1); ++level)
     {
-        offsets.push_back(offsets.back() + DdsLevelSize(Word(dds, 16), Word(dds, 12), level, DdsBlockBytes(dds)));
+        offsets.push_back(offsets.back() + DdsLevelSize(int(Word(dds, 16)), int(Word(dds, 12)), level, DdsBlockBytes(dds)));
     }
     return offsets;
 }

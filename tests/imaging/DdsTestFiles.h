@@ -9,6 +9,9 @@
 namespace ImagingTest
 {
 
+// The 32-bit little-endian word at the offset.
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset);
+
 // Writes a 32-bit little-endian word at the offset.
 void PutWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 

@@ -1,5 +1,6 @@
 #include "imaging/DdsWriter.h"
 
+#include "DdsTestFiles.h"
 #include "ImagingTestFiles.h"
 #include "foundation/services/WorkerPool.h"
 #include "imaging/ImageLibraryLock.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+using ImagingTest::Word;
 using Wm3::DdsWriter;
 using Wm3::DxtFormat;
 using Wm3::ImageBuffer;
@@ -22,13 +24,7 @@ using Wm3::WorkerPool;
 namespace
 {
 
-std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset)
-{
-    return std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8)
-        | (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
-}
-
-std::vector<std::uint8_t> Bytes(const ImageBuffer& buffer)
+std::vector<std::uint8_t> BufferBytes(const ImageBuffer& buffer)
 {
     return std::vector<std::uint8_t>(buffer.begin(), buffer.end());
 }
@@ -38,7 +34,7 @@ std::vector<std::uint8_t> WriteDds(const PixelImage& image, DxtFormat format)
     ImageBuffer file;
     std::string error;
     EXPECT_TRUE(DdsWriter::Write(Mipmaps::BuildChain(image), format, file, error)) << error;
-    return Bytes(file);
+    return BufferBytes(file);
 }
 
 // Every level of a DDS file as the image library decodes it, as RGBA.
@@ -139,7 +135,7 @@ TEST(DdsWriterTest, EveryLevelDecodesCloseToTheSourceAndTheImageLibraryReadsIt)
         ImageBuffer written;
         std::string error;
         ASSERT_TRUE(DdsWriter::Write(chain, c.mFormat, written, error)) << error;
-        const std::vector<std::uint8_t> file = Bytes(written);
+        const std::vector<std::uint8_t> file = BufferBytes(written);
 
         std::vector<PixelImage> decoded = ImagingTest::DecodeDds(file, c.mFormat);
         ASSERT_EQ(decoded.size(), chain.size()) << c.mFile;
@@ -234,7 +230,7 @@ TEST(DdsWriterTest, RefusesChainsThatDoNotHalve)
     // The first levels of a chain are a valid file too.
     std::vector<PixelImage> firstLevels = {PixelImage(8, 8, 3), PixelImage(4, 4, 3)};
     EXPECT_TRUE(DdsWriter::Write(firstLevels, DxtFormat::Dxt1, file, error)) << error;
-    EXPECT_EQ(Word(Bytes(file), 28), 2u);
+    EXPECT_EQ(Word(BufferBytes(file), 28), 2u);
 }
 
 // The compressor runs without the image-library lock: writers on several threads
@@ -372,7 +368,7 @@ TEST(DdsWriterTest, BandsOnAnyNumberOfThreadsGiveTheWholeLevelsBytes)
                 ASSERT_TRUE(DdsWriter::Write(chain, format, file, error)) << error;
                 if (first.empty())
                 {
-                    first = Bytes(file);
+                    first = BufferBytes(file);
                 }
                 EXPECT_TRUE(file == first) << threads << " threads";
             }

@@ -36,3 +36,10 @@ std::vector<unsigned char> RendererFixture::PixelAt(int x, int y)
     mRenderer->ReadPixels(pixel.data(), x, y, 1, 1);
     return pixel;
 }
+
+int GetInteger(unsigned int name)
+{
+    GLint value = 0;
+    Wm3::glGetIntegerv(name, &value);
+    return value;
+}

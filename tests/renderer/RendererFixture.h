@@ -28,6 +28,9 @@ protected:
     std::unique_ptr<Wm3::WglRenderer> mRenderer;
 };
 
+// A GL integer state of the current context.
+int GetInteger(unsigned int name);
+
 #define SKIP_WITHOUT_RENDERER() \
     if (!mRenderer || !mRenderer->IsInitialized()) \
     GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none"

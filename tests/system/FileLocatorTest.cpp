@@ -1,11 +1,11 @@
 #include "system/FileLocator.h"
 
 #include "ArchiveFixture.h"
+#include "ScrambledBytes.h"
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"
-#include "system/ScrambleFileData.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+using SystemTest::Scrambled;
 using TestSupport::LogCapture;
 using TestSupport::TempDir;
 using testing::ElementsAre;
@@ -24,12 +25,6 @@ using Wm3::String;
 
 namespace
 {
-
-std::string Scrambled(const std::string& key, std::string bytes)
-{
-    Wm3::ScrambleFileData(String(key.c_str()), bytes.data(), static_cast<int>(bytes.size()));
-    return bytes;
-}
 
 // Two search directories, "first" (scrambled) and "second" (plain), in that order.
 class FileLocatorTest : public testing::Test

@@ -1,5 +1,6 @@
 #include "system/ScrambleFileData.h"
 
+#include "ScrambledBytes.h"
 #include "foundation/core/String.h"
 #include "support/TestData.h"
 #include "system/MotherOfAllGenerator.h"
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using SystemTest::Scrambled;
 using Wm3::MotherOfAllGenerator;
 using Wm3::ScrambleFileData;
 using Wm3::String;
@@ -30,12 +32,6 @@ std::string FromHex(const std::string& hex)
     {
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     }
-    return bytes;
-}
-
-std::string Scrambled(const std::string& path, std::string bytes)
-{
-    ScrambleFileData(String(static_cast<int>(path.size()), path.data()), bytes.data(), static_cast<int>(bytes.size()));
     return bytes;
 }
 

@@ -12,6 +12,9 @@
 namespace UpdaterTest
 {
 
+// 64 zero digits: a well-formed hash that matches no file.
+inline const std::string ZeroHash(64, '0');
+
 // TestSupport::WriteFile for paths relative to the current directory too.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 

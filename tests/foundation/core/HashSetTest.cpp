@@ -1,6 +1,8 @@
 #include "foundation/core/HashSet.h"
 #include "foundation/core/String.h"
 
+#include "core/FixedHash.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,13 +10,10 @@
 using Wm3::HashSet;
 using Wm3::String;
 
+using TestClasses::HashToFive;
+
 namespace
 {
-
-std::uint32_t HashToFive(const int*)
-{
-    return 5;
-}
 
 std::uint32_t HashLarge(const int* key)
 {

@@ -1,6 +1,8 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/core/String.h"
 
+#include "core/FixedHash.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,8 @@
 using Wm3::HashTable;
 using Wm3::HashTableBase;
 using Wm3::String;
+
+using TestClasses::HashToFive;
 
 namespace
 {
@@ -23,11 +27,6 @@ std::vector<std::pair<int, int>> Entries(HashTable<int, int>& table)
         entries.emplace_back(key, *value);
     }
     return entries;
-}
-
-std::uint32_t HashToFive(const int*)
-{
-    return 5;
 }
 
 }

@@ -1,6 +1,8 @@
 #include "foundation/encoding/ByteCompression.h"
 
 #include <bzlib.h>
+#include "encoding/ArrayBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@ using Wm3::CompressBytes;
 using Wm3::CompressString;
 using Wm3::String;
 
+using TestClasses::Bytes;
+
 namespace
 {
 
@@ -20,11 +24,6 @@ Array<char> ToArray(const std::string& bytes)
     Array<char> array;
     array.Assign(bytes.data(), static_cast<int>(bytes.size()));
     return array;
-}
-
-std::string Bytes(const Array<char>& array)
-{
-    return std::string(array.GetArray(), static_cast<std::size_t>(array.GetQuantity()));
 }
 
 // The uncompressed length from the header, then the stream decompressed by libbz2.

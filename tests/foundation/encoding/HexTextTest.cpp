@@ -1,5 +1,7 @@
 #include "foundation/encoding/HexText.h"
 
+#include "encoding/ArrayBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,13 +10,10 @@
 using Wm3::Array;
 using Wm3::HexDecode;
 
+using TestClasses::Bytes;
+
 namespace
 {
-
-std::string Bytes(const Array<char>& array)
-{
-    return std::string(array.GetArray(), static_cast<std::size_t>(array.GetQuantity()));
-}
 
 }
 

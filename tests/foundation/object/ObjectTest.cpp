@@ -27,7 +27,6 @@
 #include <vector>
 
 using TestClasses::Counted;
-using TestClasses::Event;
 using TestClasses::Shape;
 using TestClasses::Square;
 using TestSupport::DecodeBase64;
@@ -208,7 +207,7 @@ TEST(ObjectTest, DynamicCastFollowsTheTypeRecords)
     Object plain;
     EXPECT_EQ(DynamicCast<Square>(&plain), nullptr);
     EXPECT_EQ(DynamicCast<Square>(static_cast<Object*>(nullptr)), nullptr);
-    Event event;
+    TestClasses::Event event;
     EXPECT_EQ(DynamicCast<Object>(static_cast<Wm3::RttiObject*>(&event)), nullptr)
         << "an event's record does not descend from Object's";
     EXPECT_TRUE(square.IsDerivedFrom(Shape::ClassType()));

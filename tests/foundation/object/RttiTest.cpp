@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-using TestClasses::Event;
 using TestClasses::Shape;
 using TestClasses::Square;
 using TestSupport::LogCapture;
@@ -69,8 +68,8 @@ TEST(RttiTest, RecordsFormTheClassTree)
         {Square::ClassType(), Object::ClassType(), true},
         {Square::ClassType(), RttiObject::ClassType(), true},
         {Object::ClassType(), Square::ClassType(), false},
-        {Event::ClassType(), Object::ClassType(), false},
-        {Event::ClassType(), RttiObject::ClassType(), true},
+        {TestClasses::Event::ClassType(), Object::ClassType(), false},
+        {TestClasses::Event::ClassType(), RttiObject::ClassType(), true},
         {RttiObject::ClassType(), Object::ClassType(), false},
     };
     for (const Case& c : cases)

@@ -1,23 +1,16 @@
 #include "foundation/resource/BindingList.h"
 
+#include "resource/FakeRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+using TestClasses::FakeRenderer;
 using Wm3::BindingInfo;
 using Wm3::BindingList;
 using Wm3::Renderer;
 using Wm3::ResourceId;
-
-namespace
-{
-
-Renderer* FakeRenderer(std::uintptr_t n)
-{
-    return reinterpret_cast<Renderer*>(n * 16);
-}
-
-}
 
 TEST(BindingListTest, EachRendererKeepsItsOwnId)
 {

@@ -8,6 +8,7 @@
 #include "foundation/resource/Vector3fArray.h"
 
 #include "StreamTestClasses.h"
+#include "resource/FakeRenderer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 using namespace StreamTestClasses;
 using namespace Wm3;
+using TestClasses::FakeRenderer;
 
 namespace
 {
@@ -110,12 +112,6 @@ Bytes Slice(const Bytes& bytes, std::size_t start, std::size_t length)
 {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
         bytes.begin() + static_cast<std::ptrdiff_t>(start + length));
-}
-
-// Renderers as the arrays see them: distinct addresses that are never followed.
-Renderer* FakeRenderer(std::uintptr_t n)
-{
-    return reinterpret_cast<Renderer*>(n * 16);
 }
 
 // What the release function was called with; it removes the renderer's binding,

@@ -18,13 +18,6 @@
 namespace
 {
 
-GLint GetInteger(GLenum name)
-{
-    GLint value = 0;
-    Wm3::glGetIntegerv(name, &value);
-    return value;
-}
-
 float GetFloat(GLenum name)
 {
     GLfloat value = 0.0f;

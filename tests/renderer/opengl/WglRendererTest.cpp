@@ -22,13 +22,6 @@ using Wm3::WglRenderer;
 namespace
 {
 
-GLint GetInteger(GLenum name)
-{
-    GLint value = 0;
-    Wm3::glGetIntegerv(name, &value);
-    return value;
-}
-
 std::array<float, 16> GetMatrix(GLenum name)
 {
     std::array<float, 16> matrix{};

@@ -18,7 +18,7 @@ using UpdaterAppTest::WriteConfiguration;
 namespace
 {
 
-constexpr const char* Config = "-game g -edition e -language en -updaterversion 33 -installation AAAA "
+constexpr const char* RunConfig = "-game g -edition e -language en -updaterversion 33 -installation AAAA "
                                "-execute " UPDATER_TEST_GAME " -out game.out -request GetParameter;versionhash";
 
 std::vector<std::string> Lines(const char* file)
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(UpdaterRunTest, TheGameStartsWithTheMergedOptionsAndTheVersionAndItsEndIsReported)
 {
-    WriteConfiguration(std::string(Config) + " -exitcode 3");
+    WriteConfiguration(std::string(RunConfig) + " -exitcode 3");
     Updater::WinWatchdogServer server;
     int result = -1;
     {
@@ -72,7 +72,7 @@ TEST_F(UpdaterRunTest, TheGameStartsWithTheMergedOptionsAndTheVersionAndItsEndIs
 
 TEST_F(UpdaterRunTest, WithoutPollingTheRunEndsAtOnceAndTheGameOutlivesItsPipes)
 {
-    WriteConfiguration(std::string(Config) + " -nopolling 1 -sleep 300 -print late -flood 100000");
+    WriteConfiguration(std::string(RunConfig) + " -nopolling 1 -sleep 300 -print late -flood 100000");
     int gameId = 0;
     {
         Updater::WinWatchdogServer server;

@@ -15,12 +15,12 @@
 using Updater::PaketInfo;
 using Updater::PaketInstall;
 using UpdaterTest::InTemporaryDirectory;
+using UpdaterTest::ZeroHash;
 using Wm3::String;
 
 namespace
 {
 
-const std::string Zeros(64, '0');
 
 std::string UInt32(std::uint32_t value)
 {
@@ -129,7 +129,7 @@ TEST_F(PaketArchiveTest, TheGoldenPatchInstallsWhatItsPacketLists)
 TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
 {
     const PaketInfo golden = GoldenPatch();
-    PaketInfo wrong(String(Zeros.c_str()), golden.GetUrl(), golden.GetSize(), false);
+    PaketInfo wrong(String(ZeroHash.c_str()), golden.GetUrl(), golden.GetSize(), false);
     for (int i = 0; i < golden.GetFiles().GetQuantity(); ++i)
     {
         wrong.AddFile(golden.GetFiles()[i]);
@@ -158,7 +158,7 @@ TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
 TEST_F(PaketArchiveTest, AnEmptyTableSucceedsOnlyWhenTheFilesMatchAlready)
 {
     const std::string empty = Archive(std::string(5, '\0'));
-    PaketInfo nothing(String(Zeros.c_str()), String("host/x.qar"), 1, true);
+    PaketInfo nothing(String(ZeroHash.c_str()), String("host/x.qar"), 1, true);
     nothing.AddFile(String("missing.txt"));
     EXPECT_TRUE(Read(empty, &nothing));
     const PaketInfo golden = GoldenPatch();
@@ -248,8 +248,8 @@ TEST(PaketHashTest, CombinedHashesIgnoreOrderAndMissingFiles)
         const Updater::HashRecord record = Updater::ComputePaketHash(root, packet);
         return Updater::HashToHex(&record);
     };
-    EXPECT_EQ(hashOf({}), Zeros);
-    EXPECT_EQ(hashOf({"missing", "gone/x"}), Zeros);
+    EXPECT_EQ(hashOf({}), ZeroHash);
+    EXPECT_EQ(hashOf({"missing", "gone/x"}), ZeroHash);
     EXPECT_EQ(hashOf({"a.exe", "b.exe"}), hashOf({"b.exe", "missing", "a.exe"}));
     EXPECT_EQ(hashOf({"a.exe", "b.exe", "a.exe"}), hashOf({"b.exe"}));
     EXPECT_NE(hashOf({"a.exe"}), hashOf({"b.exe"}));

@@ -8,12 +8,12 @@
 
 using Updater::PaketInfo;
 using Updater::VersionFile;
+using UpdaterTest::ZeroHash;
 using Wm3::String;
 
 namespace
 {
 
-const std::string Zeros(64, '0');
 const std::string Header = "MagicVersionFile\r\nabc host:81/dir/updater.exe\r\n12\r\nprevious.txt.bin\r\n\r\n";
 
 // Parses to the end; answers the number of calls.
@@ -54,9 +54,9 @@ TEST(VersionFileTest, MalformedTextsFailAtTheirLine)
         {Header + "hash\r\n", "Bad VersionFile! (no paket hash) line 5"},
         {Header + "hash url\r\n", "Bad VersionFile! (no paket url) line 5"},
         {Header + "hash url 300\r\n", "Bad VersionFile! (no paket size) line 5"},
-        {Header + Zeros + " url 300 patch\r\na.txt\r\n", "Bad VersionFile! (end of file) line 7"},
-        {Header + "\r\n" + Zeros + " url 300 patch\r\n../a.txt\r\n\r\n", "Bad VersionFile! (bad file name) line 7"},
-        {Header + Zeros + " url 300 patch\r\n/etc/passwd\r\n\r\n", "Bad VersionFile! (bad file name) line 6"},
+        {Header + ZeroHash + " url 300 patch\r\na.txt\r\n", "Bad VersionFile! (end of file) line 7"},
+        {Header + "\r\n" + ZeroHash + " url 300 patch\r\n../a.txt\r\n\r\n", "Bad VersionFile! (bad file name) line 7"},
+        {Header + ZeroHash + " url 300 patch\r\n/etc/passwd\r\n\r\n", "Bad VersionFile! (bad file name) line 6"},
     };
     for (const Case& c : cases)
     {
@@ -77,7 +77,7 @@ TEST(VersionFileTest, HeaderFieldsAndLineRules)
     const Case cases[] = {
         {Header, "updater.exe"},
         {"MagicVersionFile\rabc host:81/dir/updater.exe\r12\rprevious.txt.bin\r\r", "updater.exe"},
-        {"MagicVersionFile\r\nabc updater\r\n12\r\nprevious.txt.bin\r\n" + Zeros + " url 1 patch\r\n",
+        {"MagicVersionFile\r\nabc updater\r\n12\r\nprevious.txt.bin\r\n" + ZeroHash + " url 1 patch\r\n",
             "updater"},
         {"MagicVersionFile\r\nabc host/updater\r\n12\r\nprevious.txt.bin\r\nxy", "updater"},
     };
@@ -106,7 +106,7 @@ TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
     const Updater::HashRecord have = Updater::HashBufferSha256("installed", 9);
     const std::string haveHash = Updater::HashToHex(&have);
 
-    const std::string text = Header + Zeros + " host/a.qar 100 patch\r\nmissing.exe\r\n\r\n\r\n" + haveHash +
+    const std::string text = Header + ZeroHash + " host/a.qar 100 patch\r\nmissing.exe\r\n\r\n\r\n" + haveHash +
         " host/b.qar 200 Patch\r\nhave.exe\r\nmissing.exe\r\n\r\n" + haveHash + " host/c.qar 300 install\r\n" +
         "dir\\have.exe\r\n\r\n";
     VersionFile file(text.c_str(), String(installation.Path().c_str()));
@@ -137,7 +137,7 @@ TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
 
 TEST(VersionFileTest, LineFourIsNeverRead)
 {
-    const std::string text = "MagicVersionFile\r\nabc u/x\r\n3\r\n\r\n" + Zeros + " url 1 patch\r\n";
+    const std::string text = "MagicVersionFile\r\nabc u/x\r\n3\r\n\r\n" + ZeroHash + " url 1 patch\r\n";
     VersionFile file(text.c_str());
     EXPECT_FLOAT_EQ(file.GetProgress(), 0.0f);
     ReadAll(file);

@@ -16,12 +16,12 @@
 using Updater::Release;
 using Updater::ReleaseOptions;
 using UpdaterTest::InTemporaryDirectory;
+using UpdaterTest::ZeroHash;
 using Wm3::String;
 
 namespace
 {
 
-const std::string Zeros(64, '0');
 const std::string OldVersion = "MagicVersionFile\r\nabcdef updates.test/game/updater\r\n41\r\nolder\r\n\r\n";
 
 std::vector<std::string> Lines(const std::string& text)
@@ -136,7 +136,7 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
     ASSERT_GE(version.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(version.begin(), version.begin() + 8),
         (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "", "",
-            Zeros + " updates.test/game/r8_patch_pc.qar " +
+            ZeroHash + " updates.test/game/r8_patch_pc.qar " +
                 std::to_string(std::filesystem::file_size("out/r8_patch_pc.qar")) + " patch",
             "", version[7]}));
     EXPECT_EQ(version[7].substr(64), " updates.test/game/r8_install_pc_01.qar " +
