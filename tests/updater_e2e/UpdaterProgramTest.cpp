@@ -166,14 +166,14 @@ protected:
 
     // Runs the updater in the installation until it ends, or kills it as soon as
     // its log holds killAfter entries.
-    Outcome RunUpdater(int killAfter = 0, const char* program = UPDATER_PROGRAM)
+    Outcome RunUpdater(int killAfter = 0, const std::vector<std::string>& command = {UPDATER_PROGRAM})
     {
         TestSupport::CurrentDirectory in(mInstallation);
         std::filesystem::remove("updater.log");
         std::filesystem::remove("game.out");
         Outcome outcome;
         Platform::PipedProcess process;
-        if (Platform::StartPipedProcess({program}, process) != 0)
+        if (Platform::StartPipedProcess(command, process) != 0)
         {
             ADD_FAILURE() << "the updater did not start";
             return outcome;
@@ -362,7 +362,7 @@ TEST_F(UpdaterProgramTest, AServedUpdaterRenewsTheProgramAndTheChainEndsOnTheNew
     TestSupport::WriteFile(Directory() / "server/g/updater", renewed);
     std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
 
-    const Outcome outcome = RunUpdater(0, "./updater");
+    const Outcome outcome = RunUpdater(0, {"./updater"});
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
     EXPECT_EQ(InstallationFile("updater"), renewed);
@@ -383,7 +383,7 @@ TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStay
     TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
     std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
 
-    const Outcome outcome = RunUpdater(0, "./updater");
+    const Outcome outcome = RunUpdater(0, {"./updater"});
     EXPECT_EQ(outcome.mExitCode, 0);
     EXPECT_NE(outcome.mOutput.find("Could not download the new Updater."), std::string::npos) << outcome.mOutput;
     EXPECT_EQ(InstallationFile("updater"), TestSupport::ReadFile(UPDATER_PROGRAM));
@@ -391,6 +391,24 @@ TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStay
     EXPECT_EQ(Releases(), AllAt("r1"));
     // The game starts on the old release.
     EXPECT_NE(InstallationFile("game.out").find("argv|"), std::string::npos);
+}
+
+// The run that ends a renewal renews nothing more, whatever the version file says.
+TEST_F(UpdaterProgramTest, TheEndOfARenewalRenewsNoMore)
+{
+    Prepare(std::string(64, 'a'));
+    TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+    UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
+
+    const Outcome outcome = RunUpdater(0, {"./updater", "-delete", "1a2b_updater"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_TRUE(StagedUpdaters().empty());
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    for (const std::string& request : mServer.Requests())
+    {
+        EXPECT_NE(request.rfind("GET /g/updater", 0), 0u) << request;
+    }
 }
 
 // A game that ends with 3 while a person at the terminal agrees: one address opens,
