@@ -228,6 +228,23 @@ bool RemoveFile(const std::string& path)
     });
 }
 
+int ProbeFileWritable(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+    {
+        return errno;
+    }
+    close(descriptor);
+    return 0;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 int RemoveAbandonedReplacements(const std::string& path)
 {
     const DirectoryNames::Edit target = EditOf(path, true);

@@ -34,6 +34,15 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file, never a directory; false when there is none or it stays.
 [[nodiscard]] bool RemoveFile(const std::string& path);
 
+// Opens the file for writing and closes it again, changing nothing: 0, or the
+// errno value (ETXTBSY while a process runs it, ENOENT when there is none, ELOOP
+// for a link, which is never followed).
+int ProbeFileWritable(const std::string& path);
+
+// Whether the path names a regular file (links followed) that this process may
+// execute.
+bool IsExecutableFile(const std::string& path);
+
 // Removes the temporary files that ReplaceFile left for the path when its writer
 // died: those no writer holds locked that were last written at least ten seconds
 // ago. A running writer holds its lock until its rename, so its file is kept.

@@ -29,9 +29,14 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 
 }
 
+bool IsWebAddress(const std::string& url)
+{
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
+
 int OpenUrl(const std::string& url)
 {
-    if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
+    if (!IsWebAddress(url))
     {
         return EINVAL;
     }

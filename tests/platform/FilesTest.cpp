@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -181,4 +184,40 @@ TEST(FilesTest, RemoveAbandonedReplacementsKeepsFilesInUse)
     }
     close(writer);
     EXPECT_EQ(Platform::RemoveAbandonedReplacements(target), 1) << "its writer is gone";
+}
+
+// A program that runs keeps its file from writers; the probe sees that without
+// changing the file, and never follows a link.
+TEST(FilesTest, ProbeFileWritableWaitsForTheProgramThatRunsTheFile)
+{
+    TempDir dir;
+    const std::filesystem::path program = dir / "sleeper";
+    std::filesystem::copy_file("/bin/sleep", program);
+    const std::string bytes = TestSupport::ReadFile(program);
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execl(program.c_str(), "sleeper", "10", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int probe = 0;
+    for (int i = 0; i < 200 && (probe = Platform::ProbeFileWritable(program.string())) == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(probe, ETXTBSY);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(Platform::ProbeFileWritable(program.string()), 0);
+    EXPECT_EQ(TestSupport::ReadFile(program), bytes);
+
+    std::filesystem::create_symlink(program, dir / "link");
+    EXPECT_EQ(Platform::ProbeFileWritable((dir / "link").string()), ELOOP);
+    EXPECT_EQ(Platform::ProbeFileWritable((dir / "missing").string()), ENOENT);
+    std::ofstream(dir / "plain") << "x";
+    EXPECT_FALSE(Platform::IsExecutableFile((dir / "plain").string()));
+    EXPECT_FALSE(Platform::IsExecutableFile(dir.Path().string()));
 }

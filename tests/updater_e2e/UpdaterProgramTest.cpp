@@ -1,17 +1,28 @@
 #include "HttpFixtureServer.h"
 #include "ServedReleases.h"
 #include "UpdaterTestFiles.h"
+#include "CrashAddress.h"
+#include "foundation/services/CommandLine.h"
+#include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/Process.h"
+#include "support/FakeOpener.h"
+#include "updater/app/UpdaterApp.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/Scrambling.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <random>
@@ -81,19 +92,22 @@ protected:
         mR2["data/new.txt"] = "new in the second release";
     }
 
-    // Publishes r1 and r2 and installs r1 with its configuration.
-    void Prepare()
+    // Publishes r1 and r2 and installs r1 with its configuration. The version files
+    // name the updater by its SHA-256 text (by default the program's own).
+    void Prepare(const std::string& updaterHash = "")
     {
         const std::optional<Updater::HashRecord> own = Updater::HashFilePlainSha256(UPDATER_PROGRAM);
         ASSERT_TRUE(own);
         mReleases = std::make_unique<ServedReleases>(Directory() / "server", mServer.GetAddress(),
-            Updater::HashToHex(&*own) + " " + mServer.GetAddress() + "/updater");
+            (updaterHash.empty() ? Updater::HashToHex(&*own) : updaterHash) + " " + mServer.GetAddress() +
+                "/g/updater");
         Publish("r1", mR1);
         Publish("r2", mR2);
         Install(mR1);
         const std::string config = "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME
                                    " -serverhost " + mServer.GetAddress() + " -serverkey " +
-            UpdaterTest::TestKeyText() + " -out game.out -request GetParameter;versionhash -exitcode 7";
+            UpdaterTest::TestKeyText() + " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash" +
+            " -exitcode " + std::to_string(mExitCode);
         TestSupport::CurrentDirectory in(mInstallation);
         ASSERT_TRUE(Updater::WriteConfig(config.c_str(), "gameconfig.bin"));
     }
@@ -152,14 +166,14 @@ protected:
 
     // Runs the updater in the installation until it ends, or kills it as soon as
     // its log holds killAfter entries.
-    Outcome RunUpdater(int killAfter = 0)
+    Outcome RunUpdater(int killAfter = 0, const std::vector<std::string>& command = {UPDATER_PROGRAM})
     {
         TestSupport::CurrentDirectory in(mInstallation);
         std::filesystem::remove("updater.log");
         std::filesystem::remove("game.out");
         Outcome outcome;
         Platform::PipedProcess process;
-        if (Platform::StartPipedProcess({UPDATER_PROGRAM}, process) != 0)
+        if (Platform::StartPipedProcess(command, process) != 0)
         {
             ADD_FAILURE() << "the updater did not start";
             return outcome;
@@ -191,7 +205,97 @@ protected:
         return outcome;
     }
 
+    // Runs the updater with its standard input and error on a terminal where the
+    // input was typed ahead; its standard output is the outcome's.
+    Outcome RunOnTerminal(const std::string& input)
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        std::filesystem::remove("updater.log");
+        std::filesystem::remove("game.out");
+        Outcome outcome;
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return outcome;
+        }
+        const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        int output[2];
+        if (side < 0 || pipe2(output, O_CLOEXEC) != 0 || write(terminal, input.data(), input.size()) < 0)
+        {
+            ADD_FAILURE() << "no terminal side";
+            return outcome;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, side, 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, side, 2);
+        char* const arguments[] = {const_cast<char*>(UPDATER_PROGRAM), nullptr};
+        pid_t child = 0;
+        const int error = posix_spawn(&child, UPDATER_PROGRAM, &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(side);
+        close(output[1]);
+        EXPECT_EQ(error, 0);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        fcntl(output[0], F_SETFL, O_NONBLOCK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string echoed;
+        int status = 0;
+        while (error == 0 && waitpid(child, &status, WNOHANG) == 0)
+        {
+            Platform::ReadAvailable(terminal, echoed);
+            Platform::ReadAvailable(output[0], outcome.mOutput);
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "the updater did not end";
+                kill(child, SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        outcome.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Platform::ReadAvailable(output[0], outcome.mOutput);
+        close(output[0]);
+        close(terminal);
+        return outcome;
+    }
+
     std::string InstallationFile(const char* name) const { return TestSupport::ReadFile(mInstallation / name); }
+
+    // The files of the installation that a new updater was stored under.
+    std::vector<std::string> StagedUpdaters() const
+    {
+        std::vector<std::string> staged;
+        for (const auto& entry : std::filesystem::directory_iterator(mInstallation))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with("_updater"))
+            {
+                staged.push_back(name);
+            }
+        }
+        return staged;
+    }
+
+    // Waits until the game of a chain of updaters has written its report and no
+    // staged updater is left; false at the deadline.
+    bool AwaitChainEnd() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (std::filesystem::exists(mInstallation / "game.out") && StagedUpdaters().empty())
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    static constexpr const char* ReportPage = "http://127.0.0.1:9/errorHandler.aspx?";
+    int mExitCode = 7;
 
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
@@ -216,8 +320,8 @@ TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
     {
         fetched.push_back(request.substr(0, request.find('?')));
     }
-    EXPECT_EQ(fetched, (std::vector<std::string>{"GET /g/pc/live/e/_main.txt.bin", "GET /g/pc/live/e/r1.txt.bin",
-                           "GET /g/files/r2_patch_pc.qar"}));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"GET /g/pc/live/e/upgrade.txt.bin", "GET /g/pc/live/e/_main.txt.bin",
+                           "GET /g/pc/live/e/r1.txt.bin", "GET /g/files/r2_patch_pc.qar"}));
 
     // The game got the merged options and the version, and its exit code was reported.
     const std::string game = InstallationFile("game.out");
@@ -225,14 +329,127 @@ TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
     EXPECT_NE(game.find("argv|-exitcode\nargv|7\n"), std::string::npos) << game;
     const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
     EXPECT_NE(watchdog.find("||exitcode 7\r\n"), std::string::npos) << watchdog;
+    // Nobody at a terminal to agree: no report leaves.
     const std::string log = InstallationFile("updater.log");
     EXPECT_NE(log.find("|ReportCrash\r\n"), std::string::npos);
+    EXPECT_NE(log.find("|crash report not sent\r\n"), std::string::npos);
+    EXPECT_EQ(InstallationFile(Updater::UpdaterApp::InstalledUpdateFile), "/g/pc/live/e/_main.txt.bin 1\n");
 
-    // Up to date, a second run fetches the newest version file and nothing else.
+    // Up to date, a second run fetches the notice and the newest version file and
+    // nothing else.
     const Outcome again = RunUpdater();
     EXPECT_EQ(again.mExitCode, 0);
-    EXPECT_EQ(mServer.Requests().size(), fetched.size() + 1);
+    EXPECT_EQ(mServer.Requests().size(), fetched.size() + 2);
     EXPECT_EQ(Releases(), AllAt("r2"));
+
+    // A server that offers the older release as the newest is refused.
+    std::filesystem::copy_file(mReleases->VersionFilePath("r1"), Directory() / "server" / mReleases->NewestPath().substr(1),
+        std::filesystem::copy_options::overwrite_existing);
+    const Outcome rolledBack = RunUpdater();
+    EXPECT_NE(rolledBack.mOutput.find("refused update 0: the installation is at update 1"), std::string::npos)
+        << rolledBack.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+}
+
+// The version file names a new updater by its SHA-256: the installed program
+// fetches it and hands over; the new one takes the program's place, the chain's
+// last updater removes the staged copy and brings the installation up to date.
+TEST_F(UpdaterProgramTest, AServedUpdaterRenewsTheProgramAndTheChainEndsOnTheNewOne)
+{
+    const std::string renewed = TestSupport::ReadFile(UPDATER_PROGRAM) + "renewed";
+    UpdaterTest::WriteFile(Directory() / "renewed", renewed);
+    Prepare(UpdaterTest::CoreutilsDigest("sha256sum", Directory() / "renewed"));
+    TestSupport::WriteFile(Directory() / "server/g/updater", renewed);
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+
+    const Outcome outcome = RunUpdater(0, {"./updater"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
+    EXPECT_EQ(InstallationFile("updater"), renewed);
+    EXPECT_TRUE(Platform::IsExecutableFile((mInstallation / "updater").string()));
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    const std::string log = InstallationFile("updater.log");
+    // The last updater's log: it removed the staged copy.
+    EXPECT_NE(log.find("|deletefile "), std::string::npos) << log;
+    const std::vector<std::string> requests = mServer.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                  [](const std::string& request) { return request.rfind("GET /g/updater", 0) == 0; }),
+        1);
+}
+
+TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStays)
+{
+    Prepare(std::string(64, 'a'));
+    TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+
+    const Outcome outcome = RunUpdater(0, {"./updater"});
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_NE(outcome.mOutput.find("Could not download the new Updater."), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(InstallationFile("updater"), TestSupport::ReadFile(UPDATER_PROGRAM));
+    EXPECT_TRUE(StagedUpdaters().empty());
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    // The game starts on the old release.
+    EXPECT_NE(InstallationFile("game.out").find("argv|"), std::string::npos);
+}
+
+// The run that ends a renewal renews nothing more, whatever the version file says.
+TEST_F(UpdaterProgramTest, TheEndOfARenewalRenewsNoMore)
+{
+    Prepare(std::string(64, 'a'));
+    TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+    UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
+
+    const Outcome outcome = RunUpdater(0, {"./updater", "-delete", "1a2b_updater"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_TRUE(StagedUpdaters().empty());
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    for (const std::string& request : mServer.Requests())
+    {
+        EXPECT_NE(request.rfind("GET /g/updater", 0), 0u) << request;
+    }
+}
+
+// A game that ends with 3 while a person at the terminal agrees: one address opens,
+// and it decodes as the report is built.
+TEST_F(UpdaterProgramTest, TheGameEndingWith3OpensOneCrashAddress)
+{
+    mExitCode = 3;
+    Prepare();
+    const std::string gameLog = "start\nloading level\nfault in the renderer\n";
+    std::string wide = "\xFF\xFE";
+    for (const char character : gameLog)
+    {
+        wide += character;
+        wide += '\0';
+    }
+    UpdaterTest::WriteFile(mInstallation / "game.log", wide);
+    TestSupport::FakeOpener opener;
+
+    const Outcome outcome = RunOnTerminal("y\n");
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    const std::string opened = opener.Arguments();
+    ASSERT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+    const std::string address = opened.substr(0, opened.size() - 2);
+    EXPECT_EQ(address.rfind(std::string(ReportPage) + "exitcode=3&versionhash=g.1&os=", 0), 0u) << address;
+    EXPECT_EQ(UpdaterTest::QueryValue(address, "game"), "g");
+    EXPECT_EQ(UpdaterTest::QueryValue(address, "exitcode"), "3");
+    Wm3::String config;
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", config));
+    }
+    const std::string installation = Wm3::CommandLine(config.GetText()).GetArgument(
+        Wm3::CommandLine(config.GetText()).GetCount() - 1).GetText();
+    EXPECT_EQ(UpdaterTest::QueryValue(address, "installation"), installation);
+    const std::string checked = "errorpage3" + installation;
+    UpdaterTest::WriteFile(Directory() / "checked", checked);
+    EXPECT_EQ(UpdaterTest::QueryValue(address, "r"), UpdaterTest::CoreutilsDigest("md5sum", Directory() / "checked"));
+    // The whole log, its byte-order mark as UTF-8 included, then the system.
+    EXPECT_EQ(UpdaterTest::DecodeLogValue(UpdaterTest::QueryValue(address, "log")).rfind("\xEF\xBB\xBF" + gameLog, 0),
+        0u);
+    EXPECT_LE(address.size(), 2048u);
 }
 
 TEST_F(UpdaterProgramTest, ATamperedPacketLeavesTheInstallationAndTheGameStartsOnIt)

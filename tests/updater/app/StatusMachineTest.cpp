@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 using Updater::UpdateClient;
@@ -154,4 +155,61 @@ TEST_F(StatusMachineTest, NothingStepsWhileADialogIsOpen)
     app.SetDialogOpen(false);
     app.UpdateStatus();
     EXPECT_EQ(app.GetStatus(), TestApp::GameUpdate);
+}
+
+// The newest update number is kept for the version file it came from, so that the
+// next run refuses an older one; a local version file keeps nothing.
+TEST_F(StatusMachineTest, AnInstalledUpdateKeepsItsNumber)
+{
+    {
+        TestApp app;
+        app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
+        RunStatus(app);
+        EXPECT_EQ(TestSupport::ReadFile(TestApp::InstalledUpdateFile), "/g/pc/live/e/_main.txt.bin 5\n");
+    }
+    std::filesystem::remove(TestApp::InstalledUpdateFile);
+    TestApp app;
+    app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
+    RunStatus(app, " -local version.txt");
+    EXPECT_FALSE(std::filesystem::exists(TestApp::InstalledUpdateFile));
+}
+
+// A saved updater is started only when it is a program in the installation folder;
+// otherwise the failure is shown and the game starts.
+TEST_F(StatusMachineTest, OnlyARunnableSavedUpdaterIsScheduled)
+{
+    struct Case
+    {
+        const char* mFile;
+        bool mExecutable;
+        const char* mProgram;
+    };
+    const Case cases[] = {
+        {nullptr, false, "game"},
+        {"1a2b_updater", false, "game"},
+        {"1a2b_updater", true, "./1a2b_updater"},
+    };
+    for (const Case& test : cases)
+    {
+        std::filesystem::remove("1a2b_updater");
+        if (test.mFile)
+        {
+            UpdaterTest::WriteFile(test.mFile, "#!/bin/sh\n");
+            if (test.mExecutable)
+            {
+                std::filesystem::permissions(test.mFile, std::filesystem::perms::owner_exec,
+                    std::filesystem::perm_options::add);
+            }
+        }
+        TestApp app;
+        app.mScript = {{UpdateClient::FetchingUpdater}, {UpdateClient::UpdaterSaved}};
+        RunStatus(app);
+        EXPECT_EQ(app.GetProgramToStart(), test.mProgram);
+        EXPECT_EQ(app.GetStartArguments(),
+            " updater -game g -edition e -language en -updaterversion 33 -installation AAAA -execute game");
+        const std::vector<std::u16string> shown = std::string(test.mProgram) == "game"
+            ? std::vector<std::u16string>{u"Updating the Updater failed."}
+            : std::vector<std::u16string>{};
+        EXPECT_EQ(app.Window().mMessages, shown) << test.mProgram;
+    }
 }

@@ -43,6 +43,7 @@ public:
     float GetVersionFileProgress() const override { return 0.25f; }
     int GetPacketCount() const override { return Current().mPacketCount; }
     int GetPreviousUpdateNumber() const override { return Current().mPreviousUpdateNumber; }
+    int GetUpdateNumber() const override { return 5; }
     Wm3::String GetUpdaterFileName() const override { return "1a2b_updater"; }
 
 private:
@@ -66,6 +67,15 @@ public:
         mErrorIcons.push_back(errorIcon);
     }
 
+    // Keeps the question "caption: text" and answers as told.
+    bool AskOkCancel(const Wm3::String& caption, const Wm3::String& text, bool) override
+    {
+        mQuestions.push_back(std::string(caption.GetText()) + ": " + text.GetText());
+        return mAnswer;
+    }
+
+    bool mAnswer = false;
+    std::vector<std::string> mQuestions;
     std::vector<std::u16string> mTitles;
     std::vector<std::u16string> mStatusTexts;
     std::vector<std::u16string> mMessages;
@@ -85,6 +95,8 @@ public:
     RecordingWindow& Window() { return static_cast<RecordingWindow&>(*mWindow); }
     // Starts the status machine as Run does once the window is up.
     void StartStatus(Updater::WinWatchdogServer* platform);
+    void UsePlatform(Updater::WinWatchdogServer* platform) { SetPlatform(platform); }
+    void SetRenewalAttempts(int attempts) { mRenewalAttempts = attempts; }
 
     std::vector<ClientStep> mScript = {{Updater::UpdateClient::Installed}};
     bool mLockFree = true;

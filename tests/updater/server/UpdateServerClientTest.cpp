@@ -1,5 +1,6 @@
 #include "updater/server/UpdateServerClient.h"
 
+#include "platform/Files.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/Scrambling.h"
 #include "updater/network/HttpSettings.h"
@@ -235,22 +236,26 @@ TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
     mOptions.mNoHash = false;
     const std::string newUpdater = "updater program, release 2";
     mReleases = ServedReleases(mRoot.Path(), mServer.GetAddress(),
-        Sha256Text(newUpdater) + " " + mServer.GetAddress() + "/g/updater");
+        Sha256Text(newUpdater) + " " + mServer.GetAddress() + "/g/updater.bin");
     PublishChain();
-    TestSupport::WriteFile(mRoot.Path() / "g/updater", "updater program, tampered");
+    TestSupport::WriteFile(mRoot.Path() / "g/updater.bin", "updater program, tampered");
     auto client = MakeClient(mServer.GetAddress());
     Run(*client);
     EXPECT_EQ(client->GetState(), 9);
     EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "fail down updater");
     EXPECT_EQ(UpdaterTest::FileDigests(Directory()).size(), Installed().size() + 2);
 
-    TestSupport::WriteFile(mRoot.Path() / "g/updater", newUpdater);
+    TestSupport::WriteFile(mRoot.Path() / "g/updater.bin", newUpdater);
     client = MakeClient(mServer.GetAddress());
     Run(*client);
     ASSERT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
     const std::string saved = client->GetUpdaterFileName().GetText();
-    EXPECT_TRUE(saved.ends_with("_updater")) << saved;
+    // A program: stored as it came (a name the installation scrambles included),
+    // ready to run, beside the installed one.
+    EXPECT_TRUE(saved.ends_with("_updater.bin")) << saved;
+    EXPECT_EQ(saved.find_first_not_of("0123456789abcdef"), saved.find('_')) << saved;
     EXPECT_EQ(TestSupport::ReadFile(Directory() / saved), newUpdater);
+    EXPECT_TRUE(Platform::IsExecutableFile(saved));
     EXPECT_EQ(Installed().count("a.txt"), 1u);
 }
 

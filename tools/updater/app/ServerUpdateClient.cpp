@@ -66,6 +66,11 @@ int ServerUpdateClient::GetPreviousUpdateNumber() const
     return mClient->GetPreviousUpdateNumber();
 }
 
+int ServerUpdateClient::GetUpdateNumber() const
+{
+    return mClient->GetUpdateNumber();
+}
+
 Wm3::String ServerUpdateClient::GetUpdaterFileName() const
 {
     return mClient->GetUpdaterFileName();

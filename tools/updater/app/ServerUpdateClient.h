@@ -27,6 +27,7 @@ public:
     float GetVersionFileProgress() const override;
     int GetPacketCount() const override;
     int GetPreviousUpdateNumber() const override;
+    int GetUpdateNumber() const override;
     Wm3::String GetUpdaterFileName() const override;
 
 private:

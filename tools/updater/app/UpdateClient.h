@@ -50,6 +50,8 @@ public:
     virtual float GetVersionFileProgress() const = 0;
     virtual int GetPacketCount() const = 0;
     virtual int GetPreviousUpdateNumber() const = 0;
+    // The newest version's update number; negative before it is known.
+    virtual int GetUpdateNumber() const = 0;
     // The name the new updater was saved under, once it was.
     virtual Wm3::String GetUpdaterFileName() const = 0;
 };

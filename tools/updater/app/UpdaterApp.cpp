@@ -1,6 +1,8 @@
 #include "updater/app/UpdaterApp.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/services/HardwareInfo.h"
+#include "platform/Files.h"
+#include "platform/RootedFiles.h"
 #include "updater/app/GameStart.h"
 #include "updater/app/ServerUpdateClient.h"
 #include "updater/app/UpdateClient.h"
@@ -9,9 +11,11 @@
 #include "updater/files/ConfigFile.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/server/UpdateServerClient.h"
+#include "updater/settings/DeploymentSettings.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -26,14 +30,6 @@ UpdaterApp* gsApplication = nullptr;
 void Sleep(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// The end callback of the watchdog: a started program ended with a non-zero exit
-// code, could not be started or asked for help.
-void ReportCrash(const Wm3::String&, const Wm3::String&, int exitCode, const Wm3::String&, bool)
-{
-    WriteLog("ReportCrash");
-    Wm3::LogError("exitcode %i", exitCode);
 }
 
 }
@@ -64,6 +60,11 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
     mPlatform = platform;
     mPlatform->Initialize("server", commandLine, ReportCrash);
     SetupWindowTexts();
+    if (!RenewUpdater(commandLine))
+    {
+        WriteLog("UpgradeUpdater");
+        return 0;
+    }
     if (!Configure(commandLine))
     {
         WriteLog("return error RETURN_INIT");
@@ -79,6 +80,10 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
     while (mCommandLine->NextOption(cursor, name, value))
     {
         mPlatform->SetParameter(name, value);
+    }
+    if (CheckDeactivated() || CheckUpgrade())
+    {
+        return 0;
     }
 
     if (!mWindow->Initialize(showFlag, commandLine, mPlatform, mLanguage, mProductTitle, mUpdateClient.get(),
@@ -149,10 +154,54 @@ void UpdaterApp::ScheduleGameStart()
 
 void UpdaterApp::ScheduleRestart()
 {
-    mProgramToStart = mUpdateClient ? mUpdateClient->GetUpdaterFileName().GetText() : "";
-    WriteLog("restart " + mProgramToStart);
+    const std::string name = mUpdateClient ? mUpdateClient->GetUpdaterFileName().GetText() : "";
+    // Only the program the client stored in the installation folder is started,
+    // and only once it can run; otherwise the game starts on the old updater.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || !Platform::IsExecutableFile(name))
+    {
+        WriteLog("restart refused: " + name);
+        mWindow->ShowMessage(mWindowTexts[TextFailedUpdater], true);
+        ScheduleGameStart();
+        return;
+    }
+    WriteLog("restart " + name);
+    mProgramToStart = "./" + name;
     mStartArguments = CommandLineToArgumentText(mStartArguments, *mCommandLine);
     OnLeave();
+}
+
+CrashReportSource UpdaterApp::GetCrashReportSource() const
+{
+    CrashReportSource source;
+    source.mErrorReportUrl = mErrorReportUrl;
+    source.mVersionHash = mPlatform ? mPlatform->GetParameter("versionhash") : Wm3::String();
+    source.mHardware = Wm3::HardwareInfo::GetInstance();
+    source.mOptions = mCommandLine.get();
+    source.mReportWord = DeploymentSettings::Get().GetReportWord();
+    source.mGameLogFile = mGameLogFile;
+    source.mWideGameLog = mWideGameLog;
+    return source;
+}
+
+int UpdaterApp::ReadInstalledUpdateNumber() const
+{
+    std::ifstream file(InstalledUpdateFile);
+    std::string path;
+    int number = -1;
+    if (!(file >> path >> number) || path != mVersionFilePath.GetText())
+    {
+        return -1;
+    }
+    return number;
+}
+
+void UpdaterApp::StoreInstalledUpdateNumber(int number) const
+{
+    const std::string text = std::string(mVersionFilePath.GetText()) + " " + std::to_string(number) + "\n";
+    if (Platform::ReplaceFileBeneath("", InstalledUpdateFile, text.data(), text.size(), false) != 0)
+    {
+        WriteLog(std::string("could not store the update number in ") + InstalledUpdateFile);
+    }
 }
 
 void UpdaterApp::Exit()
@@ -177,8 +226,10 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     {
         options.mLocalFile = mLocalSource;
     }
-    options.mNoHash = mSkipHashing;
+    // A run that ends a renewal renews nothing more.
+    options.mNoHash = mSkipHashing || mRenewed;
     options.mInstallation = mInstallationId;
+    options.mInstalledUpdateNumber = mLocal ? -1 : ReadInstalledUpdateNumber();
     const UpdaterTexts& table = UpdaterTexts::GetInstance();
     const Wm3::String& language = table.GetCurrentLanguage();
     UpdateServerTexts texts;

@@ -2,6 +2,7 @@
 
 #include "foundation/core/String.h"
 #include "foundation/services/CommandLine.h"
+#include "updater/app/CrashReport.h"
 
 #include <memory>
 #include <set>
@@ -25,6 +26,13 @@ class UpdaterApp
 {
 public:
     static constexpr int ResultInitFailed = 4;
+    // The installed updater, in the installation folder.
+    static constexpr const char* UpdaterFileName = "updater";
+    // The installation's update number and the version file it belongs to.
+    static constexpr const char* InstalledUpdateFile = "updater.installed";
+    // Waiting for the program that runs a file to end: attempts and pause (ms).
+    static constexpr int RenewalAttempts = 180;
+    static constexpr int RenewalPause = 300;
 
     // The status machine's stages.
     enum Status
@@ -78,6 +86,17 @@ public:
     virtual void OnLeave() {}
     virtual bool ParseOptions(Wm3::CommandLine& options);
     virtual void SetupWindowTexts();
+    // Run by a downloaded updater (a program not named UpdaterFileName): puts a copy
+    // of itself in place of the installed updater and starts that with "-delete"
+    // and its own name; false then, which ends the run. Run by the installed
+    // updater with "-delete": removes that staged copy, when its name is one the
+    // client stores updaters under; true.
+    virtual bool RenewUpdater(const Wm3::String& commandLine);
+    // The server's deactivation notice, in restricted mode: shown, true.
+    virtual bool CheckDeactivated();
+    // The server's upgrade notice: its text shown, or its http or https address
+    // opened after the person's yes (true).
+    virtual bool CheckUpgrade();
     virtual void ScheduleRestart();
     virtual void ScheduleGameStart();
     virtual void Exit();
@@ -112,6 +131,9 @@ public:
     const std::string& GetProgramToStart() const { return mProgramToStart; }
     const std::string& GetStartArguments() const { return mStartArguments; }
     int GetStatus() const { return mStatus; }
+    // True in the run that ends a renewal: no second renewal follows in it.
+    bool IsRenewed() const { return mRenewed; }
+    CrashReportSource GetCrashReportSource() const;
     UpdaterWindow* GetWindow() const { return mWindow.get(); }
     UpdateClient* GetUpdateClient() const { return mUpdateClient.get(); }
 
@@ -126,7 +148,9 @@ protected:
 
     Wm3::String mPlatformName;
     int mOwnVersionNumber = 0;
+    bool mWideGameLog = false;
     std::unique_ptr<UpdaterWindow> mWindow;
+    int mRenewalAttempts = RenewalAttempts;
 
 private:
     // The merged option text of the process command line and the configuration.
@@ -141,6 +165,19 @@ private:
     void ShowDownloadProgress(int state);
     // The error text and the client's message, in a box unless hidden, and logged.
     void ShowClientFailure();
+    // Copies the program over the installed updater: a synced temporary copy with
+    // execute bits renamed over it, once no process runs it any more.
+    bool ReplaceUpdater(const Wm3::String& programPath);
+    void EndFailedRenewal(const Wm3::String& commandLine);
+    bool DeleteStagedUpdater(const Wm3::String& name);
+    // Waits until no process runs the file; true then, or when there is none;
+    // false when it cannot be written or is still busy after every attempt.
+    bool WaitUntilUnused(const std::string& file) const;
+    // The notice's body from the update server; false when it is absent.
+    bool FetchNotice(const char* name, std::string& body) const;
+    // The update number stored for this installation's version file; -1 without.
+    int ReadInstalledUpdateNumber() const;
+    void StoreInstalledUpdateNumber(int number) const;
 
     Wm3::String mGame;
     Wm3::String mEdition;
@@ -184,6 +221,7 @@ private:
     Wm3::String mProductTitle = "Quorvista";
     bool mPlayRequested = false;
     Wm3::String mVersionFilePath;
+    bool mRenewed = false;
 };
 
 }

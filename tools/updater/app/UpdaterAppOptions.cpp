@@ -275,6 +275,7 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
         return false;
     }
     ReadText(options, "gamelogfile", mGameLogFile);
+    mErrorReportUrl = DeploymentSettings::Get().GetErrorReportUrl();
     ReadText(options, "bugreport", mErrorReportUrl);
     Wm3::String check;
     if (ReadText(options, "check", check))

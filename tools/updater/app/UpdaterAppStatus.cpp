@@ -156,6 +156,10 @@ bool UpdaterApp::StepGameUpdate()
         {
             mOnline = true;
             result = false;
+            if (!mLocal && mUpdateClient->GetUpdateNumber() >= 0)
+            {
+                StoreInstalledUpdateNumber(mUpdateClient->GetUpdateNumber());
+            }
         }
         break;
     case UpdateClient::Failed:

@@ -36,6 +36,7 @@ WinUpdaterApp::WinUpdaterApp()
 {
     mOwnVersionNumber = OwnVersionNumber;
     mPlatformName = "pc";
+    mWideGameLog = true;
     mWindow = std::make_unique<UpdaterWindow>(this);
 }
 

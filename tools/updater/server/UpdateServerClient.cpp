@@ -1,14 +1,17 @@
 #include "updater/server/UpdateServerClient.h"
 
 #include "foundation/services/HardwareInfo.h"
+#include "platform/RootedFiles.h"
 #include "system/ScrambleFileData.h"
 #include "updater/codec/ServerData.h"
 #include "updater/files/FileHashCache.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/InstallName.h"
 #include "updater/files/Scrambling.h"
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/network/HTTPRequest.h"
+#include "updater/network/ServerAddress.h"
 #include "updater/network/UniqueId.h"
 #include "updater/package/PaketArchive.h"
 #include "updater/package/VersionFile.h"
@@ -149,31 +152,16 @@ void UpdateServerClient::Download(const Wm3::String& url)
     mCurrentUrl = url;
     WriteLog("download " + WithoutQuery(url));
 
-    std::string text(url.GetText());
-    const bool secure = StartsWithNoCase(text, "https://");
-    if (secure || StartsWithNoCase(text, "http://"))
-    {
-        text.erase(0, text.find("://") + 3);
-    }
-    const std::size_t slash = text.find('/');
-    const std::size_t colon = text.find(':');
-    if (slash == std::string::npos || slash == 0)
+    ServerAddress address;
+    if (!SplitServerAddress(url.GetText(), address))
     {
         SetMessage("Couldn't download URL: bad format.\n" + WithoutQuery(url));
         mState = 9;
         return;
     }
-    const Wm3::String path(text.substr(slash).c_str());
-    std::string host = text.substr(0, slash);
-    int port = secure ? 443 : 80;
-    if (colon != std::string::npos && colon > 0 && colon + 1 < slash)
-    {
-        const int given = std::atoi(text.c_str() + colon + 1);
-        port = given < 1 ? port : given;
-        host = text.substr(0, colon);
-    }
-    mRequest = std::make_unique<HTTPRequest>(Wm3::String(host.c_str()), port, path, Wm3::String(),
-        mUseProxy ? mProxy : ProxySettings(), true, secure);
+    mRequest = std::make_unique<HTTPRequest>(Wm3::String(address.mHost.c_str()), address.mPort,
+        Wm3::String(address.mPath.c_str()), Wm3::String(),
+        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure);
 }
 
 bool UpdateServerClient::RetryWithProxy()
@@ -438,10 +426,14 @@ void UpdateServerClient::StepUpdater()
         return;
     }
     mState = 5;
+    // A program, started from the installation folder: stored there as it came, with
+    // execute bits, under a name of one step.
     const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mUpdaterFileName;
     mUpdaterFileName = name;
-    if (!WriteFileScrambled(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()), name,
-            Wm3::String()))
+    Wm3::String stored;
+    if (!NormalizeInstallName(name, stored) || stored.FindChar('/') >= 0 ||
+        Platform::ReplaceFileBeneath("", stored.GetText(), mRequest->GetData(),
+            static_cast<std::size_t>(mRequest->GetLength()), true) != 0)
     {
         mMessage += mTexts.mFailFileUpdate;
         AppendMessage(name.GetText());
@@ -538,6 +530,7 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     }
     if (first)
     {
+        mUpdateNumber = number;
         mVersionText = std::string(mOptions.mGame.GetText()) + "." + std::to_string(number);
         for (const Wm3::String& module : mOptions.mModules)
         {

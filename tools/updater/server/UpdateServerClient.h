@@ -89,6 +89,8 @@ public:
     const VersionFile* GetVersionFile() const { return mVersionFile.get(); }
     int GetPaketCount() const { return mPaketCount; }
     int GetPreviousUpdateNumber() const { return mPreviousUpdateNumber; }
+    // The newest version file's update number; -1 before it was read.
+    int GetUpdateNumber() const { return mUpdateNumber; }
 
     // A new run of the update: the retry budget is whole again.
     static void ResetRetries();
@@ -142,6 +144,7 @@ private:
     std::vector<VersionFile> mHistory;
     std::deque<PaketInfo> mQueue;
     int mPreviousUpdateNumber = 0;
+    int mUpdateNumber = -1;
     int mPaketCount = 0;
     long long mTotalBytes = 0;
     long long mBytesDone = 0;

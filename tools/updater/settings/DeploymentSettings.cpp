@@ -12,6 +12,12 @@
 #ifndef UPDATER_CONTENT_KEY
 #define UPDATER_CONTENT_KEY ""
 #endif
+#ifndef UPDATER_REPORT_HOST
+#define UPDATER_REPORT_HOST ""
+#endif
+#ifndef UPDATER_REPORT_WORD
+#define UPDATER_REPORT_WORD ""
+#endif
 
 namespace Updater
 {
@@ -23,8 +29,14 @@ DeploymentSettings& DeploymentSettings::Get()
 }
 
 DeploymentSettings::DeploymentSettings()
-    : mServerHost(UPDATER_SERVER_HOST), mServerKeyText(UPDATER_SERVER_KEY), mContentKeyText(UPDATER_CONTENT_KEY)
+    : mServerHost(UPDATER_SERVER_HOST), mServerKeyText(UPDATER_SERVER_KEY), mContentKeyText(UPDATER_CONTENT_KEY),
+      mReportWord(UPDATER_REPORT_WORD)
 {
+    const Wm3::String reportHost(UPDATER_REPORT_HOST);
+    if (!reportHost.IsEmpty())
+    {
+        mErrorReportUrl = reportHost + "/errorHandler.aspx?";
+    }
 }
 
 void DeploymentSettings::ReadOverrides(Wm3::CommandLine& commandLine)

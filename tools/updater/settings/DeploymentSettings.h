@@ -15,7 +15,10 @@ namespace Updater
 // blob), and the content service's 60-character scrambler key. Each has a default
 // fixed when the updater is built (empty unless the build names one) that the
 // configuration may override with the options "serverhost", "serverkey" and
-// "contentkey".
+// "contentkey". The error-report page (its host followed by
+// "/errorHandler.aspx?"; empty when the build names no host) and the word that
+// seeds the report's check value are the build's alone: the configuration names
+// another page with "bugreport" or "crashurl".
 class DeploymentSettings
 {
 public:
@@ -27,6 +30,8 @@ public:
     const Wm3::String& GetServerHost() const { return mServerHost; }
     const Wm3::String& GetServerKeyText() const { return mServerKeyText; }
     const Wm3::String& GetContentKeyText() const { return mContentKeyText; }
+    const Wm3::String& GetErrorReportUrl() const { return mErrorReportUrl; }
+    const Wm3::String& GetReportWord() const { return mReportWord; }
 
     // Takes the options the command line gives (the merged configuration); the
     // others keep their values.
@@ -36,6 +41,8 @@ private:
     Wm3::String mServerHost;
     Wm3::String mServerKeyText;
     Wm3::String mContentKeyText;
+    Wm3::String mErrorReportUrl;
+    Wm3::String mReportWord;
 };
 
 }

@@ -1,0 +1,298 @@
+#include "UpdaterAppFixture.h"
+
+#include "HttpFixtureServer.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "support/FakeOpener.h"
+#include "updater/app/CrashReport.h"
+#include "updater/settings/DeploymentSettings.h"
+#include "updater/watchdog/WinWatchdogServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+using TestSupport::FakeOpener;
+using UpdaterAppTest::TestApp;
+using UpdaterAppTest::WriteConfiguration;
+
+namespace
+{
+
+constexpr const char* Config = "-game g -edition e -language en -updaterversion 33 -installation AAAA";
+// A program that notes how it was started.
+constexpr const char* Recorder = "#!/bin/sh\necho \"$@\" > started.txt\n";
+
+// Whether the updater log holds the entry (entries may span lines).
+bool Logged(const std::string& entry)
+{
+    return TestSupport::ReadFile("updater.log").find("|" + entry + "\r\n") != std::string::npos;
+}
+
+std::string WaitForFile(const char* name)
+{
+    for (int i = 0; i < 500 && !std::filesystem::exists(name); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return TestSupport::ReadFile(name);
+}
+
+class RenewalTest : public UpdaterTest::InTemporaryDirectory
+{
+protected:
+    void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
+};
+
+}
+
+TEST_F(RenewalTest, TheInstalledUpdaterRenewsNothing)
+{
+    for (const char* line : {"updater -x 1", "./UPDATER", "/opt/game/Updater -delete \"\""})
+    {
+        TestApp app;
+        EXPECT_TRUE(app.RenewUpdater(line)) << line;
+        EXPECT_FALSE(app.IsRenewed()) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists("updater"));
+}
+
+// The downloaded updater puts itself in place of the installed one by a rename (the
+// old file's inode is not written) and starts it to remove the staged copy.
+TEST_F(RenewalTest, ADownloadedUpdaterTakesThePlaceOfTheInstalledOneAndStartsIt)
+{
+    UpdaterTest::WriteFile("updater", "old updater");
+    const Platform::FileStatus old = [] {
+        Platform::FileStatus status;
+        Platform::GetFileStatus("updater", status);
+        return status;
+    }();
+    UpdaterTest::WriteFile("1a2b_updater", Recorder);
+    TestApp app;
+    EXPECT_FALSE(app.RenewUpdater("./1a2b_updater -game g"));
+    EXPECT_EQ(WaitForFile("started.txt"), "-delete 1a2b_updater ./1a2b_updater -game g\n");
+    EXPECT_EQ(TestSupport::ReadFile("updater"), Recorder);
+    EXPECT_TRUE(Platform::IsExecutableFile("updater"));
+    Platform::FileStatus renewed;
+    ASSERT_TRUE(Platform::GetFileStatus("updater", renewed));
+    EXPECT_NE(renewed.mIdentity, old.mIdentity);
+    EXPECT_TRUE(Logged("renew updater"));
+}
+
+// While the installed updater still runs and never ends, the renewal fails: the
+// old updater stays, the failure is shown and the game starts.
+TEST_F(RenewalTest, AnUpdaterThatStaysBusyKeepsItsPlaceAndTheGameStarts)
+{
+    WriteConfiguration(std::string(Config) + " -execute " UPDATER_TEST_GAME " -out game.out");
+    std::filesystem::copy_file("/bin/sleep", "updater");
+    const std::string bytes = TestSupport::ReadFile("updater");
+    int running = 0;
+    ASSERT_EQ(Platform::StartProcess({"./updater", "30"}, running), 0);
+    UpdaterTest::WriteFile("1a2b_updater", Recorder);
+    Updater::WinWatchdogServer server;
+    {
+        TestApp app;
+        app.UsePlatform(&server);
+        app.SetRenewalAttempts(2);
+        EXPECT_FALSE(app.RenewUpdater("./1a2b_updater"));
+        EXPECT_EQ(app.Window().mMessages, (std::vector<std::u16string>{u"Updating the Updater failed."}));
+    }
+    Platform::KillProcess(running, 9);
+    EXPECT_EQ(TestSupport::ReadFile("updater"), bytes);
+    EXPECT_NE(TestSupport::ReadFile("game.out").find("argv|"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("started.txt"));
+}
+
+// "-delete" removes the staged copy and nothing else: only a name of the form the
+// client stores new updaters under, in the installation folder.
+TEST_F(RenewalTest, DeleteRemovesOnlyAStagedUpdater)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mRemoved;
+    };
+    const Case cases[] = {
+        {"1a2b_updater", true},
+        {"ff09_updater.bin", true},
+        {"1A2B_updater", false},
+        {"gameconfig.bin", false},
+        {"_updater", false},
+        {"1a2b_", false},
+        {"sub/1a2b_updater", false},
+        {"sub\\..\\1a2b_updater", false},
+    };
+    std::filesystem::create_directory("sub");
+    for (const Case& test : cases)
+    {
+        UpdaterTest::WriteFile(test.mName, "staged");
+        UpdaterTest::WriteFile("1a2b_updater", "staged");
+        TestApp app;
+        EXPECT_TRUE(app.RenewUpdater((std::string("updater -delete \"") + test.mName + "\" -game g").c_str()));
+        EXPECT_TRUE(app.IsRenewed());
+        EXPECT_EQ(!std::filesystem::exists(test.mName), test.mRemoved) << test.mName;
+        EXPECT_TRUE(Logged(std::string("deletefile ") + test.mName));
+        EXPECT_EQ(Logged("deletefile refused: not a name a new updater is stored under"), !test.mRemoved)
+            << test.mName;
+        std::filesystem::remove("updater.log");
+    }
+    // A link under a staged name is never followed: what it names stays.
+    UpdaterTest::WriteFile("kept", "kept");
+    std::filesystem::create_symlink("kept", "3c_updater");
+    TestApp app;
+    EXPECT_TRUE(app.RenewUpdater("updater -delete 3c_updater"));
+    EXPECT_EQ(TestSupport::ReadFile("kept"), "kept");
+}
+
+class NoticesTest : public UpdaterTest::InTemporaryDirectory
+{
+protected:
+    NoticesTest() : mServer(Directory() / "server"), mSettings(Updater::DeploymentSettings::Get()) {}
+    ~NoticesTest() override { Updater::DeploymentSettings::Get() = mSettings; }
+
+    void Serve(const char* name, const std::string& body)
+    {
+        UpdaterTest::WriteFile(Directory() / "server/g/pc/live/e" / name, body);
+    }
+
+    void Configure(TestApp& app, const std::string& options = "")
+    {
+        WriteConfiguration(std::string(Config) + " -execute game -serverhost " + mServer.GetAddress() + options);
+        ASSERT_TRUE(app.Configure("updater"));
+    }
+
+    UpdaterTest::HttpFixtureServer mServer;
+    Updater::DeploymentSettings mSettings;
+};
+
+TEST_F(NoticesTest, ADeactivationNoticeEndsARestrictedRun)
+{
+    Serve("deactivated.txt.bin", "<html><b>x</b><div>Closed for good</div>tail");
+    {
+        TestApp app;
+        Configure(app);
+        EXPECT_FALSE(app.CheckDeactivated());
+        EXPECT_TRUE(mServer.Requests().empty());
+    }
+    struct Case
+    {
+        const char* mBody;
+        const char16_t* mShown;
+    };
+    const Case cases[] = {
+        {"<html><b>x</b><div>Closed for good</div>tail", u"Closed for good"},
+        {"<div>open to the end", u"open to the end"},
+        {"Plain \x1b[31mnotice\r\n", u"Plain  [31mnotice\n"},
+    };
+    for (const Case& test : cases)
+    {
+        Serve("deactivated.txt.bin", test.mBody);
+        TestApp app;
+        Configure(app, " -restricted 1");
+        EXPECT_TRUE(app.CheckDeactivated()) << test.mBody;
+        EXPECT_EQ(app.Window().mMessages, std::vector<std::u16string>{test.mShown});
+        EXPECT_EQ(app.Window().mErrorIcons, std::vector<bool>{false});
+    }
+    std::filesystem::remove(Directory() / "server/g/pc/live/e/deactivated.txt.bin");
+    TestApp app;
+    Configure(app, " -restricted 1");
+    EXPECT_FALSE(app.CheckDeactivated());
+    EXPECT_EQ(mServer.Requests().back(), "GET /g/pc/live/e/deactivated.txt.bin");
+}
+
+// The upgrade address opens only when it is http or https and the person said yes.
+TEST_F(NoticesTest, AnUpgradeAddressOpensOnlyAfterAYes)
+{
+    struct Case
+    {
+        const char* mUrl;
+        bool mAnswer;
+        bool mEnds;
+        const char* mOpened;
+        std::size_t mQuestions;
+    };
+    const Case cases[] = {
+        {"", true, false, "", 0},
+        {" http://example.org/get?v=2\n", true, true, "http://example.org/get?v=2|\n", 1},
+        {"https://example.org/get", false, false, "", 1},
+        {"file:///etc/passwd", true, false, "", 0},
+        {"--help http://x/", true, false, "", 0},
+    };
+    for (const Case& test : cases)
+    {
+        const std::string url = *test.mUrl ? std::string("<div id=\"url\">") + test.mUrl + "</div>" : "";
+        Serve("upgrade.txt.bin", "<div id=\"title\">New</div><div id=\"text\">Version 2 is out</div>" + url);
+        FakeOpener opener;
+        TestApp app;
+        Configure(app);
+        app.Window().mAnswer = test.mAnswer;
+        EXPECT_EQ(app.CheckUpgrade(), test.mEnds) << test.mUrl;
+        EXPECT_EQ(app.Window().mQuestions.size(), test.mQuestions) << test.mUrl;
+        if (test.mQuestions > 0)
+        {
+            EXPECT_EQ(app.Window().mQuestions[0].rfind("New: Version 2 is out\n", 0), 0u) << app.Window().mQuestions[0];
+            EXPECT_TRUE(app.Window().mMessages.empty());
+        }
+        else
+        {
+            EXPECT_EQ(app.Window().mMessages, std::vector<std::u16string>{u"Version 2 is out"}) << test.mUrl;
+        }
+        EXPECT_EQ(*test.mOpened ? opener.Arguments() : std::string(opener.Ran() ? "ran" : ""), test.mOpened);
+    }
+    // Without a notice the run goes on.
+    std::filesystem::remove(Directory() / "server/g/pc/live/e/upgrade.txt.bin");
+    TestApp app;
+    Configure(app);
+    EXPECT_FALSE(app.CheckUpgrade());
+    EXPECT_EQ(mServer.Requests().back(), "GET /g/pc/live/e/upgrade.txt.bin");
+}
+
+// The crash report leaves only with the person's yes, and only for a web page.
+TEST_F(RenewalTest, TheCrashReportOpensOnlyAfterAYes)
+{
+    UpdaterTest::WriteFile("game.log", "last words\n");
+    struct Case
+    {
+        const char* mPage;
+        bool mAnswer;
+        bool mAsked;
+        bool mOpened;
+    };
+    const Case cases[] = {
+        {" -bugreport http://reports.example/e.aspx?", true, true, true},
+        {" -bugreport http://reports.example/e.aspx?", false, true, false},
+        {" -bugreport http://reports.example/e.aspx? -crashurl file:///tmp/x?", true, false, false},
+        {"", true, false, false},
+    };
+    for (const Case& test : cases)
+    {
+        WriteConfiguration(std::string(Config) + " -execute game" + test.mPage);
+        FakeOpener opener;
+        TestApp app;
+        ASSERT_TRUE(app.Configure("updater"));
+        app.Window().mAnswer = test.mAnswer;
+        Updater::ReportCrash("game", "TODO", 3, "game.log", false);
+        ASSERT_EQ(app.Window().mQuestions.size(), test.mAsked ? 1u : 0u) << test.mPage;
+        if (test.mAsked)
+        {
+            EXPECT_EQ(app.Window().mQuestions[0],
+                "Quorvista: The game ended with exit code 3. Send an error report to http://reports.example/e.aspx? "
+                "It holds the exit code, the version, the system, the updater's options and the end of the game log.");
+        }
+        if (test.mOpened)
+        {
+            EXPECT_EQ(opener.Arguments(),
+                Updater::BuildCrashReportAddress(app.GetCrashReportSource(), 3) + "|\n");
+        }
+        else
+        {
+            EXPECT_FALSE(opener.Ran()) << test.mPage;
+        }
+        std::filesystem::remove("updater.log");
+    }
+}

@@ -1,0 +1,276 @@
+#include "updater/app/UpdaterApp.h"
+
+#include "platform/Files.h"
+#include "platform/RootedFiles.h"
+#include "platform/Shell.h"
+#include "updater/app/GameStart.h"
+#include "updater/app/UpdaterWindow.h"
+#include "updater/files/ConfigFile.h"
+#include "updater/logging/UpdaterLog.h"
+#include "updater/network/HTTPRequest.h"
+#include "updater/network/ProxySettings.h"
+#include "updater/network/ServerAddress.h"
+#include "updater/settings/DeploymentSettings.h"
+#include "updater/text/TextConversions.h"
+#include "updater/watchdog/WinWatchdogServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace Updater
+{
+
+namespace
+{
+
+constexpr int NoticeAttempts = 3;
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The part of a program path after its last '/' or '\'.
+Wm3::String FileNameOf(const Wm3::String& path)
+{
+    Wm3::String name = path;
+    name.ReplaceChar('\\', '/');
+    const int slash = name.FindLastChar('/');
+    return slash < 0 ? name : name.GetSubstringFrom(slash + 1);
+}
+
+// A name the update-server client stores a downloaded updater under: the unique
+// id's lower-case hexadecimal digits, '_' and the updater's name, in the
+// installation folder itself.
+bool IsStagedUpdaterName(const std::string& name)
+{
+    const std::size_t underscore = name.find('_');
+    if (underscore == 0 || underscore == std::string::npos || underscore + 1 == name.size() ||
+        name.find_first_of("/\\") != std::string::npos)
+    {
+        return false;
+    }
+    return name.find_first_not_of("0123456789abcdef") == underscore;
+}
+
+// A notice's text as a console shows it: no control character but line ends and
+// tabs reaches the terminal.
+std::u16string Printable(const std::string& text)
+{
+    std::string printable;
+    for (const char character : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(character);
+        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7F))
+        {
+            printable += character;
+        }
+        else if (byte != '\r')
+        {
+            printable += ' ';
+        }
+    }
+    return Utf8ToWideString(printable.c_str());
+}
+
+// The text after the opening tag up to the next "</div>"; all the text after the
+// tag when that is missing or the section would be empty. False without the tag.
+bool FindSection(const std::string& body, const char* tag, std::string& section)
+{
+    const std::size_t open = body.find(tag);
+    if (open == std::string::npos)
+    {
+        return false;
+    }
+    const std::size_t start = open + std::char_traits<char>::length(tag);
+    const std::size_t close = body.find("</div>", start);
+    section = close == std::string::npos || close == start ? body.substr(start) : body.substr(start, close - start);
+    return true;
+}
+
+}
+
+bool UpdaterApp::RenewUpdater(const Wm3::String& commandLine)
+{
+    Wm3::CommandLine processLine(commandLine.GetText());
+    Wm3::String programPath;
+    processLine.GetFilename(programPath);
+    if (!FileNameOf(programPath).EqualsNoCase(UpdaterFileName))
+    {
+        WriteLog("renew updater");
+        const bool replaced = ReplaceUpdater(programPath);
+        ReleaseSingleInstance();
+        if (!replaced)
+        {
+            EndFailedRenewal(commandLine);
+            return false;
+        }
+        const std::string arguments = CommandLineToArgumentText(
+            std::string(" -delete \"") + FileNameOf(programPath).GetText() + "\"", processLine);
+        StartProgram(Wm3::String("./") + UpdaterFileName, arguments.c_str(), false, mPlatform);
+        return false;
+    }
+    Wm3::String staged;
+    if (processLine.GetOption("delete", staged) > 0 && !staged.IsEmpty())
+    {
+        mRenewed = true;
+        WriteLog(std::string("deletefile ") + staged.GetText());
+        if (!DeleteStagedUpdater(staged))
+        {
+            mWindow->LastErrorMessage(mWindowTexts[TextFailedTempFile] + Utf8ToWideString(staged.GetText()));
+        }
+    }
+    return true;
+}
+
+bool UpdaterApp::WaitUntilUnused(const std::string& file) const
+{
+    for (int attempt = 0; attempt < mRenewalAttempts; ++attempt)
+    {
+        const int error = Platform::ProbeFileWritable(file);
+        if (error != ETXTBSY)
+        {
+            return error == 0 || error == ENOENT;
+        }
+        Sleep(RenewalPause);
+    }
+    return false;
+}
+
+bool UpdaterApp::ReplaceUpdater(const Wm3::String& programPath)
+{
+    if (!WaitUntilUnused(UpdaterFileName))
+    {
+        return false;
+    }
+    std::ifstream own(programPath.GetText(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+    if (!own.good() && !own.eof())
+    {
+        return false;
+    }
+    return !bytes.empty() &&
+           Platform::ReplaceFileBeneath("", UpdaterFileName, bytes.data(), bytes.size(), true) == 0;
+}
+
+void UpdaterApp::EndFailedRenewal(const Wm3::String& commandLine)
+{
+    const std::u16string failed = mWindowTexts[TextFailedUpdater];
+    mWindow->LastErrorMessage(failed + Utf8ToWideString(UpdaterFileName));
+    static_cast<void>(Configure(commandLine));
+    SetupWindowTexts();
+    mWindow->SetWindowTitle(mProductTitle);
+    mWindow->ShowMessage(mWindowTexts[TextFailedUpdater], true);
+    if (mCommandLine)
+    {
+        ScheduleGameStart();
+    }
+    Shutdown();
+    while (mWaitForProcesses && mPlatform->Update())
+    {
+        Sleep(100);
+    }
+}
+
+bool UpdaterApp::DeleteStagedUpdater(const Wm3::String& name)
+{
+    const std::string file = name.GetText();
+    if (!IsStagedUpdaterName(file))
+    {
+        WriteLog("deletefile refused: not a name a new updater is stored under");
+        errno = EINVAL;
+        return false;
+    }
+    return WaitUntilUnused(file) && Platform::RemoveFile(file);
+}
+
+bool UpdaterApp::FetchNotice(const char* name, std::string& body) const
+{
+    const Wm3::String address = DeploymentSettings::Get().GetServerHost() + "/" + mGame + "/" + mPlatformName +
+                                (mTest ? "/test/" : "/live/") + mEdition + "/" + name;
+    ServerAddress server;
+    if (!SplitServerAddress(address.GetText(), server))
+    {
+        return false;
+    }
+    ProxySettings proxy;
+    static_cast<void>(ReadProxySettings(proxy));
+    for (int attempt = 0; attempt < NoticeAttempts; ++attempt)
+    {
+        HTTPRequest request(server.mHost.c_str(), server.mPort, server.mPath.c_str(), Wm3::String(), proxy, true,
+            server.mSecure);
+        while (!request.Update())
+        {
+            Sleep(10);
+        }
+        if (request.GetStatus() == 200)
+        {
+            body.assign(request.GetData() ? request.GetData() : "", static_cast<std::size_t>(request.GetLength()));
+            return true;
+        }
+        if (request.GetStatus() == 404)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool UpdaterApp::CheckDeactivated()
+{
+    std::string body;
+    if (!mRestricted || !FetchNotice("deactivated.txt.bin", body))
+    {
+        return false;
+    }
+    std::string message;
+    if (!FindSection(body, "<div>", message))
+    {
+        message = body;
+    }
+    mWindow->ShowMessage(Printable(message), false);
+    return true;
+}
+
+bool UpdaterApp::CheckUpgrade()
+{
+    std::string body;
+    if (!mWindow || !FetchNotice("upgrade.txt.bin", body))
+    {
+        return false;
+    }
+    std::string title;
+    std::string text;
+    std::string address;
+    FindSection(body, "<div id=\"title\">", title);
+    if (!FindSection(body, "<div id=\"text\">", text))
+    {
+        text = body;
+    }
+    FindSection(body, "<div id=\"url\">", address);
+    const std::size_t first = address.find_first_not_of(" \t\r\n");
+    address = first == std::string::npos ? std::string() : address.substr(first, address.find_last_not_of(" \t\r\n") - first + 1);
+    if (!address.empty() && !Platform::IsWebAddress(address))
+    {
+        WriteLog("upgrade address refused: no http or https address");
+        address.clear();
+    }
+    if (address.empty())
+    {
+        mWindow->ShowMessage(Printable(text), false);
+        return false;
+    }
+    // The person sees where the yes leads.
+    const std::u16string question = Printable(text + "\n" + address);
+    if (!mWindow->AskOkCancel(WideToString(Printable(title)), WideToString(question), false))
+    {
+        return false;
+    }
+    static_cast<void>(Platform::OpenUrl(address));
+    return true;
+}
+
+}
