@@ -23,7 +23,7 @@ using UpdaterAppTest::WriteConfiguration;
 namespace
 {
 
-constexpr const char* Config = "-game g -edition e -language en -updaterversion 33 -installation AAAA";
+constexpr const char* RenewalConfig = "-game g -edition e -language en -updaterversion 33 -installation AAAA";
 // A program that notes how it was started.
 constexpr const char* Recorder = "#!/bin/sh\necho \"$@\" > started.txt\n";
 
@@ -88,7 +88,7 @@ TEST_F(RenewalTest, ADownloadedUpdaterTakesThePlaceOfTheInstalledOneAndStartsIt)
 // old updater stays, the failure is shown and the game starts.
 TEST_F(RenewalTest, AnUpdaterThatStaysBusyKeepsItsPlaceAndTheGameStarts)
 {
-    WriteConfiguration(std::string(Config) + " -execute " UPDATER_TEST_GAME " -out game.out");
+    WriteConfiguration(std::string(RenewalConfig) + " -execute " UPDATER_TEST_GAME " -out game.out");
     std::filesystem::copy_file("/bin/sleep", "updater");
     const std::string bytes = TestSupport::ReadFile("updater");
     int running = 0;
@@ -162,7 +162,7 @@ protected:
 
     void Configure(TestApp& app, const std::string& options = "")
     {
-        WriteConfiguration(std::string(Config) + " -execute game -serverhost " + mServer.GetAddress() + options);
+        WriteConfiguration(std::string(RenewalConfig) + " -execute game -serverhost " + mServer.GetAddress() + options);
         ASSERT_TRUE(app.Configure("updater"));
     }
 
@@ -271,7 +271,7 @@ TEST_F(RenewalTest, TheCrashReportOpensOnlyAfterAYes)
     };
     for (const Case& test : cases)
     {
-        WriteConfiguration(std::string(Config) + " -execute game" + test.mPage);
+        WriteConfiguration(std::string(RenewalConfig) + " -execute game" + test.mPage);
         FakeOpener opener;
         TestApp app;
         ASSERT_TRUE(app.Configure("updater"));
