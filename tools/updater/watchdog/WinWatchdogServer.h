@@ -75,7 +75,7 @@ public:
         const Wm3::String& logFile) override;
     bool IsProcessFinished(const Wm3::String& name, bool& finished, int& exitCode) override;
     void OpenHelpCMS(const Wm3::String&) override {}
-    void HandleRequest() override {}
+    bool HandleRequest() override { return false; }
     // Writes the text (UTF-8) and a line end to the updater's own standard output.
     void LogToConsole(std::u16string_view text) override;
     int SendRequest(const Wm3::String& processName, const Wm3::String& command,
