@@ -59,16 +59,6 @@ std::vector<std::string> GameReport(const char* file = "game.out")
     return lines;
 }
 
-std::vector<std::string> Texts(const std::vector<String>& values)
-{
-    std::vector<std::string> texts;
-    for (const String& value : values)
-    {
-        texts.push_back(value.GetText());
-    }
-    return texts;
-}
-
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
 {
     for (const std::string& line : lines)
@@ -230,7 +220,7 @@ TEST_F(WatchdogTest, RequestsToTheProgramRunItsConsoleCommands)
         std::vector<String> values;
         ASSERT_TRUE(mServer.GetResponse(ids[i], error, values)) << cases[i].mCommand;
         EXPECT_EQ(error, cases[i].mError) << cases[i].mCommand;
-        EXPECT_EQ(Texts(values), cases[i].mValues) << cases[i].mCommand;
+        EXPECT_EQ(UpdaterTest::Texts(values), cases[i].mValues) << cases[i].mCommand;
     }
     bool error = false;
     std::vector<String> values;

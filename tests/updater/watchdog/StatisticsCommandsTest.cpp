@@ -1,5 +1,6 @@
 #include "updater/watchdog/ConsoleCommand.h"
 
+#include "UpdaterTestFiles.h"
 #include "support/LogCapture.h"
 #include "updater/watchdog/StatisticsNode.h"
 
@@ -55,12 +56,7 @@ protected:
         {
             return {"failed"};
         }
-        std::vector<std::string> texts;
-        for (const String& result : results)
-        {
-            texts.push_back(result.GetText());
-        }
-        return texts;
+        return UpdaterTest::Texts(results);
     }
 
     TestSupport::LogCapture mLog;

@@ -1,5 +1,6 @@
 #include "updater/watchdog/WinWatchdogStub.h"
 
+#include "UpdaterTestFiles.h"
 #include "platform/Process.h"
 #include "support/LogCapture.h"
 #include "updater/watchdog/ConsoleCommand.h"
@@ -19,16 +20,6 @@ using Wm3::String;
 
 namespace
 {
-
-std::vector<std::string> Texts(const std::vector<String>& values)
-{
-    std::vector<std::string> texts;
-    for (const String& value : values)
-    {
-        texts.push_back(value.GetText());
-    }
-    return texts;
-}
 
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
 {
@@ -111,7 +102,7 @@ TEST_F(WinWatchdogStubTest, OperationsSendTheirRequestsAndReadTheAnswers)
         std::vector<String> values{"kept"};
         const bool ok = stub.GetResponse(id, error, values);
         std::string result = ok ? (error ? "error" : "ok") : "failed";
-        for (const std::string& value : Texts(values))
+        for (const std::string& value : UpdaterTest::Texts(values))
         {
             result += "," + value;
         }
@@ -164,10 +155,10 @@ TEST_F(WinWatchdogStubTest, AFailedCallKeepsTheRawFieldsOfTheAnswer)
     Answer("<ERROR;;a\\59b\r\n");
     std::vector<String> values{"old"};
     EXPECT_FALSE(mStub->Call("Nope", {}, values));
-    EXPECT_EQ(Texts(values), (std::vector<std::string>{"ERROR", "", "a;b"}));
+    EXPECT_EQ(UpdaterTest::Texts(values), (std::vector<std::string>{"ERROR", "", "a;b"}));
     Answer("<OK;x;\n");
     EXPECT_TRUE(mStub->Call("Get", {}, values));
-    EXPECT_EQ(Texts(values), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(UpdaterTest::Texts(values), (std::vector<std::string>{"x", ""}));
 }
 
 TEST_F(WinWatchdogStubTest, WithoutAnAnswerACallEndsAtTheTimeOutOrWhenTheWatchdogIsGone)
