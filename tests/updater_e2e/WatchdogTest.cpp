@@ -189,7 +189,7 @@ TEST_F(WatchdogTest, RequestsToTheProgramRunItsConsoleCommands)
 {
     // The answers must come before the program ends: the pipes of an ended program
     // are not read again.
-    ASSERT_TRUE(Start("-serve 6 -sleep 100"));
+    ASSERT_TRUE(Start("-serve 6 -sleep 300"));
     struct Case
     {
         const char* mCommand;

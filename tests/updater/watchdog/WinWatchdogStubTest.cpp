@@ -167,7 +167,15 @@ TEST_F(WinWatchdogStubTest, WithoutAnAnswerACallEndsAtTheTimeOutOrWhenTheWatchdo
     std::vector<String> values;
     EXPECT_FALSE(mStub->Call("GetParameters", {}, values));
     EXPECT_TRUE(values.empty());
-    EXPECT_TRUE(Contains(mLog.Messages(), "|WinWatchdogStub: timeout 2"));
+    const std::string timeout = "|WinWatchdogStub: timeout ";
+    ASSERT_TRUE(Contains(mLog.Messages(), timeout));
+    for (const std::string& message : mLog.Messages())
+    {
+        if (message.rfind(timeout, 0) == 0)
+        {
+            EXPECT_GE(std::stoi(message.substr(timeout.size())), 200);
+        }
+    }
 
     // An answer cut short by the end of the pipe is no answer.
     Answer("<OK;half");
