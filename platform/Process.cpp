@@ -123,6 +123,26 @@ int ReadAvailable(int descriptor, std::string& bytes)
     char buffer[4096];
     for (;;)
     {
+        // Asked first, so that a descriptor that blocks (a standard input shared
+        // with others) is read only while it holds bytes.
+        pollfd waiting = {descriptor, POLLIN, 0};
+        const int ready = poll(&waiting, 1, 0);
+        if (ready < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (ready < 0)
+        {
+            return errno;
+        }
+        if (ready == 0)
+        {
+            return 0;
+        }
+        if (waiting.revents & POLLNVAL)
+        {
+            return EBADF;
+        }
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
         if (got > 0)
         {

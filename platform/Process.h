@@ -42,9 +42,9 @@ struct PipedProcess
 // then).
 int StartPipedProcess(const std::vector<std::string>& arguments, PipedProcess& process);
 
-// Appends the bytes the pipe holds now, without waiting. 0 (possibly with nothing
-// read), -1 once the writer has closed its end and everything was read, or the
-// error number.
+// Appends the bytes the pipe holds now, without waiting, whether or not the
+// descriptor blocks. 0 (possibly with nothing read), -1 once the writer has closed
+// its end and everything was read, or the error number.
 int ReadAvailable(int descriptor, std::string& bytes);
 // Writes every byte, waiting at most a second for room while the reader is slow.
 // 0, or the error number (EPIPE when the reader is gone, ETIMEDOUT).

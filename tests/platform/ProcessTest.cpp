@@ -119,3 +119,18 @@ TEST(ProcessTest, AnEmptyPipeAnswersAtOnce)
     Platform::ClosePipe(process.mInput);
     Platform::ClosePipe(process.mOutput);
 }
+
+TEST(ProcessTest, ADescriptorThatBlocksIsReadWithoutWaiting)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string bytes;
+    EXPECT_EQ(Platform::ReadAvailable(ends[0], bytes), 0);
+    ASSERT_EQ(Platform::WritePipe(ends[1], "ab"), 0);
+    EXPECT_EQ(Platform::ReadAvailable(ends[0], bytes), 0);
+    EXPECT_EQ(bytes, "ab");
+    close(ends[1]);
+    EXPECT_EQ(Platform::ReadAvailable(ends[0], bytes), -1);
+    EXPECT_EQ(bytes, "ab");
+    close(ends[0]);
+}

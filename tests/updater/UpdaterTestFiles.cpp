@@ -35,6 +35,16 @@ std::string TestKeyText()
     return blob;
 }
 
+std::vector<std::string> Texts(const std::vector<Wm3::String>& values)
+{
+    std::vector<std::string> texts;
+    for (const Wm3::String& value : values)
+    {
+        texts.push_back(value.GetText());
+    }
+    return texts;
+}
+
 std::string Scrambled(const std::string& name, std::string bytes)
 {
     Wm3::ScrambleFileData(Wm3::String(name.c_str()), bytes.data(), static_cast<int>(bytes.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/String.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ std::string PythonProgram();
 
 // The test key's text: the Base64 blob of test-server-key.pub.
 std::string TestKeyText();
+
+// The texts of the strings, in order.
+std::vector<std::string> Texts(const std::vector<Wm3::String>& values);
 
 // The stored form of a file in an installation: scrambled by its name, for
 // names the updater scrambles.

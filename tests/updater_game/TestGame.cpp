@@ -1,20 +1,28 @@
-// A stand-in for the game that the updater starts under its watchdog: it speaks
-// the watchdog's pipe protocol on its standard input and output, does what its
-// options ask, in this order, and exits with the code asked for.
+// A stand-in for the game that the updater starts under its watchdog: it runs on
+// the watchdog's client (its system start, the stub and the statistics commands),
+// does what its options ask, in this order, and exits with the code asked for.
 //
-//   -request LINE    sends "<" LINE and waits for the answer
-//   -serve N         answers the next N requests of the watchdog with ">OK;" + the command
+//   -request LINE    sends the request whose fields LINE lists and waits for the answer
+//   -serve N         answers the next N requests of the watchdog (at most ten seconds)
 //   -print TEXT      prints TEXT as an ordinary line
 //   -flood N         prints one line of N bytes
 //   -sleep MS        waits
-//   -out FILE        appends "<request>|<answer>" per request, then "argv|" + each argument
+//   -out FILE        appends "<request>|<answer line>" per request, then "argv|" + each argument
+//   -started FILE    writes the command line its system start handed it
 //   -exitcode N      the exit code (0 without it)
 //   -crash 1         ends with SIGSEGV after everything else
 //
-// Other options (those the updater passes on) are ignored.
+// Other options (those the updater passes on) are ignored. Its statistics tree:
+// "game" (entry 1) with the children "frames" (entries 60 and 61) and "net", whose
+// child "sent" has the entry 5.
+#include "platform/Process.h"
+#include "updater/watchdog/FieldList.h"
+#include "updater/watchdog/StatisticsNode.h"
+#include "updater/watchdog/WatchdogClientStart.h"
+#include "updater/watchdog/WinWatchdogStub.h"
+
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -25,43 +33,72 @@
 namespace
 {
 
-std::string ReadLine()
+std::vector<std::string> gsArguments;
+
+void MakeStatistics()
 {
-    std::string line;
-    if (!std::getline(std::cin, line))
+    auto root = std::make_unique<Updater::StatisticsNode>("game");
+    root->GetEntries() = {1};
+    root->AddChild(std::make_unique<Updater::StatisticsNode>("frames"))->GetEntries() = {60, 61};
+    Updater::StatisticsNode* net = root->AddChild(std::make_unique<Updater::StatisticsNode>("net"));
+    net->AddChild(std::make_unique<Updater::StatisticsNode>("sent"))->GetEntries() = {5};
+    Updater::SetStatisticsRoot(std::move(root));
+}
+
+// The request and its answer line as the watchdog wrote it; "<none>" without one.
+std::string Request(Updater::WinWatchdogStub& stub, const std::string& line)
+{
+    std::vector<Wm3::String> fields;
+    static_cast<void>(Updater::SplitFields(fields, line.c_str()));
+    if (fields.empty())
     {
-        return "<eof>";
+        fields.emplace_back();
     }
-    return line;
+    const Wm3::String command = fields[0];
+    fields.erase(fields.begin());
+    std::vector<Wm3::String> values;
+    if (stub.Call(command, fields, values))
+    {
+        values.insert(values.begin(), "OK");
+    }
+    return line + "|" + (values.empty() ? "<none>" : std::string("<") + Updater::JoinFields(values).GetText());
 }
 
-}
-
-int main(int argc, char** argv)
+void Serve(Updater::Watchdog& platform, int count)
 {
-    std::vector<std::string> arguments(argv, argv + argc);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (count > 0 && std::chrono::steady_clock::now() < limit)
+    {
+        if (platform.HandleRequest())
+        {
+            --count;
+        }
+        else
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+int RunGame(int, const Wm3::String& commandLine, Updater::Watchdog* platform)
+{
+    auto& stub = dynamic_cast<Updater::WinWatchdogStub&>(*platform);
+    MakeStatistics();
     std::vector<std::string> report;
     std::string outFile;
     int exitCode = 0;
     bool crash = false;
-    for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+    for (std::size_t i = 1; i + 1 < gsArguments.size(); ++i)
     {
-        const std::string& option = arguments[i];
-        const std::string& value = arguments[i + 1];
+        const std::string& option = gsArguments[i];
+        const std::string& value = gsArguments[i + 1];
         if (option == "-request")
         {
-            std::cout << '<' << value << '\n' << std::flush;
-            report.push_back(value + "|" + ReadLine());
+            report.push_back(Request(stub, value));
         }
         else if (option == "-serve")
         {
-            for (int n = std::atoi(value.c_str()); n > 0; --n)
-            {
-                const std::string request = ReadLine();
-                const std::string command = request.substr(1, request.find(';') - 1);
-                std::cout << ">OK;" << command << '\n' << std::flush;
-                report.push_back("served|" + request);
-            }
+            Serve(stub, std::atoi(value.c_str()));
         }
         else if (option == "-print")
         {
@@ -79,6 +116,10 @@ int main(int argc, char** argv)
         {
             outFile = value;
         }
+        else if (option == "-started")
+        {
+            std::ofstream(value) << commandLine.GetText() << '\n';
+        }
         else if (option == "-exitcode")
         {
             exitCode = std::atoi(value.c_str());
@@ -95,7 +136,7 @@ int main(int argc, char** argv)
         {
             out << line << '\n';
         }
-        for (const std::string& argument : arguments)
+        for (const std::string& argument : gsArguments)
         {
             out << "argv|" << argument << '\n';
         }
@@ -105,4 +146,12 @@ int main(int argc, char** argv)
         std::raise(SIGSEGV);
     }
     return exitCode;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    gsArguments.assign(argv, argv + argc);
+    return Updater::WatchdogClientMain(RunGame, nullptr, Platform::GetProcessCommandLine());
 }

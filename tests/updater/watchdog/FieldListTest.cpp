@@ -1,26 +1,13 @@
 #include "updater/watchdog/FieldList.h"
 
+#include "UpdaterTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using Wm3::String;
-
-namespace
-{
-
-std::vector<std::string> Texts(const std::vector<String>& fields)
-{
-    std::vector<std::string> texts;
-    for (const String& field : fields)
-    {
-        texts.push_back(field.GetText());
-    }
-    return texts;
-}
-
-}
 
 TEST(FieldListTest, EscapingRoundTripsTheFiveCharacters)
 {
@@ -51,14 +38,14 @@ TEST(FieldListTest, SplitAndJoinKeepEmptyFields)
 {
     std::vector<String> fields;
     ASSERT_TRUE(Updater::SplitFields(fields, "a;;b"));
-    EXPECT_EQ(Texts(fields), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(UpdaterTest::Texts(fields), (std::vector<std::string>{"a", "", "b"}));
     ASSERT_TRUE(Updater::SplitFields(fields, ""));
     EXPECT_TRUE(fields.empty());
 
     const String joined = Updater::JoinFields({"x", ""});
     EXPECT_STREQ(joined.GetText(), "x;");
     ASSERT_TRUE(Updater::SplitFields(fields, joined));
-    EXPECT_EQ(Texts(fields), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(UpdaterTest::Texts(fields), (std::vector<std::string>{"x", ""}));
 
     EXPECT_STREQ(Updater::JoinFields({"v;1", "w"}).GetText(), "v\\591;w");
     EXPECT_FALSE(Updater::SplitFields(fields, "ok;bad\\99"));

@@ -38,7 +38,8 @@ public:
     // code; false when there is none.
     virtual bool IsProcessFinished(const Wm3::String& name, bool& finished, int& exitCode) = 0;
     virtual void OpenHelpCMS(const Wm3::String& text) = 0;
-    virtual void HandleRequest() = 0;
+    // Answers the oldest request of the other side, if one came; true when it did.
+    virtual bool HandleRequest() = 0;
     virtual void LogToConsole(std::u16string_view text) = 0;
     // A request to a started program; its id, or -1.
     virtual int SendRequest(const Wm3::String& processName, const Wm3::String& command,

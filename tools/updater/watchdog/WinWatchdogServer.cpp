@@ -33,15 +33,18 @@ std::string ProgramPath(const Wm3::String& executable)
     return path;
 }
 
-bool ExpectArguments(const std::vector<Wm3::String>& arguments, std::size_t count, std::vector<Wm3::String>& results)
+// The requests a started program may make, with their argument counts. Starting
+// programs is the application's alone: a program's line never names what runs.
+constexpr int AnyArgumentCount = -1;
+
+struct AllowedCommand
 {
-    if (arguments.size() == count)
-    {
-        return true;
-    }
-    results.push_back("invalid number of arguments");
-    return false;
-}
+    const char* mName;
+    int mArgumentCount;
+};
+
+constexpr AllowedCommand AllowedCommands[] = {{"SetParameter", 2}, {"GetParameters", 0}, {"GetParameter", 1},
+    {"OpenHelpCMS", AnyArgumentCount}, {"LogToConsole", 1}, {"IsProcessFinished", 1}};
 
 }
 
@@ -103,15 +106,6 @@ void WinWatchdogServer::Initialize(const Wm3::String& name, const Wm3::String& c
     mName = name;
     mCommandLine = commandLine;
     mEndCallback = callback;
-    Wm3::CommandLine options(commandLine.GetText());
-    Wm3::String value;
-    for (int index = options.GetOption("command", value); index > 0; index = options.GetOption("command", value, index))
-    {
-        Wm3::LogInfo("executing '%s'", value.GetText());
-        Wm3::String joined;
-        RunCommandLine(nullptr, value, joined);
-        Wm3::LogInfo("response '%s'", joined.GetText());
-    }
 }
 
 bool WinWatchdogServer::Execute(const Wm3::String& name, const Wm3::String& executable,
@@ -303,11 +297,12 @@ bool WinWatchdogServer::Update()
     }
     if (!busy)
     {
-        // Pending starts stay listed: each pass that finds nothing running starts
-        // them again.
-        for (std::size_t i = 0; i < mPendingStarts.size(); ++i)
+        // Each pending start is made once.
+        const std::vector<std::unique_ptr<WatchdogProcess>> starts = std::move(mPendingStarts);
+        mPendingStarts.clear();
+        for (const std::unique_ptr<WatchdogProcess>& start : starts)
         {
-            StartScheduled(*mPendingStarts[i]);
+            StartScheduled(*start);
             busy = true;
         }
     }
@@ -376,7 +371,7 @@ void WinWatchdogServer::HandleLine(WatchdogProcess& process, const std::string& 
     if (line[0] == '<')
     {
         std::vector<Wm3::String> results;
-        const bool ok = DecodeCommand(&process, rest, results);
+        const bool ok = DecodeCommand(process, rest, results);
         const Wm3::String joined = JoinFields(results);
         if (!ok)
         {
@@ -422,7 +417,7 @@ void WinWatchdogServer::StoreResponse(const Wm3::String& processName, const std:
     }
 }
 
-bool WinWatchdogServer::DecodeCommand(WatchdogProcess* process, const Wm3::String& line,
+bool WinWatchdogServer::DecodeCommand(WatchdogProcess& process, const Wm3::String& line,
     std::vector<Wm3::String>& results)
 {
     std::vector<Wm3::String> fields;
@@ -441,79 +436,53 @@ bool WinWatchdogServer::DecodeCommand(WatchdogProcess* process, const Wm3::Strin
     return ExecuteCommand(process, command, fields, results);
 }
 
-bool WinWatchdogServer::RunCommandLine(WatchdogProcess* process, const Wm3::String& line, Wm3::String& joinedResults)
-{
-    std::vector<Wm3::String> results;
-    const bool ok = DecodeCommand(process, line, results);
-    joinedResults = JoinFields(results);
-    return ok;
-}
-
-bool WinWatchdogServer::ExecuteCommand(WatchdogProcess* process, const Wm3::String& command,
+bool WinWatchdogServer::ExecuteCommand(WatchdogProcess& process, const Wm3::String& command,
     const std::vector<Wm3::String>& arguments, std::vector<Wm3::String>& results)
 {
-    if (command == "Execute" || command == "Schedule")
+    const AllowedCommand* allowed = nullptr;
+    for (const AllowedCommand& entry : AllowedCommands)
     {
-        if (!ExpectArguments(arguments, 4, results))
+        if (command == entry.mName)
         {
-            return false;
+            allowed = &entry;
         }
-        if (command == "Schedule")
-        {
-            Schedule(arguments[0], arguments[1], arguments[2], arguments[3]);
-            return true;
-        }
-        return Execute(arguments[0], arguments[1], arguments[2], arguments[3]);
+    }
+    if (!allowed)
+    {
+        Wm3::LogError("unknown command %s", command.GetText());
+        results.push_back("unknown command");
+        return false;
+    }
+    if (allowed->mArgumentCount != AnyArgumentCount &&
+        arguments.size() != static_cast<std::size_t>(allowed->mArgumentCount))
+    {
+        results.push_back("invalid number of arguments");
+        return false;
     }
     if (command == "SetParameter")
     {
-        if (!ExpectArguments(arguments, 2, results))
-        {
-            return false;
-        }
         SetParameter(arguments[0], arguments[1]);
-        return true;
     }
-    if (command == "GetParameters")
+    else if (command == "GetParameters")
     {
-        if (!ExpectArguments(arguments, 0, results))
-        {
-            return false;
-        }
-        results.push_back(GetParametersText(process));
-        return true;
+        results.push_back(GetParametersText(&process));
     }
-    if (command == "GetParameter")
+    else if (command == "GetParameter")
     {
-        if (!ExpectArguments(arguments, 1, results))
-        {
-            return false;
-        }
         results.push_back(GetParameter(arguments[0]));
-        return true;
     }
-    if (command == "OpenHelpCMS")
+    else if (command == "OpenHelpCMS")
     {
         HelpRequest(process, arguments);
-        return true;
     }
-    if (command == "LogToConsole")
+    else if (command == "LogToConsole")
     {
-        if (!ExpectArguments(arguments, 1, results))
-        {
-            return false;
-        }
         std::u16string wide;
         Wm3::System::Utf8ToWide(arguments[0].GetText(), wide);
         LogToConsole(wide);
-        return true;
     }
-    if (command == "IsProcessFinished")
+    else // IsProcessFinished
     {
-        if (!ExpectArguments(arguments, 1, results))
-        {
-            return false;
-        }
         bool finished = false;
         int exitCode = -1;
         if (!IsProcessFinished(arguments[0], finished, exitCode))
@@ -522,23 +491,18 @@ bool WinWatchdogServer::ExecuteCommand(WatchdogProcess* process, const Wm3::Stri
         }
         results.push_back(finished ? "1" : "0");
         results.push_back(Decimal(exitCode));
-        return true;
     }
-    Wm3::LogError("unknown command %s", command.GetText());
-    results.push_back("unknown command");
-    return false;
+    return true;
 }
 
-void WinWatchdogServer::HelpRequest(WatchdogProcess* process, const std::vector<Wm3::String>& arguments)
+void WinWatchdogServer::HelpRequest(const WatchdogProcess& process, const std::vector<Wm3::String>& arguments)
 {
     if (!mEndCallback)
     {
         return;
     }
     const bool emergency = !arguments.empty() && arguments[0].EqualsNoCase("emergencylog");
-    // A request from the server's own command line has no program to name.
-    mEndCallback(process ? process->mExecutable : Wm3::String(), "TODO", emergency ? -9 : 0,
-        process ? process->mLogFile : Wm3::String(), emergency);
+    mEndCallback(process.mExecutable, "TODO", emergency ? -9 : 0, process.mLogFile, emergency);
 }
 
 void WinWatchdogServer::CloseEnds(WatchdogProcess& process)

@@ -56,7 +56,10 @@ struct WatchdogRequest
 //   program -> server  ">OK" | ">ERROR", then [";" results]
 //
 // A program's line is outside input: a line longer than MaxLineLength is dropped
-// with one log line. Programs inherit no descriptor of the server but their pipes.
+// with one log line, and a program may only read and set parameters, ask for help,
+// log to the console and ask whether a program has ended; every other request,
+// starting programs included, is an unknown command. Programs inherit no descriptor
+// of the server but their pipes.
 class WinWatchdogServer : public Watchdog
 {
 public:
@@ -75,7 +78,7 @@ public:
         const Wm3::String& logFile) override;
     bool IsProcessFinished(const Wm3::String& name, bool& finished, int& exitCode) override;
     void OpenHelpCMS(const Wm3::String&) override {}
-    void HandleRequest() override {}
+    bool HandleRequest() override { return false; }
     // Writes the text (UTF-8) and a line end to the updater's own standard output.
     void LogToConsole(std::u16string_view text) override;
     int SendRequest(const Wm3::String& processName, const Wm3::String& command,
@@ -83,20 +86,18 @@ public:
     bool GetResponse(int id, bool& error, std::vector<Wm3::String>& values) override;
     bool IsServer() const override { return true; }
 
-    // Keeps the name, the command line and the callback, then runs every option
-    // "command" of the command line as a request line without a program.
+    // Keeps the name, the command line and the callback.
     void Initialize(const Wm3::String& name, const Wm3::String& commandLine, ProcessEndCallback callback);
     // One polling pass: reads the exit codes of running programs (a non-zero one
-    // goes to the callback), serves the requests of those still running, and starts
-    // the pending starts when none runs. True while a program runs or a start was
-    // made.
+    // goes to the callback), serves the requests of those still running, and makes
+    // the pending starts, each once, when none runs. True while a program runs or a
+    // start was made.
     bool Update();
-    // Runs one request for the program (null: none); false with a reason in the
-    // results when it failed.
-    bool ExecuteCommand(WatchdogProcess* process, const Wm3::String& command, const std::vector<Wm3::String>& arguments,
+    // Runs one request of the program; false with a reason in the results when it
+    // failed.
+    bool ExecuteCommand(WatchdogProcess& process, const Wm3::String& command, const std::vector<Wm3::String>& arguments,
         std::vector<Wm3::String>& results);
-    bool DecodeCommand(WatchdogProcess* process, const Wm3::String& line, std::vector<Wm3::String>& results);
-    bool RunCommandLine(WatchdogProcess* process, const Wm3::String& line, Wm3::String& joinedResults);
+    bool DecodeCommand(WatchdogProcess& process, const Wm3::String& line, std::vector<Wm3::String>& results);
     // "-name value" for every parameter in order, " -" between them, then one blank
     // and the extra argument text when there is one.
     Wm3::String GetParametersText(const WatchdogProcess* extra) const;
@@ -111,7 +112,7 @@ private:
     void ServeClient(WatchdogProcess& process);
     void HandleLine(WatchdogProcess& process, const std::string& line);
     void StoreResponse(const Wm3::String& processName, const std::vector<Wm3::String>& fields);
-    void HelpRequest(WatchdogProcess* process, const std::vector<Wm3::String>& arguments);
+    void HelpRequest(const WatchdogProcess& process, const std::vector<Wm3::String>& arguments);
     static void CloseEnds(WatchdogProcess& process);
 
     std::vector<std::unique_ptr<WatchdogProcess>> mProcesses;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -70,7 +71,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
     return false;
 }
 
-class WinWatchdogServerTest : public UpdaterTest::InTemporaryDirectory
+// The watchdog server and the test game, which speaks with it through the stub.
+class WatchdogTest : public UpdaterTest::InTemporaryDirectory
 {
 protected:
     void SetUp() override
@@ -91,22 +93,24 @@ protected:
 
 }
 
-TEST_F(WinWatchdogServerTest, AnswersTheRequestsOfAStartedProgram)
+TEST_F(WatchdogTest, AnswersTheRequestsOfAStartedProgram)
 {
     mServer.SetParameter("a0", "b0");
     const std::string requests = "-request SetParameter;a;b -request GetParameter;a -request GetParameter;none "
                                  "-request GetParameters -request SetParameter;a -request Nope "
-                                 "-request IsProcessFinished;game -request GetParameter;x\\12 "
-                                 "-request SetParameter;v;x\\59y -request GetParameter;v";
+                                 "-request IsProcessFinished;game -request SetParameter;v;x\\59y "
+                                 "-request GetParameter;v -request LogToConsole;hello";
     ASSERT_TRUE(Start(requests));
+    testing::internal::CaptureStdout();
     RunToEnd(mServer);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\n");
     // GetParameters answers the parameters and then the program's own start arguments.
     const String parameters = Updater::EscapeField(("-a0 b0 -a b g.exe -out game.out " + requests).c_str());
     const std::vector<std::string> expected = {"SetParameter;a;b|<OK", "GetParameter;a|<OK;b",
         "GetParameter;none|<OK", std::string("GetParameters|<OK;") + parameters.GetText(),
         "SetParameter;a|<ERROR;;invalid number of arguments", "Nope|<ERROR;;unknown command",
-        "IsProcessFinished;game|<OK;0;-1", "GetParameter;x\\12|<ERROR;;could not decode",
-        "SetParameter;v;x\\59y|<OK", "GetParameter;v|<OK;x\\59y"};
+        "IsProcessFinished;game|<OK;0;-1", "SetParameter;v;x\\59y|<OK", "GetParameter;v|<OK;x\\59y",
+        "LogToConsole;hello|<OK"};
     const std::vector<std::string> report = GameReport();
     ASSERT_GE(report.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + expected.size()), expected);
@@ -116,7 +120,34 @@ TEST_F(WinWatchdogServerTest, AnswersTheRequestsOfAStartedProgram)
     EXPECT_TRUE(gsEnds.empty());
 }
 
-TEST_F(WinWatchdogServerTest, ReportsANonZeroExitCodeOnceAndReapsTheProgram)
+TEST_F(WatchdogTest, AProgramCannotStartProgramsThroughItsLines)
+{
+    const std::string start = std::string(";ran;") + UPDATER_TEST_GAME + ";r.exe -out ran.out;r.log";
+    ASSERT_TRUE(Start("-request \"Execute" + start + "\" -request \"Schedule" + start + "\" -request Execute"));
+    RunToEnd(mServer);
+    const std::vector<std::string> report = GameReport();
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ(report[0], "Execute" + start + "|<ERROR;;unknown command");
+    EXPECT_EQ(report[1], "Schedule" + start + "|<ERROR;;unknown command");
+    EXPECT_EQ(report[2], "Execute|<ERROR;;unknown command");
+    EXPECT_EQ(mServer.GetProcesses().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("ran.out"));
+}
+
+TEST_F(WatchdogTest, AnUndecodableRequestIsRefused)
+{
+    Updater::WatchdogProcess process;
+    std::vector<String> results;
+    EXPECT_FALSE(mServer.DecodeCommand(process, "GetParameter;x\\12", results));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_STREQ(results[0].GetText(), "could not decode");
+    results.clear();
+    EXPECT_FALSE(mServer.DecodeCommand(process, "", results));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_STREQ(results[0].GetText(), "empty command");
+}
+
+TEST_F(WatchdogTest, ReportsANonZeroExitCodeOnceAndReapsTheProgram)
 {
     ASSERT_TRUE(Start("-exitcode 3"));
     RunToEnd(mServer);
@@ -144,7 +175,7 @@ TEST_F(WinWatchdogServerTest, ReportsANonZeroExitCodeOnceAndReapsTheProgram)
     EXPECT_NE(gsEnds[1].mExitCode, 0);
 }
 
-TEST_F(WinWatchdogServerTest, AFailedStartReachesTheCallbackWithItsParameters)
+TEST_F(WatchdogTest, AFailedStartReachesTheCallbackWithItsParameters)
 {
     mServer.SetParameter("game", "g");
     EXPECT_FALSE(mServer.Execute("game", "./no-such-program", "x.exe -y 1", "game.log"));
@@ -154,30 +185,50 @@ TEST_F(WinWatchdogServerTest, AFailedStartReachesTheCallbackWithItsParameters)
     EXPECT_TRUE(Contains(mLog.Messages(), "|WinWatchdogServer: could not create process"));
 }
 
-TEST_F(WinWatchdogServerTest, SendsRequestsAndCollectsTheirAnswers)
+TEST_F(WatchdogTest, RequestsToTheProgramRunItsConsoleCommands)
 {
-    ASSERT_TRUE(Start("-serve 2 -sleep 100"));
-    const int first = mServer.SendRequest("game", "GetStat", {"a;b", "c"});
-    const int second = mServer.SendRequest("game", "ListStat", {});
+    // The answers must come before the program ends: the pipes of an ended program
+    // are not read again.
+    ASSERT_TRUE(Start("-serve 6 -sleep 300"));
+    struct Case
+    {
+        const char* mCommand;
+        std::vector<String> mArguments;
+        bool mError;
+        std::vector<std::string> mValues;
+    };
+    const Case cases[] = {
+        {"GetStat", {"net", "sent"}, false, {"5"}},
+        {"GetStat", {"net", "nope"}, false, {"statistics not found"}},
+        {"ListStat", {}, false, {"frames", "net"}},
+        {"ResetStat", {}, false, {}},
+        {"GetStat", {"frames"}, false, {"0 0"}},
+        {"Nope", {"a;b"}, true, {}},
+    };
+    std::vector<int> ids;
+    for (const Case& test : cases)
+    {
+        ids.push_back(mServer.SendRequest("game", test.mCommand, test.mArguments));
+        ASSERT_GE(ids.back(), 0);
+    }
     EXPECT_EQ(mServer.SendRequest("nobody", "GetStat", {}), -1);
     EXPECT_TRUE(Contains(mLog.Messages(), "|process nobody not found"));
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(second, first + 1);
     RunToEnd(mServer);
-    bool error = true;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        bool error = !cases[i].mError;
+        std::vector<String> values;
+        ASSERT_TRUE(mServer.GetResponse(ids[i], error, values)) << cases[i].mCommand;
+        EXPECT_EQ(error, cases[i].mError) << cases[i].mCommand;
+        EXPECT_EQ(UpdaterTest::Texts(values), cases[i].mValues) << cases[i].mCommand;
+    }
+    bool error = false;
     std::vector<String> values;
-    ASSERT_TRUE(mServer.GetResponse(first, error, values));
-    EXPECT_FALSE(error);
-    ASSERT_EQ(values.size(), 1u);
-    EXPECT_STREQ(values[0].GetText(), "GetStat");
-    EXPECT_FALSE(mServer.GetResponse(first, error, values));
+    EXPECT_FALSE(mServer.GetResponse(ids[0], error, values));
     EXPECT_TRUE(Contains(mLog.Messages(), "|invalid request ID queried"));
-    ASSERT_TRUE(mServer.GetResponse(second, error, values));
-    EXPECT_TRUE(Contains(GameReport(), "served|>GetStat;a\\59b;c"));
-    EXPECT_TRUE(Contains(GameReport(), "served|>ListStat"));
 }
 
-TEST_F(WinWatchdogServerTest, OrdinaryAndOverlongLinesAreLoggedAndDropped)
+TEST_F(WatchdogTest, OrdinaryAndOverlongLinesAreLoggedAndDropped)
 {
     const std::string flood = std::to_string(WinWatchdogServer::MaxLineLength + 10);
     ASSERT_TRUE(Start("-print hello -flood " + flood + " -request GetParameter;a"));
@@ -188,36 +239,49 @@ TEST_F(WinWatchdogServerTest, OrdinaryAndOverlongLinesAreLoggedAndDropped)
     EXPECT_TRUE(Contains(GameReport(), "GetParameter;a|<OK"));
 }
 
-TEST_F(WinWatchdogServerTest, AScheduledProgramStartsWhenNothingRunsAndEndsTheReports)
+TEST_F(WatchdogTest, AScheduledProgramStartsOnceWhenNothingRunsAndEndsTheReports)
 {
-    ASSERT_TRUE(Start("-request \"Schedule;next;" UPDATER_TEST_GAME ";n.exe -out next.out -exitcode 5;n.log\""));
-    while (mServer.GetProcesses().size() < 2)
-    {
-        ASSERT_TRUE(mServer.Update());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(Contains(GameReport(), "Schedule;next;" UPDATER_TEST_GAME ";n.exe -out next.out -exitcode 5;n.log|<OK"));
+    ASSERT_TRUE(Start("-sleep 50 -exitcode 2"));
+    mServer.Schedule("next", UPDATER_TEST_GAME, "n.exe -out next.out -exitcode 5", "n.log");
+    RunToEnd(mServer);
+    ASSERT_EQ(mServer.GetProcesses().size(), 2u);
     EXPECT_EQ(mServer.GetProcesses()[1]->mName, "next");
-    // The pending start stays: each pass that finds nothing running starts it again.
-    while (mServer.GetProcesses().size() < 3)
-    {
-        ASSERT_TRUE(mServer.Update());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    while (!mServer.GetProcesses()[2]->mFinished)
-    {
-        mServer.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_EQ(mServer.GetProcesses()[1]->mExitCode, 5);
+    EXPECT_FALSE(mServer.Update());
+    EXPECT_EQ(mServer.GetProcesses().size(), 2u);
+    EXPECT_EQ(GameReport("next.out").front(), "argv|" UPDATER_TEST_GAME);
     EXPECT_TRUE(gsEnds.empty());
 }
 
-TEST_F(WinWatchdogServerTest, CommandsOfTheCommandLineRunAtInitialization)
+TEST_F(WatchdogTest, CommandOptionsOfTheCommandLineAreNotRun)
 {
     WinWatchdogServer server;
-    server.Initialize("server", "updater -command SetParameter;k;v -x 1 -command Bad", RecordEnd);
-    EXPECT_STREQ(server.GetParameter("k").GetText(), "v");
-    EXPECT_TRUE(Contains(mLog.Messages(), "|executing 'SetParameter;k;v'"));
-    EXPECT_TRUE(Contains(mLog.Messages(), "|response ''"));
-    EXPECT_TRUE(Contains(mLog.Messages(), "|response 'unknown command'"));
+    server.Initialize("server", "updater -command SetParameter;k;v -x 1 -command Execute;a;b;c;d", RecordEnd);
+    EXPECT_STREQ(server.GetParameter("k").GetText(), "");
+    EXPECT_TRUE(server.GetProcesses().empty());
+    EXPECT_TRUE(mLog.Messages().empty());
+}
+
+TEST_F(WatchdogTest, TheProgramStartsOnTheWatchdogsParametersAfterItsOwnName)
+{
+    mServer.SetParameter("game", "g");
+    ASSERT_TRUE(Start("-started started.txt", "first"));
+    ASSERT_TRUE(Start("-started guarded.txt -magic wrong", "second"));
+    RunToEnd(mServer);
+    EXPECT_EQ(GameReport("started.txt"),
+        std::vector<std::string>{UPDATER_TEST_GAME " -game g g.exe -out game.out -started started.txt"});
+    // A wrong "magic" value leaves the program only its name.
+    EXPECT_EQ(GameReport("guarded.txt"), std::vector<std::string>{UPDATER_TEST_GAME});
+}
+
+TEST_F(WatchdogTest, AnEmergencyHelpRequestReachesTheEndCallback)
+{
+    ASSERT_TRUE(Start("-request OpenHelpCMS;EmergencyLog -request OpenHelpCMS"));
+    RunToEnd(mServer);
+    ASSERT_EQ(gsEnds.size(), 2u);
+    EXPECT_EQ(gsEnds[0].mExitCode, -9);
+    EXPECT_TRUE(gsEnds[0].mWithoutActivation);
+    EXPECT_EQ(gsEnds[0].mLogFile, "game.log");
+    EXPECT_EQ(gsEnds[1].mExitCode, 0);
+    EXPECT_FALSE(gsEnds[1].mWithoutActivation);
 }
