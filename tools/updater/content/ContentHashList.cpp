@@ -139,4 +139,14 @@ std::vector<const ContentEntry*> ContentHashList::GetWrongEntries() const
     return entries;
 }
 
+std::vector<const ContentEntry*> ContentHashList::GetEntries()
+{
+    std::vector<const ContentEntry*> entries;
+    for (const ContentEntry* entry = mEntries.GetFirst(); entry; entry = mEntries.GetNext())
+    {
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 }

@@ -46,6 +46,8 @@ public:
     // The entries found wrong by the last check, in the order found; valid while
     // the list is unchanged.
     std::vector<const ContentEntry*> GetWrongEntries() const;
+    // Every entry in table order; valid while the list is unchanged.
+    std::vector<const ContentEntry*> GetEntries();
 
     const Wm3::String& GetBaseDirectory() const { return mBaseDirectory; }
     const Wm3::String& GetTargetDirectory() const { return mTargetDirectory; }
