@@ -572,7 +572,7 @@ TEST_F(UpdaterProgramTest, TheContentJobBringsItsFolderUpToDateAndRefusesNamesTh
     Prepare();
     // The content service on the same server: its reply and the listed files, the
     // reply and ".xml" files scrambled by the key as the service sends them.
-    const std::string key = "Content-key:0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK";
+    const std::string& key = UpdaterTest::ContentKeyText;
     const std::string banner = "<banners/>";
     const std::string texture = Noise(30000, 5);
     UpdaterTest::WriteFile("plain/banner", banner);

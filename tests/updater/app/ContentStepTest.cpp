@@ -18,7 +18,7 @@ using UpdaterTest::HttpFixtureServer;
 namespace
 {
 
-const std::string KeyText = "Content-key:0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK";
+const std::string& KeyText = UpdaterTest::ContentKeyText;
 
 bool Has(const std::vector<std::string>& entries, const std::string& entry)
 {

@@ -1,8 +1,5 @@
 #include "updater/content/ContentHashList.h"
 
-#include "updater/crypto/HexOfBytes.h"
-#include "updater/crypto/Md5.h"
-
 #include "UpdaterTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +15,7 @@ using Wm3::String;
 namespace
 {
 
-std::string Md5Text(const std::string& bytes)
-{
-    unsigned char digest[Updater::Md5::DigestSize];
-    Updater::Md5OfBuffer(digest, bytes.data(), bytes.size());
-    return Updater::HexText(digest, Updater::Md5::DigestSize);
-}
+using UpdaterTest::Md5Text;
 
 // name -> url of every entry.
 std::map<std::string, std::string> Entries(const ContentHashList& list, const std::vector<std::string>& names)

@@ -1,8 +1,5 @@
 #include "updater/content/VuroUpdateJob.h"
 
-#include "updater/crypto/HexOfBytes.h"
-#include "updater/crypto/Md5.h"
-
 #include "HttpFixtureServer.h"
 #include "UpdaterTestFiles.h"
 
@@ -10,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
-#include <cstdlib>
 #include <thread>
 
 using Updater::VuroUpdateJob;
@@ -22,14 +19,9 @@ using Wm3::String;
 namespace
 {
 
-std::string Md5Text(const std::string& bytes)
-{
-    unsigned char digest[Updater::Md5::DigestSize];
-    Updater::Md5OfBuffer(digest, bytes.data(), bytes.size());
-    return Updater::HexText(digest, Updater::Md5::DigestSize);
-}
+using UpdaterTest::Md5Text;
 
-const std::string KeyText = "Content-key:0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK";
+const std::string& KeyText = UpdaterTest::ContentKeyText;
 
 // A content service on loopback: the reply at the service's path and the files
 // below "cdn/", both as the service sends them (the reply and ".xml" files
