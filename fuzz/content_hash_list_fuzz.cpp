@@ -7,6 +7,7 @@
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,5 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    // Every refused line went to the updater log in the current directory; the run
+    // keeps it from growing.
+    std::remove("updater.log");
     return 0;
 }

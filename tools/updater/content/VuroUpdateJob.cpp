@@ -30,7 +30,8 @@ Wm3::String ContentDirectoryOf(const Wm3::String& contentPath, const Wm3::String
     return directory + edition.ToUpper() + "/";
 }
 
-void Descramble(const Wm3::String& key, char* bytes, int length)
+// Scrambles or descrambles (the same operation) the bytes in place.
+void ApplyScrambler(const Wm3::String& key, char* bytes, int length)
 {
     Wm3::ScrambleStream(key).Apply(bytes, static_cast<std::size_t>(length));
 }
@@ -119,7 +120,7 @@ bool VuroUpdateJob::ReadReply()
         Fail("Could not get VURO update info.");
         return true;
     }
-    Descramble(mKeyText, data, length);
+    ApplyScrambler(mKeyText, data, length);
     const void* end = data[0] != '\0' ? std::memchr(data, '\0', length) : nullptr;
     const int textLength = end ? static_cast<int>(static_cast<const char*>(end) - data) : length;
     mCurrentList.Parse(Wm3::String(textLength, data));
@@ -203,13 +204,13 @@ void VuroUpdateJob::StageFile(const ContentEntry& entry, char* bytes, int length
 {
     if (entry.mName.EndsWithNoCase(".xml"))
     {
-        Descramble(mKeyText, bytes, length);
+        ApplyScrambler(mKeyText, bytes, length);
     }
     const Wm3::String contentPath = mContentDirectory + entry.mName;
     if (ShouldScramble(contentPath))
     {
         WriteLog(std::string("scrambling file ") + contentPath.GetText());
-        Descramble(contentPath, bytes, length);
+        ApplyScrambler(contentPath, bytes, length);
     }
     // The content directory is the operator's; names below it are the service's and
     // never leave it.
