@@ -25,7 +25,8 @@ HttpFixtureServer::HttpFixtureServer(const std::filesystem::path& folder, Mode m
     }
     else
     {
-        arguments.insert(arguments.end(), {"--root", mFolder.string(), "--log", (mScratch / "requests").string()});
+        arguments.insert(arguments.end(), {"--root", mFolder.string(), "--log", (mScratch / "requests").string(),
+                                              "--bodies", (mScratch / "bodies").string()});
     }
     if (Platform::StartProcess(arguments, mProcessId) != 0)
     {
@@ -63,15 +64,30 @@ std::string HttpFixtureServer::GetAddress() const
     return "127.0.0.1:" + std::to_string(mPort);
 }
 
+namespace
+{
+
+std::vector<std::string> Lines(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(TestSupport::ReadFile(path));
+    for (std::string line; std::getline(text, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}
+
 std::vector<std::string> HttpFixtureServer::Requests() const
 {
-    std::vector<std::string> requests;
-    std::istringstream lines(TestSupport::ReadFile(mScratch / "requests"));
-    for (std::string line; std::getline(lines, line);)
-    {
-        requests.push_back(line);
-    }
-    return requests;
+    return Lines(mScratch / "requests");
+}
+
+std::vector<std::string> HttpFixtureServer::PostBodies() const
+{
+    return Lines(mScratch / "bodies");
 }
 
 std::string HttpFixtureServer::RecordedRequest(int n) const

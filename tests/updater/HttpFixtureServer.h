@@ -33,6 +33,8 @@ public:
     std::string GetAddress() const;
     // Serving: the request targets so far, in order, each "METHOD target".
     std::vector<std::string> Requests() const;
+    // Serving: the bodies of the POST requests so far, in order.
+    std::vector<std::string> PostBodies() const;
     // Recording: the bytes of request n (from 1); empty when it has not come.
     std::string RecordedRequest(int n) const;
 

@@ -2,6 +2,8 @@
 
 #include "foundation/core/String.h"
 #include "system/ScrambleFileData.h"
+#include "updater/crypto/HexOfBytes.h"
+#include "updater/crypto/Md5.h"
 #include "updater/files/FileHashing.h"
 
 #include <cstdio>
@@ -82,6 +84,13 @@ std::string ShortDigest(const std::string& bytes)
 {
     const Updater::HashRecord record = Updater::HashBufferSha256(bytes.data(), bytes.size());
     return Updater::HashToHex(&record).substr(0, 16);
+}
+
+std::string Md5Text(const std::string& bytes)
+{
+    unsigned char digest[Updater::Md5::DigestSize];
+    Updater::Md5OfBuffer(digest, bytes.data(), bytes.size());
+    return Updater::HexText(digest, Updater::Md5::DigestSize);
 }
 
 std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder)

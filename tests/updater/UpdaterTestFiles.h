@@ -31,6 +31,9 @@ std::string TestKeyText();
 // The texts of the strings, in order.
 std::vector<std::string> Texts(const std::vector<Wm3::String>& values);
 
+// A content service key (60 characters) for the tests.
+inline const std::string ContentKeyText = "Content-key:0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK";
+
 // The stored form of a file in an installation: scrambled by its name, for
 // names the updater scrambles.
 std::string Scrambled(const std::string& name, std::string bytes);
@@ -46,6 +49,8 @@ std::vector<std::string> UpdaterLogEntries();
 std::string Narrow(const std::u16string& text);
 // The first 16 digits of the bytes' SHA-256 text.
 std::string ShortDigest(const std::string& bytes);
+// The bytes' MD5 as 32 lower-case hexadecimal digits.
+std::string Md5Text(const std::string& bytes);
 // Every visible file below the folder (no step beginning with '.') by its relative
 // name, with the short digest of its bytes.
 std::map<std::string, std::string> FileDigests(const std::filesystem::path& folder);

@@ -566,3 +566,74 @@ TEST_F(UpdaterProgramTest, ASecondUpdaterWaitsThenGivesUp)
     EXPECT_TRUE(mServer.Requests().empty());
     EXPECT_EQ(Releases(), AllAt("r1"));
 }
+
+TEST_F(UpdaterProgramTest, TheContentJobBringsItsFolderUpToDateAndRefusesNamesThatLeaveIt)
+{
+    Prepare();
+    // The content service on the same server: its reply and the listed files, the
+    // reply and ".xml" files scrambled by the key as the service sends them.
+    const std::string& key = UpdaterTest::ContentKeyText;
+    const std::string banner = "<banners/>";
+    const std::string texture = Noise(30000, 5);
+    UpdaterTest::WriteFile("plain/banner", banner);
+    UpdaterTest::WriteFile("plain/texture", texture);
+    const std::string bannerHash = UpdaterTest::CoreutilsDigest("md5sum", "plain/banner");
+    const std::string textureName = UpdaterTest::CoreutilsDigest("md5sum", "plain/texture") + ".dds";
+    const std::string cdn = "http://" + mServer.GetAddress() + "/cdn/";
+    UpdaterTest::WriteFile("server/cdn/" + textureName, texture);
+    UpdaterTest::WriteFile("server/cdn/scene.xml", UpdaterTest::Scrambled(key, banner));
+    UpdaterTest::WriteFile("server/evil.dds", "evil");
+    const std::string evilLine = "..\\evil " + cdn + "..\\evil.dds";
+    UpdaterTest::WriteFile("server/Service/update.asmx/GetUpdateFile",
+        UpdaterTest::Scrambled(key, bannerHash + " " + cdn + "scene.xml\r\n" + evilLine + "\r\n" +
+                                        textureName.substr(0, 32) + " " + cdn + textureName + "\r\n"));
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        String config;
+        ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", config));
+        config += String((" -vuropath vuro -contenthost " + mServer.GetAddress() + " -contentkey " + key).c_str());
+        ASSERT_TRUE(Updater::WriteConfig(config, "gameconfig.bin"));
+        UpdaterTest::WriteFile("ProfileConfig.xml",
+            "<profiles><profile><player nickname=\"ana\" password=\"p\"/></profile></profiles>");
+    }
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(mServer.PostBodies(), std::vector<std::string>{"game=g&edition=e&profiles=ana"});
+    // In place, stored scrambled by their path in the content folder; "new/" empty.
+    EXPECT_EQ(UpdaterTest::FileDigests(mInstallation / "vuro/E"),
+        (std::map<std::string, std::string>{
+            {"banners.xml", UpdaterTest::ShortDigest(Stored("vuro/E/banners.xml", banner))},
+            {textureName, UpdaterTest::ShortDigest(Stored("vuro/E/" + textureName, texture))}}));
+    // The name that would leave the folder was refused before anything was asked for.
+    for (const std::string& request : mServer.Requests())
+    {
+        EXPECT_EQ(request.find("evil"), std::string::npos) << request;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mInstallation))
+    {
+        EXPECT_EQ(entry.path().filename().string().find("evil"), std::string::npos) << entry.path();
+    }
+    std::vector<std::string> log;
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        log = UpdaterTest::UpdaterLogEntries();
+    }
+    for (const std::string& line :
+        std::vector<std::string>{"Status: VURO_UPDATE", "Parsing Error: " + evilLine, "Status: VURO_UPDATE_DONE"})
+    {
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+
+    // A listed file the service no longer has fails the job, says so, and the game
+    // still starts.
+    std::filesystem::remove(mInstallation / "vuro/E" / textureName);
+    std::filesystem::remove(Directory() / "server/cdn" / textureName);
+    const Outcome failed = RunUpdater();
+    EXPECT_EQ(failed.mExitCode, 0);
+    EXPECT_NE(failed.mOutput.find("VURO ERROR: update failed!"), std::string::npos) << failed.mOutput;
+    EXPECT_NE(failed.mOutput.find("Could not download all files."), std::string::npos) << failed.mOutput;
+    EXPECT_NE(InstallationFile("game.out").find("GetParameter;versionhash|<OK;g.1\n"), std::string::npos);
+}

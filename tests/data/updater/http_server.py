@@ -2,7 +2,7 @@
 """An HTTP server on loopback for the updater's tests, with Python's standard
 library only.
 
-  http_server.py --root DIR --port-file FILE [--log FILE]
+  http_server.py --root DIR --port-file FILE [--log FILE] [--bodies FILE]
   http_server.py --record DIR --port-file FILE
 
 It binds 127.0.0.1 on a free port and writes the port number to the port file
@@ -11,7 +11,8 @@ It binds 127.0.0.1 on a free port and writes the port number to the port file
 Serving mode answers GET and POST from the files below --root ("HTTP/1.0", a
 Content-Length line; 404 for a missing file, nothing outside the root). With
 --log, every request appends "METHOD target" and a line feed to the log file,
-the target as it came (a proxy request carries the absolute form). Paths are
+the target as it came (a proxy request carries the absolute form); with
+--bodies, every POST appends its body and a line feed to that file. Paths are
 normalized ("a/../b" is "b") before they are served; paths whose
 first step begins with "_" ask for a behaviour; FILE is a path below the root:
 
@@ -56,6 +57,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
     root = "."
     log_path = None
+    bodies_path = None
     log_lock = threading.Lock()
 
     def log_message(self, format, *args):
@@ -66,7 +68,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
-        self.rfile.read(length)
+        body = self.rfile.read(length)
+        if self.bodies_path:
+            with self.log_lock, open(self.bodies_path, "ab") as bodies:
+                bodies.write(body + b"\n")
         self.serve()
 
     def record(self):
@@ -193,6 +198,7 @@ def main():
     parser.add_argument("--root")
     parser.add_argument("--record")
     parser.add_argument("--log")
+    parser.add_argument("--bodies")
     parser.add_argument("--port-file", required=True)
     arguments = parser.parse_args()
     if arguments.record:
@@ -201,6 +207,7 @@ def main():
     elif arguments.root:
         Handler.root = arguments.root
         Handler.log_path = arguments.log
+        Handler.bodies_path = arguments.bodies
         server = Server(("127.0.0.1", 0), Handler)
     else:
         parser.error("--root or --record")

@@ -8,6 +8,7 @@
 #include "updater/app/UpdateClient.h"
 #include "updater/app/UpdaterTexts.h"
 #include "updater/app/UpdaterWindow.h"
+#include "updater/content/VuroUpdateJob.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/server/UpdateServerClient.h"

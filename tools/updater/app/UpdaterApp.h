@@ -13,6 +13,7 @@ namespace Updater
 
 class UpdateClient;
 class UpdaterWindow;
+class VuroUpdateJob;
 class WinWatchdogServer;
 
 // The updater's application: decides once per process what the run does (a
@@ -101,9 +102,8 @@ public:
     virtual void ScheduleGameStart();
     virtual void Exit();
     virtual bool StepGameUpdate();
-    // The content update comes with its own job; without one there is nothing to
-    // step.
-    virtual bool StepVuroUpdate() { return false; }
+    // Steps the content-update job; false once it has finished (or without one).
+    virtual bool StepVuroUpdate();
     // Whether this process now holds the installation alone.
     virtual bool AcquireSingleInstance() = 0;
     virtual void ReleaseSingleInstance() = 0;
@@ -178,6 +178,8 @@ private:
     // The update number stored for this installation's version file; -1 without.
     int ReadInstalledUpdateNumber() const;
     void StoreInstalledUpdateNumber(int number) const;
+    // The content-update job, when the content path is given.
+    void CreateContentJob();
 
     Wm3::String mGame;
     Wm3::String mEdition;
@@ -222,6 +224,7 @@ private:
     bool mPlayRequested = false;
     Wm3::String mVersionFilePath;
     bool mRenewed = false;
+    std::unique_ptr<VuroUpdateJob> mContentJob;
 };
 
 }

@@ -217,6 +217,7 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     }
     WriteLog("connect");
     mUpdateClient = CreateUpdateClient(DeploymentSettings::Get().GetServerHost(), mProgramPath, mVersionFilePath);
+    CreateContentJob();
     return true;
 }
 

@@ -9,6 +9,9 @@
 #ifndef UPDATER_SERVER_KEY
 #define UPDATER_SERVER_KEY ""
 #endif
+#ifndef UPDATER_CONTENT_HOST
+#define UPDATER_CONTENT_HOST ""
+#endif
 #ifndef UPDATER_CONTENT_KEY
 #define UPDATER_CONTENT_KEY ""
 #endif
@@ -29,8 +32,8 @@ DeploymentSettings& DeploymentSettings::Get()
 }
 
 DeploymentSettings::DeploymentSettings()
-    : mServerHost(UPDATER_SERVER_HOST), mServerKeyText(UPDATER_SERVER_KEY), mContentKeyText(UPDATER_CONTENT_KEY),
-      mReportWord(UPDATER_REPORT_WORD)
+    : mServerHost(UPDATER_SERVER_HOST), mServerKeyText(UPDATER_SERVER_KEY), mContentHost(UPDATER_CONTENT_HOST),
+      mContentKeyText(UPDATER_CONTENT_KEY), mReportWord(UPDATER_REPORT_WORD)
 {
     const Wm3::String reportHost(UPDATER_REPORT_HOST);
     if (!reportHost.IsEmpty())
@@ -43,6 +46,7 @@ void DeploymentSettings::ReadOverrides(Wm3::CommandLine& commandLine)
 {
     commandLine.GetOption("serverhost", mServerHost);
     commandLine.GetOption("serverkey", mServerKeyText);
+    commandLine.GetOption("contenthost", mContentHost);
     commandLine.GetOption("contentkey", mContentKeyText);
 }
 

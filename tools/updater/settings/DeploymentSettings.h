@@ -12,13 +12,14 @@ namespace Updater
 
 // The values a deployment gives the updater: the update server's host (with an
 // optional ":port") and public key (the Base64 text of an OpenSSH RSA public-key
-// blob), and the content service's 60-character scrambler key. Each has a default
-// fixed when the updater is built (empty unless the build names one) that the
-// configuration may override with the options "serverhost", "serverkey" and
-// "contentkey". The error-report page (its host followed by
-// "/errorHandler.aspx?"; empty when the build names no host) and the word that
-// seeds the report's check value are the build's alone: the configuration names
-// another page with "bugreport" or "crashurl".
+// blob), and the content service's host (with an optional ":port") and
+// 60-character scrambler key. Each has a default fixed when the updater is built
+// (empty unless the build names one) that the configuration may override with the
+// options "serverhost", "serverkey", "contenthost" and "contentkey". The
+// error-report page (its host followed by "/errorHandler.aspx?"; empty when the
+// build names no host) and the word that seeds the report's check value are the
+// build's alone: the configuration names another page with "bugreport" or
+// "crashurl".
 class DeploymentSettings
 {
 public:
@@ -29,6 +30,7 @@ public:
 
     const Wm3::String& GetServerHost() const { return mServerHost; }
     const Wm3::String& GetServerKeyText() const { return mServerKeyText; }
+    const Wm3::String& GetContentHost() const { return mContentHost; }
     const Wm3::String& GetContentKeyText() const { return mContentKeyText; }
     const Wm3::String& GetErrorReportUrl() const { return mErrorReportUrl; }
     const Wm3::String& GetReportWord() const { return mReportWord; }
@@ -40,6 +42,7 @@ public:
 private:
     Wm3::String mServerHost;
     Wm3::String mServerKeyText;
+    Wm3::String mContentHost;
     Wm3::String mContentKeyText;
     Wm3::String mErrorReportUrl;
     Wm3::String mReportWord;

@@ -1,0 +1,193 @@
+#include "updater/content/VuroUpdateJob.h"
+
+#include "HttpFixtureServer.h"
+#include "UpdaterTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <thread>
+
+using Updater::VuroUpdateJob;
+using UpdaterTest::HttpFixtureServer;
+using Wm3::String;
+
+namespace
+{
+
+using UpdaterTest::Md5Text;
+
+const std::string& KeyText = UpdaterTest::ContentKeyText;
+
+// A content service on loopback: the reply at the service's path and the files
+// below "cdn/", both as the service sends them (the reply and ".xml" files
+// scrambled by the key text). The content path is "vuro", the edition "eu1".
+class VuroUpdateJobTest : public UpdaterTest::InTemporaryDirectory
+{
+protected:
+    VuroUpdateJobTest()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY"})
+        {
+            unsetenv(name);
+        }
+        Serve("scene.xml", UpdaterTest::Scrambled(KeyText, mBanner));
+        Serve(mPixelsName, "pixels");
+        Serve(mGlowName, "glow");
+    }
+
+    void Serve(const std::string& name, const std::string& bytes)
+    {
+        UpdaterTest::WriteFile(Directory() / "root/cdn" / name, bytes);
+    }
+    std::string Url(const std::string& name) const { return "http://" + mServer.GetAddress() + "/cdn/" + name; }
+    std::string Line(const std::string& hash, const std::string& name) const { return hash + " " + Url(name) + "\r\n"; }
+    // The usual list: the banner and two textures.
+    std::string Reply() const
+    {
+        return Line(Md5Text(mBanner), "scene.xml") + Line(Md5Text("pixels"), mPixelsName) +
+            Line(Md5Text("glow"), mGlowName);
+    }
+
+    void WriteReply(const std::string& reply)
+    {
+        UpdaterTest::WriteFile(Directory() / "root/Service/update.asmx/GetUpdateFile",
+            UpdaterTest::Scrambled(KeyText, reply));
+    }
+    // Runs a job until it finishes; fails the test after 20 seconds.
+    std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "")
+    {
+        const std::string address = "http://" + mServer.GetAddress() + "/Service/update.asmx/GetUpdateFile" + query;
+        auto job = std::make_unique<VuroUpdateJob>(String(address.c_str()), "vuro", "g", "eu1", KeyText.c_str());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!job->Step())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "the job did not finish";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return job;
+    }
+
+    // The file as the content directory stores it: scrambled by its path there.
+    std::string Stored(const std::string& name, const std::string& bytes) const
+    {
+        return UpdaterTest::Scrambled("vuro/EU1/" + name, bytes);
+    }
+    std::map<std::string, std::string> ContentFiles() const
+    {
+        const std::filesystem::path folder = Directory() / "vuro/EU1";
+        return std::filesystem::exists(folder) ? UpdaterTest::FileDigests(folder)
+                                               : std::map<std::string, std::string>();
+    }
+    std::map<std::string, std::string> StoredFiles(const std::map<std::string, std::string>& plain) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, bytes] : plain)
+        {
+            files[name] = UpdaterTest::ShortDigest(Stored(name.substr(name.rfind('/') + 1), bytes));
+        }
+        return files;
+    }
+
+    HttpFixtureServer mServer{Directory() / "root"};
+    const std::string mBanner = "<banners><banner name=\"a\"/></banners>";
+    const std::string mPixelsName = Md5Text("pixels") + ".dds";
+    const std::string mGlowName = Md5Text("glow") + ".tga";
+};
+
+}
+
+TEST_F(VuroUpdateJobTest, PostsDownloadsChecksAndMovesTheListedFiles)
+{
+    UpdaterTest::WriteFile("ProfileConfig.xml", "<profiles><profile><player nickname=\"Ana B\" password=\"p\"/></profile>"
+                                                "<profile><player nickname=\"cy\" password=\"\"/></profile>"
+                                                "<profile><player nickname=\"d&amp;e\" password=\"q\"/></profile>"
+                                                "</profiles>");
+    // A name that would leave the content directory is refused; the rest goes on.
+    const std::string reply = Reply() + ". " + Url("..") + "\r..\\..\\evil " + Url("..\\..\\evil.dds") + "\r";
+    WriteReply(reply);
+    std::unique_ptr<VuroUpdateJob> job = Run("?site=7");
+    EXPECT_EQ(job->GetState(), VuroUpdateJob::Done) << job->GetErrorText().GetText();
+    EXPECT_STREQ(job->ShowError().GetText(), "");
+    EXPECT_EQ(job->GetToDownload(), 3);
+    EXPECT_EQ(job->GetDone(), 3);
+
+    EXPECT_EQ(mServer.PostBodies(), std::vector<std::string>{"game=g&edition=eu1&profiles=Ana%20B,d%26e&site=7"});
+    std::vector<std::string> requests = mServer.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0], "POST /Service/update.asmx/GetUpdateFile?site=7");
+    std::vector<std::string> downloads = {"GET /cdn/" + mPixelsName, "GET /cdn/" + mGlowName, "GET /cdn/scene.xml"};
+    std::sort(requests.begin() + 1, requests.end());
+    std::sort(downloads.begin(), downloads.end());
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.end()), downloads);
+
+    // In place, stored scrambled by their final path; "new/" left empty.
+    EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", mBanner}, {mPixelsName, "pixels"}, {mGlowName, "glow"}}));
+    EXPECT_TRUE(std::filesystem::is_empty(Directory() / "vuro/EU1/new"));
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "evil.dds"));
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Parsing Error: . " + Url("..")), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Parsing Error: ..\\..\\evil " + Url("..\\..\\evil.dds")), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "download file: " + Url(mPixelsName)), log.end());
+
+    // Up to date: the next run asks and downloads nothing.
+    job = Run();
+    EXPECT_EQ(job->GetState(), VuroUpdateJob::Done);
+    EXPECT_EQ(job->GetToDownload(), 0);
+    EXPECT_EQ(mServer.Requests().size(), 5u);
+}
+
+TEST_F(VuroUpdateJobTest, FilesAnInterruptedRunStagedCorrectlyAreMovedWithoutADownload)
+{
+    UpdaterTest::WriteFile("vuro/EU1/new/" + mPixelsName, Stored(mPixelsName, "pixels"));
+    UpdaterTest::WriteFile("vuro/EU1/new/" + mGlowName, Stored(mGlowName, "glow"));
+    UpdaterTest::WriteFile("vuro/EU1/banners.xml", Stored("banners.xml", mBanner));
+    WriteReply(Reply());
+    std::unique_ptr<VuroUpdateJob> job = Run();
+    EXPECT_EQ(job->GetState(), VuroUpdateJob::Done);
+    EXPECT_EQ(job->GetToDownload(), 0);
+    EXPECT_EQ(mServer.Requests().size(), 1u);
+    EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", mBanner}, {mPixelsName, "pixels"}, {mGlowName, "glow"}}));
+}
+
+TEST_F(VuroUpdateJobTest, FailuresLeaveTheContentDirectoryAndSayWhy)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mBreak;
+        std::string mError;
+    };
+    const Case cases[] = {
+        {"a missing file", [this] { std::filesystem::remove(Directory() / "root/cdn" / mGlowName); },
+            "download error: " + Url(mGlowName) + "\n\rCould not download all files."},
+        {"a file that differs from its hash", [this] { Serve(mGlowName, "gloom"); },
+            "Wrong hashes or missing files:\n\r" + mGlowName},
+        {"no reply", [this] { std::filesystem::remove_all(Directory() / "root/Service"); },
+            "Could not get VURO update info."},
+    };
+    for (const Case& item : cases)
+    {
+        std::filesystem::remove_all(Directory() / "vuro");
+        Serve(mGlowName, "glow");
+        WriteReply(Reply());
+        item.mBreak();
+        std::unique_ptr<VuroUpdateJob> job = Run();
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed) << item.mWhat;
+        EXPECT_EQ(std::string(job->ShowError().GetText()), "VURO ERROR: update failed!\n\n" + item.mError)
+            << item.mWhat;
+        // What arrived whole waits in "new/" for the next run.
+        for (const auto& [name, digest] : ContentFiles())
+        {
+            EXPECT_EQ(name.rfind("new/", 0), 0u) << item.mWhat << ": " << name;
+        }
+    }
+}

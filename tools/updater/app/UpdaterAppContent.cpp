@@ -1,0 +1,66 @@
+#include "updater/app/UpdaterApp.h"
+
+#include "updater/app/UpdaterWindow.h"
+#include "updater/content/VuroUpdateJob.h"
+#include "updater/logging/UpdaterLog.h"
+#include "updater/settings/DeploymentSettings.h"
+#include "updater/text/TextConversions.h"
+
+namespace Updater
+{
+
+void UpdaterApp::CreateContentJob()
+{
+    if (!mContentUpdate)
+    {
+        return;
+    }
+    const DeploymentSettings& settings = DeploymentSettings::Get();
+    const Wm3::String address = "http://" + settings.GetContentHost() + "/Service/update.asmx/GetUpdateFile";
+    mContentJob =
+        std::make_unique<VuroUpdateJob>(address, mContentPath, mGame, mEdition, settings.GetContentKeyText());
+}
+
+bool UpdaterApp::StepVuroUpdate()
+{
+    if (!mContentJob)
+    {
+        return false;
+    }
+    if (mContentJob->Step())
+    {
+        if (mContentJob->GetState() == VuroUpdateJob::Failed)
+        {
+            const Wm3::String text = mContentJob->ShowError();
+            WriteLog(text.GetText());
+            mWindow->ShowMessage(Utf8ToWideString(text.GetText()), false);
+        }
+        return false;
+    }
+    switch (mContentJob->GetState())
+    {
+    case VuroUpdateJob::WaitingForReply:
+        mWindow->SetTitleText(mWindowTexts[TextVuroCheck]);
+        mWindow->SetStatusText(u"");
+        mWindow->SetProgress(0.0f);
+        break;
+    case VuroUpdateJob::ReplyRead:
+        mWindow->SetProgress(1.0f);
+        break;
+    case VuroUpdateJob::Downloading:
+        mWindow->SetTitleText(mWindowTexts[TextVuroDownload]);
+        mWindow->SetProgress(mContentJob->GetToDownload() > 0
+                ? float(mContentJob->GetDone()) / float(mContentJob->GetToDownload())
+                : 0.0f);
+        break;
+    case VuroUpdateJob::Moving:
+        mWindow->SetTitleText(u" ");
+        mWindow->SetProgress(1.0f);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,168 @@
+#include "updater/content/FileTransfer.h"
+
+#include "updater/network/HTTPConnection.h"
+#include "updater/network/HTTPRequest.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace Updater
+{
+
+namespace
+{
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}
+
+FileTransfer::FileTransfer()
+{
+    ReadProxySettings(mProxy);
+}
+
+FileTransfer::~FileTransfer() = default;
+
+bool FileTransfer::SetTarget(const Wm3::String& url)
+{
+    const bool secure = url.StartsWithNoCase("https://");
+    const Wm3::String address =
+        secure || url.StartsWithNoCase("http://") ? url.GetSubstringFrom(secure ? 8 : 7) : url;
+    const int slash = address.FindChar('/');
+    if (slash <= 0)
+    {
+        return false;
+    }
+    mHost = address.GetSubstring(0, slash - 1);
+    mPath = address.GetSubstringFrom(slash);
+    mSecure = secure;
+    mPort = secure ? 443 : 80;
+    const int colon = mHost.FindChar(':');
+    if (colon > 0)
+    {
+        const int port = std::atoi(mHost.GetText() + colon + 1);
+        mPort = port >= 1 ? port : mPort;
+        mHost = mHost.GetSubstring(0, colon - 1);
+    }
+    return true;
+}
+
+bool FileTransfer::Start(const Wm3::String& url, const Wm3::String& body)
+{
+    mRequest.reset();
+    mAttemptsLeft = 0;
+    if (!SetTarget(url))
+    {
+        return false;
+    }
+    mBody = body;
+    mAttemptsLeft = Attempts;
+    return true;
+}
+
+void FileTransfer::NewRequest()
+{
+    mRequest = std::make_unique<HTTPRequest>(mHost, mPort, mPath, mBody, mProxy, true, mSecure);
+}
+
+bool FileTransfer::Poll(bool& ok, char*& data, int& length)
+{
+    ok = false;
+    if (mAttemptsLeft <= 0)
+    {
+        return true;
+    }
+    if (!mRequest)
+    {
+        NewRequest();
+    }
+    if (!mRequest->Update())
+    {
+        return false;
+    }
+    const int status = mRequest->GetStatus();
+    if (mRequest->GetLength() > 0 && status == 200)
+    {
+        data = mRequest->GetData();
+        length = mRequest->GetLength();
+        ok = true;
+    }
+    if (status == 404)
+    {
+        mAttemptsLeft = 0;
+    }
+    --mAttemptsLeft;
+    if (ok || mAttemptsLeft <= 0)
+    {
+        return true;
+    }
+    mRequest.reset();
+    return false;
+}
+
+bool FileTransfer::Fetch(const Wm3::String& url, const Wm3::String& body, char*& data, int& length)
+{
+    if (!Start(url, body))
+    {
+        return false;
+    }
+    bool ok = false;
+    while (!Poll(ok, data, length))
+    {
+        Sleep(PollIntervalMs);
+    }
+    return ok;
+}
+
+bool FileTransfer::Probe(const Wm3::String& url)
+{
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+    {
+        const HTTPRequest* request = Get(url);
+        if (!request)
+        {
+            return false;
+        }
+        if (request->GetStatus() == 200)
+        {
+            return true;
+        }
+        if (request->GetStatus() == 404)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+HTTPRequest* FileTransfer::Get(const Wm3::String& url)
+{
+    mRequest.reset();
+    if (!SetTarget(url))
+    {
+        return nullptr;
+    }
+    mBody = Wm3::String();
+    NewRequest();
+    for (;;)
+    {
+        const bool done = mRequest->Update();
+        const int status = mRequest->GetStatus();
+        if (done || (status != 0 && status != 301 && status != 302))
+        {
+            break;
+        }
+        Sleep(PollIntervalMs);
+    }
+    if (!mRequest->IsFailed())
+    {
+        mRequest->GetConnection()->Close();
+    }
+    return mRequest.get();
+}
+
+}

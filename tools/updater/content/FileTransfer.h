@@ -1,0 +1,68 @@
+#pragma once
+
+#include "foundation/core/String.h"
+#include "updater/network/ProxySettings.h"
+
+#include <memory>
+
+namespace Updater
+{
+
+class HTTPRequest;
+
+// A small retrying download over HTTPRequest: up to three attempts per target, a
+// 404 ends them at once. Addresses are "[http://|https://]host[:port]/path" (the
+// scheme compared ignoring case; "https" goes over TLS); a port below 1 is the
+// scheme's own. The proxy is the user's, read at construction.
+//
+// The data that Poll and Fetch hand out belongs to the current request and stays
+// valid until the transfer starts another one or is destroyed.
+class FileTransfer
+{
+public:
+    FileTransfer();
+    virtual ~FileTransfer();
+    FileTransfer(const FileTransfer&) = delete;
+    FileTransfer& operator=(const FileTransfer&) = delete;
+
+    // Sets the target and body (empty: a GET, else a POST) and three attempts;
+    // false, with no attempt left, when the address has no host and path.
+    bool Start(const Wm3::String& url, const Wm3::String& body);
+    // Moves the transfer on without waiting; true once it has finished, ok then
+    // telling whether data holds the body of a 200 reply of at least one byte.
+    bool Poll(bool& ok, char*& data, int& length);
+    // Start and Poll every 10 ms until finished; true when data was received.
+    bool Fetch(const Wm3::String& url, const Wm3::String& body, char*& data, int& length);
+    // Whether the address answers 200, asking up to three times (not after a 404).
+    bool Probe(const Wm3::String& url);
+    // Asks for the address until its status has come, then closes the connection;
+    // null when the address has no host and path. The request belongs to the
+    // transfer.
+    HTTPRequest* Get(const Wm3::String& url);
+
+    const Wm3::String& GetHost() const { return mHost; }
+    int GetPort() const { return mPort; }
+    const Wm3::String& GetPath() const { return mPath; }
+    bool IsSecure() const { return mSecure; }
+    int GetAttemptsLeft() const { return mAttemptsLeft; }
+
+    static constexpr int Attempts = 3;
+    static constexpr int PollIntervalMs = 10;
+
+private:
+    // Splits the address after its scheme into host, port and path; false when it
+    // has no '/' after its first character.
+    bool SetTarget(const Wm3::String& url);
+    void NewRequest();
+
+    std::unique_ptr<HTTPRequest> mRequest;
+    ProxySettings mProxy;
+    Wm3::String mHost;
+    int mPort = 0;
+    Wm3::String mPath;
+    bool mSecure = false;
+    Wm3::String mBody;
+    int mAttemptsLeft = 0;
+};
+
+}

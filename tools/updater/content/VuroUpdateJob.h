@@ -1,0 +1,90 @@
+#pragma once
+
+#include "foundation/core/String.h"
+#include "updater/content/ContentHashList.h"
+#include "updater/content/FileTransfer.h"
+
+#include <vector>
+
+namespace Updater
+{
+
+// Brings a directory of advertising content up to the content service's list, one
+// step at a time: posts the request (game, edition and the players' nicknames),
+// reads the scrambled reply into the list, compares the local files with it,
+// downloads what differs into "new/" below the content directory (files that an
+// interrupted run left there correct are kept), checks them and moves them into
+// place. Content files are stored scrambled by their path in the content
+// directory; the reply and downloaded ".xml" files come scrambled by the key text.
+//
+// Content directory: the content path + "/" + the edition in upper case + "/".
+class VuroUpdateJob
+{
+public:
+    enum State
+    {
+        Starting = 0,
+        WaitingForReply = 1,
+        ReplyRead = 2,
+        Comparing = 3,
+        Downloading = 4,
+        Moving = 5,
+        Done = 6,
+        Failed = 7
+    };
+
+    // The profile file whose nicknames the request names, in the current directory.
+    static constexpr const char* ProfileFileName = "ProfileConfig.xml";
+    static constexpr const char* StagingFolder = "new/";
+
+    VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath, const Wm3::String& game,
+        const Wm3::String& edition, const Wm3::String& keyText);
+    virtual ~VuroUpdateJob();
+    VuroUpdateJob(const VuroUpdateJob&) = delete;
+    VuroUpdateJob& operator=(const VuroUpdateJob&) = delete;
+
+    // One step; true once the job has finished (Done or Failed).
+    bool Step();
+    // "VURO ERROR: update failed!\n\n" and the error lines, or empty without error.
+    Wm3::String ShowError() const;
+
+    int GetState() const { return mState; }
+    int GetToDownload() const { return mToDownload; }
+    int GetDone() const { return mDone; }
+    int GetFailures() const { return mFailures; }
+    const Wm3::String& GetContentDirectory() const { return mContentDirectory; }
+    const Wm3::String& GetStagingDirectory() const { return mStagingDirectory; }
+    const Wm3::String& GetErrorText() const { return mErrorText; }
+
+private:
+    void PostRequest();
+    bool ReadReply();
+    bool CompareHashes();
+    bool DownloadFiles();
+    bool MoveFiles();
+    // Writes a downloaded file into the staging directory, stored as the content
+    // directory will hold it.
+    void StageFile(const ContentEntry& entry, char* bytes, int length);
+    // Every addition after the first follows "\n\r".
+    void AddError(const Wm3::String& text);
+    void Fail(const Wm3::String& text);
+
+    FileTransfer mTransfer;
+    int mState = Starting;
+    Wm3::String mServiceAddress;
+    int mToDownload = 0;
+    int mLastStarted = -1;
+    int mDone = 0;
+    int mFailures = 0;
+    std::vector<ContentEntry> mDownloadList;
+    Wm3::String mContentDirectory;
+    Wm3::String mStagingDirectory;
+    ContentHashList mCurrentList;
+    ContentHashList mStagingList;
+    Wm3::String mGame;
+    Wm3::String mEdition;
+    Wm3::String mKeyText;
+    Wm3::String mErrorText;
+};
+
+}
