@@ -18,7 +18,7 @@ using UpdaterTest::HttpFixtureServer;
 namespace
 {
 
-const std::string& KeyText = UpdaterTest::ContentKeyText;
+using UpdaterTest::ContentKeyText;
 
 bool Has(const std::vector<std::string>& entries, const std::string& entry)
 {
@@ -45,7 +45,7 @@ protected:
         const std::string name = "85ed998c9203767af5ec409f07cdfcab.tga";
         UpdaterTest::WriteFile(Directory() / "root/cdn" / name, "glow");
         UpdaterTest::WriteFile(Directory() / "root/Service/update.asmx/GetUpdateFile",
-            UpdaterTest::Scrambled(KeyText, "85ed998c9203767af5ec409f07cdfcab http://" + mService.GetAddress() +
+            UpdaterTest::Scrambled(ContentKeyText, "85ed998c9203767af5ec409f07cdfcab http://" + mService.GetAddress() +
                                                 "/cdn/" + name + "\r\n"));
     }
 
@@ -55,7 +55,7 @@ protected:
     {
         UpdaterAppTest::WriteConfiguration("-game g -edition e -language en -updaterversion 33 -installation AAAA "
                                            "-execute game -vuropath vuro -contenthost " +
-            mService.GetAddress() + " -contentkey " + KeyText);
+            mService.GetAddress() + " -contentkey " + ContentKeyText);
         ASSERT_TRUE(app.Configure("updater"));
         app.StartStatus(&mServer);
         testing::internal::CaptureStdout();

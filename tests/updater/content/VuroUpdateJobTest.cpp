@@ -21,7 +21,7 @@ namespace
 
 using UpdaterTest::Md5Text;
 
-const std::string& KeyText = UpdaterTest::ContentKeyText;
+using UpdaterTest::ContentKeyText;
 
 // A content service on loopback: the reply at the service's path and the files
 // below "cdn/", both as the service sends them (the reply and ".xml" files
@@ -35,7 +35,7 @@ protected:
         {
             unsetenv(name);
         }
-        Serve("scene.xml", UpdaterTest::Scrambled(KeyText, mBanner));
+        Serve("scene.xml", UpdaterTest::Scrambled(ContentKeyText, mBanner));
         Serve(mPixelsName, "pixels");
         Serve(mGlowName, "glow");
     }
@@ -56,13 +56,13 @@ protected:
     void WriteReply(const std::string& reply)
     {
         UpdaterTest::WriteFile(Directory() / "root/Service/update.asmx/GetUpdateFile",
-            UpdaterTest::Scrambled(KeyText, reply));
+            UpdaterTest::Scrambled(ContentKeyText, reply));
     }
     // Runs a job until it finishes; fails the test after 20 seconds.
     std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "")
     {
         const std::string address = "http://" + mServer.GetAddress() + "/Service/update.asmx/GetUpdateFile" + query;
-        auto job = std::make_unique<VuroUpdateJob>(String(address.c_str()), "vuro", "g", "eu1", KeyText.c_str());
+        auto job = std::make_unique<VuroUpdateJob>(String(address.c_str()), "vuro", "g", "eu1", ContentKeyText.c_str());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!job->Step())
         {
