@@ -7,8 +7,11 @@
 #include "updater/app/UpdaterTexts.h"
 #include "updater/app/UpdaterWindow.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/install/Chooser.h"
+#include "updater/install/Extractor.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/server/UpdateServerClient.h"
+#include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <chrono>
@@ -64,6 +67,11 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
     mPlatform = platform;
     mPlatform->Initialize("server", commandLine, ReportCrash);
     SetupWindowTexts();
+    int firstInstallationResult = 0;
+    if (!RunFirstInstallation(showFlag, commandLine, firstInstallationResult))
+    {
+        return firstInstallationResult;
+    }
     if (!Configure(commandLine))
     {
         WriteLog("return error RETURN_INIT");
@@ -121,6 +129,84 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
         Sleep(100);
     }
     return result;
+}
+
+bool UpdaterApp::RunFirstInstallation(int showFlag, const Wm3::String& commandLine, int& result)
+{
+    if (Chooser::Check())
+    {
+        WriteLog("start chooser");
+        OnChooserStart();
+        ReleaseSingleInstance();
+    }
+    if (!Extractor::Check())
+    {
+        return true;
+    }
+    mExtractor = std::make_unique<Extractor>();
+    if (!mWindow->Initialize(showFlag, commandLine, mPlatform, mLanguage, mProductTitle, nullptr, true, false))
+    {
+        ReleaseSingleInstance();
+        WriteLog("init extractor window error");
+        result = ResultInitFailed;
+        return false;
+    }
+    mWindow->SetVisible(true);
+    mLanguage = mExtractor->GetLanguage();
+    SetupWindowTexts();
+    mExtractor->SetPaketInstall(GetPaketInstall());
+    mWindow->SetTitleText(mWindowTexts[TextExtracting]);
+    mWindow->SetInfoText(mWindowTexts[TextCancel]);
+    if (AcquireSingleInstance())
+    {
+        do
+        {
+            if (!mWindow->Step())
+            {
+                ReleaseSingleInstance();
+                WriteLog("installation interrupted");
+                result = 0;
+                return false;
+            }
+        } while (StepExtractor());
+    }
+    mWindow->WaitClosed();
+    mExtractor.reset();
+    ReleaseSingleInstance();
+    return true;
+}
+
+bool UpdaterApp::StepExtractor()
+{
+    if (!mExtractor)
+    {
+        return false;
+    }
+    if (!mExtractor->Step())
+    {
+        if (mExtractor->GetState() == Extractor::Extracting)
+        {
+            mWindow->SetProgress(mExtractor->GetProgress());
+        }
+        return true;
+    }
+    if (mExtractor->GetState() == Extractor::Failed)
+    {
+        const Wm3::String error = mExtractor->GetErrorText();
+        WriteLog(error.GetText());
+        mWindow->ShowMessage(Utf8ToWideString(error.GetText()), false);
+    }
+    return false;
+}
+
+PaketInstall UpdaterApp::GetPaketInstall() const
+{
+    const UpdaterTexts& table = UpdaterTexts::GetInstance();
+    const Wm3::String& language = table.GetCurrentLanguage();
+    PaketInstall install;
+    install.mFailFileUpdateText = table.Get("fail file update", language);
+    install.mWrongPaketHashText = table.Get("wrong paket hash", language);
+    return install;
 }
 
 void UpdaterApp::Shutdown()
