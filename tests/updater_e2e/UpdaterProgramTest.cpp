@@ -6,6 +6,7 @@
 #include "updater/files/ConfigFile.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/Scrambling.h"
+#include "updater/release/Release.h"
 
 #include <gtest/gtest.h>
 
@@ -89,13 +90,18 @@ protected:
         mReleases = std::make_unique<ServedReleases>(Directory() / "server", mServer.GetAddress(),
             Updater::HashToHex(&*own) + " " + mServer.GetAddress() + "/updater");
         Publish("r1", mR1);
+        mReleases->SetBuilder(mSecondReleaseBuilder);
         Publish("r2", mR2);
         Install(mR1);
-        const std::string config = "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME
-                                   " -serverhost " + mServer.GetAddress() + " -serverkey " +
-            UpdaterTest::TestKeyText() + " -out game.out -request GetParameter;versionhash -exitcode 7";
         TestSupport::CurrentDirectory in(mInstallation);
-        ASSERT_TRUE(Updater::WriteConfig(config.c_str(), "gameconfig.bin"));
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
+    }
+
+    std::string Configuration() const
+    {
+        return "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME " -serverhost " +
+            mServer.GetAddress() + " -serverkey " + UpdaterTest::TestKeyText() +
+            " -out game.out -request GetParameter;versionhash -exitcode 7";
     }
 
     void Publish(const std::string& tag, const Files& files)
@@ -150,16 +156,18 @@ protected:
         return releases;
     }
 
-    // Runs the updater in the installation until it ends, or kills it as soon as
-    // its log holds killAfter entries.
-    Outcome RunUpdater(int killAfter = 0)
+    // Runs the updater with the options in the installation until it ends, or
+    // kills it as soon as its log holds killAfter entries.
+    Outcome RunUpdater(int killAfter = 0, const std::vector<std::string>& options = {})
     {
         TestSupport::CurrentDirectory in(mInstallation);
         std::filesystem::remove("updater.log");
         std::filesystem::remove("game.out");
         Outcome outcome;
         Platform::PipedProcess process;
-        if (Platform::StartPipedProcess({UPDATER_PROGRAM}, process) != 0)
+        std::vector<std::string> arguments = {UPDATER_PROGRAM};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (Platform::StartPipedProcess(arguments, process) != 0)
         {
             ADD_FAILURE() << "the updater did not start";
             return outcome;
@@ -196,6 +204,7 @@ protected:
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
     std::unique_ptr<ServedReleases> mReleases;
+    ServedReleases::Builder mSecondReleaseBuilder;
     Files mR1;
     Files mR2;
 };
@@ -348,4 +357,100 @@ TEST_F(UpdaterProgramTest, ASecondUpdaterWaitsThenGivesUp)
         std::string::npos);
     EXPECT_TRUE(mServer.Requests().empty());
     EXPECT_EQ(Releases(), AllAt("r1"));
+}
+
+TEST_F(UpdaterProgramTest, AFirstInstallationUnpacksItsArchivesCleansItsMarkersAndUpdates)
+{
+    Prepare();
+    Install({});
+    std::filesystem::remove(mInstallation / "gameconfig.bin");
+    for (const char* archive : {"r1_install_pc_01.qar", "r1_patch_pc.qar"})
+    {
+        std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    }
+    UpdaterTest::WriteFile(mInstallation / "installer.bin", "");
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
+    }
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    for (const char* gone : {"r1_install_pc_01.qar", "r1_patch_pc.qar", "preconfig.bin", "installer.bin"})
+    {
+        EXPECT_FALSE(std::filesystem::exists(mInstallation / gone)) << gone;
+    }
+    String configuration;
+    TestSupport::CurrentDirectory in(mInstallation);
+    ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", configuration));
+    EXPECT_EQ(std::string(configuration.GetText()).rfind(Configuration(), 0), 0u);
+    // The archives made an installation of r1, which the update then brought to r2.
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(mServer.Requests().back().substr(0, 29), "GET /g/files/r2_patch_pc.qar");
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+}
+
+TEST_F(UpdaterProgramTest, TheReleaseModesOutputInstallsThroughTheUpdate)
+{
+    std::string printed;
+    std::string expected;
+    mSecondReleaseBuilder = [this, &printed, &expected](const Updater::ReleaseOptions& options) {
+        std::vector<std::string> arguments = {"-config", "absent.bin", "-release", "1", "-game", "g", "-edition", "e",
+            "-language", "en", "-updaterversion", "33"};
+        const std::pair<const char*, const String*> values[] = {{"-old_version", &options.mOldVersion},
+            {"-old_hashes", &options.mOldHashes}, {"-new_version", &options.mNewVersion},
+            {"-new_hashes", &options.mNewHashes}, {"-source", &options.mSource}, {"-target", &options.mTarget},
+            {"-tag", &options.mTag}, {"-url", &options.mUrl}, {"-platform", &options.mPlatform}};
+        for (const auto& [name, value] : values)
+        {
+            arguments.insert(arguments.end(), {name, value->GetText()});
+        }
+        const Outcome outcome = RunUpdater(0, arguments);
+        printed = outcome.mOutput;
+        expected = std::string("versionhash ") + options.mNewVersion.GetText() + " " +
+            UpdaterTest::CoreutilsDigest("md5sum", options.mNewVersion.GetText()) + "\n";
+        return outcome.mExitCode == 0;
+    };
+    Prepare();
+    EXPECT_EQ(printed, expected);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(mServer.Requests().back().substr(0, 29), "GET /g/files/r2_patch_pc.qar");
+}
+
+TEST_F(UpdaterProgramTest, TheInstallModeUnpacksOneArchiveIntoTheInstallation)
+{
+    Prepare();
+    Install({});
+    const std::string archive = "r1_install_pc_01.qar";
+    std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        for (const char* name : {"good", "broken"})
+        {
+            const std::string target = std::string(name) == "good" ? archive : "missing.qar";
+            ASSERT_TRUE(Updater::WriteConfig(
+                ("-game g -edition e -language en -updaterversion 33 -install " + target).c_str(), name));
+        }
+    }
+    const Outcome broken = RunUpdater(0, {"-config", "broken"});
+    EXPECT_EQ(broken.mExitCode, 4) << broken.mOutput;
+    EXPECT_NE(InstallationFile("updater.log").find("\nArchive: missing.qar"), std::string::npos);
+
+    const Outcome outcome = RunUpdater(0, {"-config", "good"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_TRUE(mServer.Requests().empty());
+}
+
+TEST_F(UpdaterProgramTest, TheHashModePrintsTheFilesSha256)
+{
+    UpdaterTest::WriteFile(mInstallation / "empty", "");
+    const Outcome outcome = RunUpdater(0, {"-hash", "empty"});
+    const std::string hash = UpdaterTest::CoreutilsDigest("sha256sum", mInstallation / "empty");
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_EQ(outcome.mOutput, hash + "\n");
+    EXPECT_EQ(InstallationFile("updater.hash"), hash);
 }
