@@ -77,13 +77,16 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
         WriteLog("return error RETURN_INIT");
         return ResultInitFailed;
     }
-    if (mCommandLine->IsOptionSet("release") || !mUpdaterHashFile.IsEmpty() || !mInstallArchive.IsEmpty())
+    // A special mode ran inside Configure; the options that name one end the run
+    // even where another option kept it from running.
+    Wm3::String value;
+    if (mCommandLine->IsOptionSet("release") || mCommandLine->GetOption("hash", value) > 0 ||
+        mCommandLine->GetOption("install", value) > 0)
     {
         return 0;
     }
     int cursor = 2;
     Wm3::String name;
-    Wm3::String value;
     while (mCommandLine->NextOption(cursor, name, value))
     {
         mPlatform->SetParameter(name, value);
