@@ -52,21 +52,8 @@ printed=$(cd "$work/run" && "$updater" -hash "$file")
 [ "$(cat "$work/run/updater.hash")" = "$expected" ] || { echo "updater.hash differs from sha256sum" >&2; exit 1; }
 echo "hash: the same as sha256sum ($expected)"
 
-measure() {
-  local name=$1
-  shift
-  local walls=() memory=0
-  for _ in $(seq "$runs"); do
-    (cd "$work/run" && /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null)
-    read -r wall kib < "$work/time"
-    walls+=("$wall")
-    [ "$kib" -gt "$memory" ] && memory=$kib
-  done
-  local median
-  median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  printf '%-10s median %6.2f s  peak %7d KiB\n' "$name" "$median" "$memory"
-}
-
+. "$root/bench/updater/measure.sh"
+cd "$work/run"
 measure "updater" "$updater" -hash "$file"
 measure "openssl" openssl dgst -sha256 "$file"
 measure "sha256sum" sha256sum "$file"
