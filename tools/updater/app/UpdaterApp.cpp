@@ -10,6 +10,7 @@
 #include "updater/install/Chooser.h"
 #include "updater/install/Extractor.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/package/PaketArchive.h"
 #include "updater/server/UpdateServerClient.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/core/String.h"
 #include "foundation/services/CommandLine.h"
-#include "updater/package/PaketArchive.h"
 
 #include <memory>
 #include <set>
@@ -12,6 +11,7 @@ namespace Updater
 {
 
 class Extractor;
+struct PaketInstall;
 class UpdateClient;
 class UpdaterWindow;
 class WinWatchdogServer;
@@ -19,11 +19,12 @@ class WinWatchdogServer;
 // The updater's application: decides once per process what the run does (a first
 // installation, a special mode, or the update followed by the game start), steps
 // the extraction or the update while the window is up and answers the process's
-// result code. One global pointer
-// names it; the window and the client read its settings through it.
+// result code. One global pointer names it; the window and the client read its
+// settings through it.
 //
-// Result codes: 0 after a special mode or an interrupted extraction; 4 when the configuration or the window
-// failed (or another updater holds the installation); otherwise the window's.
+// Result codes: 0 after a special mode or an interrupted extraction; 4 when the
+// configuration or the window failed (or another updater holds the installation);
+// otherwise the window's.
 class UpdaterApp
 {
 public:
