@@ -69,25 +69,11 @@ for file in $(find "$tree" -type f -name 'f0000?.bin'); do
 done
 echo "digests: the same as openssl dgst -sha256 (all files) and sha256sum (a sample)"
 
-measure() {
-  local name=$1
-  shift
-  local walls=() memory=0
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" > "$work/out"
-    read -r wall kib < "$work/time"
-    walls+=("$wall")
-    [ "$kib" -gt "$memory" ] && memory=$kib
-  done
-  local median
-  median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  printf '%-22s median %6.2f s  peak %7d KiB\n' "$name" "$median" "$memory"
-  [ "$name" = "updater, two passes" ] && grep pass "$work/out" | sed 's/^/                       /'
-  return 0
-}
+. "$root/bench/updater/measure.sh"
 
 find "$tree" -type f -print0 | xargs -0 cat > /dev/null
 measure "openssl" sh -c "find '$tree' -type f -print0 | xargs -0 openssl dgst -sha256 > /dev/null"
 measure "updater, threads" "$bench" "$tree"
 measure "updater, one thread" "$bench" --one-thread "$tree"
 measure "updater, two passes" "$bench" --twice "$tree"
+grep pass "$work/out" | sed 's/^/                       /'

@@ -50,8 +50,15 @@ void ServedReleases::Publish(const std::string& tag, const std::filesystem::path
     options.mTag = Wm3::String(tag.c_str());
     options.mUrl = Wm3::String((mAddress + "/" + mGame + "/files").c_str());
     options.mPlatform = "pc";
-    Updater::Release release(options);
-    ASSERT_TRUE(release.WriteHashLists()) << Narrow(release.GetErrorText());
+    if (mBuilder)
+    {
+        ASSERT_TRUE(mBuilder(options)) << tag;
+    }
+    else
+    {
+        Updater::Release release(options);
+        ASSERT_TRUE(release.WriteHashLists()) << Narrow(release.GetErrorText());
+    }
     if (edit)
     {
         TestSupport::WriteFile(mWork / tag, edit(TestSupport::ReadFile(mWork / tag)));

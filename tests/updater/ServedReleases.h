@@ -3,6 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+
+namespace Updater
+{
+struct ReleaseOptions;
+}
 
 namespace UpdaterTest
 {
@@ -25,6 +31,11 @@ public:
     void Publish(const std::string& tag, const std::filesystem::path& source,
         const std::function<std::string(const std::string&)>& edit = {});
 
+    // What builds the next releases from their options instead of the release build
+    // of the library (none: the library's); it answers whether it succeeded.
+    using Builder = std::function<bool(const Updater::ReleaseOptions&)>;
+    void SetBuilder(Builder builder) { mBuilder = std::move(builder); }
+
     // "/g/pc/live/e/_main.txt.bin": where the client asks for the newest version.
     std::string NewestPath() const { return "/" + mGame + "/pc/live/e/_main.txt.bin"; }
     const std::string& GetGame() const { return mGame; }
@@ -42,6 +53,7 @@ private:
     std::string mGame = "g";
     std::filesystem::path mWork;
     std::string mPrevious;
+    Builder mBuilder;
 };
 
 }

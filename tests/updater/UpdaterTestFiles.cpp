@@ -2,6 +2,7 @@
 
 #include "foundation/core/String.h"
 #include "system/ScrambleFileData.h"
+#include "updater/codec/Bzip2Codec.h"
 #include "updater/crypto/HexOfBytes.h"
 #include "updater/crypto/Md5.h"
 #include "updater/files/FileHashing.h"
@@ -51,6 +52,46 @@ std::string Scrambled(const std::string& name, std::string bytes)
 {
     Wm3::ScrambleFileData(Wm3::String(name.c_str()), bytes.data(), static_cast<int>(bytes.size()));
     return bytes;
+}
+
+std::string UInt32(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes += static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+std::string Payload(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::uint32_t offset = 5;
+    for (const auto& file : files)
+    {
+        offset += static_cast<std::uint32_t>(file.first.size()) + 5;
+    }
+    std::string table;
+    std::string data;
+    for (const auto& file : files)
+    {
+        table += UInt32(offset) + file.first + '\0';
+        offset += static_cast<std::uint32_t>(file.second.size());
+        data += file.second;
+    }
+    return table + std::string(5, '\0') + data;
+}
+
+std::string Archive(const std::string& payload, std::uint32_t announced)
+{
+    std::vector<char> compressed;
+    EXPECT_EQ(Updater::Bzip2Codec::Compress(payload.data(), payload.size(), compressed), 0);
+    return UInt32(announced) + std::string(compressed.begin(), compressed.end());
+}
+
+std::string Archive(const std::string& payload)
+{
+    return Archive(payload, static_cast<std::uint32_t>(payload.size()));
 }
 
 std::string CoreutilsDigest(const char* program, const std::filesystem::path& path)

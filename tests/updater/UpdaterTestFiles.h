@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace UpdaterTest
@@ -44,6 +46,14 @@ std::string CoreutilsDigest(const char* program, const std::filesystem::path& pa
 // The entries of "updater.log" in the current directory without their
 // timestamps; fails the test for an entry without a 17-digit timestamp.
 std::vector<std::string> UpdaterLogEntries();
+
+// The bytes of a uint32, little-endian.
+std::string UInt32(std::uint32_t value);
+// A packet archive's payload of the files (name, bytes), in order.
+std::string Payload(const std::vector<std::pair<std::string, std::string>>& files);
+// A descrambled packet archive of the payload, announcing its size (or the given one).
+std::string Archive(const std::string& payload);
+std::string Archive(const std::string& payload, std::uint32_t announced);
 
 // The text's UTF-16 units as bytes (for messages in ASCII).
 std::string Narrow(const std::u16string& text);

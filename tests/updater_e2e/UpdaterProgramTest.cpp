@@ -11,6 +11,7 @@
 #include "updater/files/ConfigFile.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/Scrambling.h"
+#include "updater/release/Release.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +103,19 @@ protected:
             (updaterHash.empty() ? Updater::HashToHex(&*own) : updaterHash) + " " + mServer.GetAddress() +
                 "/g/updater");
         Publish("r1", mR1);
+        mReleases->SetBuilder(mSecondReleaseBuilder);
         Publish("r2", mR2);
         Install(mR1);
-        const std::string config = "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME
-                                   " -serverhost " + mServer.GetAddress() + " -serverkey " +
-            UpdaterTest::TestKeyText() + " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash" +
-            " -exitcode " + std::to_string(mExitCode);
         TestSupport::CurrentDirectory in(mInstallation);
-        ASSERT_TRUE(Updater::WriteConfig(config.c_str(), "gameconfig.bin"));
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
+    }
+
+    std::string Configuration() const
+    {
+        return "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME " -serverhost " +
+            mServer.GetAddress() + " -serverkey " + UpdaterTest::TestKeyText() +
+            " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash -exitcode " +
+            std::to_string(mExitCode);
     }
 
     void Publish(const std::string& tag, const Files& files)
@@ -300,6 +306,7 @@ protected:
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
     std::unique_ptr<ServedReleases> mReleases;
+    ServedReleases::Builder mSecondReleaseBuilder;
     Files mR1;
     Files mR2;
 };
@@ -636,4 +643,100 @@ TEST_F(UpdaterProgramTest, TheContentJobBringsItsFolderUpToDateAndRefusesNamesTh
     EXPECT_NE(failed.mOutput.find("VURO ERROR: update failed!"), std::string::npos) << failed.mOutput;
     EXPECT_NE(failed.mOutput.find("Could not download all files."), std::string::npos) << failed.mOutput;
     EXPECT_NE(InstallationFile("game.out").find("GetParameter;versionhash|<OK;g.1\n"), std::string::npos);
+}
+
+TEST_F(UpdaterProgramTest, AFirstInstallationUnpacksItsArchivesCleansItsMarkersAndUpdates)
+{
+    Prepare();
+    Install({});
+    std::filesystem::remove(mInstallation / "gameconfig.bin");
+    for (const char* archive : {"r1_install_pc_01.qar", "r1_patch_pc.qar"})
+    {
+        std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    }
+    UpdaterTest::WriteFile(mInstallation / "installer.bin", "");
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
+    }
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    for (const char* gone : {"r1_install_pc_01.qar", "r1_patch_pc.qar", "preconfig.bin", "installer.bin"})
+    {
+        EXPECT_FALSE(std::filesystem::exists(mInstallation / gone)) << gone;
+    }
+    String configuration;
+    TestSupport::CurrentDirectory in(mInstallation);
+    ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", configuration));
+    EXPECT_EQ(std::string(configuration.GetText()).rfind(Configuration(), 0), 0u);
+    // The archives made an installation of r1, which the update then brought to r2.
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(mServer.Requests().back().substr(0, 29), "GET /g/files/r2_patch_pc.qar");
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+}
+
+TEST_F(UpdaterProgramTest, TheReleaseModesOutputInstallsThroughTheUpdate)
+{
+    std::string printed;
+    std::string expected;
+    mSecondReleaseBuilder = [this, &printed, &expected](const Updater::ReleaseOptions& options) {
+        std::vector<std::string> arguments = {UPDATER_PROGRAM, "-config", "absent.bin", "-release", "1", "-game", "g", "-edition", "e",
+            "-language", "en", "-updaterversion", "33"};
+        const std::pair<const char*, const String*> values[] = {{"-old_version", &options.mOldVersion},
+            {"-old_hashes", &options.mOldHashes}, {"-new_version", &options.mNewVersion},
+            {"-new_hashes", &options.mNewHashes}, {"-source", &options.mSource}, {"-target", &options.mTarget},
+            {"-tag", &options.mTag}, {"-url", &options.mUrl}, {"-platform", &options.mPlatform}};
+        for (const auto& [name, value] : values)
+        {
+            arguments.insert(arguments.end(), {name, value->GetText()});
+        }
+        const Outcome outcome = RunUpdater(0, arguments);
+        printed = outcome.mOutput;
+        expected = std::string("versionhash ") + options.mNewVersion.GetText() + " " +
+            UpdaterTest::CoreutilsDigest("md5sum", options.mNewVersion.GetText()) + "\n";
+        return outcome.mExitCode == 0;
+    };
+    Prepare();
+    EXPECT_EQ(printed, expected);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(mServer.Requests().back().substr(0, 29), "GET /g/files/r2_patch_pc.qar");
+}
+
+TEST_F(UpdaterProgramTest, TheInstallModeUnpacksOneArchiveIntoTheInstallation)
+{
+    Prepare();
+    Install({});
+    const std::string archive = "r1_install_pc_01.qar";
+    std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        for (const char* name : {"good", "broken"})
+        {
+            const std::string target = std::string(name) == "good" ? archive : "missing.qar";
+            ASSERT_TRUE(Updater::WriteConfig(
+                ("-game g -edition e -language en -updaterversion 33 -install " + target).c_str(), name));
+        }
+    }
+    const Outcome broken = RunUpdater(0, {UPDATER_PROGRAM, "-config", "broken"});
+    EXPECT_EQ(broken.mExitCode, 4) << broken.mOutput;
+    EXPECT_NE(InstallationFile("updater.log").find("\nArchive: missing.qar"), std::string::npos);
+
+    const Outcome outcome = RunUpdater(0, {UPDATER_PROGRAM, "-config", "good"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_TRUE(mServer.Requests().empty());
+}
+
+TEST_F(UpdaterProgramTest, TheHashModePrintsTheFilesSha256)
+{
+    UpdaterTest::WriteFile(mInstallation / "empty", "");
+    const Outcome outcome = RunUpdater(0, {UPDATER_PROGRAM, "-hash", "empty"});
+    const std::string hash = UpdaterTest::CoreutilsDigest("sha256sum", mInstallation / "empty");
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_EQ(outcome.mOutput, hash + "\n");
+    EXPECT_EQ(InstallationFile("updater.hash"), hash);
 }

@@ -59,6 +59,12 @@ class RecordingWindow : public Updater::UpdaterWindow
 public:
     using UpdaterWindow::UpdaterWindow;
 
+    // Also closed by the user after the given number of steps (never with a
+    // negative number).
+    bool Step() override
+    {
+        return UpdaterWindow::Step() && (mStepsBeforeClose < 0 || mStepsBeforeClose-- > 0);
+    }
     void SetTitleText(std::u16string_view text) override { mTitles.emplace_back(text); }
     void SetStatusText(std::u16string_view text) override { mStatusTexts.emplace_back(text); }
     void ShowMessage(std::u16string_view text, bool errorIcon) override
@@ -80,6 +86,7 @@ public:
     std::vector<std::u16string> mStatusTexts;
     std::vector<std::u16string> mMessages;
     std::vector<bool> mErrorIcons;
+    int mStepsBeforeClose = -1;
 };
 
 // The application with a recording window, a scripted client and a lock that

@@ -1,6 +1,5 @@
 #include "updater/package/PaketArchive.h"
 
-#include "updater/codec/Bzip2Codec.h"
 #include "updater/files/FileHashing.h"
 #include "updater/package/PaketHash.h"
 #include "updater/package/PaketInfo.h"
@@ -14,58 +13,15 @@
 
 using Updater::PaketInfo;
 using Updater::PaketInstall;
+using UpdaterTest::Archive;
 using UpdaterTest::InTemporaryDirectory;
+using UpdaterTest::Payload;
+using UpdaterTest::UInt32;
 using UpdaterTest::ZeroHash;
 using Wm3::String;
 
 namespace
 {
-
-
-std::string UInt32(std::uint32_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes += static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string Payload(const Entries& entries)
-{
-    std::uint32_t offset = 5;
-    for (const auto& entry : entries)
-    {
-        offset += static_cast<std::uint32_t>(entry.first.size()) + 5;
-    }
-    std::string table;
-    std::string data;
-    for (const auto& entry : entries)
-    {
-        table += UInt32(offset) + entry.first + '\0';
-        offset += static_cast<std::uint32_t>(entry.second.size());
-        data += entry.second;
-    }
-    return table + std::string(5, '\0') + data;
-}
-
-// A descrambled archive of the payload, announcing the given size.
-std::string Archive(const std::string& payload, std::uint32_t announced)
-{
-    std::vector<char> compressed;
-    EXPECT_EQ(Updater::Bzip2Codec::Compress(payload.data(), payload.size(), compressed), 0);
-    return UInt32(announced) + std::string(compressed.begin(), compressed.end());
-}
-
-std::string Archive(const std::string& payload)
-{
-    return Archive(payload, static_cast<std::uint32_t>(payload.size()));
-}
-
-
 
 PaketInfo GoldenPatch()
 {

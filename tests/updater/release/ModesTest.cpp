@@ -12,7 +12,6 @@ using Wm3::String;
 namespace
 {
 
-
 std::string Printed(std::FILE* output)
 {
     std::rewind(output);
@@ -47,4 +46,13 @@ TEST_F(ModesTest, HashModePrintsAndWritesThePlainSha256)
     std::fclose(output);
     EXPECT_EQ(error, u"File Error: could not write hash file\n");
     EXPECT_TRUE(Updater::WriteUpdaterHash(String(), error, nullptr));
+
+    // A file that cannot be read has no hash to publish.
+    std::filesystem::remove_all("updater.hash");
+    output = std::tmpfile();
+    EXPECT_FALSE(Updater::WriteUpdaterHash(String("missing"), error, output));
+    EXPECT_EQ(Printed(output), "");
+    std::fclose(output);
+    EXPECT_EQ(error, u"File Error: could not read from file 'missing'");
+    EXPECT_FALSE(std::filesystem::exists("updater.hash"));
 }

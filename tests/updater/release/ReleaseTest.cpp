@@ -64,7 +64,7 @@ protected:
         Release release(mOptions);
         const bool built = release.WriteHashLists();
         mError = UpdaterTest::Narrow(release.GetErrorText());
-        mVersionHashLine = release.GetVersionHashLine();
+        mVersionFileMd5 = release.GetVersionFileMd5();
         return built;
     }
 
@@ -111,7 +111,7 @@ protected:
 
     ReleaseOptions mOptions;
     std::string mError;
-    std::string mVersionHashLine;
+    std::string mVersionFileMd5;
 };
 
 }
@@ -143,8 +143,7 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
             std::to_string(std::filesystem::file_size("out/r8_install_pc_01.qar")) + " install");
     EXPECT_EQ(std::vector<std::string>(version.begin() + 8, version.end()),
         (std::vector<std::string>{"bin/game", "data/a.dds", "data/empty.dds", "readme.txt", ""}));
-    EXPECT_EQ(mVersionHashLine,
-        "versionhash out/version.txt " + UpdaterTest::CoreutilsDigest("md5sum", "out/version.txt") + "\n");
+    EXPECT_EQ(mVersionFileMd5, UpdaterTest::CoreutilsDigest("md5sum", "out/version.txt"));
 
     std::filesystem::create_directory("installation");
     ASSERT_TRUE(InstallInto("installation"));
@@ -229,7 +228,7 @@ TEST_F(ReleaseTest, EntryNamesLongerThanTheTableTakesAreRefused)
     EXPECT_FALSE(Build());
     EXPECT_EQ(mError,
         "File Error: name of file '" + longest + "x.exe' is too long for archive 'out/r8_install_pc_01.qar'");
-    EXPECT_EQ(mVersionHashLine, "");
+    EXPECT_EQ(mVersionFileMd5, "");
 }
 
 TEST_F(ReleaseTest, FailuresLeaveTheirTexts)

@@ -10,9 +10,13 @@
 #include "updater/app/UpdaterWindow.h"
 #include "updater/content/VuroUpdateJob.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/install/Chooser.h"
+#include "updater/install/Extractor.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/package/PaketArchive.h"
 #include "updater/server/UpdateServerClient.h"
 #include "updater/settings/DeploymentSettings.h"
+#include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <chrono>
@@ -66,18 +70,26 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
         WriteLog("UpgradeUpdater");
         return 0;
     }
+    int firstInstallationResult = 0;
+    if (!RunFirstInstallation(showFlag, commandLine, firstInstallationResult))
+    {
+        return firstInstallationResult;
+    }
     if (!Configure(commandLine))
     {
         WriteLog("return error RETURN_INIT");
         return ResultInitFailed;
     }
-    if (mCommandLine->IsOptionSet("release") || !mUpdaterHashFile.IsEmpty() || !mInstallArchive.IsEmpty())
+    // A special mode ran inside Configure; the options that name one end the run
+    // even where another option kept it from running.
+    Wm3::String value;
+    if (mCommandLine->IsOptionSet("release") || mCommandLine->GetOption("hash", value) > 0 ||
+        mCommandLine->GetOption("install", value) > 0)
     {
         return 0;
     }
     int cursor = 2;
     Wm3::String name;
-    Wm3::String value;
     while (mCommandLine->NextOption(cursor, name, value))
     {
         mPlatform->SetParameter(name, value);
@@ -127,6 +139,84 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
         Sleep(100);
     }
     return result;
+}
+
+bool UpdaterApp::RunFirstInstallation(int showFlag, const Wm3::String& commandLine, int& result)
+{
+    if (Chooser::Check())
+    {
+        WriteLog("start chooser");
+        OnChooserStart();
+        ReleaseSingleInstance();
+    }
+    if (!Extractor::Check())
+    {
+        return true;
+    }
+    mExtractor = std::make_unique<Extractor>();
+    if (!mWindow->Initialize(showFlag, commandLine, mPlatform, mLanguage, mProductTitle, nullptr, true, false))
+    {
+        ReleaseSingleInstance();
+        WriteLog("init extractor window error");
+        result = ResultInitFailed;
+        return false;
+    }
+    mWindow->SetVisible(true);
+    mLanguage = mExtractor->GetLanguage();
+    SetupWindowTexts();
+    mExtractor->SetPaketInstall(GetPaketInstall());
+    mWindow->SetTitleText(mWindowTexts[TextExtracting]);
+    mWindow->SetInfoText(mWindowTexts[TextCancel]);
+    if (AcquireSingleInstance())
+    {
+        do
+        {
+            if (!mWindow->Step())
+            {
+                ReleaseSingleInstance();
+                WriteLog("installation interrupted");
+                result = 0;
+                return false;
+            }
+        } while (StepExtractor());
+    }
+    mWindow->WaitClosed();
+    mExtractor.reset();
+    ReleaseSingleInstance();
+    return true;
+}
+
+bool UpdaterApp::StepExtractor()
+{
+    if (!mExtractor)
+    {
+        return false;
+    }
+    if (!mExtractor->Step())
+    {
+        if (mExtractor->GetState() == Extractor::Extracting)
+        {
+            mWindow->SetProgress(mExtractor->GetProgress());
+        }
+        return true;
+    }
+    if (mExtractor->GetState() == Extractor::Failed)
+    {
+        const Wm3::String error = mExtractor->GetErrorText();
+        WriteLog(error.GetText());
+        mWindow->ShowMessage(Utf8ToWideString(error.GetText()), false);
+    }
+    return false;
+}
+
+PaketInstall UpdaterApp::GetPaketInstall() const
+{
+    const UpdaterTexts& table = UpdaterTexts::GetInstance();
+    const Wm3::String& language = table.GetCurrentLanguage();
+    PaketInstall install;
+    install.mFailFileUpdateText = table.Get("fail file update", language);
+    install.mWrongPaketHashText = table.Get("wrong paket hash", language);
+    return install;
 }
 
 void UpdaterApp::Shutdown()

@@ -11,18 +11,22 @@
 namespace Updater
 {
 
+class Extractor;
+struct PaketInstall;
 class UpdateClient;
 class UpdaterWindow;
 class VuroUpdateJob;
 class WinWatchdogServer;
 
-// The updater's application: decides once per process what the run does (a
-// special mode, or the update followed by the game start), steps the update while
-// the window is up and answers the process's result code. One global pointer
-// names it; the window and the client read its settings through it.
+// The updater's application: decides once per process what the run does (a first
+// installation, a special mode, or the update followed by the game start), steps
+// the extraction or the update while the window is up and answers the process's
+// result code. One global pointer names it; the window and the client read its
+// settings through it.
 //
-// Result codes: 0 after a special mode; 4 when the configuration or the window
-// failed (or another updater holds the installation); otherwise the window's.
+// Result codes: 0 after a special mode or an interrupted extraction; 4 when the
+// configuration or the window failed (or another updater holds the installation);
+// otherwise the window's.
 class UpdaterApp
 {
 public:
@@ -98,12 +102,16 @@ public:
     // The server's upgrade notice: its text shown, or its http or https address
     // opened after the person's yes (true).
     virtual bool CheckUpgrade();
+    // Hook of the installer's chooser step.
+    virtual void OnChooserStart() {}
     virtual void ScheduleRestart();
     virtual void ScheduleGameStart();
     virtual void Exit();
     virtual bool StepGameUpdate();
     // Steps the content-update job; false once it has finished (or without one).
     virtual bool StepVuroUpdate();
+    // One step of the first installation's extractor; true while it goes on.
+    virtual bool StepExtractor();
     // Whether this process now holds the installation alone.
     virtual bool AcquireSingleInstance() = 0;
     virtual void ReleaseSingleInstance() = 0;
@@ -155,6 +163,11 @@ protected:
 private:
     // The merged option text of the process command line and the configuration.
     bool MergeOptions(Wm3::CommandLine& processLine, std::string& merged);
+    // The markers' checks and, when a pre-configuration waits, the extraction
+    // under its window; false when the run ends with the result.
+    bool RunFirstInstallation(int showFlag, const Wm3::String& commandLine, int& result);
+    // Archives install with the failure texts of the current language.
+    PaketInstall GetPaketInstall() const;
     // The release build of the release options; a failure leaves the error text.
     void WriteRelease();
     // Shows the error text a special mode left; true when there is none.
@@ -195,6 +208,7 @@ private:
     Wm3::String mLocalSource;
     std::set<std::string> mModules;
     std::unique_ptr<UpdateClient> mUpdateClient;
+    std::unique_ptr<Extractor> mExtractor;
     WinWatchdogServer* mPlatform = nullptr;
     std::unique_ptr<Wm3::CommandLine> mCommandLine;
     int mStatusReentryCount = 0;

@@ -202,7 +202,7 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     mVersionFilePath += "txt.bin";
     if (!mInstallArchive.IsEmpty())
     {
-        static_cast<void>(InstallPaketArchive(mInstallArchive, mErrorText));
+        static_cast<void>(InstallPaketArchive(mInstallArchive, mErrorText, GetPaketInstall()));
         return FinishSpecialMode();
     }
     if (mReleaseMode)
@@ -237,9 +237,7 @@ void UpdaterApp::WriteRelease()
         mErrorText = release.GetErrorText();
         return;
     }
-    WriteLog(release.GetVersionHashLine());
-    std::fputs(release.GetVersionHashLine().c_str(), stdout);
-    std::fflush(stdout);
+    mWindow->PrintMessage(u"versionhash %S %S\n", options.mNewVersion.GetText(), release.GetVersionFileMd5().c_str());
 }
 
 bool UpdaterApp::FinishSpecialMode()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace
 {
 
 constexpr int BarWidth = 40;
+// The longest text PrintMessage writes, in UTF-16 units.
+constexpr std::size_t MessageLength = 1023;
 
 UpdaterWindow* gsWindow = nullptr;
 std::atomic<bool> gsVisible{false};
@@ -95,6 +98,25 @@ void UpdaterWindow::SetStatusText(std::u16string_view text)
     }
 }
 
+int UpdaterWindow::PrintMessage(const char16_t* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::u16string text = Wm3::System::FormatWideV(format, arguments);
+    va_end(arguments);
+    if (text.size() > MessageLength)
+    {
+        text.resize(MessageLength);
+    }
+    if (text.empty())
+    {
+        return 0;
+    }
+    WriteLogWide(text);
+    Print(Utf8(text));
+    return static_cast<int>(text.size());
+}
+
 void UpdaterWindow::SetProgress(float fraction)
 {
     mProgress = std::clamp(fraction, 0.0f, 1.0f);
@@ -158,9 +180,14 @@ void UpdaterWindow::LastErrorMessage(std::u16string_view text)
 
 void UpdaterWindow::PrintLine(std::u16string_view text)
 {
+    Print(Utf8(text) + "\n");
+}
+
+void UpdaterWindow::Print(const std::string& text)
+{
     const bool barShown = mBarShown;
     ClearBar();
-    std::fprintf(stdout, "%s\n", Utf8(text).c_str());
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     if (barShown)
     {

@@ -45,6 +45,10 @@ public:
     // Keeps the fraction clamped to [0, 1] and draws it.
     virtual void SetProgress(float fraction);
     virtual void SetStatusText(std::u16string_view text);
+    // Formats the wide format (System::FormatWide: %S takes UTF-8 text) into at most
+    // 1023 characters, writes them to the updater log and to standard output, and
+    // answers their number.
+    virtual int PrintMessage(const char16_t* format, ...);
     virtual void SetVisible(bool visible);
     // A non-empty title gives the caption title + " " + the product name.
     virtual void SetWindowTitle(const Wm3::String& title);
@@ -63,8 +67,9 @@ public:
     static bool IsVisible();
 
 private:
-    // Writes a line to standard output, keeping the progress bar below it.
     void PrintLine(std::u16string_view text);
+    // Writes UTF-8 text to standard output, keeping the progress bar below it.
+    void Print(const std::string& text);
     void DrawBar();
     void ClearBar();
 

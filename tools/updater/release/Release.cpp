@@ -155,7 +155,7 @@ bool Release::ReadVersionHeader(std::string& header)
 bool Release::WriteHashLists()
 {
     mErrorText.clear();
-    mVersionHashLine.clear();
+    mVersionFileMd5.clear();
     mPreviousList = !mOptions.mOldHashes.IsEmpty();
     HashList list;
     if (!ReadOldHashes(list))
@@ -220,8 +220,7 @@ bool Release::WriteHashLists()
     {
         return Fail(std::string("File Error: Could not write to new_version '") + mOptions.mNewVersion.GetText() + "'");
     }
-    mVersionHashLine = std::string("versionhash ") + mOptions.mNewVersion.GetText() + " " +
-        Md5FileHexStreaming(mOptions.mNewVersion.GetText()) + "\n";
+    mVersionFileMd5 = Md5FileHexStreaming(mOptions.mNewVersion.GetText());
     return true;
 }
 

@@ -48,8 +48,9 @@ public:
     // The whole build; false with the error text set when it fails.
     [[nodiscard]] bool WriteHashLists();
     const std::u16string& GetErrorText() const { return mErrorText; }
-    // "versionhash <new version file> <its MD5>\n" after a build that succeeded.
-    const std::string& GetVersionHashLine() const { return mVersionHashLine; }
+    // The MD5 of the new version file as 32 lower-case hexadecimal digits after a
+    // build that succeeded; empty otherwise.
+    const std::string& GetVersionFileMd5() const { return mVersionFileMd5; }
 
     // Writes the archive of the entries' source files and answers its size in
     // bytes, or 0 with the error text set.
@@ -76,7 +77,7 @@ private:
     ReleaseOptions mOptions;
     bool mPreviousList = false;
     std::u16string mErrorText;
-    std::string mVersionHashLine;
+    std::string mVersionFileMd5;
 };
 
 }

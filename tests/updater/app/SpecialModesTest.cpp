@@ -1,0 +1,47 @@
+#include "UpdaterAppFixture.h"
+
+#include "updater/watchdog/WinWatchdogServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using UpdaterAppTest::TestApp;
+
+using SpecialModesTest = UpdaterTest::InTemporaryDirectory;
+
+TEST_F(SpecialModesTest, AModeOptionEndsTheRunEvenWhereTheGameWasNamed)
+{
+    UpdaterAppTest::WriteConfiguration("-game g -edition e -language en -updaterversion 33 -installation AAAA "
+                                       "-execute " UPDATER_TEST_GAME " -install missing.qar");
+    Updater::WinWatchdogServer server;
+    TestApp app;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app.Run(1, "updater", &server), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(server.GetProcesses().empty());
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "installing missing.qar"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Application Initialization"), log.end());
+}
+
+TEST_F(SpecialModesTest, TheReleaseModePrintsAndLogsItsVersionHash)
+{
+    UpdaterTest::WriteFile("src/readme.txt", "text");
+    UpdaterTest::WriteFile("old/r1", "MagicVersionFile\r\nabcdef host/updater\r\n4\r\n");
+    UpdaterTest::WriteFile("old/r1.hashes", "");
+    std::filesystem::create_directory("out");
+    Updater::WinWatchdogServer server;
+    TestApp app;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app.Run(1,
+                  "updater -release 1 -game g -edition e -language en -updaterversion 33 -old_version old/r1 "
+                  "-old_hashes old/r1.hashes -new_version out/r2 -new_hashes out/r2.hashes -source src -target out "
+                  "-tag r2 -url host/files -platform pc",
+                  &server),
+        0);
+    const std::string line = "versionhash out/r2 " + UpdaterTest::CoreutilsDigest("md5sum", "out/r2") + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    EXPECT_NE(TestSupport::ReadFile("updater.log").find("|" + line + "\r\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists("out/r2_patch_pc.qar"));
+}
