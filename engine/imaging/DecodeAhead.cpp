@@ -183,7 +183,7 @@ void DecodeAhead::Run()
             Source source;
             const bool readable = Read(name, source);
             lock.lock();
-            if (!readable)
+            if (!readable || source.mPixels < MinimumPixels)
             {
                 break;
             }

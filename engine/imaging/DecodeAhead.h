@@ -24,7 +24,9 @@ class FileLocator;
 // was read, the conversion reads and decodes the file itself, with its messages.
 //
 // Only sources that are plain files are decoded ahead, only for a DDS that is
-// missing or outdated, and only while the worker pool has more than one thread.
+// missing or outdated, only images of at least MinimumPixels (a smaller one
+// decodes in less time than handing it over takes), and only while the worker
+// pool has more than one thread.
 // The image the conversion holds (as it declares it) and the images decoded
 // ahead stay within 8 bytes a pixel of the largest image met: a decode that would
 // hold more waits for room, unless the conversion waits for that very file.
@@ -33,6 +35,8 @@ class FileLocator;
 class DecodeAhead
 {
 public:
+    static constexpr std::size_t MinimumPixels = 8192;
+
     // Starts decoding ahead for the DDS names (relative to the locator's search
     // path), in order, after stopping what was started before.
     static void Start(const FileLocator* locator, const std::vector<String>& ddsNames);
