@@ -96,11 +96,15 @@ private:
     const FileLocator* mLocator = nullptr;
     std::vector<String> mDdsNames;
     bool mStopping = false;
-    // The DDS names before this place are done with: decoded or passed over.
+    // The DDS names before this place are done with: decoded or passed over; the
+    // thread works on this place's sources.
     std::size_t mDone = 0;
     // The conversion has reached this place: the DDS names before it are passed
     // over.
     std::size_t mReached = 0;
+    // The last place the conversion took from the thread, which was still on
+    // names before it, to decode itself; NoOrder when none.
+    std::size_t mClaimed = NoOrder;
     // The place the conversion waits for; NoOrder when it waits for none.
     std::size_t mWaitingFor = NoOrder;
     std::vector<Decoded> mDecoded;

@@ -84,15 +84,15 @@ TEST_F(DecodeAheadTest, HandsOverNothingTheConversionWouldNotDecode)
     Put("plain/c.png", "go/benchRGB.png");
     Put("scrambled/d.png", "go/benchRGB.png");
     Put("plain/e.png", "pngsuite/basn2c08.png");
-    DecodeAhead::Start(mLocator, {"a.dds", "c.dds", "b.dds", "d.dds", "e.dds"});
+    DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds", "d.dds", "e.dds"});
 
     EXPECT_EQ(Take("a.dds", "a.png").mWidth, 0) << "an up-to-date DDS";
     EXPECT_EQ(Take("b.dds", "b.jpg").mWidth, 150);
-    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the walk went past it";
     Put("plain/b_alpha.jpg", "go/video-001.q50.420.jpeg");
     SetTime("plain/b_alpha.jpg", std::chrono::seconds(5));
     EXPECT_EQ(Take("b.dds", "b_alpha.jpg").mWidth, 0) << "the file changed after it was decoded";
     EXPECT_EQ(Take("d.dds", "d.png").mWidth, 0) << "a plain image under the scrambled entry";
+    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the walk went past it";
     EXPECT_EQ(Take("e.dds", "e.png").mWidth, 0) << "32 x 32 pixels decode faster than they are handed over";
     EXPECT_EQ(Take("f.dds", "f.png").mWidth, 0) << "no DDS name of the walk";
 
@@ -102,8 +102,10 @@ TEST_F(DecodeAheadTest, HandsOverNothingTheConversionWouldNotDecode)
 }
 
 // A decode that does not fit in the room left waits until the conversion has
-// written its image, but never when the conversion waits for that very file.
-TEST_F(DecodeAheadTest, ConversionWaitingForAFileIsNeverLeftWaiting)
+// written its image, but never when the conversion waits for that very file; and
+// the conversion never waits for the thread to come to a file: it decodes that
+// one itself.
+TEST_F(DecodeAheadTest, ConversionIsNeverLeftWaiting)
 {
     Put("plain/a.png", "go/benchRGB.png");
     Put("plain/b.png", "go/benchGray.png");
@@ -111,7 +113,13 @@ TEST_F(DecodeAheadTest, ConversionWaitingForAFileIsNeverLeftWaiting)
     DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds"});
     // An image whose chain and DDS file fill all the room.
     DecodeAhead::SetInFlight(8 * 256 * 256, 256 * 256);
-    EXPECT_EQ(Take("b.dds", "b.png").mWidth, 256);
+    EXPECT_EQ(Take("a.dds", "a.png").mWidth, 256);
+    // Holding that and a, the thread finds no room for b and stays on it.
+    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the thread is still on b";
     DecodeAhead::SetInFlight(0, 0);
+
+    DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds"});
+    EXPECT_EQ(Take("a.dds", "a.png").mWidth, 256);
+    EXPECT_EQ(Take("b.dds", "b.png").mWidth, 256);
     EXPECT_EQ(Take("c.dds", "c.png").mWidth, 256);
 }
