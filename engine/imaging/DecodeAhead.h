@@ -47,7 +47,8 @@ public:
     // Otherwise false: the caller decodes it and declares what it then holds with
     // SetInFlight. Waits until that DDS name's sources are decoded (the DDS names
     // before it are decoded ahead no more), so call it before taking the
-    // image-library lock.
+    // image-library lock; but when the thread has not come to that DDS name yet,
+    // answers false at once and the thread passes over it.
     [[nodiscard]] static bool Take(const FileLocator* locator, const String& ddsName, const String& name,
         PixelImage& image, int& size);
     // The bytes and pixels of the image the conversion holds now; 0 once it is
