@@ -92,8 +92,14 @@ DirectoryNames& DirectoryNames::Instance()
 
 bool DirectoryNames::FindNoCase(const std::string& directory, const std::string& name, std::string& found)
 {
+    Stamp early;
+    const bool stamped = ReadStamp(directory, early);
     std::lock_guard<std::mutex> guard(mLock);
-    const Listing* listing = Current(directory);
+    const Listing* listing = stamped ? Trusted(early) : nullptr;
+    if (!listing)
+    {
+        listing = Current(directory);
+    }
     if (!listing)
     {
         return false;
@@ -200,6 +206,17 @@ bool DirectoryNames::Change(std::initializer_list<Edit> edits, const std::functi
     return true;
 }
 
+DirectoryNames::Listing* DirectoryNames::Trusted(const Stamp& stamp)
+{
+    auto listing = mListings.find(Identity(stamp.mDevice, stamp.mInode));
+    if (listing != mListings.end() && listing->second.mStamp == stamp
+        && (listing->second.mSettled || Now() - listing->second.mUnsettledSince < UnsettledTrustNanoseconds))
+    {
+        return &listing->second;
+    }
+    return nullptr;
+}
+
 DirectoryNames::Listing* DirectoryNames::Current(const std::string& directory)
 {
     Stamp stamp;
@@ -207,15 +224,13 @@ DirectoryNames::Listing* DirectoryNames::Current(const std::string& directory)
     {
         return nullptr;
     }
+    if (Listing* trusted = Trusted(stamp))
+    {
+        return trusted;
+    }
     const std::int64_t now = Now();
     const Identity identity(stamp.mDevice, stamp.mInode);
-    auto listing = mListings.find(identity);
-    if (listing != mListings.end() && listing->second.mStamp == stamp
-        && (listing->second.mSettled || now - listing->second.mUnsettledSince < UnsettledTrustNanoseconds))
-    {
-        return &listing->second;
-    }
-    if (listing == mListings.end() && mListings.size() >= MostListings)
+    if (mListings.count(identity) == 0 && mListings.size() >= MostListings)
     {
         mListings.clear();
     }

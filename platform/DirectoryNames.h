@@ -22,7 +22,10 @@ namespace Platform
 // the directory was still changing may miss a change made in the same tick of the
 // file system's clock, which leaves the stamps as they were: such a listing is
 // trusted for a short while only, then read again. This process's own changes
-// (Change) are applied to the listing rather than throwing it away.
+// (Change) are applied to the listing rather than throwing it away. A lookup
+// reads the directory's stamps before it takes the lock, so that lookups on
+// several threads do not wait for each other's system calls; it answers for the
+// directory as it was then.
 class DirectoryNames
 {
 public:
@@ -80,6 +83,9 @@ private:
 
     static bool ReadStamp(const std::string& directory, Stamp& stamp);
     static bool ReadNames(const std::string& directory, Listing& listing);
+    // The listing read for the directory of these stamps while they are trusted;
+    // null otherwise. Under mLock.
+    Listing* Trusted(const Stamp& stamp);
     // The directory's listing, true now; null when it cannot be read. Under mLock.
     Listing* Current(const std::string& directory);
 

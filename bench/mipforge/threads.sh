@@ -9,8 +9,10 @@
 #   memory    the peak of a 16384 x 16384 RGBA PNG of about 1 MB, in bytes per
 #             pixel.
 # Every figure is the median of RUNS runs of GNU time; the DDS files are removed
-# before each run, so every run converts everything. The machine's load when the
-# runs began is printed with the figures: on a busy machine they mean little.
+# before each run, so every run converts everything. One-thread and all-thread
+# runs alternate, and a speed-up is the median of the paired runs' ratios. The
+# machine's load when the runs began is printed with the figures: on a busy
+# machine they mean little.
 #
 # Usage: bench/mipforge/threads.sh [-b BUILD_DIR] [-w WORK_DIR] [-r RUNS] [-t THREADS] [PART ...]
 #   BUILD_DIR defaults to ./build (make build first); WORK_DIR keeps the generated
@@ -47,29 +49,49 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 mkdir -p "$work/cwd"
 
-# Median of the runs of one conversion: wall seconds and peak KiB.
-#   measure THREADS FOLDER NAME...   converts the names under -res FOLDER
-measure() {
+# One conversion of the names under -res FOLDER on THREADS threads, every DDS
+# removed first: wall seconds and peak KiB.
+#   convert THREADS FOLDER NAME...
+convert() {
   local count=$1 folder=$2
   shift 2
-  local times=()
-  for (( run = 1; run <= runs; run++ )); do
-    find "$folder" -name '*.dds' -delete
-    /usr/bin/time -f '%e %M' -o "$work/time.txt" \
-      bash -c 'cd "$1" && shift && exec "$@"' _ "$work/cwd" "$mipforge" -threads "$count" -res "$folder/" "$@" \
-      > /dev/null 2>> "$work/messages.txt" || true
-    times+=("$(cat "$work/time.txt")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+  find "$folder" -name '*.dds' -delete
+  /usr/bin/time -f '%e %M' -o "$work/time.txt" \
+    bash -c 'cd "$1" && shift && exec "$@"' _ "$work/cwd" "$mipforge" -threads "$count" -res "$folder/" "$@" \
+    > /dev/null 2>> "$work/messages.txt" || true
+  cat "$work/time.txt"
 }
 
-# One line: what, the median figures on one thread and on all, and their ratio.
+# The median of the lines given on standard input, by their first number.
+median() {
+  sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+}
+
+# Median wall seconds and peak KiB of RUNS conversions.
+#   measure THREADS FOLDER NAME...
+measure() {
+  for (( run = 1; run <= runs; run++ )); do
+    convert "$@"
+  done | median
+}
+
+# One line: what, the median seconds on one thread and on all (also left in
+# compared_all), and the median of the ratios of paired runs (one thread, then all, alternately, so that a change
+# of the machine's load touches both sides alike).
 compare() {
-  local what=$1 folder=$2
-  shift 2
-  read -r one _ <<< "$(measure 1 "$folder" "$@")"
-  read -r all _ <<< "$(measure "$threads" "$folder" "$@")"
-  printf '%-34s %9.2f %9.2f %8.2fx\n' "$what" "$one" "$all" "$(echo "$one $all" | awk '{print $1 / $2}')"
+  local what=$1
+  shift
+  local one=() all=() ratios=()
+  for (( run = 1; run <= runs; run++ )); do
+    read -r single _ <<< "$(convert 1 "$@")"
+    read -r every _ <<< "$(convert "$threads" "$@")"
+    one+=("$single")
+    all+=("$every")
+    ratios+=("$(echo "$single $every" | awk '{print $1 / $2}')")
+  done
+  compared_all=$(printf '%s\n' "${all[@]}" | median)
+  printf '%-34s %9.2f %9.2f %8.2fx\n' "$what" "$(printf '%s\n' "${one[@]}" | median)" "$compared_all" \
+    "$(printf '%s\n' "${ratios[@]}" | median)"
 }
 
 echo "$(nproc) processors, $threads threads; load when starting: $(cut -d' ' -f1-3 /proc/loadavg); median of $runs runs"
@@ -104,9 +126,15 @@ for part in "${parts[@]}"; do
           for (( i = 0; i < count; i++ )); do printf '%s\n' "$i"; done \
             | xargs -n 500 sh -c 'for i; do cp "$0/one.png" "$0/small/texture-$i.png"; done' "$folder"
         fi
-        read -r seconds _ <<< "$(measure "$threads" "$folder" small)"
+        if [ "$count" = 1000 ]; then
+          # Tiny images: more threads must never be slower than one.
+          compare "$count small PNGs (s)" "$folder" small
+          seconds=$compared_all
+        else
+          read -r seconds _ <<< "$(measure "$threads" "$folder" small)"
+          printf '%-34s %19.2f\n' "$count small PNGs (s, $threads threads)" "$seconds"
+        fi
         eval "files_$count=$seconds"
-        printf '%-34s %19.2f\n' "$count small PNGs (s, $threads threads)" "$seconds"
       done
       printf '%-34s %19.2fx\n' "10,000 against 1,000" "$(echo "$files_10000 $files_1000" | awk '{print $1 / $2}')"
       ;;

@@ -68,6 +68,7 @@ void DecodeAhead::Stop()
     self.mStopping = false;
     self.mDone = 0;
     self.mReached = 0;
+    self.mClaimed = NoOrder;
     self.mDecoded.clear();
     self.mBytesDecoded = 0;
     self.mBytesInFlight = 0;
@@ -84,6 +85,12 @@ bool DecodeAhead::Take(const FileLocator* locator, const String& ddsName, const 
     {
         return false;
     }
+    if (self.mClaimed != NoOrder && self.mDdsNames[self.mClaimed] == ddsName)
+    {
+        // A companion of a DDS name the conversion decodes itself.
+        self.mConversionDecoding = true;
+        return false;
+    }
     const auto place = std::find(self.mDdsNames.begin() + std::ptrdiff_t(self.mReached), self.mDdsNames.end(), ddsName);
     if (place != self.mDdsNames.end())
     {
@@ -92,6 +99,16 @@ bool DecodeAhead::Take(const FileLocator* locator, const String& ddsName, const 
         for (auto earlier = self.mDecoded.begin(); earlier != self.mDecoded.end();)
         {
             earlier = earlier->mOrder < self.mReached ? self.Drop(earlier) : earlier + 1;
+        }
+        if (self.mDone < self.mReached)
+        {
+            // The thread is still on names before this one: rather than wait for
+            // it to come and decode, the conversion decodes it itself, and the
+            // thread goes on after it.
+            self.mClaimed = self.mReached++;
+            self.mConversionDecoding = true;
+            self.mChanged.notify_all();
+            return false;
         }
         self.mWaitingFor = self.mReached;
         self.mChanged.notify_all();
@@ -159,6 +176,7 @@ void DecodeAhead::Run()
         {
             break;
         }
+        mDone = order;
         const String ddsName = mDdsNames[order];
         lock.unlock();
         const ImageLoader::SourceChoice choice = ImageLoader::ChooseSource(mLocator, ddsName);
@@ -183,7 +201,7 @@ void DecodeAhead::Run()
             Source source;
             const bool readable = Read(name, source);
             lock.lock();
-            if (!readable)
+            if (!readable || source.mPixels < MinimumPixels)
             {
                 break;
             }

@@ -24,7 +24,9 @@ class FileLocator;
 // was read, the conversion reads and decodes the file itself, with its messages.
 //
 // Only sources that are plain files are decoded ahead, only for a DDS that is
-// missing or outdated, and only while the worker pool has more than one thread.
+// missing or outdated, only images of at least MinimumPixels (a smaller one
+// decodes in less time than handing it over takes), and only while the worker
+// pool has more than one thread.
 // The image the conversion holds (as it declares it) and the images decoded
 // ahead stay within 8 bytes a pixel of the largest image met: a decode that would
 // hold more waits for room, unless the conversion waits for that very file.
@@ -33,6 +35,8 @@ class FileLocator;
 class DecodeAhead
 {
 public:
+    static constexpr std::size_t MinimumPixels = 8192;
+
     // Starts decoding ahead for the DDS names (relative to the locator's search
     // path), in order, after stopping what was started before.
     static void Start(const FileLocator* locator, const std::vector<String>& ddsNames);
@@ -43,7 +47,8 @@ public:
     // Otherwise false: the caller decodes it and declares what it then holds with
     // SetInFlight. Waits until that DDS name's sources are decoded (the DDS names
     // before it are decoded ahead no more), so call it before taking the
-    // image-library lock.
+    // image-library lock; but when the thread has not come to that DDS name yet,
+    // answers false at once and the thread passes over it.
     [[nodiscard]] static bool Take(const FileLocator* locator, const String& ddsName, const String& name,
         PixelImage& image, int& size);
     // The bytes and pixels of the image the conversion holds now; 0 once it is
@@ -92,11 +97,15 @@ private:
     const FileLocator* mLocator = nullptr;
     std::vector<String> mDdsNames;
     bool mStopping = false;
-    // The DDS names before this place are done with: decoded or passed over.
+    // The DDS names before this place are done with: decoded or passed over; the
+    // thread works on this place's sources.
     std::size_t mDone = 0;
     // The conversion has reached this place: the DDS names before it are passed
     // over.
     std::size_t mReached = 0;
+    // The last place the conversion took from the thread, which was still on
+    // names before it, to decode itself; NoOrder when none.
+    std::size_t mClaimed = NoOrder;
     // The place the conversion waits for; NoOrder when it waits for none.
     std::size_t mWaitingFor = NoOrder;
     std::vector<Decoded> mDecoded;

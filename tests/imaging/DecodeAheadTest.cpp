@@ -53,13 +53,13 @@ bool SamePixels(const PixelImage& image, const char* file)
 // descrambled through the search path, each once, without a word.
 TEST_F(DecodeAheadTest, DecodesTheSourcesOfOutdatedDdsFilesInOrder)
 {
-    Put("plain/a.png", "pngsuite/basn6a08.png");
+    Put("plain/a.png", "go/benchNRGBA-gradient.png");
     PutScrambled("tex/b.jpg", "go/video-001.jpeg");
     PutScrambled("tex/b_alpha.jpg", "go/video-005.gray.jpeg");
     Put("plain/c.png", "go/benchRGB.png");
     DecodeAhead::Start(mLocator, {"a.dds", "tex/b.dds", "c.dds"});
 
-    EXPECT_TRUE(SamePixels(Take("a.dds", "a.png"), "pngsuite/basn6a08.png"));
+    EXPECT_TRUE(SamePixels(Take("a.dds", "a.png"), "go/benchNRGBA-gradient.png"));
     EXPECT_TRUE(SamePixels(Take("tex/b.dds", "tex/b.jpg"), "go/video-001.jpeg"));
     EXPECT_TRUE(SamePixels(Take("tex/b.dds", "tex/b_alpha.jpg"), "go/video-005.gray.jpeg"));
     EXPECT_EQ(Take("tex/b.dds", "tex/b.jpg").mWidth, 0) << "an image is taken once";
@@ -73,26 +73,28 @@ TEST_F(DecodeAheadTest, DecodesTheSourcesOfOutdatedDdsFilesInOrder)
 
 // Nothing is handed over that the conversion would not decode itself: not for an
 // up-to-date DDS, nor for a DDS name the walk has gone past, nor a file that
-// changed since it was read, nor a file that does not decode, nor anything on one
-// thread.
+// changed since it was read, nor a file that does not decode, nor an image
+// smaller than the hand-over is worth, nor anything on one thread.
 TEST_F(DecodeAheadTest, HandsOverNothingTheConversionWouldNotDecode)
 {
     Put("plain/a.png", "pngsuite/basn6a08.png");
     Write("plain/a.dds", "up to date");
     Put("plain/b.jpg", "go/video-001.jpeg");
     Put("plain/b_alpha.jpg", "go/video-005.gray.jpeg");
-    Put("plain/c.png", "pngsuite/basn2c08.png");
-    Put("scrambled/d.png", "pngsuite/basn2c08.png");
-    DecodeAhead::Start(mLocator, {"a.dds", "c.dds", "b.dds", "d.dds"});
+    Put("plain/c.png", "go/benchRGB.png");
+    Put("scrambled/d.png", "go/benchRGB.png");
+    Put("plain/e.png", "pngsuite/basn2c08.png");
+    DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds", "d.dds", "e.dds"});
 
     EXPECT_EQ(Take("a.dds", "a.png").mWidth, 0) << "an up-to-date DDS";
     EXPECT_EQ(Take("b.dds", "b.jpg").mWidth, 150);
-    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the walk went past it";
     Put("plain/b_alpha.jpg", "go/video-001.q50.420.jpeg");
     SetTime("plain/b_alpha.jpg", std::chrono::seconds(5));
     EXPECT_EQ(Take("b.dds", "b_alpha.jpg").mWidth, 0) << "the file changed after it was decoded";
     EXPECT_EQ(Take("d.dds", "d.png").mWidth, 0) << "a plain image under the scrambled entry";
-    EXPECT_EQ(Take("e.dds", "e.png").mWidth, 0) << "no DDS name of the walk";
+    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the walk went past it";
+    EXPECT_EQ(Take("e.dds", "e.png").mWidth, 0) << "32 x 32 pixels decode faster than they are handed over";
+    EXPECT_EQ(Take("f.dds", "f.png").mWidth, 0) << "no DDS name of the walk";
 
     WorkerPool::Get().SetThreadCount(1);
     DecodeAhead::Start(mLocator, {"c.dds"});
@@ -100,8 +102,10 @@ TEST_F(DecodeAheadTest, HandsOverNothingTheConversionWouldNotDecode)
 }
 
 // A decode that does not fit in the room left waits until the conversion has
-// written its image, but never when the conversion waits for that very file.
-TEST_F(DecodeAheadTest, ConversionWaitingForAFileIsNeverLeftWaiting)
+// written its image, but never when the conversion waits for that very file; and
+// the conversion never waits for the thread to come to a file: it decodes that
+// one itself.
+TEST_F(DecodeAheadTest, ConversionIsNeverLeftWaiting)
 {
     Put("plain/a.png", "go/benchRGB.png");
     Put("plain/b.png", "go/benchGray.png");
@@ -109,7 +113,13 @@ TEST_F(DecodeAheadTest, ConversionWaitingForAFileIsNeverLeftWaiting)
     DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds"});
     // An image whose chain and DDS file fill all the room.
     DecodeAhead::SetInFlight(8 * 256 * 256, 256 * 256);
-    EXPECT_EQ(Take("b.dds", "b.png").mWidth, 256);
+    EXPECT_EQ(Take("a.dds", "a.png").mWidth, 256);
+    // Holding that and a, the thread finds no room for b and stays on it.
+    EXPECT_EQ(Take("c.dds", "c.png").mWidth, 0) << "the thread is still on b";
     DecodeAhead::SetInFlight(0, 0);
+
+    DecodeAhead::Start(mLocator, {"a.dds", "b.dds", "c.dds"});
+    EXPECT_EQ(Take("a.dds", "a.png").mWidth, 256);
+    EXPECT_EQ(Take("b.dds", "b.png").mWidth, 256);
     EXPECT_EQ(Take("c.dds", "c.png").mWidth, 256);
 }
