@@ -96,6 +96,15 @@ TEST_F(CrashReportTest, TheAddressHoldsItsPartsInOrderAndAShortLogWhole)
             << test.mExpected;
     }
 
+    // The content service's key stays on this machine; the other options go along.
+    Wm3::CommandLine keyed("\"updater\"\n-game g -contentkey secret -contentkeys x -installation AB+/");
+    mSource.mOptions = &keyed;
+    mSource.mVersionHash = "";
+    const std::string keyedHead = std::string(Page) +
+                                  "exitcode=-1&versionhash=unknown&game=g&contentkeys=x&installation=AB%2B%2F"
+                                  "&r=064aaab620a290faea0412b6ec544e3b&log=";
+    EXPECT_EQ(BuildCrashReportAddress(mSource, -1).substr(0, keyedHead.size()), keyedHead);
+
     // Without options nothing but the exit code seeds the check value.
     mSource.mOptions = nullptr;
     EXPECT_EQ(QueryValue(BuildCrashReportAddress(mSource, 0), "r"), "e52f9fac4bb2e6e1d6f0031182b3b2d0");

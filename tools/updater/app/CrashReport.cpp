@@ -14,9 +14,11 @@
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace Updater
 {
@@ -114,6 +116,23 @@ std::string FitLog(std::string text, std::size_t budget)
     return value;
 }
 
+// The options' query without the content service's key: a credential stays on
+// this machine.
+std::string QueryWithoutKey(const std::string& query)
+{
+    std::string kept;
+    for (std::size_t start = 0; start < query.size();)
+    {
+        const std::size_t end = std::min(query.find('&', start + 1), query.size());
+        if (!std::string_view(query).substr(start, end - start).starts_with("&contentkey="))
+        {
+            kept.append(query, start, end - start);
+        }
+        start = end;
+    }
+    return kept;
+}
+
 }
 
 std::string BuildCrashReportAddress(const CrashReportSource& source, int exitCode)
@@ -128,7 +147,7 @@ std::string BuildCrashReportAddress(const CrashReportSource& source, int exitCod
     std::string checked = std::string(source.mReportWord.GetText()) + code;
     if (source.mOptions)
     {
-        address += source.mOptions->ToQueryString().GetText();
+        address += QueryWithoutKey(source.mOptions->ToQueryString().GetText());
         Wm3::String installation;
         if (source.mOptions->GetOption("installation", installation) > 0)
         {

@@ -5,11 +5,9 @@
 #include "platform/Shell.h"
 #include "updater/app/GameStart.h"
 #include "updater/app/UpdaterWindow.h"
+#include "updater/content/FileTransfer.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/logging/UpdaterLog.h"
-#include "updater/network/HTTPRequest.h"
-#include "updater/network/ProxySettings.h"
-#include "updater/network/ServerAddress.h"
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"
@@ -25,8 +23,6 @@ namespace Updater
 
 namespace
 {
-
-constexpr int NoticeAttempts = 3;
 
 void Sleep(int milliseconds)
 {
@@ -191,32 +187,15 @@ bool UpdaterApp::FetchNotice(const char* name, std::string& body) const
 {
     const Wm3::String address = DeploymentSettings::Get().GetServerHost() + "/" + mGame + "/" + mPlatformName +
                                 (mTest ? "/test/" : "/live/") + mEdition + "/" + name;
-    ServerAddress server;
-    if (!SplitServerAddress(address.GetText(), server))
+    FileTransfer transfer;
+    char* data = nullptr;
+    int length = 0;
+    if (!transfer.Probe(address) || !transfer.Fetch(address, Wm3::String(), data, length))
     {
         return false;
     }
-    ProxySettings proxy;
-    static_cast<void>(ReadProxySettings(proxy));
-    for (int attempt = 0; attempt < NoticeAttempts; ++attempt)
-    {
-        HTTPRequest request(server.mHost.c_str(), server.mPort, server.mPath.c_str(), Wm3::String(), proxy, true,
-            server.mSecure);
-        while (!request.Update())
-        {
-            Sleep(10);
-        }
-        if (request.GetStatus() == 200)
-        {
-            body.assign(request.GetData() ? request.GetData() : "", static_cast<std::size_t>(request.GetLength()));
-            return true;
-        }
-        if (request.GetStatus() == 404)
-        {
-            return false;
-        }
-    }
-    return false;
+    body.assign(data, static_cast<std::size_t>(length));
+    return true;
 }
 
 bool UpdaterApp::CheckDeactivated()

@@ -2,9 +2,9 @@
 
 #include "updater/network/HTTPConnection.h"
 #include "updater/network/HTTPRequest.h"
+#include "updater/network/ServerAddress.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace Updater
@@ -29,25 +29,15 @@ FileTransfer::~FileTransfer() = default;
 
 bool FileTransfer::SetTarget(const Wm3::String& url)
 {
-    const bool secure = url.StartsWithNoCase("https://");
-    const Wm3::String address =
-        secure || url.StartsWithNoCase("http://") ? url.GetSubstringFrom(secure ? 8 : 7) : url;
-    const int slash = address.FindChar('/');
-    if (slash <= 0)
+    ServerAddress address;
+    if (!SplitServerAddress(url.GetText(), address))
     {
         return false;
     }
-    mHost = address.GetSubstring(0, slash - 1);
-    mPath = address.GetSubstringFrom(slash);
-    mSecure = secure;
-    mPort = secure ? 443 : 80;
-    const int colon = mHost.FindChar(':');
-    if (colon > 0)
-    {
-        const int port = std::atoi(mHost.GetText() + colon + 1);
-        mPort = port >= 1 ? port : mPort;
-        mHost = mHost.GetSubstring(0, colon - 1);
-    }
+    mHost = address.mHost.c_str();
+    mPath = address.mPath.c_str();
+    mPort = address.mPort;
+    mSecure = address.mSecure;
     return true;
 }
 

@@ -50,8 +50,7 @@ public:
     static constexpr int PollIntervalMs = 10;
 
 private:
-    // Splits the address after its scheme into host, port and path; false when it
-    // has no '/' after its first character.
+    // Splits the address into host, port and path; false without a host and path.
     bool SetTarget(const Wm3::String& url);
     void NewRequest();
 
