@@ -7,6 +7,7 @@
 #include "updater/app/UpdaterWindow.h"
 #include "updater/content/FileTransfer.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/files/InstallName.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
@@ -27,15 +28,6 @@ namespace
 void Sleep(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// The part of a program path after its last '/' or '\'.
-Wm3::String FileNameOf(const Wm3::String& path)
-{
-    Wm3::String name = path;
-    name.ReplaceChar('\\', '/');
-    const int slash = name.FindLastChar('/');
-    return slash < 0 ? name : name.GetSubstringFrom(slash + 1);
 }
 
 // A name the update-server client stores a downloaded updater under: the unique

@@ -1,5 +1,7 @@
 #include "updater/files/InstallName.h"
 
+#include <string>
+
 namespace Updater
 {
 
@@ -48,6 +50,13 @@ Wm3::String JoinPath(const Wm3::String& directory, const Wm3::String& name)
         return directory + name;
     }
     return directory + Wm3::String("/") + name;
+}
+
+Wm3::String FileNameOf(const Wm3::String& path)
+{
+    const std::string text(path.GetText());
+    const std::size_t separator = text.find_last_of("/\\");
+    return separator == std::string::npos ? path : Wm3::String(text.substr(separator + 1).c_str());
 }
 
 }

@@ -15,4 +15,7 @@ namespace Updater
 // with a '/' between them unless the directory ends in '/' or '\'.
 Wm3::String JoinPath(const Wm3::String& directory, const Wm3::String& name);
 
+// The part of a path after its last '/' or '\'; the whole path without either.
+Wm3::String FileNameOf(const Wm3::String& path);
+
 }

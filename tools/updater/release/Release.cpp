@@ -6,6 +6,7 @@
 #include "updater/files/DirectoryScan.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/HashRecord.h"
+#include "updater/files/InstallName.h"
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/package/PaketArchive.h"
@@ -41,14 +42,6 @@ bool ReadWholeFile(const Wm3::String& path, std::string& text)
     }
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return !file.bad();
-}
-
-// The part of the path after its last '/' or '\'.
-std::string FileNameOf(const Wm3::String& path)
-{
-    const std::string text(path.GetText());
-    const std::size_t separator = text.find_last_of("/\\");
-    return separator == std::string::npos ? text : text.substr(separator + 1);
 }
 
 void AppendUInt32(std::vector<char>& bytes, std::uint32_t value)
@@ -142,7 +135,7 @@ bool Release::ReadVersionHeader(std::string& header)
     if (mPreviousList)
     {
         header += std::to_string(previousNumber + 1) + "\r\n";
-        header += FileNameOf(mOptions.mOldVersion) + ".txt.bin\r\n";
+        header += std::string(FileNameOf(mOptions.mOldVersion).GetText()) + ".txt.bin\r\n";
     }
     else
     {
