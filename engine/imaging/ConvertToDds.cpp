@@ -10,7 +10,8 @@
 namespace Wm3
 {
 
-DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
+DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
+    ImageMemoryBudget::Reservation* memory)
 {
     FileImageDefinition* fileDefinition = DynamicCast<FileImageDefinition>(definition);
     if (!fileDefinition)
@@ -38,7 +39,18 @@ DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
         const bool hasSource = locator->Exists(stem + ".jpg") || locator->Exists(stem + ".png");
         return hasSource ? DdsConversion::UpToDate : DdsConversion::NoSource;
     }
-    return loader->SaveDds(fileDefinition) ? DdsConversion::Converted : DdsConversion::Failed;
+    return loader->PrepareDds(fileDefinition, job, memory) ? DdsConversion::Converted : DdsConversion::Failed;
+}
+
+DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
+{
+    ImageLoader::DdsJob job;
+    const DdsConversion outcome = PrepareDdsConversion(definition, job);
+    if (outcome != DdsConversion::Converted)
+    {
+        return outcome;
+    }
+    return ImageLoader::WriteDds(job) ? DdsConversion::Converted : DdsConversion::Failed;
 }
 
 bool ConvertToDds(SceneObject* definition)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageLoader.h"
+
 namespace Wm3
 {
 
@@ -27,6 +29,13 @@ enum class DdsConversion
 // beside the source, its name ending in ".dds", scrambled when the source's search
 // path entry is scrambled.
 DdsConversion ConvertToDdsWithOutcome(SceneObject* definition);
+
+// ConvertToDdsWithOutcome up to the decoded source: Converted means that the job
+// is ready for ImageLoader::WriteDds, which then decides whether the conversion
+// succeeds. What the job holds is reserved from memory in the reservation, when
+// one is given.
+DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
+    ImageMemoryBudget::Reservation* memory = nullptr);
 
 // True only after a conversion.
 bool ConvertToDds(SceneObject* definition);

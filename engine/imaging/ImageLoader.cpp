@@ -7,7 +7,6 @@
 #include "foundation/services/TaskQueue.h"
 #include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"
-#include "imaging/DecodeAhead.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageDecoder.h"
@@ -261,25 +260,23 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
-    const auto taken = std::find_if(mTaken.begin(), mTaken.end(),
-        [&name](const TakenImage& entry) { return entry.mName == name; });
-    if (taken != mTaken.end())
-    {
-        LogDebug("%i bytes read", taken->mSize);
-        image = std::move(taken->mImage);
-        mTaken.erase(taken);
-        LogDebug("image loaded");
-        return true;
-    }
     if (!mLocator->LoadFile(name, data, size))
     {
         GetLog().Error("can not read file '%s'", name.GetText());
         return false;
     }
     LogDebug("%i bytes read", size);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    ImageSourceInfo info;
     std::string error;
-    const bool decoded = ImageDecoder::Decode(reinterpret_cast<const std::uint8_t*>(data),
-        static_cast<std::size_t>(size), image, error);
+    if (mMemory && ImageSource::Inspect(bytes, std::size_t(size), info, error))
+    {
+        // The file and its pixels; what the conversions on other threads hold
+        // never takes the image-library lock, so this may wait under it.
+        const std::size_t pixels = std::size_t(info.mWidth) * std::size_t(info.mHeight);
+        mMemory->Grow(std::size_t(size) + pixels * std::size_t(info.mDecodeBytesPerPixel), pixels);
+    }
+    const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error);
     LogDebug("image loaded");
     std::free(data);
     if (!decoded)
@@ -293,6 +290,31 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
         return false;
     }
     return true;
+}
+
+std::size_t ImageLoader::PeekPixels(const FileLocator* locator, const String& name)
+{
+    // Room for the metadata segments a JPEG may carry before its frame header.
+    constexpr std::size_t HeaderBytes = 65536 + 1024;
+    String path;
+    bool scrambled = false;
+    if (!FileLocator::GetArchiveName(name).IsEmpty() || !locator->FindFile(name, path, scrambled))
+    {
+        return 0;
+    }
+    std::FILE* file = System::Fopen(path.GetText(), "rb");
+    if (!file)
+    {
+        return 0;
+    }
+    std::vector<char> head(HeaderBytes);
+    const std::size_t size = std::fread(head.data(), 1, head.size(), file);
+    System::Fclose(file);
+    if (scrambled)
+    {
+        ScrambleFileData(name, head.data(), int(size));
+    }
+    return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.data()), size);
 }
 
 bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)
@@ -315,17 +337,6 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
-    // Images decoded ahead are taken before the lock, which their decode needs.
-    const String ddsName = WithoutExtension(fileName.IsEmpty() ? alphaFileName : fileName) + ".dds";
-    for (const String& name : {fileName, alphaFileName})
-    {
-        TakenImage taken;
-        taken.mName = name;
-        if (!name.IsEmpty() && DecodeAhead::Take(mLocator, ddsName, name, taken.mImage, taken.mSize))
-        {
-            mTaken.push_back(std::move(taken));
-        }
-    }
     ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
@@ -506,29 +517,31 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
 
 bool ImageLoader::SaveDds(FileImageDefinition* definition)
 {
-    // Whatever happens, this conversion holds no image once it returns.
-    struct InFlight
-    {
-        ~InFlight() { DecodeAhead::SetInFlight(0, 0); }
-    } inFlight;
-    PixelImage image;
-    if (!LoadFileImage(definition, image))
+    DdsJob job;
+    return PrepareDds(definition, job) && WriteDds(job);
+}
+
+bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)
+{
+    mMemory = memory;
+    const bool loaded = LoadFileImage(definition, job.mImage);
+    mMemory = nullptr;
+    if (!loaded)
     {
         return false;
     }
     const String sourceName = definition->GetFileName();
-    const String targetName = WithoutExtension(sourceName) + ".dds";
-    definition->SetFileName(targetName);
+    job.mTargetName = WithoutExtension(sourceName) + ".dds";
+    definition->SetFileName(job.mTargetName);
     String sourcePath;
-    bool scrambled = false;
-    if (!mLocator->FindFile(sourceName, sourcePath, scrambled))
+    if (!mLocator->FindFile(sourceName, sourcePath, job.mScrambled))
     {
         // A source read from an archive has no folder to write the DDS into.
-        GetLog().Error("ImageLoader: Could not save '%s'.", targetName.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mTargetName.GetText());
         return false;
     }
     const String stem = WithoutExtension(sourcePath);
-    const String finalPath = stem + ".dds";
+    job.mFinalPath = stem + ".dds";
 
     // A temporary file of an earlier converter that never reached its rename; left
     // alone when it is the DDS of a source named like a temporary file.
@@ -540,37 +553,46 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
         static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
     }
     // Temporary files of a conversion of this target that was killed.
-    Platform::RemoveAbandonedReplacements(finalPath.GetText());
+    Platform::RemoveAbandonedReplacements(job.mFinalPath.GetText());
 
-    const DxtFormat format = DdsWriter::ChooseFormat(image);
-    if (format == DxtFormat::Dxt5)
+    job.mFormat = DdsWriter::ChooseFormat(job.mImage);
+    if (job.mFormat == DxtFormat::Dxt5)
     {
         definition->SetAlphaFileName(String());
     }
-    // What this conversion holds from here on: the chain (a third more than its
-    // top level) and the DDS file.
-    DecodeAhead::SetInFlight(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
-            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4,
-        image.GetPixelCount());
+    if (memory)
+    {
+        // What the job holds at its most: the chain (a third more than its top
+        // level) and the DDS file.
+        const PixelImage& image = job.mImage;
+        memory->Set(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
+                + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, job.mFormat) / 3 * 4,
+            image.GetPixelCount());
+    }
+    return true;
+}
+
+bool ImageLoader::WriteDds(DdsJob& job)
+{
     ImageBuffer file;
     std::string error;
-    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))
+    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat, file, error))
     {
-        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;
     }
     char* bytes = reinterpret_cast<char*>(file.data());
     const int size = static_cast<int>(file.size());
-    if (scrambled)
+    if (job.mScrambled)
     {
-        ScrambleFileData(targetName, bytes, size);
+        ScrambleFileData(job.mTargetName, bytes, size);
     }
-    GetLog().Info("Saving '%s'", finalPath.GetText());
+    GetLog().Info("Saving '%s'", job.mFinalPath.GetText());
     // Written beside the target and renamed over it, under the target's own name
     // even where another spelling of it exists.
-    if (!Platform::ReplaceFile(finalPath.GetText(), bytes, std::size_t(size)))
+    if (!Platform::ReplaceFile(job.mFinalPath.GetText(), bytes, std::size_t(size)))
     {
-        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;
     }
     return true;

@@ -4,7 +4,9 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/SceneObject.h"
+#include "imaging/DdsWriter.h"
 #include "imaging/Image.h"
+#include "imaging/ImageMemoryBudget.h"
 #include "imaging/PixelImage.h"
 #include "system/FileLocator.h"
 
@@ -100,6 +102,9 @@ public:
     // Reads one file through the locator and decodes it; false with one error line
     // naming the file when it cannot be read or is no acceptable PNG or JPEG.
     [[nodiscard]] bool loadIlImageFromFile(const String& name, PixelImage& image);
+    // The pixels the header of the source file of the name declares, read
+    // quietly from the file's start; 0 when that does not show them.
+    static std::size_t PeekPixels(const FileLocator* locator, const String& name);
     // Whether the file of the name is stored as a plain PNG or JPEG although it is
     // found under a scrambled search path entry, which reads it descrambled: such
     // a file never decodes.
@@ -138,6 +143,24 @@ public:
     // failure leaves an existing DDS whole. Afterwards the file name is the DDS
     // name again, unless the source could not be read. False with one error line.
     [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
+    // SaveDds in two halves, so that the second may run on another thread while
+    // this one goes on. PrepareDds reads and decodes the source (reserving what
+    // it holds from memory when given a reservation, which then holds what the
+    // job will hold), removes the target's abandoned temporary files and leaves
+    // the rest to the job; WriteDds builds, compresses and writes it. The lines
+    // are SaveDds's, each written by the half that meets it.
+    struct DdsJob
+    {
+        PixelImage mImage;
+        DxtFormat mFormat = DxtFormat::Dxt1;
+        // The DDS's relative name, the scramble key, and the file to write.
+        String mTargetName;
+        String mFinalPath;
+        bool mScrambled = false;
+    };
+    [[nodiscard]] bool PrepareDds(FileImageDefinition* definition, DdsJob& job,
+        ImageMemoryBudget::Reservation* memory = nullptr);
+    [[nodiscard]] static bool WriteDds(DdsJob& job);
 
     // Reads the DDS file the definition names (any case of ".dds") through the
     // locator with ParseDdsImage at the loader's settings; the image takes the
@@ -165,15 +188,8 @@ private:
     std::atomic<bool> mDone{false};
     SmartPointer<Image> mResult;
     SmartPointer<FileLocator> mLocator;
-    // Images decoded ahead (DecodeAhead), taken before the image-library lock for
-    // the reads made under it.
-    struct TakenImage
-    {
-        String mName;
-        PixelImage mImage;
-        int mSize = 0;
-    };
-    std::vector<TakenImage> mTaken;
+    // Where PrepareDds reserves what its decodes hold; null otherwise.
+    ImageMemoryBudget::Reservation* mMemory = nullptr;
 };
 
 }

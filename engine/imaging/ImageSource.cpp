@@ -100,6 +100,44 @@ bool ImageSource::HasSignature(const std::uint8_t* bytes, std::size_t size)
     return IsPng(bytes, size) || IsJpeg(bytes, size);
 }
 
+std::size_t ImageSource::PeekPixels(const std::uint8_t* bytes, std::size_t size)
+{
+    const auto pixels = [](std::uint32_t width, std::uint32_t height) {
+        const bool inRange = width >= 1 && height >= 1 && width <= MaximumSide && height <= MaximumSide;
+        return inRange ? std::size_t(width) * std::size_t(height) : 0;
+    };
+    if (IsPng(bytes, size))
+    {
+        // IHDR comes first: its length and type, then the sides.
+        const bool header = size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0;
+        return header ? pixels(ReadBigEndian32(bytes + 16), ReadBigEndian32(bytes + 20)) : 0;
+    }
+    if (!IsJpeg(bytes, size))
+    {
+        return 0;
+    }
+    // The segments after SOI up to the frame header, whose length comes before
+    // the precision, the height and the width.
+    std::size_t position = 2;
+    while (position + 4 <= size && bytes[position] == 0xFF)
+    {
+        const std::uint8_t marker = bytes[position + 1];
+        if (marker == 0xFF)
+        {
+            ++position;
+            continue;
+        }
+        if (IsStartOfFrame(marker))
+        {
+            return position + 9 <= size ? pixels(ReadBigEndian16(bytes + position + 7),
+                                              ReadBigEndian16(bytes + position + 5))
+                                        : 0;
+        }
+        position += 2 + ReadBigEndian16(bytes + position + 2);
+    }
+    return 0;
+}
+
 bool ImageSource::Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
     int maximumSide)
 {

@@ -45,6 +45,10 @@ public:
     // reason in error.
     [[nodiscard]] static bool Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,
         std::string& error, int maximumSide = MaximumSide);
+    // The pixels a PNG's or JPEG's header declares, from as much of the file's
+    // start as is given; 0 when those bytes do not show them, or a side is not
+    // between 1 and the maximum. It checks nothing else: for planning only.
+    static std::size_t PeekPixels(const std::uint8_t* bytes, std::size_t size);
 
 private:
     [[nodiscard]] static bool InspectPng(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,
