@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,38 @@ TEST_F(WorkerPoolTest, NestedRunsFromSeveralCallersShareTheWorkers)
     {
         EXPECT_EQ(runs[i].load(), 1) << "piece " << i;
     }
+}
+
+// A posted task runs on a worker while the poster goes on, and may run pieces
+// of its own; with one thread it has run when Post returns.
+TEST_F(WorkerPoolTest, PostedTasksRunBesideThePoster)
+{
+    WorkerPool::Get().SetThreadCount(1);
+    bool ran = false;
+    WorkerPool::Get().Post([&ran] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    WorkerPool::Get().SetThreadCount(4);
+    constexpr int tasks = 20;
+    std::promise<void> posted;
+    std::shared_future<void> allPosted = posted.get_future().share();
+    std::atomic<int> pieces{0};
+    std::atomic<int> ended{0};
+    for (int i = 0; i < tasks; ++i)
+    {
+        WorkerPool::Get().Post([&, allPosted] {
+            // Were the task run on the poster, this would never return.
+            allPosted.wait();
+            WorkerPool::Get().Run(10, [&pieces](int) { ++pieces; });
+            ++ended;
+        });
+    }
+    posted.set_value();
+    while (ended < tasks)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(pieces, tasks * 10);
 }
 
 }
