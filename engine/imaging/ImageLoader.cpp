@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,14 +308,14 @@ std::size_t ImageLoader::PeekPixels(const FileLocator* locator, const String& na
     {
         return 0;
     }
-    std::vector<char> head(HeaderBytes);
-    const std::size_t size = std::fread(head.data(), 1, head.size(), file);
+    const auto head = std::make_unique_for_overwrite<char[]>(HeaderBytes);
+    const std::size_t size = std::fread(head.get(), 1, HeaderBytes, file);
     System::Fclose(file);
     if (scrambled)
     {
-        ScrambleFileData(name, head.data(), int(size));
+        ScrambleFileData(name, head.get(), int(size));
     }
-    return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.data()), size);
+    return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.get()), size);
 }
 
 bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)

@@ -24,6 +24,10 @@ namespace Mipforge
 namespace
 {
 
+// Smaller images are compressed and written where they were decoded: that takes
+// less time than handing them over to another thread.
+constexpr std::size_t SmallestHandedOver = 8192;
+
 bool IsSourceName(const Wm3::String& name)
 {
     return name.EndsWithNoCase(".jpg") || name.EndsWithNoCase(".png");
@@ -232,6 +236,10 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         switch (Wm3::PrepareDdsConversion(&definition, *job, memory.get()))
         {
         case Wm3::DdsConversion::Converted:
+            if (job->mImage.GetPixelCount() < SmallestHandedOver)
+            {
+                return Wm3::ImageLoader::WriteDds(*job);
+            }
             next = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
             return true;
         case Wm3::DdsConversion::UpToDate:

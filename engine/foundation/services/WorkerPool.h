@@ -33,7 +33,8 @@ public:
     // One thread per processor the system offers, at least 1.
     static int GetProcessorCount();
 
-    // Runs piece(i) for every i from 0 to count - 1.
+    // Runs piece(i) for every i from 0 to count - 1. Piece 0 always runs on the
+    // caller, so it may use what the caller holds, a lock included.
     void Run(int count, const std::function<void(int)>& piece);
     // Runs the task on a worker and returns at once; with one thread, runs it on
     // the caller before returning. The poster learns of its end from the task

@@ -27,7 +27,14 @@ TEST_F(WorkerPoolTest, EveryPieceRunsOnceWhateverTheThreadCount)
         for (int count : {0, 1, 2, 7, 1000})
         {
             std::vector<std::atomic<int>> runs(count);
-            WorkerPool::Get().Run(count, [&runs](int i) { ++runs[i]; });
+            const std::thread::id caller = std::this_thread::get_id();
+            WorkerPool::Get().Run(count, [&runs, caller](int i) {
+                ++runs[i];
+                if (i == 0)
+                {
+                    EXPECT_EQ(std::this_thread::get_id(), caller) << "piece 0 ran on a worker";
+                }
+            });
             for (int i = 0; i < count; ++i)
             {
                 EXPECT_EQ(runs[i].load(), 1) << threads << " threads, piece " << i << " of " << count;
