@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Mipforge
@@ -62,14 +62,13 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
 }
 
 // Says what the walk itself has to say, in its place among the lines of the
-// conversions in flight; answers succeeded.
-bool Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
+// conversions in flight; a failure of the walk when not succeeded.
+void Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
 {
     pipeline.Run({}, [&](ConversionPipeline::Step&) {
         lines();
         return succeeded;
     });
-    return succeeded;
 }
 
 // Converts every file of a directory found at the full path, naming each by the
@@ -181,15 +180,14 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
     const Wm3::Array<char>& recursive)
 {
     ConversionPipeline pipeline;
-    bool succeeded = true;
     for (int i = 0; i < paths.GetQuantity(); ++i)
     {
         if (LeavesSearchDirectories(paths[i]))
         {
-            succeeded = Say(pipeline, false, [&] {
+            Say(pipeline, false, [&] {
                 Wm3::LogError("Mipforge: '%s' refused, it leaves the search directories (name files relative to the "
                               "current directory or to the -res directory)", paths[i].GetText());
-            }) && succeeded;
+            });
             continue;
         }
         const Wm3::String relative = RelativePath(paths[i]);
@@ -208,11 +206,10 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
         }
         else
         {
-            succeeded = Say(pipeline, false, [&] { Wm3::LogError("Mipforge: could not find '%s'", paths[i].GetText()); })
-                && succeeded;
+            Say(pipeline, false, [&] { Wm3::LogError("Mipforge: could not find '%s'", paths[i].GetText()); });
         }
     }
-    return pipeline.Finish() && succeeded;
+    return pipeline.Finish();
 }
 
 bool ConvertFile(const Wm3::String& name)
