@@ -412,3 +412,25 @@ TEST_F(ConvertToDdsTest, OnlyFileDefinitionsOfDdsNamesAreConverted)
 }
 
 }
+
+// A conversion prepared for the pipeline holds its decoded source and the memory
+// its job will take until the job is written, and writes nothing before.
+TEST_F(ConvertToDdsTest, APreparedConversionHoldsItsMemoryUntilItsJobIsWritten)
+{
+    Put("plain/a.png", "pngsuite/basn6a08.png");
+    SmartPointer<FileImageDefinition> definition = new FileImageDefinition("a.dds", "");
+    {
+        Wm3::ImageLoader::DdsJob job;
+        Wm3::ImageMemoryBudget::Reservation memory;
+        ASSERT_EQ(Wm3::PrepareDdsConversion(definition, job, &memory), Wm3::DdsConversion::Converted);
+        // 32 x 32 RGBA: the chain, 4,096 bytes and a third, and the DXT5 file,
+        // its header and 1,024 bytes and a third.
+        EXPECT_EQ(memory.GetBytes(), 5460u + 128u + 1364u);
+        EXPECT_EQ(Wm3::ImageMemoryBudget::GetHeld(), memory.GetBytes());
+        EXPECT_FALSE(std::filesystem::exists(Path("plain/a.dds")));
+        ASSERT_TRUE(Wm3::ImageLoader::WriteDds(job));
+    }
+    EXPECT_EQ(Wm3::ImageMemoryBudget::GetHeld(), 0u);
+    EXPECT_EQ(Read("plain/a.dds"), ExpectedDds(ImagingTest::DecodeImageFile("pngsuite/basn6a08.png")));
+    EXPECT_THAT(mLog.Messages(), IsEmpty());
+}
