@@ -10,47 +10,71 @@
 namespace Wm3
 {
 
-DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
-    ImageMemoryBudget::Reservation* memory)
+namespace
 {
-    FileImageDefinition* fileDefinition = DynamicCast<FileImageDefinition>(definition);
+
+// The loader that converts the definition's DDS, once it names the source to
+// convert; otherwise null, with the outcome.
+SmartPointer<ImageLoader> ChooseConversion(SceneObject* definition, FileImageDefinition*& fileDefinition,
+    DdsConversion& outcome)
+{
+    fileDefinition = DynamicCast<FileImageDefinition>(definition);
+    outcome = DdsConversion::NotApplicable;
     if (!fileDefinition)
     {
-        return DdsConversion::NotApplicable;
+        return nullptr;
     }
     System* system = System::GetSingleton();
     FileLocator* locator = system ? system->GetFileLocator() : nullptr;
     if (!locator)
     {
         ImageLoader::GetLog().Error("ConvertToDds: no file locator for '%s'", fileDefinition->GetFileName().GetText());
-        return DdsConversion::Failed;
+        outcome = DdsConversion::Failed;
+        return nullptr;
     }
     // The loader only lends its steps; its own job is never run.
     SmartPointer<ImageLoader> loader = new ImageLoader(locator, nullptr, 0, 0, true, true);
     fileDefinition->NormalizeNames();
     if (!ImageLoader::HasSuffix(fileDefinition, ".DDS"))
     {
-        return DdsConversion::NotApplicable;
+        return nullptr;
     }
     if (!loader->SelectSource(fileDefinition, false))
     {
         const String& name = fileDefinition->GetFileName();
         const String stem = name.GetSubstring(0, name.GetLength() - 5);
         const bool hasSource = locator->Exists(stem + ".jpg") || locator->Exists(stem + ".png");
-        return hasSource ? DdsConversion::UpToDate : DdsConversion::NoSource;
+        outcome = hasSource ? DdsConversion::UpToDate : DdsConversion::NoSource;
+        return nullptr;
+    }
+    return loader;
+}
+
+}
+
+DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
+    ImageMemoryBudget::Reservation* memory)
+{
+    FileImageDefinition* fileDefinition = nullptr;
+    DdsConversion outcome;
+    SmartPointer<ImageLoader> loader = ChooseConversion(definition, fileDefinition, outcome);
+    if (!loader)
+    {
+        return outcome;
     }
     return loader->PrepareDds(fileDefinition, job, memory) ? DdsConversion::Converted : DdsConversion::Failed;
 }
 
 DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
 {
-    ImageLoader::DdsJob job;
-    const DdsConversion outcome = PrepareDdsConversion(definition, job);
-    if (outcome != DdsConversion::Converted)
+    FileImageDefinition* fileDefinition = nullptr;
+    DdsConversion outcome;
+    SmartPointer<ImageLoader> loader = ChooseConversion(definition, fileDefinition, outcome);
+    if (!loader)
     {
         return outcome;
     }
-    return ImageLoader::WriteDds(job) ? DdsConversion::Converted : DdsConversion::Failed;
+    return loader->SaveDds(fileDefinition) ? DdsConversion::Converted : DdsConversion::Failed;
 }
 
 bool ConvertToDds(SceneObject* definition)

@@ -64,6 +64,21 @@ void HalveLevels(Image& image, int bytesPerPixel)
     }
 }
 
+// The bytes a DDS job holds at its most: while the alpha file is merged, the
+// colour image, the alpha file's and the merged image; then the chain (a third
+// more than its top level) and the DDS file.
+std::size_t GetPeakBytes(const ImageLoader::DdsJob& job)
+{
+    const PixelImage& image = job.mImage;
+    const bool merging = !job.mAlpha.mPixels.empty();
+    const std::size_t top = merging ? image.GetPixelCount() * 4 : image.mPixels.size();
+    const DxtFormat largest = merging || image.mChannels == 4 ? DxtFormat::Dxt5 : DxtFormat::Dxt1;
+    const std::size_t compressing = top / 3 * 4 + DdsWriter::HeaderSize
+        + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, largest) / 3 * 4;
+    const std::size_t mergingAlpha = merging ? image.mPixels.size() + job.mAlpha.mPixels.size() + top : 0;
+    return std::max(compressing, mergingAlpha);
+}
+
 }
 
 ImageLoader::ImageLoader(FileLocator* locator, SceneObject* definition, int mipmapsToOmit, int maximumSize,
@@ -333,7 +348,7 @@ bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String&
     return ImageSource::HasSignature(head, size);
 }
 
-bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image)
+bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image, PixelImage* unmergedAlpha)
 {
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
@@ -373,10 +388,15 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
         {
             return false;
         }
-        if (!colour.MergeAlpha(alpha))
+        const bool fits = alpha.mWidth == colour.mWidth && alpha.mHeight == colour.mHeight;
+        if (!fits || (!unmergedAlpha && !colour.MergeAlpha(alpha)))
         {
             GetLog().Error("could not apply alpha channel to '%s', image dimensions different", fileName.GetText());
             return false;
+        }
+        if (unmergedAlpha)
+        {
+            *unmergedAlpha = std::move(alpha);
         }
     }
     image = std::move(colour);
@@ -519,13 +539,22 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
 bool ImageLoader::SaveDds(FileImageDefinition* definition)
 {
     DdsJob job;
-    return PrepareDds(definition, job) && WriteDds(job);
+    if (!PrepareDds(definition, job))
+    {
+        return false;
+    }
+    const bool written = WriteDds(job);
+    if (job.mFormat == DxtFormat::Dxt5)
+    {
+        definition->SetAlphaFileName(String());
+    }
+    return written;
 }
 
 bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)
 {
     mMemory = memory;
-    const bool loaded = LoadFileImage(definition, job.mImage);
+    const bool loaded = LoadFileImage(definition, job.mImage, &job.mAlpha);
     mMemory = nullptr;
     if (!loaded)
     {
@@ -556,25 +585,22 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
     // Temporary files of a conversion of this target that was killed.
     Platform::RemoveAbandonedReplacements(job.mFinalPath.GetText());
 
-    job.mFormat = DdsWriter::ChooseFormat(job.mImage);
-    if (job.mFormat == DxtFormat::Dxt5)
-    {
-        definition->SetAlphaFileName(String());
-    }
     if (memory)
     {
-        // What the job holds at its most: the chain (a third more than its top
-        // level) and the DDS file.
-        const PixelImage& image = job.mImage;
-        memory->Set(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
-                + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, job.mFormat) / 3 * 4,
-            image.GetPixelCount());
+        memory->Set(GetPeakBytes(job), job.mImage.GetPixelCount());
     }
     return true;
 }
 
 bool ImageLoader::WriteDds(DdsJob& job)
 {
+    if (!job.mAlpha.mPixels.empty())
+    {
+        // LoadFileImage checked that it fits.
+        static_cast<void>(job.mImage.MergeAlpha(job.mAlpha));
+        job.mAlpha = PixelImage();
+    }
+    job.mFormat = DdsWriter::ChooseFormat(job.mImage);
     ImageBuffer file;
     std::string error;
     if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat, file, error))

@@ -111,8 +111,10 @@ public:
     static bool IsPlainUnderScrambledEntry(FileLocator* locator, const String& name);
     // The file with the alpha file's luminance merged into its alpha (RGBA), or the
     // alpha file alone as luminance when there is no file name; false with one
-    // error line.
-    [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image);
+    // error line. Given unmergedAlpha, the alpha file's image is left there for
+    // the caller to merge (PixelImage::MergeAlpha), checked to fit.
+    [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image,
+        PixelImage* unmergedAlpha = nullptr);
     // A file definition's image: a sliced file is brought to its target size (RGBA,
     // no mipmaps); any other file is scaled down by the mipmaps to omit, with the
     // engine's filter 0x260A. A DDS name is first brought up to date from its
@@ -146,12 +148,16 @@ public:
     // SaveDds in two halves, so that the second may run on another thread while
     // this one goes on. PrepareDds reads and decodes the source (reserving what
     // it holds from memory when given a reservation, which then holds what the
-    // job will hold), removes the target's abandoned temporary files and leaves
-    // the rest to the job; WriteDds builds, compresses and writes it. The lines
-    // are SaveDds's, each written by the half that meets it.
+    // job will hold at its most), removes the target's abandoned temporary files
+    // and leaves the rest to the job; WriteDds merges the alpha file, chooses the
+    // format, builds, compresses and writes. The lines are SaveDds's, each
+    // written by the half that meets it.
     struct DdsJob
     {
         PixelImage mImage;
+        // The alpha file's image, empty without one.
+        PixelImage mAlpha;
+        // Chosen by WriteDds.
         DxtFormat mFormat = DxtFormat::Dxt1;
         // The DDS's relative name, the scramble key, and the file to write.
         String mTargetName;
