@@ -10,12 +10,7 @@
 namespace Wm3
 {
 
-namespace
-{
-
-// The loader that converts the definition's DDS, once it names the source to
-// convert; otherwise null, with the outcome.
-SmartPointer<ImageLoader> ChooseConversion(SceneObject* definition, FileImageDefinition*& fileDefinition,
+SmartPointer<ImageLoader> ChooseDdsConversion(SceneObject* definition, FileImageDefinition*& fileDefinition,
     DdsConversion& outcome)
 {
     fileDefinition = DynamicCast<FileImageDefinition>(definition);
@@ -50,26 +45,11 @@ SmartPointer<ImageLoader> ChooseConversion(SceneObject* definition, FileImageDef
     return loader;
 }
 
-}
-
-DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
-    ImageMemoryBudget::Reservation* memory)
-{
-    FileImageDefinition* fileDefinition = nullptr;
-    DdsConversion outcome;
-    SmartPointer<ImageLoader> loader = ChooseConversion(definition, fileDefinition, outcome);
-    if (!loader)
-    {
-        return outcome;
-    }
-    return loader->PrepareDds(fileDefinition, job, memory) ? DdsConversion::Converted : DdsConversion::Failed;
-}
-
 DdsConversion ConvertToDdsWithOutcome(SceneObject* definition)
 {
     FileImageDefinition* fileDefinition = nullptr;
     DdsConversion outcome;
-    SmartPointer<ImageLoader> loader = ChooseConversion(definition, fileDefinition, outcome);
+    SmartPointer<ImageLoader> loader = ChooseDdsConversion(definition, fileDefinition, outcome);
     if (!loader)
     {
         return outcome;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/object/SmartPointer.h"
 #include "imaging/ImageLoader.h"
 
 namespace Wm3
 {
 
+class FileImageDefinition;
 class SceneObject;
 
 // What a conversion request came to.
@@ -30,12 +32,11 @@ enum class DdsConversion
 // path entry is scrambled.
 DdsConversion ConvertToDdsWithOutcome(SceneObject* definition);
 
-// ConvertToDdsWithOutcome up to the decoded source: Converted means that the job
-// is ready for ImageLoader::WriteDds, which then decides whether the conversion
-// succeeds. What the job holds is reserved from memory in the reservation, when
-// one is given.
-DdsConversion PrepareDdsConversion(SceneObject* definition, ImageLoader::DdsJob& job,
-    ImageMemoryBudget::Reservation* memory = nullptr);
+// ConvertToDdsWithOutcome's choice: the loader whose SaveDds (or PrepareDds and
+// WriteDds) converts the definition's DDS, once the definition names the source
+// to convert; otherwise null, with the outcome.
+SmartPointer<ImageLoader> ChooseDdsConversion(SceneObject* definition, FileImageDefinition*& fileDefinition,
+    DdsConversion& outcome);
 
 // True only after a conversion.
 bool ConvertToDds(SceneObject* definition);

@@ -64,19 +64,20 @@ void HalveLevels(Image& image, int bytesPerPixel)
     }
 }
 
-// The bytes a DDS job holds at its most: while the alpha file is merged, the
-// colour image, the alpha file's and the merged image; then the chain (a third
-// more than its top level) and the DDS file.
-std::size_t GetPeakBytes(const ImageLoader::DdsJob& job)
+// The bytes a DDS job of an image of the sides and channels holds at its most:
+// while an alpha file's image of alphaBytes is merged, the colour image, the
+// alpha image and the merged image; then the chain (a third more than its top
+// level) and the DDS file.
+std::size_t GetPeakBytes(int width, int height, int channels, std::size_t alphaBytes)
 {
-    const PixelImage& image = job.mImage;
-    const bool merging = !job.mAlpha.mPixels.empty();
-    const std::size_t top = merging ? image.GetPixelCount() * 4 : image.mPixels.size();
-    const DxtFormat largest = merging || image.mChannels == 4 ? DxtFormat::Dxt5 : DxtFormat::Dxt1;
-    const std::size_t compressing = top / 3 * 4 + DdsWriter::HeaderSize
-        + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, largest) / 3 * 4;
-    const std::size_t mergingAlpha = merging ? image.mPixels.size() + job.mAlpha.mPixels.size() + top : 0;
-    return std::max(compressing, mergingAlpha);
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    const bool merging = alphaBytes > 0;
+    const std::size_t image = pixels * std::size_t(channels);
+    const std::size_t top = merging ? pixels * 4 : image;
+    const DxtFormat largest = merging || channels == 4 ? DxtFormat::Dxt5 : DxtFormat::Dxt1;
+    const std::size_t compressing =
+        top / 3 * 4 + DdsWriter::HeaderSize + DdsWriter::GetLevelSize(width, height, largest) / 3 * 4;
+    return std::max(compressing, merging ? image + alphaBytes + top : 0);
 }
 
 }
@@ -276,7 +277,22 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
-    if (!mLocator->LoadFile(name, data, size))
+    const auto preread = std::find_if(mPreread.begin(), mPreread.end(),
+        [&name](const PrereadFile& file) { return file.mName == name; });
+    const bool reserved = preread != mPreread.end();
+    bool read = false;
+    if (reserved)
+    {
+        read = preread->mData != nullptr;
+        data = preread->mData.release();
+        size = preread->mSize;
+        mPreread.erase(preread);
+    }
+    else
+    {
+        read = mLocator->LoadFile(name, data, size);
+    }
+    if (!read)
     {
         GetLog().Error("can not read file '%s'", name.GetText());
         return false;
@@ -285,12 +301,12 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     ImageSourceInfo info;
     std::string error;
-    if (mMemory && ImageSource::Inspect(bytes, std::size_t(size), info, error))
+    if (mMemory && !reserved && ImageSource::Inspect(bytes, std::size_t(size), info, error))
     {
-        // The file and its pixels; what the conversions on other threads hold
-        // never takes the image-library lock, so this may wait under it.
+        // The file and its pixels, which ReadAhead could not foresee.
         const std::size_t pixels = std::size_t(info.mWidth) * std::size_t(info.mHeight);
-        mMemory->Grow(std::size_t(size) + pixels * std::size_t(info.mDecodeBytesPerPixel), pixels);
+        mMemory->Hold(mMemory->GetBytes() + std::size_t(size) + pixels * std::size_t(info.mDecodeBytesPerPixel),
+            pixels);
     }
     const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error);
     LogDebug("image loaded");
@@ -551,6 +567,49 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
     return written;
 }
 
+void ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory)
+{
+    const String& fileName = definition->GetFileName();
+    const String& alphaFileName = definition->GetAlphaFileName();
+    // Only plain files: finding and reading one touches nothing the locator
+    // keeps, so it needs no lock (an archive's entry is read under the lock, by
+    // PrepareDds, as ever).
+    std::size_t decoding = 0;
+    ImageSourceInfo sources[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const String& name = i == 0 ? fileName : alphaFileName;
+        if (name.IsEmpty() || !FileLocator::GetArchiveName(name).IsEmpty())
+        {
+            continue;
+        }
+        PrereadFile& file = mPreread.emplace_back();
+        file.mName = name;
+        char* data = nullptr;
+        if (mLocator->LoadFile(name, data, file.mSize))
+        {
+            file.mData.reset(data);
+        }
+        std::string error;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.mData.get());
+        if (file.mData && ImageSource::Inspect(bytes, std::size_t(file.mSize), sources[i], error))
+        {
+            decoding += std::size_t(file.mSize)
+                + std::size_t(sources[i].mWidth) * std::size_t(sources[i].mHeight)
+                    * std::size_t(sources[i].mDecodeBytesPerPixel);
+        }
+    }
+    const bool alphaOnly = fileName.IsEmpty();
+    const ImageSourceInfo& image = alphaOnly ? sources[1] : sources[0];
+    const ImageSourceInfo& alpha = sources[1];
+    const std::size_t pixels = std::size_t(image.mWidth) * std::size_t(image.mHeight);
+    const std::size_t alphaBytes = alphaOnly ? 0 : std::size_t(alpha.mWidth) * std::size_t(alpha.mHeight)
+        * std::size_t(alpha.mChannels);
+    const std::size_t job = pixels == 0 ? 0
+        : GetPeakBytes(image.mWidth, image.mHeight, alphaOnly ? 1 : image.mChannels, alphaBytes);
+    memory.Grow(std::max(decoding, job), pixels);
+}
+
 bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)
 {
     mMemory = memory;
@@ -587,7 +646,9 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
 
     if (memory)
     {
-        memory->Set(GetPeakBytes(job), job.mImage.GetPixelCount());
+        const PixelImage& image = job.mImage;
+        memory->Hold(GetPeakBytes(image.mWidth, image.mHeight, image.mChannels, job.mAlpha.mPixels.size()),
+            image.GetPixelCount());
     }
     return true;
 }

@@ -11,6 +11,8 @@
 #include "system/FileLocator.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace Wm3
@@ -146,12 +148,12 @@ public:
     // name again, unless the source could not be read. False with one error line.
     [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
     // SaveDds in two halves, so that the second may run on another thread while
-    // this one goes on. PrepareDds reads and decodes the source (reserving what
-    // it holds from memory when given a reservation, which then holds what the
-    // job will hold at its most), removes the target's abandoned temporary files
-    // and leaves the rest to the job; WriteDds merges the alpha file, chooses the
-    // format, builds, compresses and writes. The lines are SaveDds's, each
-    // written by the half that meets it.
+    // this one goes on. PrepareDds reads and decodes the source (given a
+    // reservation, it holds what the job will hold at its most, never waiting
+    // for room: ReadAhead made it), removes the target's abandoned temporary
+    // files and leaves the rest to the job; WriteDds merges the alpha file,
+    // chooses the format, builds, compresses and writes. The lines are
+    // SaveDds's, each written by the half that meets it.
     struct DdsJob
     {
         PixelImage mImage;
@@ -166,6 +168,12 @@ public:
     };
     [[nodiscard]] bool PrepareDds(FileImageDefinition* definition, DdsJob& job,
         ImageMemoryBudget::Reservation* memory = nullptr);
+    // Reads the files a PrepareDds of the definition will decode, without a
+    // word (PrepareDds says what went wrong), and reserves in memory what the
+    // conversion will hold at its most, from their headers; PrepareDds then only
+    // gives back what the decoded images leave unused. Called on another thread
+    // than PrepareDds, before it.
+    void ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory);
     [[nodiscard]] static bool WriteDds(DdsJob& job);
 
     // Reads the DDS file the definition names (any case of ".dds") through the
@@ -194,8 +202,17 @@ private:
     std::atomic<bool> mDone{false};
     SmartPointer<Image> mResult;
     SmartPointer<FileLocator> mLocator;
-    // Where PrepareDds reserves what its decodes hold; null otherwise.
+    // Where PrepareDds holds what its decodes hold; null otherwise.
     ImageMemoryBudget::Reservation* mMemory = nullptr;
+    // Files ReadAhead read, taken by the reads of PrepareDds; no data when the
+    // file could not be read.
+    struct PrereadFile
+    {
+        String mName;
+        std::unique_ptr<char, decltype(&std::free)> mData{nullptr, &std::free};
+        int mSize = 0;
+    };
+    std::vector<PrereadFile> mPreread;
 };
 
 }

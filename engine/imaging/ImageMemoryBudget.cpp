@@ -15,7 +15,7 @@ ImageMemoryBudget::Reservation& ImageMemoryBudget::Reservation::operator=(Reserv
 {
     if (this != &other)
     {
-        Get().Change(mBytes, 0, 0);
+        Get().Change(mBytes, 0, 0, false);
         mBytes = std::exchange(other.mBytes, 0);
     }
     return *this;
@@ -23,7 +23,7 @@ ImageMemoryBudget::Reservation& ImageMemoryBudget::Reservation::operator=(Reserv
 
 ImageMemoryBudget::Reservation::~Reservation()
 {
-    Get().Change(mBytes, 0, 0);
+    Get().Change(mBytes, 0, 0, false);
 }
 
 void ImageMemoryBudget::Reservation::Grow(std::size_t bytes, std::size_t pixels)
@@ -33,7 +33,13 @@ void ImageMemoryBudget::Reservation::Grow(std::size_t bytes, std::size_t pixels)
 
 void ImageMemoryBudget::Reservation::Set(std::size_t bytes, std::size_t pixels)
 {
-    Get().Change(mBytes, bytes, pixels);
+    Get().Change(mBytes, bytes, pixels, true);
+    mBytes = bytes;
+}
+
+void ImageMemoryBudget::Reservation::Hold(std::size_t bytes, std::size_t pixels)
+{
+    Get().Change(mBytes, bytes, pixels, false);
     mBytes = bytes;
 }
 
@@ -61,7 +67,7 @@ ImageMemoryBudget& ImageMemoryBudget::Get()
     return *budget;
 }
 
-void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t pixels)
+void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t pixels, bool wait)
 {
     if (held == wanted)
     {
@@ -76,9 +82,12 @@ void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t
         return;
     }
     mLargestPixels = std::max(mLargestPixels, pixels);
-    mReleased.wait(lock, [&] {
-        return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels;
-    });
+    if (wait)
+    {
+        mReleased.wait(lock, [&] {
+            return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels;
+        });
+    }
     mHeld += wanted - held;
 }
 

@@ -36,6 +36,9 @@ public:
         void Grow(std::size_t bytes, std::size_t pixels);
         // Holds exactly the bytes from now on; waits for room when that is more.
         void Set(std::size_t bytes, std::size_t pixels);
+        // Holds exactly the bytes from now on, at once, beyond the budget if need
+        // be: for a step that others wait on, which must never wait itself.
+        void Hold(std::size_t bytes, std::size_t pixels);
 
         std::size_t GetBytes() const { return mBytes; }
 
@@ -50,9 +53,9 @@ public:
 
 private:
     static ImageMemoryBudget& Get();
-    // Changes a reservation of held bytes to wanted, waiting while more would
-    // not fit beside the others.
-    void Change(std::size_t held, std::size_t wanted, std::size_t pixels);
+    // Changes a reservation of held bytes to wanted, waiting, when asked to,
+    // while more would not fit beside the others.
+    void Change(std::size_t held, std::size_t wanted, std::size_t pixels, bool wait);
 
     std::mutex mLock;
     std::condition_variable mReleased;

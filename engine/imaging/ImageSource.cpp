@@ -71,15 +71,21 @@ bool CheckSides(std::uint32_t width, std::uint32_t height, int maximumSide, std:
     return true;
 }
 
+// The channels a PNG of the colour type decodes to: 8-bit grey, RGB or RGBA
+// (RGBA also for grey with alpha, a transparent colour or palette entries).
+int PngChannels(std::uint8_t colourType, bool transparency)
+{
+    return colourType == 0 && !transparency ? 1 : colourType == 2 && !transparency ? 3
+        : colourType == 3 && !transparency ? 3 : 4;
+}
+
 // What decoding a PNG of the colour type and depth holds per pixel: the library
-// keeps 16-bit samples and palette indices, which are then converted to 8-bit
-// grey, RGB or RGBA (RGBA also for a transparent colour or palette entries).
+// keeps 16-bit samples and palette indices, which are then converted.
 int PngDecodeBytesPerPixel(std::uint8_t colourType, std::uint8_t bitDepth, bool transparency)
 {
     const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
     const int library = samples[colourType] * (bitDepth == 16 ? 2 : 1) + (transparency && colourType != 3 ? 1 : 0);
-    const int channels = colourType == 0 && !transparency ? 1 : colourType == 2 && !transparency ? 3
-        : colourType == 3 && !transparency ? 3 : 4;
+    const int channels = PngChannels(colourType, transparency);
     return library == channels && colourType != 3 ? library : library + channels;
 }
 
@@ -226,6 +232,7 @@ bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageS
                 return false;
             }
             info.mDecodeBytesPerPixel = PngDecodeBytesPerPixel(colourType, bitDepth, transparency);
+            info.mChannels = PngChannels(colourType, transparency);
             return true;
         }
         position += 12 + std::size_t(length);
@@ -320,6 +327,7 @@ bool ImageSource::InspectJpeg(const std::uint8_t* bytes, std::size_t size, Image
             info.mComponents = components;
             // CMYK is converted to RGB.
             info.mDecodeBytesPerPixel = components == 4 ? 7 : components;
+            info.mChannels = components == 4 ? 3 : components;
             sawFrame = true;
         }
         position += length;

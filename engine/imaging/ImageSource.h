@@ -25,6 +25,8 @@ struct ImageSourceInfo
     // pixels and, where they are not in the decoded image's layout already, the
     // decoded image's.
     int mDecodeBytesPerPixel = 0;
+    // Channels of the decoded image (ImageDecoder): 1, 3 or 4.
+    int mChannels = 0;
 };
 
 // Checks a source file's bytes before the image library sees them. The image

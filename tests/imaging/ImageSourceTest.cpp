@@ -257,7 +257,7 @@ TEST(ImageSourceTest, RefusesJpegSegmentsThatLeaveTheFileOrItsRules)
 // library's pixels (16-bit samples, palette indices, CMYK kept as they are) and
 // the decoded image where it is not the library's very block. Never less than the
 // decoded image alone.
-TEST(ImageSourceTest, DecodeBytesPerPixelFollowTheFormat)
+TEST(ImageSourceTest, DecodeBytesPerPixelAndChannelsFollowTheFormat)
 {
     const struct
     {
@@ -275,7 +275,9 @@ TEST(ImageSourceTest, DecodeBytesPerPixelFollowTheFormat)
         Outcome outcome = Inspect(ImagingTest::ReadImageFile(c.mFile));
         ASSERT_TRUE(outcome.mAccepted) << c.mFile;
         EXPECT_EQ(outcome.mInfo.mDecodeBytesPerPixel, c.mBytesPerPixel) << c.mFile;
-        EXPECT_GE(outcome.mInfo.mDecodeBytesPerPixel, ImagingTest::DecodeImageFile(c.mFile).mChannels) << c.mFile;
+        const int channels = ImagingTest::DecodeImageFile(c.mFile).mChannels;
+        EXPECT_GE(outcome.mInfo.mDecodeBytesPerPixel, channels) << c.mFile;
+        EXPECT_EQ(outcome.mInfo.mChannels, channels) << c.mFile;
     }
 }
 

@@ -12,9 +12,18 @@ namespace Mipforge
 ConversionPipeline::~ConversionPipeline()
 {
     static_cast<void>(Finish());
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mStopping = true;
+    }
+    mChanged.notify_all();
+    if (mThread.joinable())
+    {
+        mThread.join();
+    }
 }
 
-void ConversionPipeline::Run(const std::u32string& target, const std::function<bool(Step& next)>& first)
+void ConversionPipeline::Run(const std::u32string& target, const std::function<bool(OrderedStep& next)>& first)
 {
     auto conversion = std::make_shared<Conversion>();
     conversion->mTarget = target;
@@ -28,13 +37,49 @@ void ConversionPipeline::Run(const std::u32string& target, const std::function<b
         });
         mConversions.push_back(conversion);
     }
-    Step next;
+    OrderedStep next;
     StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
     const bool started = first(next);
     StandardErrorLogTarget::CaptureOnThisThread(nullptr);
     if (!started || !next)
     {
         End(*conversion, started);
+        return;
+    }
+    if (Wm3::WorkerPool::Get().GetThreadCount() <= 1)
+    {
+        RunOrdered(conversion, next);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (!mThread.joinable())
+        {
+            mThread = std::thread(&ConversionPipeline::Serve, this);
+        }
+        mOrdered.push_back({conversion, std::move(next)});
+    }
+    mChanged.notify_all();
+}
+
+bool ConversionPipeline::Finish()
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    mChanged.wait(lock, [this] { return mConversions.empty(); });
+    return std::exchange(mSucceeded, true);
+}
+
+void ConversionPipeline::RunOrdered(const std::shared_ptr<Conversion>& conversion, OrderedStep& step)
+{
+    Step next;
+    StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
+    const bool decoded = step(next);
+    // What the step holds goes before the next one runs.
+    step = nullptr;
+    StandardErrorLogTarget::CaptureOnThisThread(nullptr);
+    if (!decoded || !next)
+    {
+        End(*conversion, decoded);
         return;
     }
     Wm3::WorkerPool::Get().Post([this, conversion, next]() mutable {
@@ -47,11 +92,22 @@ void ConversionPipeline::Run(const std::u32string& target, const std::function<b
     });
 }
 
-bool ConversionPipeline::Finish()
+void ConversionPipeline::Serve()
 {
     std::unique_lock<std::mutex> lock(mLock);
-    mChanged.wait(lock, [this] { return mConversions.empty(); });
-    return std::exchange(mSucceeded, true);
+    for (;;)
+    {
+        mChanged.wait(lock, [this] { return mStopping || !mOrdered.empty(); });
+        if (mOrdered.empty())
+        {
+            return;
+        }
+        Ordered ordered = std::move(mOrdered.front());
+        mOrdered.pop_front();
+        lock.unlock();
+        RunOrdered(ordered.mConversion, ordered.mStep);
+        lock.lock();
+    }
 }
 
 void ConversionPipeline::End(Conversion& conversion, bool succeeded)

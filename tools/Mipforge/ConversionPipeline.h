@@ -6,21 +6,27 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace Mipforge
 {
 
-// Conversions in flight: each starts on the converting thread (choosing, reading
-// and decoding, which the image-library lock keeps to one thread at a time) and
-// may leave a second step (compressing and writing) that runs on the worker
-// pool while the next one starts. What the converter says comes out as if they
-// ran one after another: a conversion's lines are held back until those of every
-// conversion started before it are out.
+// Conversions in flight, each in three steps: the first on the converting
+// thread (choosing and reading the source), the second on the pipeline's own
+// thread, one conversion after another in the order they started (decoding,
+// which the image-library lock keeps to one thread at a time anyway), the third
+// on the worker pool (compressing and writing). While one conversion decodes,
+// the next is chosen and read and the ones before are compressed. What the
+// converter says comes out as if they ran one after another: a conversion's
+// lines are held back until those of every conversion started before it are
+// out. With a pool of one thread, every step runs at once on the caller.
 class ConversionPipeline
 {
 public:
-    // A conversion's second step; false when it failed.
+    // A conversion's third step; false when it failed.
     using Step = std::function<bool()>;
+    // A conversion's second step; false when it failed. It may leave the third.
+    using OrderedStep = std::function<bool(Step& next)>;
 
     ConversionPipeline() = default;
     ConversionPipeline(const ConversionPipeline&) = delete;
@@ -32,7 +38,7 @@ public:
     // target's name; none when empty) has ended, since first looks at what they
     // write. first answers false when the conversion failed; it may leave a
     // second step in next.
-    void Run(const std::u32string& target, const std::function<bool(Step& next)>& first);
+    void Run(const std::u32string& target, const std::function<bool(OrderedStep& next)>& first);
     // Waits for every conversion and writes out their lines; false when one
     // failed since the last call.
     bool Finish();
@@ -44,7 +50,16 @@ private:
         std::string mLines;
         bool mEnded = false;
     };
+    struct Ordered
+    {
+        std::shared_ptr<Conversion> mConversion;
+        OrderedStep mStep;
+    };
 
+    // Runs a conversion's second step and hands its third to the pool.
+    void RunOrdered(const std::shared_ptr<Conversion>& conversion, OrderedStep& step);
+    // The pipeline's thread: the second steps in order, until stopped.
+    void Serve();
     // Marks the conversion ended and writes out the lines of the ended
     // conversions that no running one precedes.
     void End(Conversion& conversion, bool succeeded);
@@ -53,7 +68,11 @@ private:
     std::condition_variable mChanged;
     // In the order they started; the first ones leave once ended.
     std::deque<std::shared_ptr<Conversion>> mConversions;
+    // Second steps waiting for the pipeline's thread.
+    std::deque<Ordered> mOrdered;
+    bool mStopping = false;
     bool mSucceeded = true;
+    std::thread mThread;
 };
 
 }

@@ -65,7 +65,7 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
 // conversions in flight; a failure of the walk when not succeeded.
 void Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
 {
-    pipeline.Run({}, [&](ConversionPipeline::Step&) {
+    pipeline.Run({}, [&](ConversionPipeline::OrderedStep&) {
         lines();
         return succeeded;
     });
@@ -226,29 +226,37 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         return;
     }
     const Wm3::String target = TargetName(name);
-    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target](ConversionPipeline::Step& next) {
-        Wm3::FileImageDefinition definition(target, Wm3::String());
-        auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
-        auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
-        switch (Wm3::PrepareDdsConversion(&definition, *job, memory.get()))
+    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target](ConversionPipeline::OrderedStep& decode) {
+        Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(target, Wm3::String());
+        Wm3::FileImageDefinition* fileDefinition = nullptr;
+        Wm3::DdsConversion outcome = Wm3::DdsConversion::Failed;
+        Wm3::SmartPointer<Wm3::ImageLoader> loader = Wm3::ChooseDdsConversion(definition, fileDefinition, outcome);
+        if (!loader)
         {
-        case Wm3::DdsConversion::Converted:
+            if (outcome == Wm3::DdsConversion::NoSource)
+            {
+                Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
+            }
+            return outcome == Wm3::DdsConversion::UpToDate;
+        }
+        auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
+        loader->ReadAhead(definition, *memory);
+        decode = [loader, definition, memory](ConversionPipeline::Step& write) {
+            auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
+            if (!loader->PrepareDds(definition, *job, memory.get()))
+            {
+                // The definition names the source it could not read.
+                ExplainScrambledReads(definition->GetFileName());
+                return false;
+            }
             if (job->mImage.GetPixelCount() < SmallestHandedOver)
             {
                 return Wm3::ImageLoader::WriteDds(*job);
             }
-            next = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
+            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
             return true;
-        case Wm3::DdsConversion::UpToDate:
-            return true;
-        case Wm3::DdsConversion::NoSource:
-            Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
-            return false;
-        default:
-            // The definition names the source it could not read.
-            ExplainScrambledReads(definition.GetFileName());
-            return false;
-        }
+        };
+        return true;
     });
 }
 
