@@ -1,8 +1,12 @@
 #pragma once
 
+#include "foundation/object/SmartPointer.h"
+#include "imaging/ImageLoader.h"
+
 namespace Wm3
 {
 
+class FileImageDefinition;
 class SceneObject;
 
 // What a conversion request came to.
@@ -27,6 +31,12 @@ enum class DdsConversion
 // beside the source, its name ending in ".dds", scrambled when the source's search
 // path entry is scrambled.
 DdsConversion ConvertToDdsWithOutcome(SceneObject* definition);
+
+// ConvertToDdsWithOutcome's choice: the loader whose SaveDds (or PrepareDds and
+// WriteDds) converts the definition's DDS, once the definition names the source
+// to convert; otherwise null, with the outcome.
+SmartPointer<ImageLoader> ChooseDdsConversion(SceneObject* definition, FileImageDefinition*& fileDefinition,
+    DdsConversion& outcome);
 
 // True only after a conversion.
 bool ConvertToDds(SceneObject* definition);

@@ -1,5 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
+#include "foundation/services/WorkerPool.h"
 #include "imaging/ImageLibraryAllocations.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/JpegDataCheck.h"
@@ -224,25 +225,11 @@ bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::stri
     return true;
 }
 
-}
-
-bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImage& image, std::string& error,
-    int maximumSide)
+// Decodes the bytes with the image library, under its lock (piece 0 of a run
+// is the caller's, which may hold the lock already), into an 8-bit image.
+bool DecodeBoundImage(const std::uint8_t* bytes, std::size_t size, const ImageSourceInfo& info, PixelImage& image,
+    std::string& error)
 {
-    ImageSourceInfo info;
-    if (!ImageSource::Inspect(bytes, size, info, error, maximumSide))
-    {
-        return false;
-    }
-    if (info.mType == ImageFileType::Jpeg && !JpegDataCheck::Check(bytes, size, error))
-    {
-        return false;
-    }
-    if (size > std::numeric_limits<ILuint>::max())
-    {
-        error = "file too large";
-        return false;
-    }
     InitializeImageLibrary();
     ImageLibraryLock lock;
     ClearImageLibraryErrors();
@@ -267,6 +254,50 @@ bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImag
     if (!loaded)
     {
         allocations.FreeLeftovers();
+    }
+    return decoded;
+}
+
+}
+
+bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImage& image, std::string& error,
+    int maximumSide)
+{
+    ImageSourceInfo info;
+    if (!ImageSource::Inspect(bytes, size, info, error, maximumSide))
+    {
+        return false;
+    }
+    if (size > std::numeric_limits<ILuint>::max())
+    {
+        error = "file too large";
+        return false;
+    }
+    // A JPEG's data is checked while the image library decodes it, on a worker
+    // when one is free; a failed check is the answer, as if it had come first.
+    bool checked = true;
+    std::string checkError;
+    bool decoded = false;
+    PixelImage decodedImage;
+    const int pieces = info.mType == ImageFileType::Jpeg ? 2 : 1;
+    WorkerPool::Get().Run(pieces, [&](int piece) {
+        if (piece == 0)
+        {
+            decoded = DecodeBoundImage(bytes, size, info, decodedImage, error);
+        }
+        else
+        {
+            checked = JpegDataCheck::Check(bytes, size, checkError);
+        }
+    });
+    if (!checked)
+    {
+        error = checkError;
+        return false;
+    }
+    if (decoded)
+    {
+        image = std::move(decodedImage);
     }
     return decoded;
 }

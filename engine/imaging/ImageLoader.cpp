@@ -7,7 +7,6 @@
 #include "foundation/services/TaskQueue.h"
 #include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"
-#include "imaging/DecodeAhead.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageDecoder.h"
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +62,22 @@ void HalveLevels(Image& image, int bytesPerPixel)
         image.SetData(level, ImageLoader::HalveImage(image.GetData(level - 1), image.GetWidth(level - 1),
             image.GetHeight(level - 1), bytesPerPixel));
     }
+}
+
+// The bytes a DDS job of an image of the sides and channels holds at its most:
+// while an alpha file's image of alphaBytes is merged, the colour image, the
+// alpha image and the merged image; then the chain (a third more than its top
+// level) and the DDS file.
+std::size_t GetPeakBytes(int width, int height, int channels, std::size_t alphaBytes)
+{
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    const bool merging = alphaBytes > 0;
+    const std::size_t image = pixels * std::size_t(channels);
+    const std::size_t top = merging ? pixels * 4 : image;
+    const DxtFormat largest = merging || channels == 4 ? DxtFormat::Dxt5 : DxtFormat::Dxt1;
+    const std::size_t compressing =
+        top / 3 * 4 + DdsWriter::HeaderSize + DdsWriter::GetLevelSize(width, height, largest) / 3 * 4;
+    return std::max(compressing, merging ? image + alphaBytes + top : 0);
 }
 
 }
@@ -261,25 +277,38 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     LogDebug("loadIlImageFromFile: %s", name.GetText());
     char* data = nullptr;
     int size = 0;
-    const auto taken = std::find_if(mTaken.begin(), mTaken.end(),
-        [&name](const TakenImage& entry) { return entry.mName == name; });
-    if (taken != mTaken.end())
+    const auto preread = std::find_if(mPreread.begin(), mPreread.end(),
+        [&name](const PrereadFile& file) { return file.mName == name; });
+    const bool reserved = preread != mPreread.end();
+    bool read = false;
+    if (reserved)
     {
-        LogDebug("%i bytes read", taken->mSize);
-        image = std::move(taken->mImage);
-        mTaken.erase(taken);
-        LogDebug("image loaded");
-        return true;
+        read = preread->mData != nullptr;
+        data = preread->mData.release();
+        size = preread->mSize;
+        mPreread.erase(preread);
     }
-    if (!mLocator->LoadFile(name, data, size))
+    else
+    {
+        read = mLocator->LoadFile(name, data, size);
+    }
+    if (!read)
     {
         GetLog().Error("can not read file '%s'", name.GetText());
         return false;
     }
     LogDebug("%i bytes read", size);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    ImageSourceInfo info;
     std::string error;
-    const bool decoded = ImageDecoder::Decode(reinterpret_cast<const std::uint8_t*>(data),
-        static_cast<std::size_t>(size), image, error);
+    if (mMemory && !reserved && ImageSource::Inspect(bytes, std::size_t(size), info, error))
+    {
+        // The file and its pixels, which ReadAhead could not foresee.
+        const std::size_t pixels = std::size_t(info.mWidth) * std::size_t(info.mHeight);
+        mMemory->Hold(mMemory->GetBytes() + std::size_t(size) + pixels * std::size_t(info.mDecodeBytesPerPixel),
+            pixels);
+    }
+    const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error);
     LogDebug("image loaded");
     std::free(data);
     if (!decoded)
@@ -293,6 +322,31 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
         return false;
     }
     return true;
+}
+
+std::size_t ImageLoader::PeekPixels(const FileLocator* locator, const String& name)
+{
+    // Room for the metadata segments a JPEG may carry before its frame header.
+    constexpr std::size_t HeaderBytes = 65536 + 1024;
+    String path;
+    bool scrambled = false;
+    if (!FileLocator::GetArchiveName(name).IsEmpty() || !locator->FindFile(name, path, scrambled))
+    {
+        return 0;
+    }
+    std::FILE* file = System::Fopen(path.GetText(), "rb");
+    if (!file)
+    {
+        return 0;
+    }
+    const auto head = std::make_unique_for_overwrite<char[]>(HeaderBytes);
+    const std::size_t size = std::fread(head.get(), 1, HeaderBytes, file);
+    System::Fclose(file);
+    if (scrambled)
+    {
+        ScrambleFileData(name, head.get(), int(size));
+    }
+    return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.get()), size);
 }
 
 bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)
@@ -310,22 +364,11 @@ bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String&
     return ImageSource::HasSignature(head, size);
 }
 
-bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image)
+bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImage& image, PixelImage* unmergedAlpha)
 {
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
-    // Images decoded ahead are taken before the lock, which their decode needs.
-    const String ddsName = WithoutExtension(fileName.IsEmpty() ? alphaFileName : fileName) + ".dds";
-    for (const String& name : {fileName, alphaFileName})
-    {
-        TakenImage taken;
-        taken.mName = name;
-        if (!name.IsEmpty() && DecodeAhead::Take(mLocator, ddsName, name, taken.mImage, taken.mSize))
-        {
-            mTaken.push_back(std::move(taken));
-        }
-    }
     ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
@@ -361,10 +404,15 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
         {
             return false;
         }
-        if (!colour.MergeAlpha(alpha))
+        const bool fits = alpha.mWidth == colour.mWidth && alpha.mHeight == colour.mHeight;
+        if (!fits || (!unmergedAlpha && !colour.MergeAlpha(alpha)))
         {
             GetLog().Error("could not apply alpha channel to '%s', image dimensions different", fileName.GetText());
             return false;
+        }
+        if (unmergedAlpha)
+        {
+            *unmergedAlpha = std::move(alpha);
         }
     }
     image = std::move(colour);
@@ -506,29 +554,83 @@ unsigned char* ImageLoader::HalveImage(const unsigned char* pixels, int width, i
 
 bool ImageLoader::SaveDds(FileImageDefinition* definition)
 {
-    // Whatever happens, this conversion holds no image once it returns.
-    struct InFlight
+    DdsJob job;
+    if (!PrepareDds(definition, job))
     {
-        ~InFlight() { DecodeAhead::SetInFlight(0, 0); }
-    } inFlight;
-    PixelImage image;
-    if (!LoadFileImage(definition, image))
+        return false;
+    }
+    const bool written = WriteDds(job);
+    if (job.mFormat == DxtFormat::Dxt5)
+    {
+        definition->SetAlphaFileName(String());
+    }
+    return written;
+}
+
+void ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory)
+{
+    const String& fileName = definition->GetFileName();
+    const String& alphaFileName = definition->GetAlphaFileName();
+    // Only plain files: finding and reading one touches nothing the locator
+    // keeps, so it needs no lock (an archive's entry is read under the lock, by
+    // PrepareDds, as ever).
+    std::size_t decoding = 0;
+    ImageSourceInfo sources[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const String& name = i == 0 ? fileName : alphaFileName;
+        if (name.IsEmpty() || !FileLocator::GetArchiveName(name).IsEmpty())
+        {
+            continue;
+        }
+        PrereadFile& file = mPreread.emplace_back();
+        file.mName = name;
+        char* data = nullptr;
+        if (mLocator->LoadFile(name, data, file.mSize))
+        {
+            file.mData.reset(data);
+        }
+        std::string error;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.mData.get());
+        if (file.mData && ImageSource::Inspect(bytes, std::size_t(file.mSize), sources[i], error))
+        {
+            decoding += std::size_t(file.mSize)
+                + std::size_t(sources[i].mWidth) * std::size_t(sources[i].mHeight)
+                    * std::size_t(sources[i].mDecodeBytesPerPixel);
+        }
+    }
+    const bool alphaOnly = fileName.IsEmpty();
+    const ImageSourceInfo& image = alphaOnly ? sources[1] : sources[0];
+    const ImageSourceInfo& alpha = sources[1];
+    const std::size_t pixels = std::size_t(image.mWidth) * std::size_t(image.mHeight);
+    const std::size_t alphaBytes = alphaOnly ? 0 : std::size_t(alpha.mWidth) * std::size_t(alpha.mHeight)
+        * std::size_t(alpha.mChannels);
+    const std::size_t job = pixels == 0 ? 0
+        : GetPeakBytes(image.mWidth, image.mHeight, alphaOnly ? 1 : image.mChannels, alphaBytes);
+    memory.Grow(std::max(decoding, job), pixels);
+}
+
+bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)
+{
+    mMemory = memory;
+    const bool loaded = LoadFileImage(definition, job.mImage, &job.mAlpha);
+    mMemory = nullptr;
+    if (!loaded)
     {
         return false;
     }
     const String sourceName = definition->GetFileName();
-    const String targetName = WithoutExtension(sourceName) + ".dds";
-    definition->SetFileName(targetName);
+    job.mTargetName = WithoutExtension(sourceName) + ".dds";
+    definition->SetFileName(job.mTargetName);
     String sourcePath;
-    bool scrambled = false;
-    if (!mLocator->FindFile(sourceName, sourcePath, scrambled))
+    if (!mLocator->FindFile(sourceName, sourcePath, job.mScrambled))
     {
         // A source read from an archive has no folder to write the DDS into.
-        GetLog().Error("ImageLoader: Could not save '%s'.", targetName.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mTargetName.GetText());
         return false;
     }
     const String stem = WithoutExtension(sourcePath);
-    const String finalPath = stem + ".dds";
+    job.mFinalPath = stem + ".dds";
 
     // A temporary file of an earlier converter that never reached its rename; left
     // alone when it is the DDS of a source named like a temporary file.
@@ -540,37 +642,45 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
         static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
     }
     // Temporary files of a conversion of this target that was killed.
-    Platform::RemoveAbandonedReplacements(finalPath.GetText());
+    Platform::RemoveAbandonedReplacements(job.mFinalPath.GetText());
 
-    const DxtFormat format = DdsWriter::ChooseFormat(image);
-    if (format == DxtFormat::Dxt5)
+    if (memory)
     {
-        definition->SetAlphaFileName(String());
+        const PixelImage& image = job.mImage;
+        memory->Hold(GetPeakBytes(image.mWidth, image.mHeight, image.mChannels, job.mAlpha.mPixels.size()),
+            image.GetPixelCount());
     }
-    // What this conversion holds from here on: the chain (a third more than its
-    // top level) and the DDS file.
-    DecodeAhead::SetInFlight(image.mPixels.size() / 3 * 4 + DdsWriter::HeaderSize
-            + DdsWriter::GetLevelSize(image.mWidth, image.mHeight, format) / 3 * 4,
-        image.GetPixelCount());
+    return true;
+}
+
+bool ImageLoader::WriteDds(DdsJob& job)
+{
+    if (!job.mAlpha.mPixels.empty())
+    {
+        // LoadFileImage checked that it fits.
+        static_cast<void>(job.mImage.MergeAlpha(job.mAlpha));
+        job.mAlpha = PixelImage();
+    }
+    job.mFormat = DdsWriter::ChooseFormat(job.mImage);
     ImageBuffer file;
     std::string error;
-    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(image)), format, file, error))
+    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat, file, error))
     {
-        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;
     }
     char* bytes = reinterpret_cast<char*>(file.data());
     const int size = static_cast<int>(file.size());
-    if (scrambled)
+    if (job.mScrambled)
     {
-        ScrambleFileData(targetName, bytes, size);
+        ScrambleFileData(job.mTargetName, bytes, size);
     }
-    GetLog().Info("Saving '%s'", finalPath.GetText());
+    GetLog().Info("Saving '%s'", job.mFinalPath.GetText());
     // Written beside the target and renamed over it, under the target's own name
     // even where another spelling of it exists.
-    if (!Platform::ReplaceFile(finalPath.GetText(), bytes, std::size_t(size)))
+    if (!Platform::ReplaceFile(job.mFinalPath.GetText(), bytes, std::size_t(size)))
     {
-        GetLog().Error("ImageLoader: Could not save '%s'.", finalPath.GetText());
+        GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;
     }
     return true;

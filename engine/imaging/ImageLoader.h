@@ -4,11 +4,15 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/SceneObject.h"
+#include "imaging/DdsWriter.h"
 #include "imaging/Image.h"
+#include "imaging/ImageMemoryBudget.h"
 #include "imaging/PixelImage.h"
 #include "system/FileLocator.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace Wm3
@@ -100,14 +104,19 @@ public:
     // Reads one file through the locator and decodes it; false with one error line
     // naming the file when it cannot be read or is no acceptable PNG or JPEG.
     [[nodiscard]] bool loadIlImageFromFile(const String& name, PixelImage& image);
+    // The pixels the header of the source file of the name declares, read
+    // quietly from the file's start; 0 when that does not show them.
+    static std::size_t PeekPixels(const FileLocator* locator, const String& name);
     // Whether the file of the name is stored as a plain PNG or JPEG although it is
     // found under a scrambled search path entry, which reads it descrambled: such
     // a file never decodes.
     static bool IsPlainUnderScrambledEntry(FileLocator* locator, const String& name);
     // The file with the alpha file's luminance merged into its alpha (RGBA), or the
     // alpha file alone as luminance when there is no file name; false with one
-    // error line.
-    [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image);
+    // error line. Given unmergedAlpha, the alpha file's image is left there for
+    // the caller to merge (PixelImage::MergeAlpha), checked to fit.
+    [[nodiscard]] bool LoadFileImage(const FileImageDefinition* definition, PixelImage& image,
+        PixelImage* unmergedAlpha = nullptr);
     // A file definition's image: a sliced file is brought to its target size (RGBA,
     // no mipmaps); any other file is scaled down by the mipmaps to omit, with the
     // engine's filter 0x260A. A DDS name is first brought up to date from its
@@ -138,6 +147,34 @@ public:
     // failure leaves an existing DDS whole. Afterwards the file name is the DDS
     // name again, unless the source could not be read. False with one error line.
     [[nodiscard]] bool SaveDds(FileImageDefinition* definition);
+    // SaveDds in two halves, so that the second may run on another thread while
+    // this one goes on. PrepareDds reads and decodes the source (given a
+    // reservation, it holds what the job will hold at its most, never waiting
+    // for room: ReadAhead made it), removes the target's abandoned temporary
+    // files and leaves the rest to the job; WriteDds merges the alpha file,
+    // chooses the format, builds, compresses and writes. The lines are
+    // SaveDds's, each written by the half that meets it.
+    struct DdsJob
+    {
+        PixelImage mImage;
+        // The alpha file's image, empty without one.
+        PixelImage mAlpha;
+        // Chosen by WriteDds.
+        DxtFormat mFormat = DxtFormat::Dxt1;
+        // The DDS's relative name, the scramble key, and the file to write.
+        String mTargetName;
+        String mFinalPath;
+        bool mScrambled = false;
+    };
+    [[nodiscard]] bool PrepareDds(FileImageDefinition* definition, DdsJob& job,
+        ImageMemoryBudget::Reservation* memory = nullptr);
+    // Reads the files a PrepareDds of the definition will decode, without a
+    // word (PrepareDds says what went wrong), and reserves in memory what the
+    // conversion will hold at its most, from their headers; PrepareDds then only
+    // gives back what the decoded images leave unused. Called on another thread
+    // than PrepareDds, before it.
+    void ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory);
+    [[nodiscard]] static bool WriteDds(DdsJob& job);
 
     // Reads the DDS file the definition names (any case of ".dds") through the
     // locator with ParseDdsImage at the loader's settings; the image takes the
@@ -165,15 +202,17 @@ private:
     std::atomic<bool> mDone{false};
     SmartPointer<Image> mResult;
     SmartPointer<FileLocator> mLocator;
-    // Images decoded ahead (DecodeAhead), taken before the image-library lock for
-    // the reads made under it.
-    struct TakenImage
+    // Where PrepareDds holds what its decodes hold; null otherwise.
+    ImageMemoryBudget::Reservation* mMemory = nullptr;
+    // Files ReadAhead read, taken by the reads of PrepareDds; no data when the
+    // file could not be read.
+    struct PrereadFile
     {
         String mName;
-        PixelImage mImage;
+        std::unique_ptr<char, decltype(&std::free)> mData{nullptr, &std::free};
         int mSize = 0;
     };
-    std::vector<TakenImage> mTaken;
+    std::vector<PrereadFile> mPreread;
 };
 
 }

@@ -71,15 +71,21 @@ bool CheckSides(std::uint32_t width, std::uint32_t height, int maximumSide, std:
     return true;
 }
 
+// The channels a PNG of the colour type decodes to: 8-bit grey, RGB or RGBA
+// (RGBA also for grey with alpha, a transparent colour or palette entries).
+int PngChannels(std::uint8_t colourType, bool transparency)
+{
+    return colourType == 0 && !transparency ? 1 : colourType == 2 && !transparency ? 3
+        : colourType == 3 && !transparency ? 3 : 4;
+}
+
 // What decoding a PNG of the colour type and depth holds per pixel: the library
-// keeps 16-bit samples and palette indices, which are then converted to 8-bit
-// grey, RGB or RGBA (RGBA also for a transparent colour or palette entries).
+// keeps 16-bit samples and palette indices, which are then converted.
 int PngDecodeBytesPerPixel(std::uint8_t colourType, std::uint8_t bitDepth, bool transparency)
 {
     const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
     const int library = samples[colourType] * (bitDepth == 16 ? 2 : 1) + (transparency && colourType != 3 ? 1 : 0);
-    const int channels = colourType == 0 && !transparency ? 1 : colourType == 2 && !transparency ? 3
-        : colourType == 3 && !transparency ? 3 : 4;
+    const int channels = PngChannels(colourType, transparency);
     return library == channels && colourType != 3 ? library : library + channels;
 }
 
@@ -98,6 +104,44 @@ bool IsJpeg(const std::uint8_t* bytes, std::size_t size)
 bool ImageSource::HasSignature(const std::uint8_t* bytes, std::size_t size)
 {
     return IsPng(bytes, size) || IsJpeg(bytes, size);
+}
+
+std::size_t ImageSource::PeekPixels(const std::uint8_t* bytes, std::size_t size)
+{
+    const auto pixels = [](std::uint32_t width, std::uint32_t height) {
+        const bool inRange = width >= 1 && height >= 1 && width <= MaximumSide && height <= MaximumSide;
+        return inRange ? std::size_t(width) * std::size_t(height) : 0;
+    };
+    if (IsPng(bytes, size))
+    {
+        // IHDR comes first: its length and type, then the sides.
+        const bool header = size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0;
+        return header ? pixels(ReadBigEndian32(bytes + 16), ReadBigEndian32(bytes + 20)) : 0;
+    }
+    if (!IsJpeg(bytes, size))
+    {
+        return 0;
+    }
+    // The segments after SOI up to the frame header, whose length comes before
+    // the precision, the height and the width.
+    std::size_t position = 2;
+    while (position + 4 <= size && bytes[position] == 0xFF)
+    {
+        const std::uint8_t marker = bytes[position + 1];
+        if (marker == 0xFF)
+        {
+            ++position;
+            continue;
+        }
+        if (IsStartOfFrame(marker))
+        {
+            return position + 9 <= size ? pixels(ReadBigEndian16(bytes + position + 7),
+                                              ReadBigEndian16(bytes + position + 5))
+                                        : 0;
+        }
+        position += 2 + ReadBigEndian16(bytes + position + 2);
+    }
+    return 0;
 }
 
 bool ImageSource::Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info, std::string& error,
@@ -188,6 +232,7 @@ bool ImageSource::InspectPng(const std::uint8_t* bytes, std::size_t size, ImageS
                 return false;
             }
             info.mDecodeBytesPerPixel = PngDecodeBytesPerPixel(colourType, bitDepth, transparency);
+            info.mChannels = PngChannels(colourType, transparency);
             return true;
         }
         position += 12 + std::size_t(length);
@@ -282,6 +327,7 @@ bool ImageSource::InspectJpeg(const std::uint8_t* bytes, std::size_t size, Image
             info.mComponents = components;
             // CMYK is converted to RGB.
             info.mDecodeBytesPerPixel = components == 4 ? 7 : components;
+            info.mChannels = components == 4 ? 3 : components;
             sawFrame = true;
         }
         position += length;

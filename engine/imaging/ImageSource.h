@@ -25,6 +25,8 @@ struct ImageSourceInfo
     // pixels and, where they are not in the decoded image's layout already, the
     // decoded image's.
     int mDecodeBytesPerPixel = 0;
+    // Channels of the decoded image (ImageDecoder): 1, 3 or 4.
+    int mChannels = 0;
 };
 
 // Checks a source file's bytes before the image library sees them. The image
@@ -45,6 +47,10 @@ public:
     // reason in error.
     [[nodiscard]] static bool Inspect(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,
         std::string& error, int maximumSide = MaximumSide);
+    // The pixels a PNG's or JPEG's header declares, from as much of the file's
+    // start as is given; 0 when those bytes do not show them, or a side is not
+    // between 1 and the maximum. It checks nothing else: for planning only.
+    static std::size_t PeekPixels(const std::uint8_t* bytes, std::size_t size);
 
 private:
     [[nodiscard]] static bool InspectPng(const std::uint8_t* bytes, std::size_t size, ImageSourceInfo& info,

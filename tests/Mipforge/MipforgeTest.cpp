@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -368,12 +369,22 @@ TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
             CopyImage(image, work / "art/tex" / name);
         }
         CopyImage("go/video-001.q50.420.jpeg", work / "art/tex/1_alpha.jpg");
+        // A second source of one target, which the first conversion of it brings
+        // up to date.
+        CopyImage("go/benchGray.png", work / "art/tex/0.png");
+        // A DDS that cannot be replaced: its error comes from writing, after the
+        // next conversions have started.
+        fs::create_directories(work / "art/tex/3.dds");
+        fs::last_write_time(work / "art/tex/3.dds", fs::last_write_time(work / "art/tex/3.png") - std::chrono::hours(1));
         const auto run = RunMipforge(work.Path(), {"-res", "art/", "-threads", threads, "tex"});
         EXPECT_EQ(run.mExitCode, 1) << threads;
         std::map<std::string, std::vector<std::uint8_t>> files;
         for (const fs::directory_entry& entry : fs::directory_iterator(work / "art/tex"))
         {
-            files[entry.path().filename().string()] = ReadBytes(entry.path());
+            if (entry.is_regular_file())
+            {
+                files[entry.path().filename().string()] = ReadBytes(entry.path());
+            }
         }
         // Lines without their time stamps.
         std::string errors;
@@ -386,10 +397,12 @@ TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
         {
             firstFiles = files;
             firstErrors = errors;
-            // Every source but the broken one has its DDS, the companion too (it
-            // is converted as a texture of its own).
+            // Every source but the broken one and the one whose DDS is a
+            // directory has its DDS, the companion too (it is converted as a
+            // texture of its own); 0.dds stands for 0.jpg and 0.png.
             EXPECT_EQ(files.size(), 2 * std::size(images) + 1);
             EXPECT_THAT(errors, HasSubstr("5.png"));
+            EXPECT_THAT(errors, HasSubstr("Could not save"));
         }
         EXPECT_EQ(files, firstFiles) << threads << " threads";
         EXPECT_EQ(errors, firstErrors) << threads << " threads";

@@ -412,3 +412,59 @@ TEST_F(ConvertToDdsTest, OnlyFileDefinitionsOfDdsNamesAreConverted)
 }
 
 }
+
+// A conversion read ahead reserves, from the sources' headers, what its job
+// will hold at its most; prepared, it holds that, and it writes nothing until
+// the job is written.
+TEST_F(ConvertToDdsTest, AConversionReadAheadHoldsItsMemoryUntilItsJobIsWritten)
+{
+    struct Case
+    {
+        const char* mSource;
+        const char* mSourceName;
+        const char* mCompanion;
+        std::size_t mHeld;
+    };
+    const Case cases[] = {
+        // 32 x 32 RGBA: the chain, 4,096 bytes and a third, and the DXT5 file,
+        // its header and 1,024 bytes and a third.
+        {"pngsuite/basn6a08.png", "a.png", nullptr, 5460 + 128 + 1364},
+        // 150 x 103 RGB with an RGB companion: while merging, both images and
+        // the merged RGBA one, which is more than the chain and file after.
+        {"go/video-001.jpeg", "a.jpg", "go/video-001.q50.420.jpeg", 46350 + 46350 + 61800},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mSource);
+        std::filesystem::remove_all(Path("plain"));
+        Put(std::string("plain/") + c.mSourceName, c.mSource);
+        if (c.mCompanion)
+        {
+            Put("plain/a_alpha.jpg", c.mCompanion);
+        }
+        SmartPointer<FileImageDefinition> definition = new FileImageDefinition("a.dds", "");
+        {
+            FileImageDefinition* fileDefinition = nullptr;
+            Wm3::DdsConversion outcome;
+            SmartPointer<Wm3::ImageLoader> loader = Wm3::ChooseDdsConversion(definition, fileDefinition, outcome);
+            ASSERT_TRUE(loader);
+            Wm3::ImageMemoryBudget::Reservation memory;
+            loader->ReadAhead(definition, memory);
+            EXPECT_EQ(memory.GetBytes(), c.mHeld);
+            Wm3::ImageLoader::DdsJob job;
+            ASSERT_TRUE(loader->PrepareDds(definition, job, &memory));
+            EXPECT_EQ(memory.GetBytes(), c.mHeld);
+            EXPECT_EQ(Wm3::ImageMemoryBudget::GetHeld(), c.mHeld);
+            EXPECT_FALSE(std::filesystem::exists(Path("plain/a.dds")));
+            ASSERT_TRUE(Wm3::ImageLoader::WriteDds(job));
+        }
+        EXPECT_EQ(Wm3::ImageMemoryBudget::GetHeld(), 0u);
+        Wm3::PixelImage expected = ImagingTest::DecodeImageFile(c.mSource);
+        if (c.mCompanion)
+        {
+            ASSERT_TRUE(expected.MergeAlpha(ImagingTest::DecodeImageFile(c.mCompanion)));
+        }
+        EXPECT_EQ(Read("plain/a.dds"), ExpectedDds(expected));
+        EXPECT_THAT(mLog.Messages(), IsEmpty());
+    }
+}

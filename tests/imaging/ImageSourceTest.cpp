@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using Wm3::ImageFileType;
@@ -256,7 +257,7 @@ TEST(ImageSourceTest, RefusesJpegSegmentsThatLeaveTheFileOrItsRules)
 // library's pixels (16-bit samples, palette indices, CMYK kept as they are) and
 // the decoded image where it is not the library's very block. Never less than the
 // decoded image alone.
-TEST(ImageSourceTest, DecodeBytesPerPixelFollowTheFormat)
+TEST(ImageSourceTest, DecodeBytesPerPixelAndChannelsFollowTheFormat)
 {
     const struct
     {
@@ -274,6 +275,44 @@ TEST(ImageSourceTest, DecodeBytesPerPixelFollowTheFormat)
         Outcome outcome = Inspect(ImagingTest::ReadImageFile(c.mFile));
         ASSERT_TRUE(outcome.mAccepted) << c.mFile;
         EXPECT_EQ(outcome.mInfo.mDecodeBytesPerPixel, c.mBytesPerPixel) << c.mFile;
-        EXPECT_GE(outcome.mInfo.mDecodeBytesPerPixel, ImagingTest::DecodeImageFile(c.mFile).mChannels) << c.mFile;
+        const int channels = ImagingTest::DecodeImageFile(c.mFile).mChannels;
+        EXPECT_GE(outcome.mInfo.mDecodeBytesPerPixel, channels) << c.mFile;
+        EXPECT_EQ(outcome.mInfo.mChannels, channels) << c.mFile;
+    }
+}
+
+// The pixels a walk plans for, from the file's first bytes only: real files of
+// every kind, cut to the header's size, and headers that do not show them.
+TEST(ImageSourceTest, PeekPixelsReadsTheDeclaredSidesFromTheFilesStart)
+{
+    for (const char* file : {"pngsuite/basn0g01-30.png", "go/gray-gradient.png", "go/video-001.jpeg",
+             "go/video-001.progressive.truncated.jpeg", "go/video-001.cmyk.jpeg"})
+    {
+        const Bytes bytes = ImagingTest::ReadImageFile(file);
+        Outcome outcome = Inspect(bytes);
+        ASSERT_TRUE(outcome.mAccepted) << file;
+        const std::size_t start = std::min<std::size_t>(bytes.size(), 1024);
+        EXPECT_EQ(ImageSource::PeekPixels(bytes.data(), start),
+            std::size_t(outcome.mInfo.mWidth) * std::size_t(outcome.mInfo.mHeight))
+            << file;
+    }
+
+    // A JPEG whose frame header follows a large metadata segment and fill bytes.
+    Bytes jpeg = ImagingTest::ReadImageFile("go/video-001.jpeg");
+    Bytes metadata = {0xFF, 0xE1, 0xEA, 0x62};
+    metadata.resize(2 + 0xEA62, 'x');
+    metadata.insert(metadata.end(), {0xFF, 0xFF});
+    jpeg.insert(jpeg.begin() + 2, metadata.begin(), metadata.end());
+    EXPECT_EQ(ImageSource::PeekPixels(jpeg.data(), jpeg.size()), std::size_t(150 * 103));
+    const std::size_t frame = FindMarker(jpeg, 0xC0);
+    EXPECT_EQ(ImageSource::PeekPixels(jpeg.data(), frame + 9), std::size_t(150 * 103));
+    EXPECT_EQ(ImageSource::PeekPixels(jpeg.data(), frame + 8), 0u);
+
+    const Bytes png = MakePng(300, 200);
+    EXPECT_EQ(ImageSource::PeekPixels(png.data(), 24), 60000u);
+    EXPECT_EQ(ImageSource::PeekPixels(png.data(), 23), 0u);
+    for (const Bytes& unplanned : {MakePng(0, 200), MakePng(300, ImageSource::MaximumSide + 1), Bytes{'B', 'M', 0, 0}})
+    {
+        EXPECT_EQ(ImageSource::PeekPixels(unplanned.data(), unplanned.size()), 0u);
     }
 }

@@ -1,25 +1,32 @@
 #include "Mipforge/ConversionWalk.h"
 
+#include "Mipforge/ConversionPipeline.h"
 #include "foundation/services/LogChannel.h"
 #include "foundation/services/System.h"
+#include "foundation/services/WorkerPool.h"
 #include "imaging/ConvertToDds.h"
-#include "imaging/DecodeAhead.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/ImageMemoryBudget.h"
 #include "platform/Text.h"
 #include "system/FileLocator.h"
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Mipforge
 {
 
 namespace
 {
+
+// Smaller images are compressed and written where they were decoded: that takes
+// less time than handing them over to another thread.
+constexpr std::size_t SmallestHandedOver = 8192;
 
 bool IsSourceName(const Wm3::String& name)
 {
@@ -54,38 +61,50 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
     }
 }
 
+// Says what the walk itself has to say, in its place among the lines of the
+// conversions in flight; a failure of the walk when not succeeded.
+void Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
+{
+    pipeline.Run({}, [&](ConversionPipeline::OrderedStep&) {
+        lines();
+        return succeeded;
+    });
+}
+
 // Converts every file of a directory found at the full path, naming each by the
 // relative path and its place below the directory: the name never depends on the
 // search directory's own text.
-bool ConvertDirectory(const Wm3::FileLocator* locator, const Wm3::String& relativePath, const Wm3::String& fullPath,
-    bool recursive)
+void ConvertDirectory(ConversionPipeline& pipeline, const Wm3::FileLocator* locator, const Wm3::String& relativePath,
+    const Wm3::String& fullPath, bool recursive)
 {
     Wm3::String directory = fullPath + Wm3::String("/");
     Wm3::Array<Wm3::String> files(0, 1);
     Wm3::System::FindFiles(directory.GetText(), "*", files, recursive);
     Wm3::String prefix = relativePath.IsEmpty() ? Wm3::String() : relativePath + Wm3::String("/");
     Wm3::Array<Wm3::String> names(0, files.GetQuantity());
-    std::vector<Wm3::String> targets;
     for (int i = 0; i < files.GetQuantity(); ++i)
     {
         Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
         below.ReplaceChar('\\', '/');
         names.Append(prefix + below);
-        if (IsSourceName(names[i]))
+    }
+    Say(pipeline, true, [&names] { WarnAboutTargetsDifferingInCase(names); });
+    if (Wm3::WorkerPool::Get().GetThreadCount() > 1)
+    {
+        // Conversions run at once as far as the largest image's memory budget
+        // allows, from the first one on.
+        for (int i = 0; i < names.GetQuantity(); ++i)
         {
-            targets.push_back(TargetName(names[i]));
+            if (IsSourceName(names[i]))
+            {
+                Wm3::ImageMemoryBudget::Meet(Wm3::ImageLoader::PeekPixels(locator, names[i]));
+            }
         }
     }
-    WarnAboutTargetsDifferingInCase(names);
-    // The sources are decoded ahead while the ones before them are compressed.
-    Wm3::DecodeAhead::Start(locator, targets);
-    bool succeeded = true;
     for (int i = 0; i < names.GetQuantity(); ++i)
     {
-        succeeded = ConvertFile(names[i]) && succeeded;
+        ConvertFile(pipeline, names[i]);
     }
-    Wm3::DecodeAhead::Stop();
-    return succeeded;
 }
 
 // A plain image under the current directory, which holds scrambled files, never
@@ -160,14 +179,15 @@ Wm3::String RelativePath(const Wm3::String& path)
 bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
     const Wm3::Array<char>& recursive)
 {
-    bool succeeded = true;
+    ConversionPipeline pipeline;
     for (int i = 0; i < paths.GetQuantity(); ++i)
     {
         if (LeavesSearchDirectories(paths[i]))
         {
-            Wm3::LogError("Mipforge: '%s' refused, it leaves the search directories (name files relative to the "
-                          "current directory or to the -res directory)", paths[i].GetText());
-            succeeded = false;
+            Say(pipeline, false, [&] {
+                Wm3::LogError("Mipforge: '%s' refused, it leaves the search directories (name files relative to the "
+                              "current directory or to the -res directory)", paths[i].GetText());
+            });
             continue;
         }
         const Wm3::String relative = RelativePath(paths[i]);
@@ -177,43 +197,67 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
         if (found && Wm3::System::IsDirectory(fullPath.GetText()))
         {
             const bool walkDown = i < recursive.GetQuantity() && recursive[i] != 0;
-            succeeded = ConvertDirectory(locator, relative, fullPath, walkDown) && succeeded;
+            ConvertDirectory(pipeline, locator, relative, fullPath, walkDown);
         }
         else if (found || IsSourceName(relative))
         {
             // A missing ".jpg" may still name a DDS whose ".png" source exists.
-            succeeded = ConvertFile(relative) && succeeded;
+            ConvertFile(pipeline, relative);
         }
         else
         {
-            Wm3::LogError("Mipforge: could not find '%s'", paths[i].GetText());
-            succeeded = false;
+            Say(pipeline, false, [&] { Wm3::LogError("Mipforge: could not find '%s'", paths[i].GetText()); });
         }
     }
-    return succeeded;
+    return pipeline.Finish();
 }
 
 bool ConvertFile(const Wm3::String& name)
 {
+    ConversionPipeline pipeline;
+    ConvertFile(pipeline, name);
+    return pipeline.Finish();
+}
+
+void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
+{
     if (!IsSourceName(name))
     {
-        return true;
+        return;
     }
     const Wm3::String target = TargetName(name);
-    Wm3::FileImageDefinition definition(target, Wm3::String());
-    switch (Wm3::ConvertToDdsWithOutcome(&definition))
-    {
-    case Wm3::DdsConversion::Converted:
-    case Wm3::DdsConversion::UpToDate:
+    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target](ConversionPipeline::OrderedStep& decode) {
+        Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(target, Wm3::String());
+        Wm3::FileImageDefinition* fileDefinition = nullptr;
+        Wm3::DdsConversion outcome = Wm3::DdsConversion::Failed;
+        Wm3::SmartPointer<Wm3::ImageLoader> loader = Wm3::ChooseDdsConversion(definition, fileDefinition, outcome);
+        if (!loader)
+        {
+            if (outcome == Wm3::DdsConversion::NoSource)
+            {
+                Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
+            }
+            return outcome == Wm3::DdsConversion::UpToDate;
+        }
+        auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
+        loader->ReadAhead(definition, *memory);
+        decode = [loader, definition, memory](ConversionPipeline::Step& write) {
+            auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
+            if (!loader->PrepareDds(definition, *job, memory.get()))
+            {
+                // The definition names the source it could not read.
+                ExplainScrambledReads(definition->GetFileName());
+                return false;
+            }
+            if (job->mImage.GetPixelCount() < SmallestHandedOver)
+            {
+                return Wm3::ImageLoader::WriteDds(*job);
+            }
+            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
+            return true;
+        };
         return true;
-    case Wm3::DdsConversion::NoSource:
-        Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
-        return false;
-    default:
-        // The definition names the source it could not read.
-        ExplainScrambledReads(definition.GetFileName());
-        return false;
-    }
+    });
 }
 
 }

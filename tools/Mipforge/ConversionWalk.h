@@ -12,6 +12,8 @@ class FileLocator;
 namespace Mipforge
 {
 
+class ConversionPipeline;
+
 // Converts every path, each relative to the locator's search directories: a path
 // that names a directory is listed (descending into subdirectories when its flag in
 // recursive is set; a path without a flag is not walked recursively) and every
@@ -37,5 +39,8 @@ bool LeavesSearchDirectories(const Wm3::String& name);
 // image side, which converts only when the DDS is missing or outdated. Other names,
 // DDS files included, are skipped. False only when the conversion failed.
 bool ConvertFile(const Wm3::String& name);
+// The same conversion started in the pipeline, which then knows whether it
+// failed.
+void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name);
 
 }

@@ -1,12 +1,33 @@
 #include "Mipforge/StandardErrorLogTarget.h"
 
+#include "foundation/services/LogChannel.h"
 #include "foundation/services/System.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace Mipforge
 {
+
+namespace
+{
+
+thread_local std::string* tCapture = nullptr;
+
+void Write(const char* text)
+{
+    if (tCapture)
+    {
+        *tCapture += text;
+    }
+    else
+    {
+        std::fputs(text, stderr);
+    }
+}
+
+}
 
 StandardErrorLogTarget::StandardErrorLogTarget()
     : LogTarget(Wm3::String("stderr"), true)
@@ -22,7 +43,7 @@ Wm3::LogTarget* StandardErrorLogTarget::Create(const Wm3::String&, bool, bool)
 
 void StandardErrorLogTarget::WriteNarrow(bool, const char* text)
 {
-    std::fputs(text, stderr);
+    Write(text);
 }
 
 void StandardErrorLogTarget::WriteWide(bool, std::u16string_view text)
@@ -34,7 +55,7 @@ void StandardErrorLogTarget::WriteWide(bool, std::u16string_view text)
     {
         utf8.erase(utf8.size() - 2, 1);
     }
-    std::fputs(utf8.c_str(), stderr);
+    Write(utf8.c_str());
 }
 
 bool StandardErrorLogTarget::AcceptsLevel(int level) const
@@ -49,6 +70,20 @@ void StandardErrorLogTarget::RegisterOnce()
     {
         Wm3::LogTarget::Register(new StandardErrorLogTarget);
         sRegistered = true;
+    }
+}
+
+void StandardErrorLogTarget::CaptureOnThisThread(std::string* lines)
+{
+    tCapture = lines;
+}
+
+void StandardErrorLogTarget::WriteCaptured(const std::string& lines)
+{
+    if (!lines.empty())
+    {
+        std::lock_guard<Wm3::CriticalSection> lock(Wm3::LogChannel::GetLock());
+        std::fputs(lines.c_str(), stderr);
     }
 }
 

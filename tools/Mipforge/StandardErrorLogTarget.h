@@ -2,6 +2,8 @@
 
 #include "foundation/services/LogTarget.h"
 
+#include <string>
+
 namespace Mipforge
 {
 
@@ -19,6 +21,12 @@ public:
 
     // Registers one such target for the process; later calls do nothing.
     static void RegisterOnce();
+
+    // From now on the lines written on this thread are added to the buffer, as
+    // they would be written, rather than written; null writes them again.
+    static void CaptureOnThisThread(std::string* lines);
+    // Writes lines captured before, between the lines of the log.
+    static void WriteCaptured(const std::string& lines);
 };
 
 }

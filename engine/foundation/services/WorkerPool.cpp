@@ -68,6 +68,23 @@ void WorkerPool::Run(int count, const std::function<void(int)>& piece)
     mFinished.wait(lock, [&job] { return job.mDone == job.mCount; });
 }
 
+void WorkerPool::Post(std::function<void()> task)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    if (mWorkers.empty())
+    {
+        lock.unlock();
+        task();
+        return;
+    }
+    Job* job = new Job;
+    job->mPostedPiece = [task = std::move(task)](int) { task(); };
+    job->mPiece = &job->mPostedPiece;
+    job->mCount = 1;
+    mJobs.push_back(job);
+    mWork.notify_one();
+}
+
 void WorkerPool::Work(Job& job, std::unique_lock<std::mutex>& lock)
 {
     const int index = job.mNext++;
@@ -78,6 +95,12 @@ void WorkerPool::Work(Job& job, std::unique_lock<std::mutex>& lock)
     lock.unlock();
     (*job.mPiece)(index);
     lock.lock();
+    if (job.mPostedPiece)
+    {
+        // Nobody waits for a posted task.
+        delete &job;
+        return;
+    }
     if (++job.mDone == job.mCount)
     {
         mFinished.notify_all();

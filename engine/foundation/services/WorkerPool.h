@@ -20,7 +20,7 @@ namespace Wm3
 // The process has one pool, which starts with one thread: the caller, who then
 // runs every piece in order as a plain loop would. Several threads may call Run
 // at once, and a piece may call Run itself; the pieces of all such calls share
-// the workers.
+// the workers. Post hands a task to the workers without waiting for it.
 class WorkerPool
 {
 public:
@@ -33,8 +33,13 @@ public:
     // One thread per processor the system offers, at least 1.
     static int GetProcessorCount();
 
-    // Runs piece(i) for every i from 0 to count - 1.
+    // Runs piece(i) for every i from 0 to count - 1. Piece 0 always runs on the
+    // caller, so it may use what the caller holds, a lock included.
     void Run(int count, const std::function<void(int)>& piece);
+    // Runs the task on a worker and returns at once; with one thread, runs it on
+    // the caller before returning. The poster learns of its end from the task
+    // itself, and lets every task end before it changes the thread count.
+    void Post(std::function<void()> task);
 
 private:
     struct Job
@@ -43,6 +48,8 @@ private:
         int mCount = 0;
         int mNext = 0;
         int mDone = 0;
+        // A posted task's own piece; the job then belongs to the pool.
+        std::function<void(int)> mPostedPiece;
     };
 
     WorkerPool() = default;

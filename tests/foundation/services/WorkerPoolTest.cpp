@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,14 @@ TEST_F(WorkerPoolTest, EveryPieceRunsOnceWhateverTheThreadCount)
         for (int count : {0, 1, 2, 7, 1000})
         {
             std::vector<std::atomic<int>> runs(count);
-            WorkerPool::Get().Run(count, [&runs](int i) { ++runs[i]; });
+            const std::thread::id caller = std::this_thread::get_id();
+            WorkerPool::Get().Run(count, [&runs, caller](int i) {
+                ++runs[i];
+                if (i == 0)
+                {
+                    EXPECT_EQ(std::this_thread::get_id(), caller) << "piece 0 ran on a worker";
+                }
+            });
             for (int i = 0; i < count; ++i)
             {
                 EXPECT_EQ(runs[i].load(), 1) << threads << " threads, piece " << i << " of " << count;
@@ -73,6 +81,38 @@ TEST_F(WorkerPoolTest, NestedRunsFromSeveralCallersShareTheWorkers)
     {
         EXPECT_EQ(runs[i].load(), 1) << "piece " << i;
     }
+}
+
+// A posted task runs on a worker while the poster goes on, and may run pieces
+// of its own; with one thread it has run when Post returns.
+TEST_F(WorkerPoolTest, PostedTasksRunBesideThePoster)
+{
+    WorkerPool::Get().SetThreadCount(1);
+    bool ran = false;
+    WorkerPool::Get().Post([&ran] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    WorkerPool::Get().SetThreadCount(4);
+    constexpr int tasks = 20;
+    std::promise<void> posted;
+    std::shared_future<void> allPosted = posted.get_future().share();
+    std::atomic<int> pieces{0};
+    std::atomic<int> ended{0};
+    for (int i = 0; i < tasks; ++i)
+    {
+        WorkerPool::Get().Post([&, allPosted] {
+            // Were the task run on the poster, this would never return.
+            allPosted.wait();
+            WorkerPool::Get().Run(10, [&pieces](int) { ++pieces; });
+            ++ended;
+        });
+    }
+    posted.set_value();
+    while (ended < tasks)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(pieces, tasks * 10);
 }
 
 }

@@ -1,0 +1,94 @@
+#include "imaging/ImageMemoryBudget.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Wm3
+{
+
+ImageMemoryBudget::Reservation::Reservation(Reservation&& other) noexcept
+    : mBytes(std::exchange(other.mBytes, 0))
+{
+}
+
+ImageMemoryBudget::Reservation& ImageMemoryBudget::Reservation::operator=(Reservation&& other) noexcept
+{
+    if (this != &other)
+    {
+        Get().Change(mBytes, 0, 0, false);
+        mBytes = std::exchange(other.mBytes, 0);
+    }
+    return *this;
+}
+
+ImageMemoryBudget::Reservation::~Reservation()
+{
+    Get().Change(mBytes, 0, 0, false);
+}
+
+void ImageMemoryBudget::Reservation::Grow(std::size_t bytes, std::size_t pixels)
+{
+    Set(mBytes + bytes, pixels);
+}
+
+void ImageMemoryBudget::Reservation::Set(std::size_t bytes, std::size_t pixels)
+{
+    Get().Change(mBytes, bytes, pixels, true);
+    mBytes = bytes;
+}
+
+void ImageMemoryBudget::Reservation::Hold(std::size_t bytes, std::size_t pixels)
+{
+    Get().Change(mBytes, bytes, pixels, false);
+    mBytes = bytes;
+}
+
+void ImageMemoryBudget::Meet(std::size_t pixels)
+{
+    ImageMemoryBudget& self = Get();
+    {
+        std::lock_guard<std::mutex> guard(self.mLock);
+        self.mLargestPixels = std::max(self.mLargestPixels, pixels);
+    }
+    self.mReleased.notify_all();
+}
+
+std::size_t ImageMemoryBudget::GetHeld()
+{
+    ImageMemoryBudget& self = Get();
+    std::lock_guard<std::mutex> guard(self.mLock);
+    return self.mHeld;
+}
+
+ImageMemoryBudget& ImageMemoryBudget::Get()
+{
+    // Never destroyed: reservations may outlive static destruction's order.
+    static ImageMemoryBudget* budget = new ImageMemoryBudget;
+    return *budget;
+}
+
+void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t pixels, bool wait)
+{
+    if (held == wanted)
+    {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mLock);
+    if (wanted < held)
+    {
+        mHeld -= held - wanted;
+        lock.unlock();
+        mReleased.notify_all();
+        return;
+    }
+    mLargestPixels = std::max(mLargestPixels, pixels);
+    if (wait)
+    {
+        mReleased.wait(lock, [&] {
+            return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels;
+        });
+    }
+    mHeld += wanted - held;
+}
+
+}

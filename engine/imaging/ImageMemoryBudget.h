@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+namespace Wm3
+{
+
+// What the images of conversions running at once may hold together: 8 bytes a
+// pixel of the largest image met. A conversion reserves what it will hold before
+// it decodes (the file and its pixels), then what its mipmap chain and DDS file
+// take, and gives it all back once the DDS is written. A reservation that does
+// not fit waits until others give back, unless nothing else is held: a lone
+// conversion always goes on, however large its image. A walk that knows its
+// images' sizes from their headers meets them first, so that the budget is the
+// largest image's from the start.
+class ImageMemoryBudget
+{
+public:
+    static constexpr std::size_t BytesPerPixel = 8;
+
+    // One conversion's share; moved along with its image, given back when
+    // destroyed.
+    class Reservation
+    {
+    public:
+        Reservation() = default;
+        Reservation(Reservation&& other) noexcept;
+        Reservation& operator=(Reservation&& other) noexcept;
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        ~Reservation();
+
+        // Holds bytes more, for an image of the pixels; waits for room.
+        void Grow(std::size_t bytes, std::size_t pixels);
+        // Holds exactly the bytes from now on; waits for room when that is more.
+        void Set(std::size_t bytes, std::size_t pixels);
+        // Holds exactly the bytes from now on, at once, beyond the budget if need
+        // be: for a step that others wait on, which must never wait itself.
+        void Hold(std::size_t bytes, std::size_t pixels);
+
+        std::size_t GetBytes() const { return mBytes; }
+
+    private:
+        std::size_t mBytes = 0;
+    };
+
+    // An image of the pixels will be met: the budget may grow to it now.
+    static void Meet(std::size_t pixels);
+    // The bytes all reservations hold now.
+    static std::size_t GetHeld();
+
+private:
+    static ImageMemoryBudget& Get();
+    // Changes a reservation of held bytes to wanted, waiting, when asked to,
+    // while more would not fit beside the others.
+    void Change(std::size_t held, std::size_t wanted, std::size_t pixels, bool wait);
+
+    std::mutex mLock;
+    std::condition_variable mReleased;
+    std::size_t mHeld = 0;
+    std::size_t mLargestPixels = 0;
+};
+
+}

@@ -1,0 +1,93 @@
+#include "imaging/ImageMemoryBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using Wm3::ImageMemoryBudget;
+
+namespace
+{
+
+// The budget only grows, with the largest image met. Each test meets an image
+// four times as large as any met before (far larger than any image the other
+// tests decode), so that its budget is 8 bytes for each of those pixels whatever
+// ran before; no byte of it is ever allocated.
+std::size_t FreshPixels()
+{
+    static int shift = 36;
+    shift += 2;
+    return std::size_t(1) << shift;
+}
+
+// Gives the other thread time to pass a wait it should not be in.
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+}
+
+TEST(ImageMemoryBudgetTest, ReservationsWaitForRoomUnlessNothingElseIsHeld)
+{
+    const std::size_t pixels = FreshPixels();
+    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+    ImageMemoryBudget::Reservation first;
+    // Alone, a reservation goes on even beyond the budget.
+    first.Grow(budget + 1, pixels);
+    EXPECT_EQ(ImageMemoryBudget::GetHeld(), budget + 1);
+    first.Set(budget / 2, pixels);
+    EXPECT_EQ(ImageMemoryBudget::GetHeld(), budget / 2);
+
+    std::atomic<bool> reserved{false};
+    std::thread second([&] {
+        ImageMemoryBudget::Reservation reservation;
+        reservation.Grow(budget / 2, pixels);
+        reservation.Grow(1, pixels);
+        reserved = true;
+    });
+    Pause();
+    EXPECT_FALSE(reserved) << "half and a byte more fit beside half";
+    first.Set(budget / 2 - 1, pixels);
+    second.join();
+    EXPECT_TRUE(reserved);
+    // The second reservation gave its bytes back when it went.
+    EXPECT_EQ(ImageMemoryBudget::GetHeld(), budget / 2 - 1);
+}
+
+TEST(ImageMemoryBudgetTest, MovedReservationsGiveBackOnce)
+{
+    const std::size_t pixels = FreshPixels();
+    {
+        ImageMemoryBudget::Reservation reservation;
+        reservation.Grow(1000, pixels);
+        ImageMemoryBudget::Reservation moved(std::move(reservation));
+        ImageMemoryBudget::Reservation assigned;
+        assigned.Grow(24, pixels);
+        assigned = std::move(moved);
+        EXPECT_EQ(ImageMemoryBudget::GetHeld(), 1000u);
+        EXPECT_EQ(assigned.GetBytes(), 1000u);
+    }
+    EXPECT_EQ(ImageMemoryBudget::GetHeld(), 0u);
+}
+
+TEST(ImageMemoryBudgetTest, MeetingALargerImageMakesRoomAtOnce)
+{
+    const std::size_t pixels = FreshPixels();
+    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+    ImageMemoryBudget::Reservation first;
+    first.Grow(budget, pixels);
+    std::atomic<bool> reserved{false};
+    std::thread second([&] {
+        ImageMemoryBudget::Reservation reservation;
+        reservation.Grow(budget, pixels);
+        reserved = true;
+    });
+    Pause();
+    EXPECT_FALSE(reserved);
+    ImageMemoryBudget::Meet(2 * pixels);
+    second.join();
+    EXPECT_TRUE(reserved);
+}
