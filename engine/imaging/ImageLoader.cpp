@@ -567,7 +567,7 @@ bool ImageLoader::SaveDds(FileImageDefinition* definition)
     return written;
 }
 
-void ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory)
+std::size_t ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory)
 {
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
@@ -608,6 +608,7 @@ void ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageMemoryBu
     const std::size_t job = pixels == 0 ? 0
         : GetPeakBytes(image.mWidth, image.mHeight, alphaOnly ? 1 : image.mChannels, alphaBytes);
     memory.Grow(std::max(decoding, job), pixels);
+    return pixels;
 }
 
 bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)

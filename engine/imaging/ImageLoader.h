@@ -172,8 +172,9 @@ public:
     // word (PrepareDds says what went wrong), and reserves in memory what the
     // conversion will hold at its most, from their headers; PrepareDds then only
     // gives back what the decoded images leave unused. Called on another thread
-    // than PrepareDds, before it.
-    void ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory);
+    // than PrepareDds, before it. Answers the pixels of the image to convert; 0
+    // when its header does not tell.
+    std::size_t ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory);
     [[nodiscard]] static bool WriteDds(DdsJob& job);
 
     // Reads the DDS file the definition names (any case of ".dds") through the

@@ -103,10 +103,12 @@ TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
     std::vector<int> order;
     std::vector<std::thread::id> threads;
     bool firstWaited = false;
+    std::vector<bool> idle;
     constexpr int count = 5;
     for (int i = 0; i < count; ++i)
     {
         pipeline.Run(std::u32string(1, char32_t(U'a' + i)), [&, i](ConversionPipeline::OrderedStep& decode) {
+            idle.push_back(pipeline.IsOrderedIdle());
             if (i == count - 1)
             {
                 lastStarted.set_value();
@@ -127,6 +129,8 @@ TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
     }
     EXPECT_TRUE(pipeline.Finish());
     EXPECT_TRUE(firstWaited);
+    // The first second step waits until the last conversion has started.
+    EXPECT_EQ(idle, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
     ASSERT_EQ(threads.size(), std::size_t(count));
     for (const std::thread::id& thread : threads)

@@ -69,6 +69,12 @@ bool ConversionPipeline::Finish()
     return std::exchange(mSucceeded, true);
 }
 
+bool ConversionPipeline::IsOrderedIdle()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return mOrdered.empty() && !mServing;
+}
+
 void ConversionPipeline::RunOrdered(const std::shared_ptr<Conversion>& conversion, OrderedStep& step)
 {
     Step next;
@@ -104,9 +110,11 @@ void ConversionPipeline::Serve()
         }
         Ordered ordered = std::move(mOrdered.front());
         mOrdered.pop_front();
+        mServing = true;
         lock.unlock();
         RunOrdered(ordered.mConversion, ordered.mStep);
         lock.lock();
+        mServing = false;
     }
 }
 

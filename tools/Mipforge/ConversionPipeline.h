@@ -42,6 +42,10 @@ public:
     // Waits for every conversion and writes out their lines; false when one
     // failed since the last call.
     bool Finish();
+    // Whether no second step is waiting or running. Only Run's caller adds
+    // them, so what its first step finds stays true while that step runs: it
+    // may then do the second step's work itself without changing any order.
+    bool IsOrderedIdle();
 
 private:
     struct Conversion
@@ -70,6 +74,8 @@ private:
     std::deque<std::shared_ptr<Conversion>> mConversions;
     // Second steps waiting for the pipeline's thread.
     std::deque<Ordered> mOrdered;
+    // The pipeline's thread runs a second step.
+    bool mServing = false;
     bool mStopping = false;
     bool mSucceeded = true;
     std::thread mThread;

@@ -24,8 +24,8 @@ namespace Mipforge
 namespace
 {
 
-// Smaller images are compressed and written where they were decoded: that takes
-// less time than handing them over to another thread.
+// Smaller images are decoded, compressed and written on one thread: that takes
+// less time than handing them over to another.
 constexpr std::size_t SmallestHandedOver = 8192;
 
 bool IsSourceName(const Wm3::String& name)
@@ -226,7 +226,7 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         return;
     }
     const Wm3::String target = TargetName(name);
-    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target](ConversionPipeline::OrderedStep& decode) {
+    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target, &pipeline](ConversionPipeline::OrderedStep& decode) {
         Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(target, Wm3::String());
         Wm3::FileImageDefinition* fileDefinition = nullptr;
         Wm3::DdsConversion outcome = Wm3::DdsConversion::Failed;
@@ -240,7 +240,7 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
             return outcome == Wm3::DdsConversion::UpToDate;
         }
         auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
-        loader->ReadAhead(definition, *memory);
+        const std::size_t pixels = loader->ReadAhead(definition, *memory);
         decode = [loader, definition, memory](ConversionPipeline::Step& write) {
             auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
             if (!loader->PrepareDds(definition, *job, memory.get()))
@@ -256,6 +256,14 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
             write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
             return true;
         };
+        if (pixels > 0 && pixels < SmallestHandedOver && pipeline.IsOrderedIdle())
+        {
+            // A small image is done here rather than handed over.
+            ConversionPipeline::Step write;
+            const bool converted = decode(write);
+            decode = nullptr;
+            return converted;
+        }
         return true;
     });
 }
