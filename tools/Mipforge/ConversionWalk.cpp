@@ -212,13 +212,6 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
     return pipeline.Finish();
 }
 
-bool ConvertFile(const Wm3::String& name)
-{
-    ConversionPipeline pipeline;
-    ConvertFile(pipeline, name);
-    return pipeline.Finish();
-}
-
 void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
 {
     if (!IsSourceName(name))

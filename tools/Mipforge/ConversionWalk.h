@@ -35,12 +35,10 @@ Wm3::String RelativePath(const Wm3::String& path);
 // name would choose a folder to write into.
 bool LeavesSearchDirectories(const Wm3::String& name);
 
-// Converts one name: a ".jpg" or ".png" becomes the ".dds" beside it through the
-// image side, which converts only when the DDS is missing or outdated. Other names,
-// DDS files included, are skipped. False only when the conversion failed.
-bool ConvertFile(const Wm3::String& name);
-// The same conversion started in the pipeline, which then knows whether it
-// failed.
+// Converts one name in the pipeline: a ".jpg" or ".png" becomes the ".dds" beside
+// it through the image side, which converts only when the DDS is missing or
+// outdated. Other names, DDS files included, are skipped. The pipeline knows
+// whether the conversion failed.
 void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name);
 
 }
