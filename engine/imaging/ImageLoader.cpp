@@ -64,6 +64,12 @@ void HalveLevels(Image& image, int bytesPerPixel)
     }
 }
 
+// What decoding a source file holds at its peak: the file and the pixels.
+std::size_t GetDecodingBytes(const ImageSourceInfo& info, std::size_t fileSize)
+{
+    return fileSize + std::size_t(info.mWidth) * std::size_t(info.mHeight) * std::size_t(info.mDecodeBytesPerPixel);
+}
+
 // The bytes a DDS job of an image of the sides and channels holds at its most:
 // while an alpha file's image of alphaBytes is merged, the colour image, the
 // alpha image and the merged image; then the chain (a third more than its top
@@ -304,9 +310,8 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     if (mMemory && !reserved && ImageSource::Inspect(bytes, std::size_t(size), info, error))
     {
         // The file and its pixels, which ReadAhead could not foresee.
-        const std::size_t pixels = std::size_t(info.mWidth) * std::size_t(info.mHeight);
-        mMemory->Hold(mMemory->GetBytes() + std::size_t(size) + pixels * std::size_t(info.mDecodeBytesPerPixel),
-            pixels);
+        mMemory->Hold(mMemory->GetBytes() + GetDecodingBytes(info, std::size_t(size)),
+            std::size_t(info.mWidth) * std::size_t(info.mHeight));
     }
     const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error);
     LogDebug("image loaded");
@@ -594,9 +599,7 @@ std::size_t ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageM
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.mData.get());
         if (file.mData && ImageSource::Inspect(bytes, std::size_t(file.mSize), sources[i], error))
         {
-            decoding += std::size_t(file.mSize)
-                + std::size_t(sources[i].mWidth) * std::size_t(sources[i].mHeight)
-                    * std::size_t(sources[i].mDecodeBytesPerPixel);
+            decoding += GetDecodingBytes(sources[i], std::size_t(file.mSize));
         }
     }
     const bool alphaOnly = fileName.IsEmpty();
