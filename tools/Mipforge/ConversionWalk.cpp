@@ -244,9 +244,9 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
             }
             if (job->mImage.GetPixelCount() < SmallestHandedOver)
             {
-                return Wm3::ImageLoader::WriteDds(*job);
+                return Wm3::ImageLoader::WriteDds(*job, memory.get());
             }
-            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
+            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job, memory.get()); };
             return true;
         };
         if (pixels > 0 && pixels < SmallestHandedOver && pipeline.IsOrderedIdle())
