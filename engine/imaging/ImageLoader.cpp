@@ -632,20 +632,7 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
         GetLog().Error("ImageLoader: Could not save '%s'.", job.mTargetName.GetText());
         return false;
     }
-    const String stem = WithoutExtension(sourcePath);
-    job.mFinalPath = stem + ".dds";
-
-    // A temporary file of an earlier converter that never reached its rename; left
-    // alone when it is the DDS of a source named like a temporary file.
-    const String temporaryStem = stem + "_tmp";
-    if (System::GetFileSize((temporaryStem + ".dds").GetText()) >= 0
-        && System::GetFileTime((temporaryStem + ".jpg").GetText()) < 0
-        && System::GetFileTime((temporaryStem + ".png").GetText()) < 0)
-    {
-        static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
-    }
-    // Temporary files of a conversion of this target that was killed.
-    Platform::FileReplacement::RemoveAbandoned(job.mFinalPath.GetText());
+    job.mFinalPath = WithoutExtension(sourcePath) + ".dds";
 
     if (memory)
     {
@@ -658,6 +645,18 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
 
 bool ImageLoader::WriteDds(DdsJob& job, ImageMemoryBudget::Reservation* memory)
 {
+    // A temporary file of an earlier converter that never reached its rename; left
+    // alone when it is the DDS of a source named like a temporary file.
+    const String temporaryStem = WithoutExtension(job.mFinalPath) + "_tmp";
+    if (System::GetFileSize((temporaryStem + ".dds").GetText()) >= 0
+        && System::GetFileTime((temporaryStem + ".jpg").GetText()) < 0
+        && System::GetFileTime((temporaryStem + ".png").GetText()) < 0)
+    {
+        static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
+    }
+    // Temporary files of a conversion of this target that was killed.
+    Platform::FileReplacement::RemoveAbandoned(job.mFinalPath.GetText());
+
     if (!job.mAlpha.mPixels.empty())
     {
         // LoadFileImage checked that it fits.

@@ -150,8 +150,8 @@ public:
     // SaveDds in two halves, so that the second may run on another thread while
     // this one goes on. PrepareDds reads and decodes the source (given a
     // reservation, it holds what the job will hold at its most, never waiting
-    // for room: ReadAhead made it), removes the target's abandoned temporary
-    // files and leaves the rest to the job; WriteDds merges the alpha file,
+    // for room: ReadAhead made it) and leaves the rest to the job; WriteDds
+    // removes the target's abandoned temporary files, merges the alpha file,
     // chooses the format, builds the chain and compresses it into the file as
     // it goes. The lines are
     // SaveDds's, each written by the half that meets it.
