@@ -139,6 +139,16 @@ std::vector<std::string> DirectoryNames::FindPrefixed(const std::string& directo
     return names;
 }
 
+DirectoryNames::Edit DirectoryNames::Edit::Of(const std::string& path, bool present)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+    {
+        return {std::string(), path, present};
+    }
+    return {path.substr(0, slash + 1), path.substr(slash + 1), present};
+}
+
 bool DirectoryNames::Change(std::initializer_list<Edit> edits, const std::function<bool()>& change)
 {
     std::lock_guard<std::mutex> guard(mLock);

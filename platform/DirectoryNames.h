@@ -46,6 +46,10 @@ public:
         std::string mDirectory;
         std::string mName;
         bool mPresent = false;
+
+        // The entry a path names: its directory with the closing '/' ("" for a
+        // bare name), and the name after it.
+        static Edit Of(const std::string& path, bool present);
     };
     // Runs the change (answering whether it succeeded) and applies its edits to
     // the listings it touches, when nothing else changed their directories

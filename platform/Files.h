@@ -25,10 +25,8 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // or an errno value (EIO when the file takes no more).
 [[nodiscard]] int WriteAll(int descriptor, const void* bytes, std::size_t size);
 
-// Writes the bytes to a temporary file beside the path, "<path>.<16 hex
-// digits>.tmp", locked while it is written, and renames it over the path, so a
-// failure at any step leaves an existing file whole (and removes the temporary
-// file). The path is taken as written, never looked up ignoring case.
+// Writes the bytes over the path through a FileReplacement, so a failure at any
+// step leaves an existing file whole.
 [[nodiscard]] bool ReplaceFile(const std::string& path, const void* bytes, std::size_t size);
 
 // Removes a file, never a directory; false when there is none or it stays.
@@ -42,12 +40,6 @@ int ProbeFileWritable(const std::string& path);
 // Whether the path names a regular file (links followed) that this process may
 // execute.
 bool IsExecutableFile(const std::string& path);
-
-// Removes the temporary files that ReplaceFile left for the path when its writer
-// died: those no writer holds locked that were last written at least ten seconds
-// ago. A running writer holds its lock until its rename, so its file is kept.
-// Answers how many were removed.
-int RemoveAbandonedReplacements(const std::string& path);
 
 // Which file or directory a path leads to, links followed: equal identities are
 // the same file, whatever the paths.

@@ -6,7 +6,9 @@
 #include <nvtt/nvtt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace Wm3
 {
@@ -60,7 +62,7 @@ void WriteHeader(std::uint8_t* header, int width, int height, int levelCount, Dx
     PutLittleEndian32(header + 108, CapsTexture | (levelCount > 1 ? CapsComplex | CapsMipmap : 0));
 }
 
-// Takes the compressor's blocks into their place in the file.
+// Takes the compressor's blocks into the bytes of their piece.
 class BlockCollector : public nvtt::OutputHandler, public nvtt::ErrorHandler
 {
 public:
@@ -148,12 +150,14 @@ void MakeSolidBlocksFourColour(std::uint8_t* blocks, std::size_t size)
 // longer: a few milliseconds' work.
 constexpr std::size_t BlocksPerPiece = 2048;
 
+constexpr const char* SinkRefused = "the file was not taken";
+
 // One piece of the compression: rows of blocks of one level, or whole levels (the
-// small ones at the end of the chain, compressed as one chain), and where its
-// blocks go in the file. The compressor treats every 4 x 4 block on its own (a
-// block that reaches past the image repeats the pixels it has), so a band of block
-// rows compressed as an image of its own gives the very bytes the whole level
-// gives there.
+// small ones at the end of the chain, compressed as one chain); the pieces
+// follow one another in the file in their order. The compressor treats every
+// 4 x 4 block on its own (a block that reaches past the image repeats the pixels
+// it has), so a band of block rows compressed as an image of its own gives the
+// very bytes the whole level gives there.
 struct Piece
 {
     int mLevel = 0;
@@ -162,7 +166,6 @@ struct Piece
     // ... or, for one level, these pixel rows (a multiple of 4 but at its end).
     int mFirstRow = 0;
     int mRowCount = 0;
-    std::size_t mOffset = 0;
     std::size_t mSize = 0;
 };
 
@@ -173,8 +176,7 @@ int BlocksAcross(int side)
 
 // Bands of block rows of every level larger than a piece, then the remaining
 // levels as one piece, largest first.
-std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat format,
-    const std::vector<std::size_t>& levelOffsets)
+std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat format)
 {
     const std::size_t blockSize = format == DxtFormat::Dxt1 ? 8 : 16;
     std::vector<Piece> pieces;
@@ -195,7 +197,6 @@ std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat
             piece.mLevel = level;
             piece.mFirstRow = first * 4;
             piece.mRowCount = std::min(image.mHeight, (first + bandBlockRows) * 4) - piece.mFirstRow;
-            piece.mOffset = levelOffsets[std::size_t(level)] + std::size_t(first) * blocksPerRow * blockSize;
             piece.mSize = std::size_t(std::min(bandBlockRows, blockRows - first)) * blocksPerRow * blockSize;
             pieces.push_back(piece);
         }
@@ -205,7 +206,6 @@ std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat
         Piece tail;
         tail.mLevel = level;
         tail.mLevelCount = int(chain.size()) - level;
-        tail.mOffset = levelOffsets[std::size_t(level)];
         for (int i = level; i < int(chain.size()); ++i)
         {
             tail.mSize += DdsWriter::GetLevelSize(chain[std::size_t(i)].mWidth, chain[std::size_t(i)].mHeight, format);
@@ -215,7 +215,39 @@ std::vector<Piece> CutIntoPieces(const std::vector<PixelImage>& chain, DxtFormat
     return pieces;
 }
 
-// Compresses one piece into its place; the reason when it fails.
+// The size of the chain's file; false with the reason when the chain is no
+// image's chain.
+bool LayOut(const std::vector<PixelImage>& chain, DxtFormat format, std::size_t& size, std::string& error)
+{
+    if (chain.empty() || chain[0].mWidth <= 0 || chain[0].mHeight <= 0)
+    {
+        error = "no image to compress";
+        return false;
+    }
+    const int width = chain[0].mWidth;
+    const int height = chain[0].mHeight;
+    const int levelCount = int(chain.size());
+    if (levelCount > Mipmaps::CountLevels(width, height))
+    {
+        error = "more mipmap levels than the image size allows";
+        return false;
+    }
+    size = DdsWriter::HeaderSize;
+    for (int i = 0; i < levelCount; ++i)
+    {
+        const PixelImage& level = chain[std::size_t(i)];
+        if (level.mWidth != std::max(1, width >> i) || level.mHeight != std::max(1, height >> i)
+            || level.mPixels.size() != level.GetPixelCount() * std::size_t(level.mChannels))
+        {
+            error = "mipmap level " + std::to_string(i) + " has the wrong size";
+            return false;
+        }
+        size += DdsWriter::GetLevelSize(level.mWidth, level.mHeight, format);
+    }
+    return true;
+}
+
+// Compresses one piece into its bytes; the reason when it fails.
 std::string Compress(const std::vector<PixelImage>& chain, DxtFormat format, const Piece& piece, std::uint8_t* target)
 {
     const PixelImage& top = chain[std::size_t(piece.mLevel)];
@@ -275,44 +307,53 @@ std::size_t DdsWriter::GetLevelSize(int width, int height, DxtFormat format)
     return blocks * (format == DxtFormat::Dxt1 ? 8 : 16);
 }
 
-bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, ImageBuffer& file, std::string& error)
+bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, const Sink& sink, std::string& error)
 {
-    if (chain.empty() || chain[0].mWidth <= 0 || chain[0].mHeight <= 0)
+    std::size_t size = 0;
+    if (!LayOut(chain, format, size, error))
     {
-        error = "no image to compress";
         return false;
     }
-    const int width = chain[0].mWidth;
-    const int height = chain[0].mHeight;
-    const int levelCount = int(chain.size());
-    if (levelCount > Mipmaps::CountLevels(width, height))
+    std::uint8_t header[HeaderSize];
+    WriteHeader(header, chain[0].mWidth, chain[0].mHeight, int(chain.size()), format);
+    if (!sink(header, HeaderSize))
     {
-        error = "more mipmap levels than the image size allows";
+        error = SinkRefused;
         return false;
     }
-    std::vector<std::size_t> levelOffsets;
-    std::size_t size = HeaderSize;
-    for (int i = 0; i < levelCount; ++i)
-    {
-        const PixelImage& level = chain[std::size_t(i)];
-        if (level.mWidth != std::max(1, width >> i) || level.mHeight != std::max(1, height >> i)
-            || level.mPixels.size() != level.GetPixelCount() * std::size_t(level.mChannels))
-        {
-            error = "mipmap level " + std::to_string(i) + " has the wrong size";
-            return false;
-        }
-        levelOffsets.push_back(size);
-        size += GetLevelSize(level.mWidth, level.mHeight, format);
-    }
-
-    ImageBuffer result(size);
-    WriteHeader(result.data(), width, height, levelCount, format);
-    const std::vector<Piece> pieces = CutIntoPieces(chain, format, levelOffsets);
+    const std::vector<Piece> pieces = CutIntoPieces(chain, format);
     std::vector<std::string> errors(pieces.size());
+    // Pieces compressed ahead of the next one the sink takes.
+    std::vector<ImageBuffer> waiting(pieces.size());
+    std::size_t next = 0;
+    std::mutex lock;
+    std::atomic<bool> stopped{false};
     WorkerPool::Get().Run(int(pieces.size()), [&](int index)
     {
+        if (stopped.load(std::memory_order_relaxed))
+        {
+            return;
+        }
         const Piece& piece = pieces[std::size_t(index)];
-        errors[std::size_t(index)] = Compress(chain, format, piece, result.data() + piece.mOffset);
+        ImageBuffer blocks(piece.mSize);
+        std::string pieceError = Compress(chain, format, piece, blocks.data());
+        std::lock_guard<std::mutex> guard(lock);
+        if (!pieceError.empty())
+        {
+            errors[std::size_t(index)] = std::move(pieceError);
+            stopped = true;
+            return;
+        }
+        waiting[std::size_t(index)] = std::move(blocks);
+        for (; !stopped && next < pieces.size() && !waiting[next].empty(); ++next)
+        {
+            if (!sink(waiting[next].data(), waiting[next].size()))
+            {
+                errors[next] = SinkRefused;
+                stopped = true;
+            }
+            waiting[next] = ImageBuffer();
+        }
     });
     for (const std::string& pieceError : errors)
     {
@@ -322,8 +363,28 @@ bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, Im
             return false;
         }
     }
-    file = std::move(result);
     return true;
+}
+
+bool DdsWriter::Write(const std::vector<PixelImage>& chain, DxtFormat format, ImageBuffer& file, std::string& error)
+{
+    std::size_t size = 0;
+    if (!LayOut(chain, format, size, error))
+    {
+        return false;
+    }
+    ImageBuffer result(size);
+    std::size_t written = 0;
+    const bool compressed = Write(chain, format, [&](std::uint8_t* bytes, std::size_t count) {
+        std::memcpy(result.data() + written, bytes, count);
+        written += count;
+        return true;
+    }, error);
+    if (compressed)
+    {
+        file = std::move(result);
+    }
+    return compressed;
 }
 
 }

@@ -2,7 +2,9 @@
 
 #include "imaging/PixelImage.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,21 @@ public:
     // Bytes of one compressed level.
     static std::size_t GetLevelSize(int width, int height, DxtFormat format);
 
+    // Receives the file's bytes in file order, a piece at a time; the bytes are
+    // its own to change (as a scrambler does) until it returns. False stops the
+    // writing.
+    using Sink = std::function<bool(std::uint8_t* bytes, std::size_t size)>;
+
     // Compresses the chain, top level first, each level (w >> i) x (h >> i) with
     // sides at least 1 (a full chain or its first levels), into a DDS file. Bands
-    // of block rows are compressed on the worker pool, each into its own place in
-    // the file: the bytes are the same on any number of threads. False with the
-    // reason in error.
+    // of block rows are compressed on the worker pool and handed to the sink as
+    // soon as every band before them is: only the bands compressed ahead of that
+    // are held, never the file. The bytes are the same on any number of threads.
+    // False with the reason in error ("the file was not taken" once the sink
+    // refused).
+    [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format, const Sink& sink,
+        std::string& error);
+    // The same into memory.
     [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format, ImageBuffer& file,
         std::string& error);
 };

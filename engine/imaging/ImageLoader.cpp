@@ -15,14 +15,17 @@
 #include "imaging/Mipmaps.h"
 #include "imaging/SlicedFileImageDefinition.h"
 #include "imaging/SlicedImageDefinition.h"
+#include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "system/ScrambleFileData.h"
+#include "system/ScrambleStream.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,20 +73,16 @@ std::size_t GetDecodingBytes(const ImageSourceInfo& info, std::size_t fileSize)
     return fileSize + std::size_t(info.mWidth) * std::size_t(info.mHeight) * std::size_t(info.mDecodeBytesPerPixel);
 }
 
-// The bytes a DDS job of an image of the sides and channels holds at its most:
+// The bytes a DDS job of an image of the pixels and channels holds at its most:
 // while an alpha file's image of alphaBytes is merged, the colour image, the
-// alpha image and the merged image; then the chain (a third more than its top
-// level) and the DDS file.
-std::size_t GetPeakBytes(int width, int height, int channels, std::size_t alphaBytes)
+// alpha image and the merged image; then the chain, a third more than its top
+// level (the file goes out as it is compressed, a few blocks at a time).
+std::size_t GetPeakBytes(std::size_t pixels, int channels, std::size_t alphaBytes)
 {
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
     const bool merging = alphaBytes > 0;
     const std::size_t image = pixels * std::size_t(channels);
     const std::size_t top = merging ? pixels * 4 : image;
-    const DxtFormat largest = merging || channels == 4 ? DxtFormat::Dxt5 : DxtFormat::Dxt1;
-    const std::size_t compressing =
-        top / 3 * 4 + DdsWriter::HeaderSize + DdsWriter::GetLevelSize(width, height, largest) / 3 * 4;
-    return std::max(compressing, merging ? image + alphaBytes + top : 0);
+    return std::max(top / 3 * 4, merging ? image + alphaBytes + top : 0);
 }
 
 }
@@ -609,7 +608,7 @@ std::size_t ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageM
     const std::size_t alphaBytes = alphaOnly ? 0 : std::size_t(alpha.mWidth) * std::size_t(alpha.mHeight)
         * std::size_t(alpha.mChannels);
     const std::size_t job = pixels == 0 ? 0
-        : GetPeakBytes(image.mWidth, image.mHeight, alphaOnly ? 1 : image.mChannels, alphaBytes);
+        : GetPeakBytes(pixels, alphaOnly ? 1 : image.mChannels, alphaBytes);
     memory.Grow(std::max(decoding, job), pixels);
     return pixels;
 }
@@ -633,12 +632,22 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
         GetLog().Error("ImageLoader: Could not save '%s'.", job.mTargetName.GetText());
         return false;
     }
-    const String stem = WithoutExtension(sourcePath);
-    job.mFinalPath = stem + ".dds";
+    job.mFinalPath = WithoutExtension(sourcePath) + ".dds";
 
+    if (memory)
+    {
+        const PixelImage& image = job.mImage;
+        memory->Hold(GetPeakBytes(image.GetPixelCount(), image.mChannels, job.mAlpha.mPixels.size()),
+            image.GetPixelCount());
+    }
+    return true;
+}
+
+bool ImageLoader::WriteDds(DdsJob& job, ImageMemoryBudget::Reservation* memory)
+{
     // A temporary file of an earlier converter that never reached its rename; left
     // alone when it is the DDS of a source named like a temporary file.
-    const String temporaryStem = stem + "_tmp";
+    const String temporaryStem = WithoutExtension(job.mFinalPath) + "_tmp";
     if (System::GetFileSize((temporaryStem + ".dds").GetText()) >= 0
         && System::GetFileTime((temporaryStem + ".jpg").GetText()) < 0
         && System::GetFileTime((temporaryStem + ".png").GetText()) < 0)
@@ -646,43 +655,46 @@ bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, Image
         static_cast<void>(System::RemoveFile((temporaryStem + ".dds").GetText()));
     }
     // Temporary files of a conversion of this target that was killed.
-    Platform::RemoveAbandonedReplacements(job.mFinalPath.GetText());
+    Platform::FileReplacement::RemoveAbandoned(job.mFinalPath.GetText());
 
-    if (memory)
-    {
-        const PixelImage& image = job.mImage;
-        memory->Hold(GetPeakBytes(image.mWidth, image.mHeight, image.mChannels, job.mAlpha.mPixels.size()),
-            image.GetPixelCount());
-    }
-    return true;
-}
-
-bool ImageLoader::WriteDds(DdsJob& job)
-{
     if (!job.mAlpha.mPixels.empty())
     {
         // LoadFileImage checked that it fits.
         static_cast<void>(job.mImage.MergeAlpha(job.mAlpha));
         job.mAlpha = PixelImage();
+        if (memory)
+        {
+            // The merge held the most; the chain holds less.
+            memory->Hold(GetPeakBytes(job.mImage.GetPixelCount(), job.mImage.mChannels, 0),
+                job.mImage.GetPixelCount());
+        }
     }
     job.mFormat = DdsWriter::ChooseFormat(job.mImage);
-    ImageBuffer file;
-    std::string error;
-    if (!DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat, file, error))
-    {
-        GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
-        return false;
-    }
-    char* bytes = reinterpret_cast<char*>(file.data());
-    const int size = static_cast<int>(file.size());
+    // Written beside the target as it is compressed and renamed over it, under
+    // the target's own name even where another spelling of it exists.
+    Platform::FileReplacement file(job.mFinalPath.GetText());
+    std::optional<ScrambleStream> scrambler;
     if (job.mScrambled)
     {
-        ScrambleFileData(job.mTargetName, bytes, size);
+        scrambler.emplace(job.mTargetName);
     }
-    GetLog().Info("Saving '%s'", job.mFinalPath.GetText());
-    // Written beside the target and renamed over it, under the target's own name
-    // even where another spelling of it exists.
-    if (!Platform::ReplaceFile(job.mFinalPath.GetText(), bytes, std::size_t(size)))
+    bool taken = true;
+    std::string error;
+    const bool compressed = DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat,
+        [&](std::uint8_t* bytes, std::size_t size) {
+            if (scrambler)
+            {
+                scrambler->Apply(reinterpret_cast<char*>(bytes), size);
+            }
+            taken = file.Write(bytes, size);
+            return taken;
+        },
+        error);
+    if (compressed || !taken)
+    {
+        GetLog().Info("Saving '%s'", job.mFinalPath.GetText());
+    }
+    if (!compressed || !file.Commit())
     {
         GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;

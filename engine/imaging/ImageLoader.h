@@ -150,9 +150,10 @@ public:
     // SaveDds in two halves, so that the second may run on another thread while
     // this one goes on. PrepareDds reads and decodes the source (given a
     // reservation, it holds what the job will hold at its most, never waiting
-    // for room: ReadAhead made it), removes the target's abandoned temporary
-    // files and leaves the rest to the job; WriteDds merges the alpha file,
-    // chooses the format, builds, compresses and writes. The lines are
+    // for room: ReadAhead made it) and leaves the rest to the job; WriteDds
+    // removes the target's abandoned temporary files, merges the alpha file,
+    // chooses the format, builds the chain and compresses it into the file as
+    // it goes. The lines are
     // SaveDds's, each written by the half that meets it.
     struct DdsJob
     {
@@ -175,7 +176,9 @@ public:
     // than PrepareDds, before it. Answers the pixels of the image to convert; 0
     // when its header does not tell.
     std::size_t ReadAhead(const FileImageDefinition* definition, ImageMemoryBudget::Reservation& memory);
-    [[nodiscard]] static bool WriteDds(DdsJob& job);
+    // Given the reservation PrepareDds held, WriteDds gives back what the merge
+    // held beyond the chain as soon as it is done.
+    [[nodiscard]] static bool WriteDds(DdsJob& job, ImageMemoryBudget::Reservation* memory = nullptr);
 
     // Reads the DDS file the definition names (any case of ".dds") through the
     // locator with ParseDdsImage at the loader's settings; the image takes the

@@ -9,13 +9,13 @@ namespace Wm3
 
 // What the images of conversions running at once may hold together: 8 bytes a
 // pixel of the largest image met. Before it decodes, a conversion reserves the
-// most it will hold (its files and pixels, then its mipmap chain and DDS file),
-// and it gives that back once the DDS is written. A reservation that does not fit
-// waits until others give back, unless nothing else is held: a lone conversion
-// always goes on, however large its image. A step that others wait on holds
-// without waiting instead. A walk that knows its images' sizes from their
-// headers meets them first, so that the budget is the largest image's from the
-// start.
+// most it will hold (its files and pixels, then its mipmap chain; the DDS goes
+// out as it is compressed), and it gives that back once the DDS is written. A
+// reservation that does not fit waits until others give back, unless nothing
+// else is held: a lone conversion always goes on, however large its image. A
+// step that others wait on holds without waiting instead. A walk that knows its
+// images' sizes from their headers meets them first, so that the budget is the
+// largest image's from the start.
 class ImageMemoryBudget
 {
 public:

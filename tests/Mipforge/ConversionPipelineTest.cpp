@@ -104,6 +104,7 @@ TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
     std::vector<std::thread::id> threads;
     bool firstWaited = false;
     std::vector<bool> idle;
+    std::vector<bool> othersWaiting;
     constexpr int count = 5;
     for (int i = 0; i < count; ++i)
     {
@@ -122,6 +123,7 @@ TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
                 }
                 order.push_back(i);
                 threads.push_back(std::this_thread::get_id());
+                othersWaiting.push_back(pipeline.HasOrderedWaiting());
                 return true;
             };
             return true;
@@ -132,6 +134,11 @@ TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
     // The first second step waits until the last conversion has started.
     EXPECT_EQ(idle, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    // The steps of the first three conversions ran while later ones waited;
+    // whether the fifth had come when the fourth ran is up to the caller.
+    ASSERT_EQ(othersWaiting.size(), std::size_t(count));
+    EXPECT_TRUE(othersWaiting[0] && othersWaiting[1] && othersWaiting[2]);
+    EXPECT_FALSE(othersWaiting[4]);
     ASSERT_EQ(threads.size(), std::size_t(count));
     for (const std::thread::id& thread : threads)
     {

@@ -426,9 +426,9 @@ TEST_F(ConvertToDdsTest, AConversionReadAheadHoldsItsMemoryUntilItsJobIsWritten)
         std::size_t mHeld;
     };
     const Case cases[] = {
-        // 32 x 32 RGBA: the chain, 4,096 bytes and a third, and the DXT5 file,
-        // its header and 1,024 bytes and a third.
-        {"pngsuite/basn6a08.png", "a.png", nullptr, 5460 + 128 + 1364},
+        // 32 x 32 RGBA: the chain, 4,096 bytes and a third; the file is written
+        // as it is compressed.
+        {"pngsuite/basn6a08.png", "a.png", nullptr, 5460},
         // 150 x 103 RGB with an RGB companion: while merging, both images and
         // the merged RGBA one, which is more than the chain and file after.
         {"go/video-001.jpeg", "a.jpg", "go/video-001.q50.420.jpeg", 46350 + 46350 + 61800},

@@ -387,3 +387,38 @@ TEST(DdsWriterTest, BandsOnAnyNumberOfThreadsGiveTheWholeLevelsBytes)
     }
     WorkerPool::Get().SetThreadCount(1);
 }
+
+// The file reaches a sink in order, in pieces, on any number of threads; once the
+// sink refuses a piece it is offered nothing more.
+TEST(DdsWriterTest, ASinkTakesTheFileInOrderUntilItRefuses)
+{
+    const std::vector<PixelImage> chain = Mipmaps::BuildChain(MixedImage(600, 300, 4));
+    ImageBuffer expected;
+    std::string error;
+    ASSERT_TRUE(DdsWriter::Write(chain, DxtFormat::Dxt5, expected, error)) << error;
+    for (const int threads : {1, 8})
+    {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        WorkerPool::Get().SetThreadCount(threads);
+        std::vector<std::uint8_t> taken;
+        int calls = 0;
+        ASSERT_TRUE(DdsWriter::Write(chain, DxtFormat::Dxt5, [&](std::uint8_t* bytes, std::size_t size) {
+            ++calls;
+            taken.insert(taken.end(), bytes, bytes + size);
+            return true;
+        }, error)) << error;
+        EXPECT_TRUE(expected == taken);
+        EXPECT_GT(calls, 3);
+
+        for (const int refused : {1, 3})
+        {
+            calls = 0;
+            EXPECT_FALSE(DdsWriter::Write(chain, DxtFormat::Dxt5, [&](std::uint8_t*, std::size_t) {
+                return ++calls < refused;
+            }, error));
+            EXPECT_EQ(error, "the file was not taken");
+            EXPECT_EQ(calls, refused);
+        }
+    }
+    WorkerPool::Get().SetThreadCount(1);
+}

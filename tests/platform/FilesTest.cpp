@@ -143,49 +143,6 @@ TEST(FilesTest, ReplaceFileWritesTheNameAsGiven)
     EXPECT_FALSE(Platform::ReplaceFile((dir / "missing/x.dds").string(), "x", 1));
 }
 
-// Temporary files of a writer that was killed go; those of a writer still at work
-// (holding its lock) and files that only look alike stay.
-TEST(FilesTest, RemoveAbandonedReplacementsKeepsFilesInUse)
-{
-    TempDir dir;
-    const std::string target = (dir / "a.dds").string();
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-    const char* abandoned[] = {"a.dds.0123456789abcdef.tmp", "a.dds.fedcba9876543210.tmp"};
-    std::vector<std::string> kept = {"a.dds.0123456789abcdeg.tmp", "a.dds.0123456789ABCDEF.tmp", "a.dds.0123.tmp",
-        "b.dds.0123456789abcdef.tmp", "a.dds.0123456789abcdef.tmp.x", "a.dds"};
-    for (const char* name : abandoned)
-    {
-        std::ofstream(dir / name) << "x";
-        std::filesystem::last_write_time(dir / name, old);
-    }
-    for (const std::string& name : kept)
-    {
-        std::ofstream(dir / name) << "x";
-        std::filesystem::last_write_time(dir / name, old);
-    }
-    const std::string young = "a.dds.00000000000000aa.tmp";
-    std::ofstream(dir / young) << "x";
-    const std::string locked = "a.dds.00000000000000bb.tmp";
-    kept.push_back(young);
-    kept.push_back(locked);
-    std::ofstream(dir / locked) << "x";
-    std::filesystem::last_write_time(dir / locked, old);
-    const int writer = open((dir / locked).c_str(), O_RDONLY);
-    ASSERT_EQ(flock(writer, LOCK_EX), 0);
-
-    EXPECT_EQ(Platform::RemoveAbandonedReplacements(target), 2);
-    for (const char* name : abandoned)
-    {
-        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    }
-    for (const std::string& name : kept)
-    {
-        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
-    }
-    close(writer);
-    EXPECT_EQ(Platform::RemoveAbandonedReplacements(target), 1) << "its writer is gone";
-}
-
 // A program that runs keeps its file from writers; the probe sees that without
 // changing the file, and never follows a link.
 TEST(FilesTest, ProbeFileWritableWaitsForTheProgramThatRunsTheFile)

@@ -75,6 +75,12 @@ bool ConversionPipeline::IsOrderedIdle()
     return mOrdered.empty() && !mServing;
 }
 
+bool ConversionPipeline::HasOrderedWaiting()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    return !mOrdered.empty();
+}
+
 void ConversionPipeline::RunOrdered(const std::shared_ptr<Conversion>& conversion, OrderedStep& step)
 {
     Step next;

@@ -46,6 +46,9 @@ public:
     // them, so what its first step finds stays true while that step runs: it
     // may then do the second step's work itself without changing any order.
     bool IsOrderedIdle();
+    // Whether a second step waits for the pipeline's thread: one that runs
+    // there then holds others up.
+    bool HasOrderedWaiting();
 
 private:
     struct Conversion

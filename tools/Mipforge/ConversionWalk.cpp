@@ -24,8 +24,9 @@ namespace Mipforge
 namespace
 {
 
-// Smaller images are decoded, compressed and written on one thread: that takes
-// less time than handing them over to another.
+// Smaller images are decoded, compressed and written on one thread, unless
+// other images wait for the decoding thread: that takes less time than handing
+// them over to another.
 constexpr std::size_t SmallestHandedOver = 8192;
 
 bool IsSourceName(const Wm3::String& name)
@@ -234,7 +235,7 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         }
         auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
         const std::size_t pixels = loader->ReadAhead(definition, *memory);
-        decode = [loader, definition, memory](ConversionPipeline::Step& write) {
+        decode = [loader, definition, memory, &pipeline](ConversionPipeline::Step& write) {
             auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
             if (!loader->PrepareDds(definition, *job, memory.get()))
             {
@@ -242,11 +243,11 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
                 ExplainScrambledReads(definition->GetFileName());
                 return false;
             }
-            if (job->mImage.GetPixelCount() < SmallestHandedOver)
+            if (job->mImage.GetPixelCount() < SmallestHandedOver && !pipeline.HasOrderedWaiting())
             {
-                return Wm3::ImageLoader::WriteDds(*job);
+                return Wm3::ImageLoader::WriteDds(*job, memory.get());
             }
-            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job); };
+            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job, memory.get()); };
             return true;
         };
         if (pixels > 0 && pixels < SmallestHandedOver && pipeline.IsOrderedIdle())

@@ -59,7 +59,7 @@ void WorkerPool::Run(int count, const std::function<void(int)>& piece)
     Job job;
     job.mPiece = &piece;
     job.mCount = count;
-    mJobs.push_back(&job);
+    mJobs.push_front(&job);
     mWork.notify_all();
     while (job.mNext < job.mCount)
     {

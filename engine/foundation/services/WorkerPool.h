@@ -20,7 +20,10 @@ namespace Wm3
 // The process has one pool, which starts with one thread: the caller, who then
 // runs every piece in order as a plain loop would. Several threads may call Run
 // at once, and a piece may call Run itself; the pieces of all such calls share
-// the workers. Post hands a task to the workers without waiting for it.
+// the workers. Post hands a task to the workers without waiting for it. Workers
+// take the pieces of the latest Run first and posted tasks in the order they
+// came: a Run has a caller waiting for it, and work begun ends before more
+// begins.
 class WorkerPool
 {
 public:

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,6 +116,51 @@ TEST_F(WorkerPoolTest, PostedTasksRunBesideThePoster)
         std::this_thread::yield();
     }
     EXPECT_EQ(pieces, tasks * 10);
+}
+
+
+// A worker that comes free takes a Run's piece before a task posted earlier:
+// the Run's caller waits for it.
+TEST_F(WorkerPoolTest, AWorkerTakesARunsPieceBeforeAnEarlierPostedTask)
+{
+    WorkerPool::Get().SetThreadCount(2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex lock;
+    std::vector<std::string> order;
+    auto record = [&](const char* what) {
+        std::lock_guard<std::mutex> guard(lock);
+        order.push_back(what);
+    };
+    std::promise<void> busy;
+    WorkerPool::Get().Post([&, released] {
+        busy.set_value();
+        released.wait();
+    });
+    busy.get_future().wait();
+    std::atomic<bool> ended{false};
+    WorkerPool::Get().Post([&] {
+        record("posted");
+        ended = true;
+    });
+    std::promise<void> taken;
+    std::future<void> pieceTaken = taken.get_future();
+    WorkerPool::Get().Run(2, [&](int piece) {
+        if (piece == 0)
+        {
+            release.set_value();
+            // Left to the caller only when the worker took the posted task.
+            static_cast<void>(pieceTaken.wait_for(std::chrono::seconds(10)));
+            return;
+        }
+        record("run");
+        taken.set_value();
+    });
+    while (!ended)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"run", "posted"}));
 }
 
 }
