@@ -2,6 +2,7 @@
 
 #include "ImagingTestFiles.h"
 #include "SearchPathFixture.h"
+#include "support/FreshProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,12 +74,16 @@ TEST_F(PictureTest, FilesThatCannotBeReadOrDecodedAreNamed)
     EXPECT_THAT(messages[1], testing::StartsWith("|can not load file 'broken.png': "));
 }
 
+// In a fresh process: the engine starts once a process, and an earlier test may
+// have started it.
 TEST_F(PictureTest, EngineStartInstallsTheLoaderOfTheApplicationLayer)
 {
     Put("plain/rgb.png", "pngsuite/basn2c08.png");
-    EXPECT_EQ(Wm3::PictureInterface::Load("rgb.png", mLocator, 3), nullptr);
-    ImagingTest::InitializeClasses();
-    const std::unique_ptr<Wm3::PictureInterface> picture(Wm3::PictureInterface::Load("rgb.png", mLocator, 3));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetWidth(), 32);
+    EXPECT_IN_FRESH_PROCESS({
+        EXPECT_EQ(Wm3::PictureInterface::Load("rgb.png", mLocator, 3), nullptr);
+        ImagingTest::InitializeClasses();
+        const std::unique_ptr<Wm3::PictureInterface> picture(Wm3::PictureInterface::Load("rgb.png", mLocator, 3));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetWidth(), 32);
+    });
 }
