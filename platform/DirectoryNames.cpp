@@ -1,5 +1,6 @@
 #include "platform/DirectoryNames.h"
 
+#include "platform/Nanoseconds.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ constexpr std::int64_t UnsettledTrustNanoseconds = 1'000'000'000;
 
 // Listings of more directories than this are dropped and read again when needed.
 constexpr std::size_t MostListings = 256;
-
-std::int64_t Nanoseconds(const timespec& time)
-{
-    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
 
 std::int64_t Now()
 {

@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryNames.h"
 #include "platform/Files.h"
+#include "platform/Nanoseconds.h"
 #include "platform/Random.h"
 
 #include <cstdint>
@@ -26,11 +27,6 @@ constexpr std::int64_t AbandonedAgeNanoseconds = 10'000'000'000;
 // The ".<16 hex digits>.tmp" that a replacement appends to a path.
 constexpr std::size_t RandomDigits = 16;
 constexpr const char* TemporarySuffix = ".tmp";
-
-std::int64_t Nanoseconds(const timespec& time)
-{
-    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
 
 bool IsReplacementOf(const std::string& name, const std::string& prefix)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryNames.h"
 #include "platform/FileReplacement.h"
+#include "platform/Nanoseconds.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,11 +24,6 @@ bool Exists(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-std::int64_t Nanoseconds(const timespec& time)
-{
-    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 }
