@@ -243,15 +243,25 @@ TEST(SystemTest, MessageLoopSyncLetsOneIterationThroughPerGrant)
             }
         });
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    // Waits (bounded) for the loop to reach a count, then gives it time to overshoot.
+    auto settleAt = [&](int count)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (iterations < count && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        settle();
+    };
     settle();
     EXPECT_EQ(iterations, 0);
     // A second grant while one is pending or running adds nothing.
     system.NextMessageLoopIteration();
     system.NextMessageLoopIteration();
-    settle();
+    settleAt(1);
     EXPECT_EQ(iterations, 1);
     system.NextMessageLoopIteration();
-    settle();
+    settleAt(2);
     EXPECT_EQ(iterations, 2);
 
     stop = true;
