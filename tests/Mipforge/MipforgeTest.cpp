@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <sstream>
 
 using MipforgeTest::CopyImage;
@@ -29,6 +32,93 @@ namespace
 DdsInfo DdsAt(const fs::path& path)
 {
     return ReadDdsInfo(ReadBytes(path));
+}
+
+// The lines a run wrote on standard error without their time stamps, up to the
+// usage; whether the usage followed.
+std::vector<std::string> LinesBeforeUsage(const std::string& errors, bool& usage)
+{
+    std::vector<std::string> lines;
+    usage = false;
+    std::istringstream stream(errors);
+    for (std::string line; std::getline(stream, line);)
+    {
+        if (line.starts_with("Usage: Mipforge"))
+        {
+            usage = true;
+            break;
+        }
+        const std::size_t stamp = line.find("||");
+        lines.push_back(line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || stamp == std::string::npos
+                ? line
+                : line.substr(stamp + 2));
+    }
+    if (usage && !lines.empty() && lines.back().empty())
+    {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// Every DDS below the directory, relative to it.
+std::vector<std::string> DdsFilesBelow(const fs::path& directory)
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
+    {
+        if (entry.path().extension() == ".dds")
+        {
+            files.push_back(fs::relative(entry.path(), directory).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct CommandLineCase
+{
+    std::vector<std::string> mArguments;
+    int mExitCode;
+    // Standard error's lines before the usage, without time stamps.
+    std::vector<std::string> mLines;
+    bool mUsage;
+    std::vector<std::string> mConverted;
+};
+
+void WriteCommandLineFixture(const fs::path& work)
+{
+    CopyImage("go/video-001.jpeg", work / "art/tex/a.jpg");
+    CopyImage("pngsuite/basn6a08.png", work / "art/tex/b.png");
+    CopyImage("go/video-001.jpeg", work / "art/tex/c.jpeg");
+    WriteFile(work / "art/readme.txt", "read me");
+    WriteFile(work / "art/docs/notes.txt", "notes");
+    WriteFile(work / "art/docs/sub/d.png", "not reached");
+    WriteFile(work / "art/jobs/other.xml", "<config><dds path=\"tex\"/></config>");
+    WriteFile(work / "art/jobs/nopath.xml", "<ddsconfig>\n  <dds recursive=\"true\"/>\n  <dds path=\"tex\"/>\n</ddsconfig>");
+    WriteFile(work / "art/jobs/empty.xml", "<ddsconfig><DDS path=\"tex\"/></ddsconfig>");
+}
+
+// Runs each case on the fixture, from no DDS at all.
+void CheckCommandLines(const fs::path& work, std::span<const CommandLineCase> cases)
+{
+    for (const CommandLineCase& c : cases)
+    {
+        std::string arguments;
+        for (const std::string& argument : c.mArguments)
+        {
+            arguments += argument + " ";
+        }
+        for (const std::string& converted : DdsFilesBelow(work))
+        {
+            fs::remove(work / converted);
+        }
+        const auto run = RunMipforge(work, c.mArguments);
+        bool usage = false;
+        EXPECT_EQ(run.mExitCode, c.mExitCode) << arguments << "\n" << run.mErrors;
+        EXPECT_EQ(LinesBeforeUsage(run.mErrors, usage), c.mLines) << arguments;
+        EXPECT_EQ(usage, c.mUsage) << arguments;
+        EXPECT_EQ(DdsFilesBelow(work), c.mConverted) << arguments;
+    }
 }
 
 }
@@ -57,7 +147,7 @@ TEST(MipforgeTest, TheSystemsOwnOptionsAreNoPaths)
     CopyImage("go/video-001.jpeg", work / "art/a.jpg");
     const std::vector<std::string> commandLines[] = {
         {"-res", "art/", "-installation", "0123456789abcdef0123456789abcdef", "-game", "racing", "a.jpg"},
-        {"-res", "art/", "a.jpg", "-game", "racing", "-installation", "ASNFZ4mrze8BI0VniavN7w=="},
+        {"-game", "racing", "-installation", "ASNFZ4mrze8BI0VniavN7w==", "-res", "art/", "a.jpg"},
     };
     for (const std::vector<std::string>& arguments : commandLines)
     {
@@ -325,6 +415,79 @@ TEST(MipforgeTest, UsageForNothingNamedAndForHelp)
         HasSubstr("-threads takes a whole number from 1 to 256, not '0'"));
 }
 
+// An option after a name, an unknown, repeated or valueless option is refused
+// with one line and the usage before anything is converted; runs with options
+// first, the system's among them, convert.
+TEST(MipforgeTest, WrongOptionsAreRefusedBeforeAnythingIsConverted)
+{
+    TestSupport::TempDir work;
+    WriteCommandLineFixture(work.Path());
+    const std::string first = "; options come before the names";
+    const CommandLineCase cases[] = {
+        {{"-res", "art/", "tex/a.jpg", "-threads", "2"}, 2,
+            {"Mipforge: option '-threads' after the name 'tex/a.jpg'" + first}, true, {}},
+        {{"-res", "art/", "tex/a.jpg", "-threads", "2", "tex/b.png"}, 2,
+            {"Mipforge: option '-threads' after the name 'tex/a.jpg'" + first}, true, {}},
+        {{"tex/a.jpg", "-res", "art/"}, 2, {"Mipforge: option '-res' after the name 'tex/a.jpg'" + first}, true, {}},
+        {{"-res", "art/", "tex", "-game", "racing"}, 2, {"Mipforge: option '-game' after the name 'tex'" + first},
+            true, {}},
+        {{"-res", "art/", "tex", "-bogus"}, 2, {"Mipforge: option '-bogus' after the name 'tex'" + first}, true, {}},
+        {{"-bogus", "tex"}, 2, {"Mipforge: unknown option '-bogus'"}, true, {}},
+        {{"--version"}, 2, {"Mipforge: unknown option '--version'"}, true, {}},
+        {{"-res", "art/", "-v", "tex"}, 2, {"Mipforge: unknown option '-v'"}, true, {}},
+        {{"-res"}, 2, {"Mipforge: -res takes a directory"}, true, {}},
+        {{"-res", "-xml", "jobs/empty.xml", "tex"}, 2, {"Mipforge: -res takes a directory"}, true, {}},
+        {{"-res", "", "tex"}, 2, {"Mipforge: -res takes a directory"}, true, {}},
+        {{"-res", "art/", "-xml"}, 2, {"Mipforge: -xml takes a job file"}, true, {}},
+        {{"-res", "art/", "-threads", "-2", "tex"}, 2,
+            {"Mipforge: -threads takes a whole number from 1 to 256, not '-2'"}, true, {}},
+        {{"-res", "art/", "-threads"}, 2, {"Mipforge: -threads takes a whole number from 1 to 256"}, true, {}},
+        {{"-res", "art/", "-res", "art/", "tex"}, 2, {"Mipforge: -res is given more than once"}, true, {}},
+        {{"-xml", "a.xml", "-res", "art/", "-xml", "b.xml"}, 2, {"Mipforge: -xml is given more than once"}, true, {}},
+        {{"-threads", "2", "-installation", "0123456789abcdef0123456789abcdef", "-res", "art/", "tex/a.jpg"}, 0, {},
+            false, {"art/tex/a.dds"}},
+    };
+    CheckCommandLines(work.Path(), cases);
+}
+
+// A run that skips what it was given says what and why; a job file that cannot be
+// used fails the run, and a message names what the user gave.
+TEST(MipforgeTest, RunsThatSkipWhatTheyWereGivenSayWhy)
+{
+    TestSupport::TempDir work;
+    WriteCommandLineFixture(work.Path());
+    const CommandLineCase cases[] = {
+        {{"-res", "art/", "tex/c.jpeg", "readme.txt", "tex/b.png"}, 0,
+            {"Mipforge: 'tex/c.jpeg' skipped, only .jpg and .png files are converted",
+                "Mipforge: 'readme.txt' skipped, only .jpg and .png files are converted"},
+            false, {"art/tex/b.dds"}},
+        {{"-res", "art/", "docs"}, 0, {"Mipforge: 'docs' skipped, the directory art/docs holds no .jpg or .png files"},
+            false, {}},
+        {{"-res", "art/", "."}, 0, {"Mipforge: '.' skipped, the directory ./ holds no .jpg or .png files"}, false, {}},
+        {{"-res", "art/", "-xml", "jobs/other.xml"}, 1,
+            {"Mipforge: job file 'jobs/other.xml' not used, its root element is 'config', not 'ddsconfig'"}, false, {}},
+        {{"-res", "art/", "-xml", "jobs/nopath.xml"}, 1,
+            {"Mipforge: job entry on line 2 of 'jobs/nopath.xml' skipped, it has no path"}, false,
+            {"art/tex/a.dds", "art/tex/b.dds"}},
+        {{"-res", "art/", "-xml", "jobs/empty.xml"}, 0,
+            {"Mipforge: job file 'jobs/empty.xml' holds no <dds> entries, nothing to convert"}, false, {}},
+        {{"-res", "art/", "tex/missing.jpg", "tex/missing.dds"}, 1,
+            {"Mipforge: no source found, neither 'tex/missing.jpg' nor 'tex/missing.png' exists",
+                "Mipforge: could not find 'tex/missing.dds'"},
+            false, {}},
+        {{"-res", "nowhere", "tex/a.jpg", "tex/b.png"}, 1,
+            {"Mipforge: -res 'nowhere' names no directory",
+                "Mipforge: no source found, neither 'tex/a.jpg' nor 'tex/a.png' exists",
+                "Mipforge: no source found, neither 'tex/b.jpg' nor 'tex/b.png' exists"},
+            false, {}},
+        {{"-xml", "/jobs/job.xml"}, 1,
+            {"Mipforge: job file '/jobs/job.xml' refused, it leaves the search directories (name it relative to the "
+             "current directory or to the -res directory)"},
+            false, {}},
+    };
+    CheckCommandLines(work.Path(), cases);
+}
+
 // The resource directory works with or without its closing separator; a name that
 // leaves the search directories is refused with the reason, and the rest is
 // converted.
@@ -445,19 +608,28 @@ TEST(MipforgeTest, PlainImagesInTheCurrentDirectoryAreExplained)
     EXPECT_EQ(run.mErrors.find("-res <dir>"), run.mErrors.rfind("-res <dir>"));
 }
 
-// Only a document whose root is "ddsconfig" holds job entries.
-TEST(MipforgeTest, JobFileWithAnotherRootConvertsNothing)
+// Only a document whose root is "ddsconfig" holds job entries; any other cannot
+// be used.
+TEST(MipforgeTest, JobFileWithAnotherRootIsNotUsed)
 {
     TestSupport::TempDir work;
     CopyImage("go/video-001.jpeg", work / "art/tex/a.jpg");
-    for (const char* job : {"<config><dds path=\"tex\"/></config>", "<jobs><ddsconfig><dds path=\"tex\"/></ddsconfig></jobs>",
-             "<DdsConfig><dds path=\"tex\"/></DdsConfig>"})
+    const struct
     {
-        WriteFile(work / "art/job.xml", job);
+        const char* job;
+        const char* root;
+    } cases[] = {{"<config><dds path=\"tex\"/></config>", "config"},
+        {"<jobs><ddsconfig><dds path=\"tex\"/></ddsconfig></jobs>", "jobs"},
+        {"<DdsConfig><dds path=\"tex\"/></DdsConfig>", "DdsConfig"}};
+    for (const auto& c : cases)
+    {
+        WriteFile(work / "art/job.xml", c.job);
         const auto run = RunMipforge(work.Path(), {"-res", "art/", "-xml", "job.xml"});
-        EXPECT_EQ(run.mExitCode, 0) << job;
-        EXPECT_EQ(run.mErrors, "") << job;
-        EXPECT_FALSE(fs::exists(work / "art/tex/a.dds")) << job;
+        EXPECT_EQ(run.mExitCode, 1) << c.job;
+        EXPECT_THAT(run.mErrors, HasSubstr(std::string("Mipforge: job file 'job.xml' not used, its root element is '")
+                                     + c.root + "', not 'ddsconfig'\n"))
+            << c.job;
+        EXPECT_FALSE(fs::exists(work / "art/tex/a.dds")) << c.job;
     }
     WriteFile(work / "art/job.xml", "<ddsconfig><dds path=\"tex\"/></ddsconfig>");
     EXPECT_EQ(RunMipforge(work.Path(), {"-res", "art/", "-xml", "job.xml"}).mExitCode, 0);

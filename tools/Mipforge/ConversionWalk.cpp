@@ -34,6 +34,18 @@ bool IsSourceName(const Wm3::String& name)
     return name.EndsWithNoCase(".jpg") || name.EndsWithNoCase(".png");
 }
 
+bool HoldsSource(const Wm3::Array<Wm3::String>& names)
+{
+    for (int i = 0; i < names.GetQuantity(); ++i)
+    {
+        if (IsSourceName(names[i]))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // "Stone.JPG" names the target "Stone.dds".
 Wm3::String TargetName(const Wm3::String& source)
 {
@@ -88,6 +100,15 @@ void ConvertDirectory(ConversionPipeline& pipeline, const Wm3::FileLocator* loca
         Wm3::String below = files[i].GetSubstringFrom(directory.GetLength());
         below.ReplaceChar('\\', '/');
         names.Append(prefix + below);
+    }
+    if (!HoldsSource(names))
+    {
+        Say(pipeline, true, [&] {
+            Wm3::LogWarning("Mipforge: '%s' skipped, the directory %s holds no .jpg or .png files%s",
+                relativePath.IsEmpty() ? "." : relativePath.GetText(), fullPath.GetText(),
+                recursive ? ", nor do its subdirectories" : "");
+        });
+        return;
     }
     Say(pipeline, true, [&names] { WarnAboutTargetsDifferingInCase(names); });
     if (Wm3::WorkerPool::Get().GetThreadCount() > 1)
@@ -200,6 +221,12 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
             const bool walkDown = i < recursive.GetQuantity() && recursive[i] != 0;
             ConvertDirectory(pipeline, locator, relative, fullPath, walkDown);
         }
+        else if (found && !IsSourceName(relative))
+        {
+            Say(pipeline, true, [&] {
+                Wm3::LogWarning("Mipforge: '%s' skipped, only .jpg and .png files are converted", paths[i].GetText());
+            });
+        }
         else if (found || IsSourceName(relative))
         {
             // A missing ".jpg" may still name a DDS whose ".png" source exists.
@@ -229,7 +256,9 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         {
             if (outcome == Wm3::DdsConversion::NoSource)
             {
-                Wm3::LogError("Mipforge: no source found for '%s'", target.GetText());
+                const Wm3::String stem = target.GetSubstring(0, target.GetLength() - 4);
+                Wm3::LogError("Mipforge: no source found, neither '%sjpg' nor '%spng' exists", stem.GetText(),
+                    stem.GetText());
             }
             return outcome == Wm3::DdsConversion::UpToDate;
         }

@@ -21,6 +21,12 @@ JobFile::JobFile()
 
 bool JobFile::Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocator> locator)
 {
+    if (LeavesSearchDirectories(fileName))
+    {
+        Wm3::LogError("Mipforge: job file '%s' refused, it leaves the search directories (name it relative to the "
+                      "current directory or to the -res directory)", fileName.GetText());
+        return false;
+    }
     // Its name is its scramble key: "./jobs/job.xml" is read as "jobs/job.xml".
     const Wm3::String name = RelativePath(fileName);
     // The document loader says nothing about a file it cannot find; archive entries
@@ -41,25 +47,41 @@ bool JobFile::Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocat
     const TiXmlNode* root = document->FirstChild("ddsconfig");
     if (!root)
     {
-        return true;
+        const TiXmlElement* other = document->RootElement();
+        Wm3::LogError("Mipforge: job file '%s' not used, its root element is '%s', not 'ddsconfig'",
+            fileName.GetText(), other ? other->Value() : "");
+        return false;
     }
     bool refused = false;
+    bool hasEntries = false;
     for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
     {
         if (element->ValueStr() != "dds")
         {
             continue;
         }
+        hasEntries = true;
         const char* path = element->Attribute("path");
         const char* recursive = element->Attribute("recursive");
-        if (path && LeavesSearchDirectories(Wm3::String(path)))
+        if (!path)
+        {
+            Wm3::LogError("Mipforge: job entry on line %d of '%s' skipped, it has no path", element->Row(),
+                fileName.GetText());
+            refused = true;
+            continue;
+        }
+        if (LeavesSearchDirectories(Wm3::String(path)))
         {
             Wm3::LogError("Mipforge: job entry '%s' refused, it leaves the search directories", path);
             refused = true;
             continue;
         }
-        mPaths.Append(Wm3::String(path ? path : ""));
+        mPaths.Append(Wm3::String(path));
         mRecursive.Append(recursive && Wm3::String(recursive).EqualsNoCase("true") ? 1 : 0);
+    }
+    if (!hasEntries)
+    {
+        Wm3::LogWarning("Mipforge: job file '%s' holds no <dds> entries, nothing to convert", fileName.GetText());
     }
     return !refused;
 }

@@ -21,10 +21,12 @@ public:
     JobFile();
 
     // Reads the file through the search path (found under a scrambled entry, it is
-    // descrambled). False when it cannot be read or parsed, or when an entry was
-    // refused for leaving the search directories (absolute, with a drive letter or
-    // a ".." step; the other entries are kept); a document without a "ddsconfig"
-    // root is read and holds no entries.
+    // descrambled). False, with a line, when its name leaves the search
+    // directories, when it cannot be read or parsed, when its root is not
+    // "ddsconfig", or when an entry was refused: one without a path or one that
+    // leaves the search directories (absolute, with a drive letter or a ".."
+    // step); the other entries are kept. A file without entries is read with a
+    // warning.
     [[nodiscard]] bool Load(const Wm3::String& fileName, Wm3::SmartPointer<Wm3::FileLocator> locator);
 
     const Wm3::Array<Wm3::String>& GetPaths() const { return mPaths; }

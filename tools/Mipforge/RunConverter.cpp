@@ -4,15 +4,19 @@
 #include "Mipforge/JobFile.h"
 #include "Mipforge/StandardErrorLogTarget.h"
 #include "foundation/services/CommandLine.h"
+#include "foundation/services/LogChannel.h"
+#include "foundation/services/System.h"
 #include "foundation/services/WinHardwareInfo.h"
 #include "foundation/services/WorkerPool.h"
 #include "renderer/opengl/WglSystem.h"
 #include "system/FileLocator.h"
 
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace Mipforge
 {
@@ -73,6 +77,106 @@ bool ParseThreadCount(const Wm3::String& value, int& count)
     return count >= 1 && count <= MostThreads;
 }
 
+struct ConverterOptions
+{
+    Wm3::String mResourceDirectory;
+    Wm3::String mJobFileName;
+    // 0: one per processor.
+    int mThreadCount = 0;
+    // The index of the first name to convert.
+    int mFirstName = 1;
+};
+
+// What the option's value is, for the line that says it is missing; null for an
+// option the converter does not know. "installation" and "game" are the system's,
+// which its initialization reads from the same command line.
+const char* DescribeValue(const std::string& option)
+{
+    static const std::map<std::string, std::string> values = {{"-res", "a directory"}, {"-xml", "a job file"},
+        {"-threads", "a whole number from 1 to " + std::to_string(MostThreads)},
+        {"-installation", "an installation id"}, {"-game", "a game name"}};
+    const auto value = values.find(option);
+    return value == values.end() ? nullptr : value->second.c_str();
+}
+
+bool IsOption(const Wm3::String& argument)
+{
+    return argument.GetText()[0] == '-';
+}
+
+// A negative thread count is a wrong value rather than a missing one.
+bool IsValue(const std::string& option, const Wm3::String& argument)
+{
+    const char* text = argument.GetText();
+    return !argument.IsEmpty()
+        && (text[0] != '-' || (option == "-threads" && std::isdigit(static_cast<unsigned char>(text[1]))));
+}
+
+// Reads the options, each once and with its value, from the front of the
+// arguments up to the first name; no option may follow a name. False, with a
+// line on standard error, when an option is wrong.
+bool ReadOptions(const Wm3::Array<Wm3::String>& arguments, ConverterOptions& options)
+{
+    const int count = arguments.GetQuantity();
+    std::set<std::string> given;
+    int index = 1;
+    for (; index < count && IsOption(arguments[index]); index += 2)
+    {
+        const std::string option = arguments[index].GetText();
+        const char* value = DescribeValue(option);
+        if (!value)
+        {
+            std::fprintf(stderr, "Mipforge: unknown option '%s'\n\n", option.c_str());
+            return false;
+        }
+        if (!given.insert(option).second)
+        {
+            std::fprintf(stderr, "Mipforge: %s is given more than once\n\n", option.c_str());
+            return false;
+        }
+        if (index + 1 >= count || !IsValue(option, arguments[index + 1]))
+        {
+            std::fprintf(stderr, "Mipforge: %s takes %s\n\n", option.c_str(), value);
+            return false;
+        }
+        const Wm3::String& text = arguments[index + 1];
+        if (option == "-res")
+        {
+            options.mResourceDirectory = text;
+        }
+        else if (option == "-xml")
+        {
+            options.mJobFileName = text;
+        }
+        else if (option == "-threads" && !ParseThreadCount(text, options.mThreadCount))
+        {
+            std::fprintf(stderr, "Mipforge: -threads takes %s, not '%s'\n\n", value, text.GetText());
+            return false;
+        }
+    }
+    for (int later = index; later < count; ++later)
+    {
+        if (IsOption(arguments[later]))
+        {
+            std::fprintf(stderr, "Mipforge: option '%s' after the name '%s'; options come before the names\n\n",
+                arguments[later].GetText(), arguments[index].GetText());
+            return false;
+        }
+    }
+    options.mFirstName = index;
+    return true;
+}
+
+// A directory that is not there is named once rather than in the failure of
+// every name looked up under it.
+void WarnAboutMissingResourceDirectory(const Wm3::String& directory)
+{
+    if (!Wm3::System::IsDirectory(directory.GetText()))
+    {
+        Wm3::LogWarning("Mipforge: -res '%s' names no directory", directory.GetText());
+    }
+}
+
 }
 
 int RunConverter(Wm3::CommandLine& commandLine)
@@ -82,53 +186,28 @@ int RunConverter(Wm3::CommandLine& commandLine)
     {
         return ShowUsage(stdout, 0);
     }
-    if (arguments.GetQuantity() == 0)
+    ConverterOptions options;
+    if (arguments.GetQuantity() == 0 || !ReadOptions(arguments, options))
+    {
+        return ShowUsage(stderr, 2);
+    }
+    if (options.mFirstName >= arguments.GetQuantity() && options.mJobFileName.IsEmpty())
     {
         return ShowUsage(stderr, 2);
     }
 
     Wm3::SmartPointer<Wm3::FileLocator> locator(new Wm3::FileLocator);
     locator->AddSearchPath("./", true, true);
-    // The placeholder of argument 0, then each option found with its value.
-    int consumed = 1;
-    Wm3::String resourceDirectory;
-    if (commandLine.GetOption("res", resourceDirectory) > 0)
+    Wm3::String resourceDirectory = options.mResourceDirectory;
+    if (!resourceDirectory.IsEmpty())
     {
         // Names are appended to the directory: "art" is taken as "art/".
         const int length = resourceDirectory.GetLength();
-        if (length > 0 && resourceDirectory[length - 1] != '/' && resourceDirectory[length - 1] != '\\')
+        if (resourceDirectory[length - 1] != '/' && resourceDirectory[length - 1] != '\\')
         {
             resourceDirectory += '/';
         }
         locator->AddSearchPath(resourceDirectory, false, true);
-        consumed += 2;
-    }
-    Wm3::String jobFileName;
-    if (commandLine.GetOption("xml", jobFileName) > 0)
-    {
-        consumed += 2;
-    }
-    Wm3::String threadText;
-    int threadCount = Wm3::WorkerPool::GetProcessorCount();
-    if (commandLine.GetOption("threads", threadText) > 0)
-    {
-        if (!ParseThreadCount(threadText, threadCount))
-        {
-            std::fprintf(stderr, "Mipforge: -threads takes a whole number from 1 to %d, not '%s'\n\n", MostThreads,
-                threadText.GetText());
-            return ShowUsage(stderr, 2);
-        }
-        consumed += 2;
-    }
-
-    // Options are expected first: as many arguments as the converter's options
-    // took go from the front, whatever they are. Of the rest, the system's own
-    // options ("installation", "game") and their values name nothing to convert;
-    // which those are is known once the system has read them.
-    std::vector<bool> takenByConverter;
-    for (int i = 0; i < arguments.GetQuantity(); ++i)
-    {
-        takenByConverter.push_back(commandLine.IsUsed(i));
     }
 
     Wm3::WinHardwareInfo::CreateInstance();
@@ -141,25 +220,23 @@ int RunConverter(Wm3::CommandLine& commandLine)
     (void)system->System::Initialize(locator, &commandLine, nullptr, nullptr, nullptr);
 
     Wm3::Array<Wm3::String> paths(0, 1);
-    for (int i = consumed; i < arguments.GetQuantity(); ++i)
+    for (int i = options.mFirstName; i < arguments.GetQuantity(); ++i)
     {
-        if (!commandLine.IsUsed(i) || takenByConverter[static_cast<std::size_t>(i)])
-        {
-            paths.Append(arguments[i]);
-        }
-    }
-    if (paths.GetQuantity() == 0 && jobFileName.IsEmpty())
-    {
-        return ShowUsage(stderr, 2);
+        paths.Append(arguments[i]);
     }
     StandardErrorLogTarget::RegisterOnce();
-    Wm3::WorkerPool::Get().SetThreadCount(threadCount);
+    if (!options.mResourceDirectory.IsEmpty())
+    {
+        WarnAboutMissingResourceDirectory(options.mResourceDirectory);
+    }
+    Wm3::WorkerPool::Get().SetThreadCount(
+        options.mThreadCount > 0 ? options.mThreadCount : Wm3::WorkerPool::GetProcessorCount());
 
     bool succeeded = ConvertPaths(locator, paths, Wm3::Array<char>(0, 1));
-    if (!jobFileName.IsEmpty())
+    if (!options.mJobFileName.IsEmpty())
     {
         JobFile job;
-        succeeded = job.Load(jobFileName, locator) && succeeded;
+        succeeded = job.Load(options.mJobFileName, locator) && succeeded;
         succeeded = ConvertPaths(locator, job.GetPaths(), job.GetRecursiveFlags()) && succeeded;
     }
     Wm3::WorkerPool::Get().SetThreadCount(1);
