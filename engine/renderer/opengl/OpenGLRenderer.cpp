@@ -7,7 +7,7 @@
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
 #include <iterator>

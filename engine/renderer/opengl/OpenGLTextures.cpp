@@ -4,7 +4,7 @@
 #include "foundation/services/LogChannel.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/RendererLog.h"

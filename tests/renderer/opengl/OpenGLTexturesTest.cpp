@@ -6,7 +6,7 @@
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLImports.h"
 #include "scene/renderer/Effect.h"
 #include "support/LogCapture.h"

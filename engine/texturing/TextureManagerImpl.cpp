@@ -1,4 +1,4 @@
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 
 #include "foundation/resource/BindingInfo.h"
 #include "foundation/services/AsyncRequest.h"
@@ -10,7 +10,7 @@
 #include "imaging/ImageLoader.h"
 #include "imaging/StaticImageDefinition.h"
 #include "imaging/Texture.h"
-#include "imaging/texturing/TextureManagerStatistics.h"
+#include "texturing/TextureManagerStatistics.h"
 #include "scene/renderer/Renderer.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 
 #include "RecordingRenderer.h"
 #include "foundation/object/Main.h"

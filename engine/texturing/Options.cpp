@@ -1,4 +1,4 @@
-#include "imaging/texturing/Options.h"
+#include "texturing/Options.h"
 
 #include "foundation/services/Application.h"
 #include "foundation/services/System.h"

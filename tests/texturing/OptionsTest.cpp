@@ -1,4 +1,4 @@
-#include "imaging/texturing/Options.h"
+#include "texturing/Options.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
-#include "imaging/texturing/TextureManagerStatistics.h"
+#include "texturing/TextureManagerStatistics.h"
 
 #include "foundation/services/ProfileEntry.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 
 namespace Wm3
 {
