@@ -1,7 +1,7 @@
 #include "texturing/Options.h"
 
-#include "foundation/services/Application.h"
-#include "foundation/services/System.h"
+#include "foundation/application/Application.h"
+#include "foundation/application/System.h"
 
 #include <cstring>
 #include <tinyxml.h>

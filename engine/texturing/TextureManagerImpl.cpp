@@ -1,9 +1,9 @@
 #include "texturing/TextureManagerImpl.h"
 
 #include "foundation/resource/BindingInfo.h"
-#include "foundation/services/AsyncRequest.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/threads/AsyncRequest.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "imaging/DynamicImageDefinition.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"

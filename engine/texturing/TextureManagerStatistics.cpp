@@ -1,6 +1,6 @@
 #include "texturing/TextureManagerStatistics.h"
 
-#include "foundation/services/ProfileEntry.h"
+#include "foundation/profiler/ProfileEntry.h"
 #include "texturing/TextureManagerImpl.h"
 
 namespace Wm3

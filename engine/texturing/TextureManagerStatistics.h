@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/services/ProfileNode.h"
+#include "foundation/profiler/ProfileNode.h"
 
 namespace Wm3
 {

@@ -2,7 +2,7 @@
 
 #include "RecordingRenderer.h"
 #include "foundation/object/Main.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "imaging/DynamicImageDefinition.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"

@@ -3,9 +3,9 @@
 #include "Mipforge/ConversionWalk.h"
 #include "Mipforge/JobFile.h"
 #include "Mipforge/StandardErrorLogTarget.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/WinHardwareInfo.h"
-#include "foundation/services/WorkerPool.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/hardware/WinHardwareInfo.h"
+#include "foundation/threads/WorkerPool.h"
 #include "renderer/opengl/WglSystem.h"
 #include "system/FileLocator.h"
 

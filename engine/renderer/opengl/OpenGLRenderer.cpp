@@ -1,6 +1,6 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"

@@ -1,7 +1,7 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
 #include "foundation/resource/ResourceId.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "texturing/TextureManagerImpl.h"

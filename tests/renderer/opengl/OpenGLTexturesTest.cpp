@@ -2,7 +2,7 @@
 #include "foundation/core/Allocate.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/ResourceId.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
