@@ -9,7 +9,7 @@
 #include "TextureSamples.h"
 
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "imaging/ConvertToDds.h"
 #include "imaging/DdsReader.h"
 #include "imaging/DdsWriter.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/curves/SegmentedCurved.h"
 #include "foundation/curves/SegmentedCurvef.h"
-#include "foundation/object/JavaInterface.h"
+#include "foundation/script/JavaInterface.h"
 #include "foundation/object/Object.h"
 #include "foundation/reflection/Attribute.h"
 #include "foundation/reflection/AttributeArray.h"

@@ -1,8 +1,8 @@
 #include "imaging/ConvertToDds.h"
 
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"
 #include "system/FileLocator.h"

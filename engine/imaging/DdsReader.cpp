@@ -1,7 +1,7 @@
 #include "imaging/DdsReader.h"
 
 #include "foundation/core/Allocate.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "imaging/Image.h"
 #include "imaging/ImageLoader.h"
 

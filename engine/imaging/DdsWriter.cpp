@@ -1,6 +1,6 @@
 #include "imaging/DdsWriter.h"
 
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 #include "imaging/Mipmaps.h"
 
 #include <nvtt/nvtt.h>

@@ -1,7 +1,7 @@
 #include "imaging/Image.h"
 
 #include "foundation/objectfile/Stream.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 #include "imaging/ImageLibraryAllocations.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/JpegDataCheck.h"

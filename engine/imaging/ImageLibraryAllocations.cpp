@@ -1,6 +1,6 @@
 #include "imaging/ImageLibraryAllocations.h"
 
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 #include "platform/Memory.h"
 
 #include <IL/il.h>

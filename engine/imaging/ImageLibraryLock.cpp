@@ -1,5 +1,6 @@
 #include "imaging/ImageLibraryLock.h"
 
+#include "foundation/object/Main.h"
 #include "imaging/ImageLibraryAllocations.h"
 
 #include <IL/il.h>
@@ -20,6 +21,9 @@ std::recursive_mutex& ImageLibraryMutex()
     static std::recursive_mutex* mutex = new std::recursive_mutex;
     return *mutex;
 }
+
+// The engine's start-up sets the library up after every class's initializers.
+[[maybe_unused]] const bool gsStartQueued = (Main::AddInitializer(&InitializeImageLibrary, 3), true);
 
 }
 

@@ -11,7 +11,8 @@ void LockImageLibrary();
 void UnlockImageLibrary();
 
 // Initialises DevIL and ILU once for the process (later calls do nothing) and
-// sets the origin so that every decoded image has its first row at the top.
+// sets the origin so that every decoded image has its first row at the top. A
+// program linking the image library runs it at Main's start-up.
 void InitializeImageLibrary();
 
 // Holds the image-library lock for its lifetime.

@@ -1,6 +1,6 @@
 #include "imaging/Mipmaps.h"
 
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "imaging/Picture.h"
 
 #include "foundation/object/Main.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageLibraryLock.h"
 #include "system/FileLocator.h"

@@ -1,7 +1,7 @@
 #include "system/ArchiveFileStream.h"
 
 #include "foundation/encoding/Crc32.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "system/ContinueGameWindow.h"
 
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
-#include "foundation/services/TextTable.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
+#include "foundation/application/TextTable.h"
 #include "platform/Display.h"
 #include "system/PictureInterface.h"
 #include "system/WideText.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/object/Main.h"
 #include "foundation/object/Object.h"
-#include "imaging/ImageLibraryLock.h"
 
 namespace Wm3
 {
@@ -10,7 +9,6 @@ namespace Wm3
 bool InitializeEngine()
 {
     Main::Initialize();
-    InitializeImageLibrary();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "system/FileLocator.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "platform/Files.h"
 #include "system/ScrambleFileData.h"
 

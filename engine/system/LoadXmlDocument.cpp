@@ -2,9 +2,9 @@
 
 #include "foundation/core/NameValueList.h"
 #include "foundation/core/String.h"
-#include "foundation/services/Application.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/application/Application.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "system/FileLocator.h"
 
 #include <tinyxml.h>

@@ -1,17 +1,17 @@
 // The instance part of System: initialization, message-loop synchronisation,
 // display mode, texts and flags. The XML configuration is in LoadXmlDocument.cpp.
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 #include "foundation/core/Array.h"
 #include "foundation/encoding/Base64.h"
 #include "foundation/encoding/HexText.h"
-#include "foundation/services/Application.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/Module.h"
-#include "foundation/services/TaskQueue.h"
-#include "foundation/services/TextTable.h"
+#include "foundation/application/Application.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/Module.h"
+#include "foundation/threads/TaskQueue.h"
+#include "foundation/application/TextTable.h"
 #include "system/DisplayListener.h"
 #include "system/FileLocator.h"
 #include "system/input/ApplicationTime.h"

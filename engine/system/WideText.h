@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/core/String.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/core/Array.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3
 {

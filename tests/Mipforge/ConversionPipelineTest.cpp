@@ -1,7 +1,7 @@
 #include "Mipforge/ConversionPipeline.h"
 
 #include "Mipforge/StandardErrorLogTarget.h"
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Mipforge/RunConverter.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TestData.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/core/NameValueList.h"
-#include "foundation/services/Application.h"
-#include "foundation/services/System.h"
-#include "foundation/services/TextTable.h"
+#include "foundation/application/Application.h"
+#include "foundation/application/System.h"
+#include "foundation/application/TextTable.h"
 #include "support/StubSystem.h"
 
 #include <atomic>

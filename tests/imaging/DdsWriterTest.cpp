@@ -2,7 +2,7 @@
 
 #include "DdsTestFiles.h"
 #include "ImagingTestFiles.h"
-#include "foundation/services/WorkerPool.h"
+#include "foundation/threads/WorkerPool.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
 

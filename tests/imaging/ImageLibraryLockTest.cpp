@@ -1,5 +1,9 @@
 #include "imaging/ImageLibraryLock.h"
 
+#include "foundation/object/Main.h"
+#include "support/FreshProcess.h"
+
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,4 +29,15 @@ TEST(ImageLibraryLockTest, IsRecursiveAndKeepsOtherThreadsOut)
     }
     other.join();
     EXPECT_TRUE(entered.load());
+}
+
+// In a fresh process: the library is set up once a process, and an earlier test may
+// have set it up.
+TEST(ImageLibraryLockTest, EngineStartSetsTheLibraryUp)
+{
+    EXPECT_IN_FRESH_PROCESS({
+        Wm3::Main::Initialize();
+        Wm3::ImageLibraryLock lock;
+        EXPECT_EQ(ilGetInteger(IL_ORIGIN_MODE), IL_ORIGIN_UPPER_LEFT);
+    });
 }

@@ -1,8 +1,8 @@
 #include "SearchPathFixture.h"
 
 #include "ImagingTestFiles.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
 #include "imaging/ImageLoader.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "RendererFixture.h"
 
 #include "platform/Display.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLImports.h"
 #include "support/SoftwareGL.h"
 

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace TestSupport
 {

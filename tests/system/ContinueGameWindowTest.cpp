@@ -2,8 +2,8 @@
 
 #include "InputSystemFixture.h"
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/TextTable.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/application/TextTable.h"
 #include "support/TestData.h"
 #include "system/FileLocator.h"
 

@@ -5,7 +5,6 @@
 #include "support/LogCapture.h"
 #include "support/TestData.h"
 
-#include <IL/il.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,11 +23,10 @@ TEST(EngineTest, StartsAndStopsTheEngineAndReportsLeaks)
 
         EXPECT_EQ(Wm3::Object::New("Wm3.Object"), nullptr);
         EXPECT_TRUE(Wm3::InitializeEngine());
-        // The factories are installed and the image library is set up.
+        // The factories are installed.
         Wm3::Object* leaked = Wm3::Object::New("Wm3.Object");
         ASSERT_NE(leaked, nullptr);
         leaked->SetName("leaked");
-        EXPECT_EQ(ilGetInteger(IL_ORIGIN_MODE), IL_ORIGIN_UPPER_LEFT);
 
         capture.Clear();
         Wm3::TerminateEngine();

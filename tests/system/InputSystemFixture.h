@@ -2,7 +2,7 @@
 
 #include "EngineClasses.h"
 #include "RecordingApplication.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "support/StubSystem.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "RecordingApplication.h"
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
 #include "support/TestData.h"

@@ -3,7 +3,7 @@
 #include "foundation/core/NameValueList.h"
 #include "foundation/core/String.h"
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/Application.h"
+#include "foundation/application/Application.h"
 #include "system/input/KeyEvent.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "EngineClasses.h"
 #include "RecordingApplication.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/TextTable.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/TextTable.h"
 #include "platform/HeadlessInput.h"
 #include "platform/Window.h"
 #include "system/WinSystem.h"

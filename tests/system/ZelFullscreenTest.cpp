@@ -1,6 +1,6 @@
 #include "system/ZelFullscreen.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/DisplayModes.h"
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "ServedReleases.h"
 
 #include "UpdaterTestFiles.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/crypto/RsaPublicKey.h"
 #include "updater/release/Release.h"
 #include "updater/settings/DeploymentSettings.h"

@@ -2,7 +2,7 @@
 #include "ServedReleases.h"
 #include "UpdaterTestFiles.h"
 #include "CrashAddress.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/Process.h"

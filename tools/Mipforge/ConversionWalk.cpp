@@ -1,9 +1,9 @@
 #include "Mipforge/ConversionWalk.h"
 
 #include "Mipforge/ConversionPipeline.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
-#include "foundation/services/WorkerPool.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
+#include "foundation/threads/WorkerPool.h"
 #include "imaging/ConvertToDds.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/ImageLoader.h"

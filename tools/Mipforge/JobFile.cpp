@@ -2,8 +2,8 @@
 
 #include "Mipforge/ConversionWalk.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "system/FileLocator.h"
 #include "system/LoadXmlDocument.h"
 

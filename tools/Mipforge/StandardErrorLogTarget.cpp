@@ -1,7 +1,7 @@
 #include "Mipforge/StandardErrorLogTarget.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 
 #include <cstdio>
 #include <mutex>

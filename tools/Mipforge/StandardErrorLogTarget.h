@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/services/LogTarget.h"
+#include "foundation/logging/LogTarget.h"
 
 #include <string>
 

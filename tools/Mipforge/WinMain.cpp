@@ -2,7 +2,7 @@
 
 #include "Mipforge/EngineClasses.h"
 #include "Mipforge/RunConverter.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "system/Engine.h"
 
 namespace Mipforge

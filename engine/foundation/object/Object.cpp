@@ -4,7 +4,7 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/encoding/Base64.h"
 #include "foundation/encoding/ByteCompression.h"
-#include "foundation/object/ScriptType.h"
+#include "foundation/script/ScriptType.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
@@ -13,8 +13,8 @@
 #include "foundation/reflection/AttributeObject.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/reflection/InstanceAttributeDeclaration.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 
 #include <atomic>
 #include <cassert>

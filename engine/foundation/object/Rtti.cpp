@@ -2,9 +2,9 @@
 
 #include "foundation/core/HashTable.h"
 #include "foundation/core/String.h"
-#include "foundation/object/ScriptMethodDescriptor.h"
+#include "foundation/script/ScriptMethodDescriptor.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 #include <cstring>
 

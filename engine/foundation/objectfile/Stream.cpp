@@ -7,7 +7,7 @@
 #include "foundation/objectfile/StreamSet.h"
 #include "foundation/reflection/Attribute.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 #include <bit>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "foundation/reflection/AttributeArray.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3
 {

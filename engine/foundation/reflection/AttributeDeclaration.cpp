@@ -1,6 +1,6 @@
 #include "foundation/reflection/AttributeDeclaration.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/core/String.h"
-#include "foundation/object/ScriptType.h"
+#include "foundation/script/ScriptType.h"
 
 namespace Wm3
 {

@@ -1,7 +1,7 @@
 #include "foundation/reflection/AttributeFloat.h"
 
 #include "foundation/objectfile/Stream.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3
 {

@@ -1,7 +1,7 @@
 #include "foundation/reflection/AttributeWstring.h"
 
 #include "foundation/objectfile/Stream.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3
 {

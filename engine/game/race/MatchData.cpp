@@ -4,8 +4,8 @@
 #include "foundation/reflection/AttributeBool.h"
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/DateTime.h"
-#include "foundation/services/System.h"
+#include "foundation/time/DateTime.h"
+#include "foundation/application/System.h"
 
 #include <cstdint>
 #include <string>

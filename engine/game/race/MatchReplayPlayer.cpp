@@ -3,7 +3,7 @@
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/reflection/AttributeString.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3::Race
 {

@@ -3,7 +3,7 @@
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/reflection/AttributeObject.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3::Race
 {

@@ -4,7 +4,7 @@
 #include "foundation/reflection/AttributeString.h"
 #include "foundation/reflection/AttributeWstring.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3::Menu
 {

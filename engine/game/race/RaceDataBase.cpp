@@ -1,8 +1,8 @@
 #include "game/race/RaceDataBase.h"
 
-#include "foundation/services/Application.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/application/Application.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "system/input/KeyEventStream.h"
 
 namespace Wm3::Race

@@ -1,6 +1,6 @@
 #include "renderer/opengl/GLFunction.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/RendererLog.h"
 

@@ -1,13 +1,13 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
 #include <iterator>

@@ -1,10 +1,10 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
 #include "foundation/resource/ResourceId.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
-#include "imaging/texturing/TextureManagerImpl.h"
+#include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/RendererLog.h"

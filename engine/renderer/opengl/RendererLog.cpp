@@ -1,6 +1,6 @@
 #include "renderer/opengl/RendererLog.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3
 {

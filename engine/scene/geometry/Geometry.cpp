@@ -4,7 +4,7 @@
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
-#include "foundation/services/Profiler.h"
+#include "foundation/profiler/Profiler.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/graph/Light.h"
 #include "scene/renderer/Renderer.h"

@@ -5,8 +5,8 @@
 #include "foundation/math/Triangle3f.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/Profiler.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/profiler/Profiler.h"
 #include "scene/bounds/BoundingVolume.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/renderer/Renderer.h"
 

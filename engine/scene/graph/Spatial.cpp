@@ -2,8 +2,8 @@
 
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/Profiler.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/profiler/Profiler.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/Camera.h"
 #include "scene/graph/Light.h"

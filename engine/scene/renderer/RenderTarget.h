@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3
 {

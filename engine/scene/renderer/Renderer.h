@@ -4,8 +4,8 @@
 #include "foundation/core/HashSet.h"
 #include "foundation/math/ColorRGB.h"
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/Lockable.h"
-#include "foundation/services/System.h"
+#include "foundation/threads/Lockable.h"
+#include "foundation/application/System.h"
 #include "scene/states/GlobalState.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "system/input/ApplicationTime.h"
 
-#include "foundation/services/Application.h"
-#include "foundation/services/System.h"
+#include "foundation/application/Application.h"
+#include "foundation/application/System.h"
 
 namespace Wm3
 {

@@ -1,6 +1,6 @@
 #include "system/input/BufferedDeviceLink.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "system/input/InputLog.h"
 #include "system/input/InputManager.h"
 

@@ -1,6 +1,6 @@
 #include "system/input/InputDevice.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 namespace Wm3
 {

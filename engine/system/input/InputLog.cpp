@@ -1,6 +1,6 @@
 #include "system/input/InputLog.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 namespace Wm3
 {

@@ -1,6 +1,6 @@
 #include "system/input/InputManager.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "system/input/ApplicationTime.h"
 #include "system/input/InputDevice.h"
 #include "system/input/InputListener.h"

@@ -1,8 +1,8 @@
 #include "system/input/InputState.h"
 
 #include "foundation/object/SmartPointer.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "system/input/ApplicationTime.h"
 #include "system/input/InputLog.h"
 #include "system/input/KeyEvent.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/core/Array.h"
 #include "foundation/object/Object.h"
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "system/input/WinInputManager.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/Joystick.h"
 #include "platform/WinConstants.h"
 #include "system/input/ApplicationTime.h"

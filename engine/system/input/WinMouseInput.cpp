@@ -1,6 +1,6 @@
 #include "system/input/WinMouseInput.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "system/input/InputLog.h"
 #include "system/input/InputManager.h"
 

@@ -14,8 +14,6 @@ using Wm3::CompressBytes;
 using Wm3::CompressString;
 using Wm3::String;
 
-using TestClasses::Bytes;
-
 namespace
 {
 
@@ -29,7 +27,7 @@ Array<char> ToArray(const std::string& bytes)
 // The uncompressed length from the header, then the stream decompressed by libbz2.
 ::testing::AssertionResult RoundTrips(const std::string& original, const Array<char>& block)
 {
-    const std::string bytes = Bytes(block);
+    const std::string bytes = TestClasses::Bytes(block);
     if (bytes.size() < 5 || bytes[0] != '1')
     {
         return ::testing::AssertionFailure() << "no '1' header";
@@ -68,15 +66,15 @@ Array<char> ToArray(const std::string& bytes)
 TEST(ByteCompressionTest, EmptyInputIsHeaderAndTheEmptyStream)
 {
     const std::string expected("1\0\0\0\0BZh9\x17\x72\x45\x38\x50\x90\0\0\0\0", 19);
-    EXPECT_EQ(Bytes(CompressBytes(Array<char>())), expected);
-    EXPECT_EQ(Bytes(CompressBytes(Array<char>(16, 1))), expected);
-    EXPECT_EQ(Bytes(CompressString(String())), expected);
+    EXPECT_EQ(TestClasses::Bytes(CompressBytes(Array<char>())), expected);
+    EXPECT_EQ(TestClasses::Bytes(CompressBytes(Array<char>(16, 1))), expected);
+    EXPECT_EQ(TestClasses::Bytes(CompressString(String())), expected);
 }
 
 TEST(ByteCompressionTest, HeaderCarriesTheLengthLittleEndian)
 {
     const std::string bytes(0x0102 + 3, 'x');
-    const std::string block = Bytes(CompressBytes(ToArray(bytes)));
+    const std::string block = TestClasses::Bytes(CompressBytes(ToArray(bytes)));
     ASSERT_GE(block.size(), 5u);
     EXPECT_EQ(block.substr(0, 5), std::string("1\x05\x01\0\0", 5));
 }
@@ -112,7 +110,7 @@ TEST(ByteCompressionTest, StringFormCompressesTheTextWithoutTerminator)
     const String text("PLATFORM=Linux&CPU=x86_64");
     const Array<char> block = CompressString(text);
     EXPECT_TRUE(RoundTrips(text.GetText(), block));
-    EXPECT_EQ(Bytes(block), Bytes(CompressBytes(ToArray(text.GetText()))));
+    EXPECT_EQ(TestClasses::Bytes(block), TestClasses::Bytes(CompressBytes(ToArray(text.GetText()))));
 }
 
 TEST(ByteCompressionTest, AssignReplacesTheBufferWithACopy)
@@ -123,11 +121,11 @@ TEST(ByteCompressionTest, AssignReplacesTheBufferWithACopy)
     EXPECT_EQ(bytes.GetQuantity(), 3);
     EXPECT_EQ(bytes.GetMaxQuantity(), 3);
     EXPECT_EQ(bytes.GetGrowBy(), 4);
-    EXPECT_EQ(Bytes(bytes), "abc");
+    EXPECT_EQ(TestClasses::Bytes(bytes), "abc");
 
     // From its own buffer.
     bytes.Assign(bytes.GetArray() + 1, 2);
-    EXPECT_EQ(Bytes(bytes), "bc");
+    EXPECT_EQ(TestClasses::Bytes(bytes), "bc");
     EXPECT_EQ(bytes.GetMaxQuantity(), 2);
 
     bytes.Assign(nullptr, 0);

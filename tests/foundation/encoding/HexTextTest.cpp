@@ -10,8 +10,6 @@
 using Wm3::Array;
 using Wm3::HexDecode;
 
-using TestClasses::Bytes;
-
 namespace
 {
 
@@ -36,7 +34,7 @@ TEST(HexTextTest, DecodesPairsHighNibbleFirst)
     {
         const int length = static_cast<int>(std::strlen(c.text));
         const Array<char> bytes = HexDecode(c.text, length);
-        EXPECT_EQ(Bytes(bytes), c.bytes) << c.text;
+        EXPECT_EQ(TestClasses::Bytes(bytes), c.bytes) << c.text;
         EXPECT_EQ(bytes.GetMaxQuantity(), length / 2 + 1) << c.text;
         EXPECT_EQ(bytes.GetGrowBy(), 1) << c.text;
     }
@@ -46,7 +44,7 @@ TEST(HexTextTest, OddLengthNeverReadsPastTheText)
 {
     // The byte after the counted text is a digit; it must not become the low nibble.
     const char text[] = "abcd";
-    EXPECT_EQ(Bytes(HexDecode(text, 3)), "\xAB\xC0");
+    EXPECT_EQ(TestClasses::Bytes(HexDecode(text, 3)), "\xAB\xC0");
 }
 
 TEST(HexTextTest, InstallationIdDecodesToSixteenBytes)

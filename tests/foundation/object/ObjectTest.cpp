@@ -2,7 +2,7 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/core/Set.h"
 #include "foundation/object/Object.h"
-#include "foundation/object/ScriptMethodDescriptor.h"
+#include "foundation/script/ScriptMethodDescriptor.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/reflection/AttributeFloat.h"

@@ -3,7 +3,7 @@
 #include "foundation/encoding/Crc32.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/reflection/AttributeInt.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 
 #include "StreamTestClasses.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/reflection/Attribute.h"
 
-#include "foundation/object/ScriptMethodDescriptor.h"
+#include "foundation/script/ScriptMethodDescriptor.h"
 #include "foundation/reflection/AttributeBool.h"
 #include "foundation/reflection/AttributeDouble.h"
 #include "foundation/reflection/AttributeFloat.h"

@@ -1,6 +1,6 @@
 #include "game/race/MatchData.h"
 
-#include "foundation/services/DateTime.h"
+#include "foundation/time/DateTime.h"
 #include "foundation/reflection/AttributeBool.h"
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/reflection/AttributeObject.h"

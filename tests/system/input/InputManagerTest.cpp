@@ -5,7 +5,7 @@
 #include "platform/Joystick.h"
 #include "platform/Window.h"
 #include "support/LogCapture.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "system/input/InputLog.h"
 #include "system/input/InputState.h"
 #include "system/input/WinJoystickInput.h"

@@ -2,9 +2,9 @@
 
 #include "CrashAddress.h"
 #include "UpdaterTestFiles.h"
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/HardwareInfo.h"
-#include "foundation/services/WinHardwareInfo.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/hardware/HardwareInfo.h"
+#include "foundation/hardware/WinHardwareInfo.h"
 #include "support/LogCapture.h"
 #include "updater/foundation/UrlEncode.h"
 

@@ -1,7 +1,7 @@
 #include "updater/codec/ServerData.h"
 
 #include "foundation/encoding/ByteCompression.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/codec/Bzip2Codec.h"
 #include "updater/crypto/RsaPublicKey.h"
 #include "updater/settings/DeploymentSettings.h"

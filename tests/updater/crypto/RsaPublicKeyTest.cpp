@@ -2,7 +2,7 @@
 
 #include "foundation/encoding/Base64.h"
 #include "updater/settings/DeploymentSettings.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 #include "UpdaterTestFiles.h"
 

@@ -1,6 +1,6 @@
 #include "updater/files/ConfigFile.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/files/Scrambling.h"
 
 #include "UpdaterTestFiles.h"

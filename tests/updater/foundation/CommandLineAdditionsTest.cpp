@@ -1,4 +1,4 @@
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 #include <gtest/gtest.h>
 

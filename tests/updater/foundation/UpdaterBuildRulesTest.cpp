@@ -7,8 +7,8 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/reflection/AttributeObject.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/LogTarget.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/logging/LogTarget.h"
 
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "updater/logging/LogFile.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/UtcTime.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/time/UtcTime.h"
 #include "updater/logging/FileLogTarget.h"
 
 #include "UpdaterTestFiles.h"

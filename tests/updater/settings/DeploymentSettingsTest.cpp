@@ -1,6 +1,6 @@
 #include "updater/settings/DeploymentSettings.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 #include <gtest/gtest.h>
 

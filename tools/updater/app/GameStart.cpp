@@ -1,7 +1,7 @@
 #include "updater/app/GameStart.h"
 
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/Process.h"
 #include "updater/app/UpdaterWindow.h"
 #include "updater/text/TextConversions.h"

@@ -1,8 +1,8 @@
 #include "updater/app/SystemStart.h"
 
-#include "foundation/services/HardwareInfo.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/WinHardwareInfo.h"
+#include "foundation/hardware/HardwareInfo.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/hardware/WinHardwareInfo.h"
 #include "updater/app/LastChanceHandler.h"
 #include "updater/logging/FileLogTarget.h"
 #include "updater/watchdog/ConsoleCommand.h"

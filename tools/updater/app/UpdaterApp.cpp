@@ -1,6 +1,6 @@
 #include "updater/app/UpdaterApp.h"
 
-#include "foundation/services/HardwareInfo.h"
+#include "foundation/hardware/HardwareInfo.h"
 #include "platform/Files.h"
 #include "platform/RootedFiles.h"
 #include "updater/app/GameStart.h"

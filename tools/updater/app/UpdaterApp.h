@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/core/String.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/app/CrashReport.h"
 
 #include <memory>

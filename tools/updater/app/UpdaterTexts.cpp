@@ -1,6 +1,6 @@
 #include "updater/app/UpdaterTexts.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 
 #include <memory>
 

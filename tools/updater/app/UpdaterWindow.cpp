@@ -1,6 +1,6 @@
 #include "updater/app/UpdaterWindow.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 #include "platform/MessageBox.h"
 #include "updater/app/UpdaterApp.h"
 #include "updater/logging/UpdaterLog.h"

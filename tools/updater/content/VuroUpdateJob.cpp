@@ -1,6 +1,6 @@
 #include "updater/content/VuroUpdateJob.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 #include "platform/Files.h"
 #include "system/ScrambleStream.h"
 #include "updater/content/ActiveProfile.h"

@@ -1,7 +1,7 @@
 #include "updater/files/ConfigFile.h"
 
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/System.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/application/System.h"
 #include "system/ScrambleFileData.h"
 #include "updater/logging/UpdaterLog.h"
 

@@ -1,5 +1,5 @@
 // The updater's additions to CommandLine.
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 #include "updater/foundation/UrlEncode.h"
 

@@ -1,7 +1,7 @@
 #include "updater/install/Chooser.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "updater/install/Extractor.h"
 
 namespace Updater

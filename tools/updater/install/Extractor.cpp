@@ -1,8 +1,8 @@
 #include "updater/install/Extractor.h"
 
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/release/ArchiveInstall.h"
 #include "updater/text/TextConversions.h"

@@ -1,7 +1,7 @@
 #include "updater/logging/LogFile.h"
 
-#include "foundation/services/System.h"
-#include "foundation/services/UtcTime.h"
+#include "foundation/application/System.h"
+#include "foundation/time/UtcTime.h"
 #include "platform/Random.h"
 
 #include <filesystem>

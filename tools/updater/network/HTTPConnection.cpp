@@ -1,6 +1,6 @@
 #include "updater/network/HTTPConnection.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "updater/network/HttpSettings.h"
 
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
 #include "updater/network/HttpSettings.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 namespace Updater
 {

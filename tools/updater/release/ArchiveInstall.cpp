@@ -1,6 +1,6 @@
 #include "updater/release/ArchiveInstall.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 #include "system/ScrambleFileData.h"
 #include "updater/files/DirectoryScan.h"
 #include "updater/logging/UpdaterLog.h"

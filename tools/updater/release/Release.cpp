@@ -1,6 +1,6 @@
 #include "updater/release/Release.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 #include "system/ScrambleFileData.h"
 #include "updater/codec/Bzip2Codec.h"
 #include "updater/files/DirectoryScan.h"

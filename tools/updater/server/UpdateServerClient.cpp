@@ -1,6 +1,6 @@
 #include "updater/server/UpdateServerClient.h"
 
-#include "foundation/services/HardwareInfo.h"
+#include "foundation/hardware/HardwareInfo.h"
 #include "platform/RootedFiles.h"
 #include "system/ScrambleFileData.h"
 #include "updater/codec/ServerData.h"

@@ -1,6 +1,6 @@
 #include "updater/settings/DeploymentSettings.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 
 // The build's defaults (see tools/updater/CMakeLists.txt).
 #ifndef UPDATER_SERVER_HOST

@@ -1,6 +1,6 @@
 #include "updater/watchdog/ConsoleCommand.h"
 
-#include "foundation/services/LogChannel.h"
+#include "foundation/logging/LogChannel.h"
 #include "updater/watchdog/FreezeStatCommand.h"
 #include "updater/watchdog/GetStatCommand.h"
 #include "updater/watchdog/ListStatCommand.h"

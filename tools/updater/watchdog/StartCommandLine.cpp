@@ -1,6 +1,6 @@
 #include "updater/watchdog/StartCommandLine.h"
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/crypto/HexOfBytes.h"
 #include "updater/crypto/Md5.h"
 #include "updater/watchdog/Watchdog.h"

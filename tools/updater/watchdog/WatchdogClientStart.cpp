@@ -1,7 +1,7 @@
 #include "updater/watchdog/WatchdogClientStart.h"
 
-#include "foundation/services/CommandLine.h"
-#include "foundation/services/LogChannel.h"
+#include "foundation/application/CommandLine.h"
+#include "foundation/logging/LogChannel.h"
 #include "platform/InstanceLock.h"
 #include "updater/watchdog/ConsoleCommand.h"
 #include "updater/watchdog/StartCommandLine.h"

@@ -1,7 +1,7 @@
 #include "updater/watchdog/WinWatchdogServer.h"
 
-#include "foundation/services/LogChannel.h"
-#include "foundation/services/System.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
 #include "platform/Process.h"
 #include "updater/watchdog/FieldList.h"
 

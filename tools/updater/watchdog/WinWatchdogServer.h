@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/watchdog/Watchdog.h"
 
 #include <map>

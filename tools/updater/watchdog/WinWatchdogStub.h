@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/services/Timer.h"
+#include "foundation/time/Timer.h"
 #include "updater/watchdog/Watchdog.h"
 
 #include <deque>

@@ -1,8 +1,0 @@
-#include "foundation/object/AlienInterface.h"
-
-namespace Wm3
-{
-
-WM3_IMPLEMENT_RTTI(AlienInterface, Object, "Wm3.AlienInterface");
-
-}

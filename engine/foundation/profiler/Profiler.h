@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/core/HashTable.h"
+#include "foundation/profiler/ProfileNode.h"
+#include "foundation/time/Timer.h"
+
+namespace Wm3
+{
+
+// A profile node that times named sections of code: each Begin / End pair of a
+// section adds the seconds between them to the section's entry. For nested pairs
+// of one section only the outermost pair is measured. Section names are string
+// literals: a section is found by the address of its name first, and by the text
+// only on the first call from each literal.
+class Profiler : public ProfileNode
+{
+public:
+    explicit Profiler(const String& name);
+    ~Profiler() override;
+
+    // Nothing while paused. Starts the section's lap when it is not running and
+    // counts the nesting up.
+    void Begin(const char* name);
+    // 0 while paused, and for a section that is not running. Otherwise counts the
+    // nesting down; the End that reaches 0 adds the lap to the section's entry and
+    // answers 0, the others answer the nesting left.
+    int End(const char* name);
+    // As ProfileNode's; pausing also stops every running section of this profiler.
+    void SetPaused(bool paused) override;
+
+private:
+    struct Section
+    {
+        ProfileEntry* mEntry;
+        int mTimerSlot;
+        int mNesting;
+    };
+
+    // The section of the name, made (with an entry and the next timer slot) when
+    // it is new.
+    Section& FindSection(const char* name);
+
+    Timer mTimer;
+    // Owns the sections.
+    HashTable<String, Section*> mSectionsByText{128};
+    HashTable<const char*, Section*> mSectionsByAddress{128};
+    int mNextTimerSlot = 0;
+};
+
+}

@@ -1,8 +1,0 @@
-#include "foundation/services/SmartProfiler.h"
-
-namespace Wm3
-{
-
-WM3_IMPLEMENT_RTTI(SmartProfiler, Object, "SmartProfiler");
-
-}

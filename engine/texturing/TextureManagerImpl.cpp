@@ -1,0 +1,412 @@
+#include "texturing/TextureManagerImpl.h"
+
+#include "foundation/resource/BindingInfo.h"
+#include "foundation/threads/AsyncRequest.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/application/System.h"
+#include "imaging/DynamicImageDefinition.h"
+#include "imaging/FileImageDefinition.h"
+#include "imaging/Image.h"
+#include "imaging/ImageLoader.h"
+#include "imaging/StaticImageDefinition.h"
+#include "imaging/Texture.h"
+#include "texturing/TextureManagerStatistics.h"
+#include "scene/renderer/Renderer.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace Wm3
+{
+
+namespace
+{
+
+LogChannel& TextureLog()
+{
+    static LogChannel* sChannel = new LogChannel("texture", 2);
+    return *sChannel;
+}
+
+// The request's source for a dynamic definition: the definition makes the image.
+class DynamicImageSource : public AsyncSource
+{
+public:
+    explicit DynamicImageSource(DynamicImageDefinition* definition) : mDefinition(definition) {}
+
+    SmartPointer<Object> Produce() override { return mDefinition->CreateImage(); }
+    bool IsDeferred() override { return mDefinition->IsDeferred(); }
+
+private:
+    SmartPointer<DynamicImageDefinition> mDefinition;
+};
+
+// A side shifted by the mipmap levels a report names; a count no side has is
+// taken at the nearest end.
+int ShiftedSide(int side, int levels)
+{
+    return side >> std::clamp(levels, 0, 31);
+}
+
+}
+
+TextureManagerImpl::TextureManagerImpl(int textureQuality, bool keepCompressed)
+    : mTextureQuality(textureQuality), mKeepCompressed(keepCompressed)
+{
+}
+
+TextureManagerImpl::~TextureManagerImpl()
+{
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        if (mEntries[i])
+        {
+            Release(mEntries[i]->mTexture);
+        }
+    }
+    delete mStatistics;
+}
+
+void TextureManagerImpl::SetRenderer(Renderer* renderer)
+{
+    mRenderer = renderer;
+    delete mStatistics;
+    mStatistics = new TextureManagerStatistics(*this);
+}
+
+TextureManagerImpl::Entry* TextureManagerImpl::FindEntry(Texture* texture) const
+{
+    const BindingInfo* binding = texture ? texture->GetBindings().Find(mRenderer) : nullptr;
+    if (!binding)
+    {
+        return nullptr;
+    }
+    std::int32_t slot = -1;
+    binding->GetId().Get(4, &slot);
+    if (slot < 0 || slot >= mEntries.GetQuantity() || !mEntries[slot] || mEntries[slot]->mTexture != texture)
+    {
+        return nullptr;
+    }
+    return mEntries[slot];
+}
+
+void TextureManagerImpl::Bind(Texture* texture)
+{
+    if (!texture)
+    {
+        LogError("TextureManagerImpl::Bind() pTexture == NULL");
+        return;
+    }
+    if (texture->GetBindings().Find(mRenderer))
+    {
+        return;
+    }
+    std::int32_t slot = 0;
+    while (slot < mEntries.GetQuantity() && mEntries[slot])
+    {
+        ++slot;
+    }
+    BindingInfo* binding = new BindingInfo(mRenderer, texture, 4, &slot);
+    texture->GetBindings().Add(binding);
+    Entry* entry = new Entry;
+    entry->mBinding = binding;
+    entry->mTexture = texture;
+    entry->mNameHash = texture->GetName().ComputeHash();
+    if (slot == mEntries.GetQuantity())
+    {
+        mEntries.Append(entry);
+    }
+    else
+    {
+        mEntries[slot] = entry;
+    }
+    mNames.Insert(entry->mNameHash, entry);
+}
+
+void TextureManagerImpl::Release(Texture* texture)
+{
+    Entry* entry = FindEntry(texture);
+    if (!entry)
+    {
+        return;
+    }
+    std::int32_t slot = 0;
+    entry->mBinding->GetId().Get(4, &slot);
+    texture->GetBindings().Remove(mRenderer);
+    mNames.Remove(texture->GetName().ComputeHash());
+    // A texture renamed since it was bound must not leave its entry in the table.
+    Entry** named = mNames.Find(entry->mNameHash);
+    if (named && *named == entry)
+    {
+        mNames.Remove(entry->mNameHash);
+    }
+    ReleaseRendererTexture(entry);
+    delete entry;
+    mEntries[slot] = nullptr;
+}
+
+void TextureManagerImpl::ReleaseRendererTexture(Entry* entry)
+{
+    if (entry->mRendererTexture)
+    {
+        ResourceId id = entry->mRendererTexture->GetId();
+        mRenderer->ReleaseTexture(id, entry->mTexture);
+        delete entry->mRendererTexture;
+        entry->mRendererTexture = nullptr;
+    }
+}
+
+SmartPointer<ImageLoader> TextureManagerImpl::StartImageLoad(Texture* texture, bool background)
+{
+    TextureLog().Debug("loading image of texture '%s'", texture->GetName().GetText());
+    SceneObject* definition = texture->GetImageDefinition();
+    int mipmapsToOmit = 0;
+    const FileImageDefinition* file = DynamicCast<FileImageDefinition>(definition);
+    const int count = file ? file->GetMipmapsToOmit().GetQuantity() : 0;
+    if (mTextureQuality != 0 && count > 0)
+    {
+        if (count < mTextureQuality)
+        {
+            LogError("texture '%s': number of mipmaps to omit not specified for texture quality %i",
+                texture->GetName().GetText(), mTextureQuality);
+        }
+        mipmapsToOmit = file->GetMipmapsToOmit()[std::clamp(mTextureQuality - 1, 0, count - 1)];
+    }
+    System* system = System::GetSingleton();
+    FileLocator* locator = system ? system->GetFileLocator() : nullptr;
+    SmartPointer<ImageLoader> loader;
+    if (!locator)
+    {
+        TextureLog().Error("TextureManagerImpl::StartImageLoad: no file locator for texture '%s'",
+            texture->GetName().GetText());
+        return loader;
+    }
+    ImageLoader::Create(loader, locator, definition, mipmapsToOmit, mMaximumSize, mKeepCompressed,
+        background ? system->GetTaskQueue() : nullptr, true);
+    return loader;
+}
+
+void TextureManagerImpl::Upload(Entry* entry, Image* image, int mipmapsOmitted)
+{
+    entry->mMipmapsOmitted = mipmapsOmitted;
+    if (image)
+    {
+        entry->mWidth = image->GetWidth(0);
+        entry->mHeight = image->GetHeight(0);
+        // Whole 4 x 4 blocks for the compressed formats, whatever the sides.
+        entry->mMemory = 0;
+        for (int level = 0; level < image->GetLevelQuantity(); ++level)
+        {
+            entry->mMemory += image->GetLevelByteCount(level);
+        }
+    }
+    else
+    {
+        entry->mWidth = entry->mTexture->mTargetWidth;
+        entry->mHeight = entry->mTexture->mTargetHeight;
+    }
+    ResourceId id;
+    mRenderer->CreateTexture(id, entry->mTexture, image, 0);
+    entry->mRendererTexture = new BindingInfo(mRenderer, entry->mTexture, id);
+}
+
+void TextureManagerImpl::Update(bool background)
+{
+    if (!mRenderer)
+    {
+        return;
+    }
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        Entry* entry = mEntries[i];
+        if (!entry || entry->mRendererTexture)
+        {
+            continue;
+        }
+        SceneObject* definition = entry->mTexture->GetImageDefinition();
+        if (!entry->mLoader)
+        {
+            if (!definition)
+            {
+                Upload(entry, nullptr, 0);
+                continue;
+            }
+            if (definition->IsDerivedFrom(StaticImageDefinition::ClassType()))
+            {
+                entry->mLoader = StartImageLoad(entry->mTexture, background);
+            }
+        }
+        DynamicImageDefinition* dynamic = DynamicCast<DynamicImageDefinition>(definition);
+        if (!entry->mRequest && dynamic)
+        {
+            entry->mRequest = AsyncRequest::Start(SmartPointer<AsyncSource>(new DynamicImageSource(dynamic)));
+        }
+    }
+    if (mRenderer->IsAvailable())
+    {
+        for (int i = 0; i < mEntries.GetQuantity(); ++i)
+        {
+            Entry* entry = mEntries[i];
+            if (!entry)
+            {
+                continue;
+            }
+            if (entry->mLoader)
+            {
+                SmartPointer<Image> image = entry->mLoader->GetImage();
+                if (!image)
+                {
+                    continue;
+                }
+                if (!entry->mRendererTexture && image->GetData(0))
+                {
+                    Upload(entry, image, entry->mLoader->GetMipmapsToOmit());
+                }
+                entry->mLoader = nullptr;
+            }
+            else if (entry->mRequest && entry->mRequest->IsDone())
+            {
+                // A request that made no image is dropped; the next update asks again.
+                SmartPointer<Image> image = DynamicCast<Image>(entry->mRequest->GetResult().Get());
+                if (image && !entry->mRendererTexture)
+                {
+                    Upload(entry, image, 0);
+                }
+                entry->mRequest = nullptr;
+            }
+        }
+    }
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        if (mEntries[i] && mEntries[i]->mRendererTexture)
+        {
+            mEntries[i]->mRecordSlot = 0;
+        }
+    }
+    UpdateStatistics();
+}
+
+bool TextureManagerImpl::AllLoaded() const
+{
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        const Entry* entry = mEntries[i];
+        if (!entry)
+        {
+            continue;
+        }
+        const bool failed = entry->mLoader && entry->mLoader->HasFailed();
+        const bool uploaded = !entry->mLoader && entry->mRendererTexture;
+        if (!failed && !uploaded)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TextureManagerImpl::IsUploaded(Texture* texture) const
+{
+    const Entry* entry = FindEntry(texture);
+    return entry && entry->mRendererTexture;
+}
+
+void TextureManagerImpl::ReleaseAllResources()
+{
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        if (mEntries[i])
+        {
+            ReleaseRendererTexture(mEntries[i]);
+        }
+    }
+}
+
+Texture* TextureManagerImpl::FindTexture(const String& name) const
+{
+    Entry* const* entry = mNames.Find(name.ComputeHash());
+    return entry && (*entry)->mTexture->GetName() == name ? (*entry)->mTexture : nullptr;
+}
+
+void TextureManagerImpl::GetResource(Texture* texture, int size, void* buffer) const
+{
+    if (size <= 0)
+    {
+        return;
+    }
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    const Entry* entry = FindEntry(texture);
+    if (entry && entry->mRendererTexture)
+    {
+        entry->mRendererTexture->GetId().Get(std::min(size, ResourceId::SIZE), buffer);
+    }
+}
+
+void TextureManagerImpl::SetKeepCompressed(bool keepCompressed)
+{
+    mKeepCompressed = keepCompressed;
+}
+
+void TextureManagerImpl::SetMaximumSize(int maximumSize)
+{
+    mMaximumSize = maximumSize;
+}
+
+std::int64_t TextureManagerImpl::GetTotalMemory() const
+{
+    std::int64_t total = 0;
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        if (mEntries[i])
+        {
+            total += mEntries[i]->mMemory;
+        }
+    }
+    return total;
+}
+
+String TextureManagerImpl::GetReport() const
+{
+    String report;
+    char line[512];
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        const Entry* entry = mEntries[i];
+        if (!entry)
+        {
+            continue;
+        }
+        const char* status = "";
+        if (entry->mLoader)
+        {
+            status = entry->mLoader->HasFailed() ? "(loading failed)"
+                : entry->mLoader->IsDone()       ? "(loading finished)"
+                                                 : "(still loading)";
+        }
+        const int bias = entry->mRecordSlot + entry->mMipmapsOmitted;
+        std::snprintf(line, sizeof(line), "%25s mmbias=%i w=%i h=%i mem=%8" PRId64 " %s\n",
+            entry->mTexture->GetName().GetText(), bias, ShiftedSide(entry->mWidth, bias),
+            ShiftedSide(entry->mHeight, bias), entry->mMemory, status);
+        report += String(line);
+    }
+    std::snprintf(line, sizeof(line), "Total texture memory used %" PRId64, GetTotalMemory());
+    report += String(line);
+    return report;
+}
+
+void TextureManagerImpl::UpdateStatistics()
+{
+    int quantity = 0;
+    for (int i = 0; i < mEntries.GetQuantity(); ++i)
+    {
+        quantity += mEntries[i] ? 1 : 0;
+    }
+    if (mStatistics)
+    {
+        mStatistics->AddSamples(static_cast<double>(GetTotalMemory()), quantity);
+    }
+}
+
+}

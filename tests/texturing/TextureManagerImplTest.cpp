@@ -1,0 +1,395 @@
+#include "texturing/TextureManagerImpl.h"
+
+#include "RecordingRenderer.h"
+#include "foundation/object/Main.h"
+#include "foundation/application/CommandLine.h"
+#include "imaging/DynamicImageDefinition.h"
+#include "imaging/FileImageDefinition.h"
+#include "imaging/Image.h"
+#include "imaging/ImageLoader.h"
+#include "imaging/Texture.h"
+#include "support/LogCapture.h"
+#include "support/StubSystem.h"
+#include "support/TestData.h"
+#include "system/FileLocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Wm3;
+using SceneTest::Call;
+using SceneTest::RecordingRenderer;
+
+namespace
+{
+
+// Mipforge's DDS of a 150 x 103 image: DXT1, 8 levels, most sides not multiples of 4.
+const char* const VideoDds = "dds/mipforge/go/video-001.dds";
+// Its levels in whole 4 x 4 blocks, and expanded to RGB.
+constexpr std::int64_t VideoBlockBytes = 7904 + 1976 + 560 + 120 + 48 + 8 + 8 + 8;
+constexpr std::int64_t VideoRgbBytes = 3 * (150 * 103 + 75 * 51 + 37 * 25 + 18 * 12 + 9 * 6 + 4 * 3 + 2 * 1 + 1);
+
+// A dynamic definition whose image is a 4 x 2 RGB image, or none.
+class MadeImage : public DynamicImageDefinition
+{
+public:
+    explicit MadeImage(bool makes) : mMakes(makes) {}
+    SmartPointer<Image> CreateImage() override
+    {
+        ++mRequests;
+        if (!mMakes)
+        {
+            return nullptr;
+        }
+        SmartPointer<Image> image(new Image(Image::RGB888, 4, 2, 1, "made", false));
+        image->SetData(0, static_cast<unsigned char*>(Allocate(24)));
+        return image;
+    }
+
+    bool mMakes;
+    int mRequests = 0;
+};
+
+// A renderer and its manager over a search path of one temporary folder.
+class TextureManagerImplTest : public testing::Test
+{
+protected:
+    TextureManagerImplTest()
+        : mLocator(new FileLocator)
+    {
+        Main::Initialize();
+        mLocator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, true);
+        CommandLine commandLine("test -installation AAECAwQFBgcICQoLDA0ODw==");
+        EXPECT_TRUE(mSystem.Initialize(mLocator, &commandLine, nullptr, nullptr, nullptr));
+        mRenderer.SetTextureManager(&mManager);
+        mManager.SetRenderer(&mRenderer);
+    }
+
+    ~TextureManagerImplTest() override { mRenderer.SetTextureManager(nullptr); }
+
+    void Put(const std::string& name, const char* data)
+    {
+        std::filesystem::copy_file(TestSupport::DataPath(data), mDirectory.Path() / name);
+    }
+
+    SmartPointer<Texture> FileTexture(const char* name, std::vector<int> omit = {})
+    {
+        SmartPointer<FileImageDefinition> definition(new FileImageDefinition(String(name), String()));
+        for (int levels : omit)
+        {
+            definition->GetMipmapsToOmit().Append(levels);
+        }
+        SmartPointer<Texture> texture(new Texture(definition));
+        texture->SetName(String(name));
+        return texture;
+    }
+
+    std::vector<Call> Calls(const char* name) const
+    {
+        std::vector<Call> calls;
+        for (const Call& call : mRenderer.GetCalls())
+        {
+            if (std::string(call.name) == name)
+            {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    bool Logged(const std::string& text) const
+    {
+        const std::vector<std::string> messages = mLog.Messages();
+        return std::any_of(messages.begin(), messages.end(),
+            [&text](const std::string& message) { return message.find(text) != std::string::npos; });
+    }
+
+    std::string Report() const { return mManager.GetReport().GetText(); }
+
+    TestSupport::LogCapture mLog;
+    TestSupport::TempDir mDirectory;
+    SmartPointer<FileLocator> mLocator;
+    TestSupport::StubSystem mSystem;
+    RecordingRenderer mRenderer;
+    TextureManagerImpl mManager{0, true};
+};
+
+TEST_F(TextureManagerImplTest, UploadsDdsKeptCompressedOrExpanded)
+{
+    Put("video.dds", VideoDds);
+    struct Case
+    {
+        bool keepCompressed;
+        int format;
+        std::int64_t memory;
+    };
+    for (const Case c : {Case{true, Image::DXT1, VideoBlockBytes}, Case{false, Image::RGB888, VideoRgbBytes}})
+    {
+        SCOPED_TRACE(c.keepCompressed);
+        mRenderer.ClearCalls();
+        mManager.SetKeepCompressed(c.keepCompressed);
+        SmartPointer<Texture> texture = FileTexture("video.dds");
+        texture->Bind(&mRenderer);
+        EXPECT_FALSE(mManager.IsUploaded(texture));
+        EXPECT_FALSE(mManager.AllLoaded());
+
+        mManager.Update(false);
+        const std::vector<Call> created = Calls("CreateTexture");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].object, texture.Get());
+        EXPECT_EQ(created[0].first, 0) << "no levels skipped";
+        EXPECT_EQ(created[0].second, c.format);
+        EXPECT_TRUE(mManager.IsUploaded(texture));
+        EXPECT_TRUE(mManager.AllLoaded());
+        const std::string memory = std::to_string(c.memory);
+        EXPECT_NE(Report().find("video.dds mmbias=0 w=150 h=103 mem=" + std::string(8 - memory.size(), ' ') + memory),
+            std::string::npos)
+            << Report();
+        EXPECT_NE(Report().find("Total texture memory used " + memory), std::string::npos);
+
+        mManager.Update(false);
+        EXPECT_EQ(Calls("CreateTexture").size(), 1u) << "an uploaded texture is not loaded again";
+        mManager.Release(texture);
+        EXPECT_EQ(Calls("ReleaseTexture").size(), 1u);
+        EXPECT_EQ(texture->GetBindings().GetQuantity(), 0);
+    }
+}
+
+TEST_F(TextureManagerImplTest, MaximumSizeAndQualityLeaveOutTopLevels)
+{
+    Put("video.dds", VideoDds);
+    struct Case
+    {
+        int quality;
+        int maximumSize;
+        const char* line;
+        bool complains;
+        std::vector<int> omit = {0, 1, 2};
+    };
+    const Case cases[] = {
+        {0, 0, "mmbias=0 w=150 h=103", false},
+        {0, 64, "mmbias=0 w=75 h=51", false},
+        {0, 32, "mmbias=0 w=37 h=25", false},
+        {2, 0, "mmbias=1 w=37 h=25", false},
+        {3, 0, "mmbias=2 w=9 h=6", false},
+        // Past the list: its last entry, with a complaint.
+        {5, 0, "mmbias=2 w=9 h=6", true},
+        // No options element: the first entry.
+        {-1, 0, "mmbias=0 w=150 h=103", false},
+        // More levels than a side has bits: the report shows the sides as 0.
+        {1, 0, "mmbias=40 w=0 h=0", false, {40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", maximum " << c.maximumSize);
+        mLog.Clear();
+        RecordingRenderer renderer;
+        TextureManagerImpl manager(c.quality, true);
+        renderer.SetTextureManager(&manager);
+        manager.SetRenderer(&renderer);
+        manager.SetMaximumSize(c.maximumSize);
+        SmartPointer<Texture> texture = FileTexture("video.dds", c.omit);
+        texture->Bind(&renderer);
+        manager.Update(false);
+        EXPECT_TRUE(manager.IsUploaded(texture));
+        EXPECT_NE(std::string(manager.GetReport().GetText()).find(c.line), std::string::npos)
+            << manager.GetReport().GetText();
+        EXPECT_EQ(Logged("texture 'video.dds': number of mipmaps to omit not specified for texture quality 5"),
+            c.complains);
+        manager.Release(texture);
+    }
+}
+
+TEST_F(TextureManagerImplTest, BindingFindingAndReleasing)
+{
+    SmartPointer<Texture> first = FileTexture("same.dds");
+    SmartPointer<Texture> second = FileTexture("same.dds");
+    first->Bind(&mRenderer);
+    first->Bind(&mRenderer);
+    EXPECT_EQ(first->GetBindings().GetQuantity(), 1) << "bound once";
+    second->Bind(&mRenderer);
+    EXPECT_EQ(mManager.FindTexture(String("same.dds")), first.Get());
+    EXPECT_EQ(mManager.FindTexture(String("other.dds")), nullptr);
+
+    mManager.Release(second);
+    EXPECT_EQ(mManager.FindTexture(String("same.dds")), nullptr) << "either release takes the name";
+    // The freed slot is taken by the next texture bound.
+    SmartPointer<Texture> third = FileTexture("third.dds");
+    third->Bind(&mRenderer);
+    std::int32_t slot = -1;
+    third->GetBindings().GetResourceId(&mRenderer, 4, &slot);
+    EXPECT_EQ(slot, 1);
+
+    mLog.Clear();
+    mManager.Bind(nullptr);
+    EXPECT_TRUE(Logged("TextureManagerImpl::Bind() pTexture == NULL"));
+}
+
+TEST_F(TextureManagerImplTest, RenamedTextureLeavesNoEntryBehind)
+{
+    SmartPointer<Texture> texture = FileTexture("before.dds");
+    texture->Bind(&mRenderer);
+    texture->SetName(String("after.dds"));
+    mManager.Release(texture);
+    SmartPointer<Texture> other = FileTexture("before.dds");
+    other->Bind(&mRenderer);
+    EXPECT_EQ(mManager.FindTexture(String("before.dds")), other.Get());
+}
+
+TEST_F(TextureManagerImplTest, TextureWithoutDefinitionGetsItsTargetSize)
+{
+    SmartPointer<Texture> target(new Texture(nullptr, true));
+    target->SetName(String("target"));
+    target->mTargetWidth = 128;
+    target->mTargetHeight = 64;
+    target->Bind(&mRenderer);
+    mManager.Update(false);
+    const std::vector<Call> created = Calls("CreateTexture");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].second, -1) << "no image";
+    EXPECT_NE(Report().find("target mmbias=0 w=128 h=64 mem=       0"), std::string::npos) << Report();
+    unsigned char id[4] = {};
+    mManager.GetResource(target, 4, id);
+    EXPECT_EQ(id[0], 1) << "the renderer's first name";
+
+    // A manager that has no renderer yet uploads nothing.
+    TextureManagerImpl idle(0, true);
+    SmartPointer<Texture> waiting(new Texture(nullptr, true));
+    idle.Bind(waiting);
+    idle.Update(false);
+    EXPECT_FALSE(idle.IsUploaded(waiting));
+    idle.Release(waiting);
+    EXPECT_EQ(waiting->GetBindings().GetQuantity(), 0);
+}
+
+TEST(TextureManagerImplLoadTest, NoLoadWithoutTheSystemsLocator)
+{
+    Main::Initialize();
+    TestSupport::LogCapture log;
+    TextureManagerImpl manager(0, true);
+    SmartPointer<Texture> texture(new Texture(SmartPointer<FileImageDefinition>(new FileImageDefinition(String("a.dds"), String()))));
+    texture->SetName(String("a"));
+    EXPECT_EQ(manager.StartImageLoad(texture, false).Get(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"texture|TextureManagerImpl::StartImageLoad: no file locator for texture 'a'"});
+}
+
+TEST_F(TextureManagerImplTest, UploadsWaitForTheRenderer)
+{
+    Put("video.dds", VideoDds);
+    SmartPointer<Texture> texture = FileTexture("video.dds");
+    texture->Bind(&mRenderer);
+    mRenderer.mAvailable = false;
+    mManager.Update(false);
+    EXPECT_TRUE(Calls("CreateTexture").empty());
+    EXPECT_NE(Report().find("(loading finished)"), std::string::npos);
+    unsigned char id[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    mManager.GetResource(texture, 8, id);
+    EXPECT_EQ(std::vector<unsigned char>(id, id + 8), std::vector<unsigned char>(8, 0));
+
+    mRenderer.mAvailable = true;
+    mManager.Update(false);
+    EXPECT_EQ(Calls("CreateTexture").size(), 1u);
+    EXPECT_EQ(Report().find("loading"), std::string::npos) << "the loader is gone";
+}
+
+TEST_F(TextureManagerImplTest, FailedLoadCountsAsFinishedAndIsNotRetried)
+{
+    SmartPointer<Texture> missing = FileTexture("missing.dds");
+    missing->Bind(&mRenderer);
+    mManager.Update(false);
+    EXPECT_FALSE(mManager.IsUploaded(missing));
+    EXPECT_TRUE(mManager.AllLoaded());
+    EXPECT_NE(Report().find("(loading failed)"), std::string::npos);
+    mLog.Clear();
+    mManager.Update(false);
+    EXPECT_TRUE(mLog.Messages().empty()) << "no second load";
+}
+
+TEST_F(TextureManagerImplTest, DynamicDefinitionsAreRequested)
+{
+    SmartPointer<MadeImage> makes(new MadeImage(true));
+    SmartPointer<MadeImage> declines(new MadeImage(false));
+    SmartPointer<Texture> made(new Texture(makes));
+    SmartPointer<Texture> declined(new Texture(declines));
+    made->Bind(&mRenderer);
+    declined->Bind(&mRenderer);
+    mManager.Update(false);
+    const std::vector<Call> created = Calls("CreateTexture");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].object, made.Get());
+    EXPECT_EQ(created[0].second, Image::RGB888);
+    EXPECT_TRUE(mManager.IsUploaded(made));
+    EXPECT_FALSE(mManager.AllLoaded());
+    mManager.Update(false);
+    EXPECT_EQ(makes->mRequests, 1);
+    EXPECT_EQ(declines->mRequests, 2) << "a request without an image is asked again";
+}
+
+TEST_F(TextureManagerImplTest, ReleasedResourcesComeBackOnTheNextUpdate)
+{
+    Put("video.dds", VideoDds);
+    SmartPointer<Texture> texture = FileTexture("video.dds");
+    texture->Bind(&mRenderer);
+    mManager.Update(false);
+    mManager.ReleaseAllResources();
+    EXPECT_EQ(Calls("ReleaseTexture").size(), 1u);
+    EXPECT_FALSE(mManager.IsUploaded(texture));
+    EXPECT_EQ(texture->GetBindings().GetQuantity(), 1) << "the entry stays";
+
+    mManager.Update(false);
+    EXPECT_EQ(Calls("CreateTexture").size(), 2u);
+    EXPECT_NE(Report().find("Total texture memory used " + std::to_string(VideoBlockBytes)), std::string::npos)
+        << "the memory is counted once";
+}
+
+TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
+{
+    Put("video.dds", VideoDds);
+    const int alive = Object::GetLiveObjectCount();
+    {
+        RecordingRenderer other;
+        SmartPointer<Texture> shared = FileTexture("video.dds");
+        SmartPointer<Texture> kept = FileTexture("video.dds");
+        {
+            TextureManagerImpl otherManager(0, false);
+            other.SetTextureManager(&otherManager);
+            otherManager.SetRenderer(&other);
+            for (RecordingRenderer* renderer : {&mRenderer, &other})
+            {
+                shared->Bind(renderer);
+            }
+            kept->Bind(&other);
+            mManager.Update(false);
+            otherManager.Update(true);
+            EXPECT_EQ(shared->GetBindings().GetQuantity(), 2);
+
+            // A texture that dies leaves both managers.
+            Texture* dying = shared;
+            shared = nullptr;
+            for (RecordingRenderer* renderer : {&mRenderer, &other})
+            {
+                std::vector<Call> released;
+                for (const Call& call : renderer->GetCalls())
+                {
+                    if (std::string(call.name) == "ReleaseTexture" && call.object == dying)
+                    {
+                        released.push_back(call);
+                    }
+                }
+                EXPECT_EQ(released.size(), 1u);
+            }
+            EXPECT_TRUE(otherManager.IsUploaded(kept));
+            other.SetTextureManager(nullptr);
+        }
+        // The dead manager released the texture it still held.
+        EXPECT_EQ(kept->GetBindings().GetQuantity(), 0);
+    }
+    EXPECT_EQ(Object::GetLiveObjectCount(), alive);
+}
+
+}
