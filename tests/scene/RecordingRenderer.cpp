@@ -4,8 +4,11 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
+#include "scene/geometry/Geometry.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/PixelShader.h"
+#include "scene/renderer/VertexShader.h"
 
 #include <algorithm>
 #include <string_view>
@@ -470,6 +473,114 @@ void RecordingRenderer::SetConstantWorldViewProjectionMatrix(int option, float* 
 {
     Record("SetConstantWorldViewProjectionMatrix", option);
     std::fill(destination, destination + 16, 0.0f);
+}
+
+void RecordingRenderer::SetActiveTextureUnit(int unit)
+{
+    Record("SetActiveTextureUnit", unit);
+}
+
+ResourceId& RecordingRenderer::CreateDepthTexture(ResourceId& id, Texture* texture)
+{
+    Record("CreateDepthTexture", texture->GetDepthMapSize(), -1, texture);
+    const unsigned name = mNextName++;
+    id.Set(4, &name);
+    return id;
+}
+
+void RecordingRenderer::ReleaseShaderProgram(Shader* shader)
+{
+    Record("ReleaseShaderProgram", -1, -1, shader);
+    shader->GetBindings().Remove(this);
+    mShaders.Remove(shader);
+}
+
+void RecordingRenderer::EnableShaderAttributes(VertexShader* shader)
+{
+    Record("EnableShaderAttributes", -1, -1, shader);
+}
+
+void RecordingRenderer::DisableShaderAttributes(VertexShader* shader)
+{
+    Record("DisableShaderAttributes", -1, -1, shader);
+}
+
+void RecordingRenderer::EnableVertexShader(VertexShader* shader)
+{
+    Record("EnableVertexShader", -1, -1, shader);
+    EnableProgram(shader);
+}
+
+void RecordingRenderer::DisableVertexShader()
+{
+    Record("DisableVertexShader");
+}
+
+void RecordingRenderer::EnablePixelShader(PixelShader* shader)
+{
+    Record("EnablePixelShader", -1, -1, shader);
+    EnableProgram(shader);
+}
+
+void RecordingRenderer::DisablePixelShader()
+{
+    Record("DisablePixelShader");
+}
+
+void RecordingRenderer::EnableProgram(Shader* shader)
+{
+    if (!shader->GetBindings().Find(this))
+    {
+        const unsigned name = mNextName++;
+        shader->GetBindings().Add(new BindingInfo(this, mGeometry, 4, &name));
+        mShaders.Insert(shader);
+    }
+    UpdateShaderConstants(shader);
+}
+
+void RecordingRenderer::DrawBumpMap()
+{
+    Record("DrawBumpMap", -1, -1, mGeometry);
+}
+
+void RecordingRenderer::DrawEnvironmentMap()
+{
+    Record("DrawEnvironmentMap", -1, -1, mNode);
+}
+
+void RecordingRenderer::DrawGlossMap()
+{
+    Record("DrawGlossMap", -1, -1, mGeometry);
+}
+
+void RecordingRenderer::DrawPlanarReflection()
+{
+    Record("DrawPlanarReflection", -1, -1, mNode);
+}
+
+void RecordingRenderer::DrawPlanarShadow()
+{
+    Record("DrawPlanarShadow", -1, -1, mNode);
+}
+
+void RecordingRenderer::DrawProjectedTexture()
+{
+    Record("DrawProjectedTexture", -1, -1, mNode);
+}
+
+void RecordingRenderer::DrawAlphaSpot()
+{
+    Record("DrawAlphaSpot", -1, -1, mNode);
+}
+
+void RecordingRenderer::DrawPointSprite()
+{
+    Record("DrawPointSprite", -1, -1, mGeometry ? static_cast<const void*>(mGeometry) : mNode);
+}
+
+void RecordingRenderer::DrawShadowMap()
+{
+    Record("DrawShadowMap", -1, -1, mNode);
 }
 
 RecordingRenderer::Target::Target(const FrameBufferSettings& settings, int width, int height,

@@ -479,4 +479,26 @@ void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewProjectionMatrix(int, float*) {}
 
+ResourceId& OpenGLRenderer::CreateDepthTexture(ResourceId& id, Texture*)
+{
+    return id;
+}
+
+void OpenGLRenderer::ReleaseShaderProgram(Shader*) {}
+void OpenGLRenderer::EnableShaderAttributes(VertexShader*) {}
+void OpenGLRenderer::DisableShaderAttributes(VertexShader*) {}
+void OpenGLRenderer::EnableVertexShader(VertexShader*) {}
+void OpenGLRenderer::DisableVertexShader() {}
+void OpenGLRenderer::EnablePixelShader(PixelShader*) {}
+void OpenGLRenderer::DisablePixelShader() {}
+void OpenGLRenderer::DrawBumpMap() {}
+void OpenGLRenderer::DrawEnvironmentMap() {}
+void OpenGLRenderer::DrawGlossMap() {}
+void OpenGLRenderer::DrawPlanarReflection() {}
+void OpenGLRenderer::DrawPlanarShadow() {}
+void OpenGLRenderer::DrawProjectedTexture() {}
+void OpenGLRenderer::DrawAlphaSpot() {}
+void OpenGLRenderer::DrawPointSprite() {}
+void OpenGLRenderer::DrawShadowMap() {}
+
 }
