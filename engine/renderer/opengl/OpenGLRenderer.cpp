@@ -1,5 +1,6 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
+#include "effects/shaders/BuiltInPrograms.h"
 #include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
 #include "renderer/opengl/GLExtensions.h"
@@ -52,6 +53,8 @@ OpenGLRenderer::OpenGLRenderer(const FrameBufferSettings& settings, int width, i
     TextureManagerImpl* textureManager)
     : Renderer(settings, width, height), mTextures(textureManager)
 {
+    // Built-in shaders made from now on carry the ARB texts.
+    BuiltInPrograms::SetLanguage(BuiltInPrograms::ARB_VERTEX_PROGRAM);
     mTextureManager = textureManager;
     if (mTextures)
     {
