@@ -47,18 +47,20 @@ void ExpectRoundTrip(const RoundTripEntry& entry)
     EXPECT_EQ(current - older, effects - 4);
 }
 
-void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries, std::initializer_list<const Rtti*> roots)
+void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries, std::initializer_list<const Rtti*> roots,
+    std::initializer_list<const char*> coveredElsewhere)
 {
     std::set<std::string> covered;
     for (const RoundTripEntry& entry : entries)
     {
         covered.insert(entry.name);
     }
+    const std::set<std::string> elsewhere(coveredElsewhere.begin(), coveredElsewhere.end());
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {
         const SmartPointer<Object> made = Object::CreateFromRtti(*type);
-        if (!made)
+        if (!made || elsewhere.count(type->GetName()) != 0)
         {
             continue;
         }

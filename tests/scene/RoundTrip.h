@@ -33,8 +33,8 @@ struct RoundTripEntry
 // that versions before 1.02 write after the name, less its alternative effects.
 void ExpectRoundTrip(const RoundTripEntry& entry);
 // Every class with a factory that derives from one of the roots has exactly one
-// entry.
+// entry, unless it is named among the classes another harness covers.
 void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries,
-    std::initializer_list<const Wm3::Rtti*> roots);
+    std::initializer_list<const Wm3::Rtti*> roots, std::initializer_list<const char*> coveredElsewhere = {});
 
 }

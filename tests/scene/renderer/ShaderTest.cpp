@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -25,32 +24,6 @@ using namespace SceneTest;
 
 namespace
 {
-
-// Little-endian words, as a record holds them.
-Bytes Words(const std::vector<std::uint32_t>& words)
-{
-    Bytes bytes;
-    for (std::uint32_t word : words)
-    {
-        for (int b = 0; b < 4; ++b)
-        {
-            bytes.push_back(static_cast<char>(word >> (8 * b)));
-        }
-    }
-    return bytes;
-}
-
-std::uint32_t Bits(float value)
-{
-    return std::bit_cast<std::uint32_t>(value);
-}
-
-// Everything after the SceneObject part (the name "s", then no controllers) of an
-// object saved alone: its own fields and the instance-attribute count.
-Bytes Tail(const Bytes& bytes)
-{
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(AfterName(bytes, "s") + 4), bytes.end());
-}
 
 // An object file of one top-level object named "s", without controllers; its
 // fields follow.
@@ -84,15 +57,18 @@ void DrawWithShader(SceneRig& rig, VertexShader* shader)
 
 TEST(ShaderTest, RecordsAndSizes)
 {
-    std::vector<std::uint32_t> freshTables;
+    // Kind 0, no constants, three tables of 16 empty registers.
+    FileWriter freshVertexShader;
+    freshVertexShader.Int(0).Int(0);
     for (int table = 0; table < 3; ++table)
     {
-        freshTables.push_back(16);
-        freshTables.insert(freshTables.end(), 16, 0);
+        freshVertexShader.Int(16);
+        for (int entry = 0; entry < 16; ++entry)
+        {
+            freshVertexShader.Int(0);
+        }
     }
-    std::vector<std::uint32_t> freshVertexShader = {0, 0};
-    freshVertexShader.insert(freshVertexShader.end(), freshTables.begin(), freshTables.end());
-    freshVertexShader.push_back(0);
+    freshVertexShader.Int(0);
     const struct
     {
         const char* type;
@@ -101,8 +77,8 @@ TEST(ShaderTest, RecordsAndSizes)
         int ownDiskBytes;
         int memory;
     } cases[] = {
-        {"Wm3.PixelShader", [] { return SmartPointer<Object>(new PixelShader); }, Words({1, 0, 0}), 8, 134},
-        {"Wm3.VertexShader", [] { return SmartPointer<Object>(new VertexShader); }, Words(freshVertexShader),
+        {"Wm3.PixelShader", [] { return SmartPointer<Object>(new PixelShader); }, FileWriter().Int(1).Int(0).Int(0).Get(), 8, 134},
+        {"Wm3.VertexShader", [] { return SmartPointer<Object>(new VertexShader); }, freshVertexShader.Get(),
             8 + 12 + 192, 194},
         {"Wm3.ShaderConstant",
             [] {
@@ -112,10 +88,11 @@ TEST(ShaderTest, RecordsAndSizes)
                 constant->SetRegister(2, 9.0f, 9.0f, 9.0f, 9.0f);
                 return SmartPointer<Object>(constant);
             },
-            Words({24, 7, 10, 2, Bits(1), Bits(2), Bits(3), Bits(4), Bits(-1), Bits(0.5f), Bits(0.25f), Bits(8), 0}),
+            FileWriter().Int(24).Int(7).Int(10).Int(2).Float(1).Float(2).Float(3).Float(4).Float(-1).Float(0.5f)
+                .Float(0.25f).Float(8).Int(0).Get(),
             48, 114},
         {"Wm3.ShaderConstant", [] { return SmartPointer<Object>(new ShaderConstant(5, 2, 223, 0)); },
-            Words({5, 2, 223, 0, 0}), 16, 82},
+            FileWriter().Int(5).Int(2).Int(223).Int(0).Int(0).Get(), 16, 82},
     };
     for (const auto& c : cases)
     {
@@ -123,7 +100,7 @@ TEST(ShaderTest, RecordsAndSizes)
         const SmartPointer<Object> object = c.build();
         object->SetName(String("s"));
         const Bytes bytes = Save(object);
-        EXPECT_EQ(Tail(bytes), c.tail);
+        EXPECT_EQ(AfterSceneObject(bytes, "s"), c.tail);
         const int sceneObjectPart = static_cast<int>(1 + std::strlen(c.type) + 16);
         EXPECT_EQ(object->GetDiskSize(StreamVersion()) - sceneObjectPart, c.ownDiskBytes);
         EXPECT_EQ(object->GetMemorySize(), c.memory);
@@ -225,9 +202,9 @@ TEST(ShaderEffectTest, RecordsSizesAndDrawFunction)
     const Bytes bytes = Save(effect);
     // The Effect part (no colours, textures or sets), the vertex shader's id, a
     // zero id for the absent pixel shader.
-    const Bytes tail = Tail(bytes);
+    const Bytes tail = AfterSceneObject(bytes, "s");
     ASSERT_GE(tail.size(), 24u);
-    EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 16), Words({0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 16), FileWriter().Int(0).Int(0).Int(0).Int(0).Get());
     EXPECT_NE(ReadInt(tail, 16), 0);
     EXPECT_EQ(ReadInt(tail, 20), 0);
     EXPECT_EQ(effect->GetDiskSize(StreamVersion()) - (1 + 16 + 16), 16 + 8);
