@@ -49,9 +49,10 @@ void RemoveEveryMember(SimManager& manager, const std::vector<SimObject*>& objec
     {
         EXPECT_TRUE(manager.RemoveObject(object));
     }
+    // A refusal ends the helper: the same component would stay at the front.
     while (ComponentInterface* component = manager.GetComponent(0))
     {
-        EXPECT_TRUE(manager.RemoveComponent(component));
+        ASSERT_TRUE(manager.RemoveComponent(component));
     }
 }
 
