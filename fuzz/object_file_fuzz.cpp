@@ -1,7 +1,11 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first.
+// among its objects is updated and picked first, built-in shaders fill their
+// constants and bump-mapped meshes get their light vectors.
 
 #include "ObjectFileRound.h"
+#include "effects/shaders/SkinningShader.h"
+#include "effects/shaders/VertexBlendingShader.h"
+#include "effects/texture/BumpMapEffect.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -14,6 +18,7 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/geometry/TriMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 
@@ -89,6 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+        }
+        if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
+        {
+            skinning->UpdateConstants();
+        }
+        if (auto* blending = Wm3::DynamicCast<Wm3::VertexBlendingShader>(object))
+        {
+            blending->SetBlendFactor(0.5f);
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::TriMesh>(object))
+        {
+            if (auto* bump = Wm3::DynamicCast<Wm3::BumpMapEffect>(mesh->GetCurrentEffect()))
+            {
+                bump->ComputeLightVectors(mesh);
+            }
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {
