@@ -62,7 +62,7 @@ class ZBufferState;
 //
 // Contents: capabilities and frame; textures and resources; render states and
 // lighting; texture units; render targets; transformations and arrays; drawing;
-// shader constants; settings; data.
+// shader constants; shaders and effects; settings; data.
 class Renderer
 {
 public:
@@ -216,7 +216,8 @@ public:
     // Shaders and effects. A concrete renderer makes a shader's program object on
     // its first enable, records it in the shader's bindings and in mShaders, and at
     // every enable fills the constants (UpdateShaderConstants) and uploads them.
-    // The unit of the following UV calls.
+    //
+    // The unit the UV calls work on.
     virtual void SetActiveTextureUnit(int unit) = 0;
     // The depth map of a texture that reports a depth-map size: size x size texels.
     virtual ResourceId& CreateDepthTexture(ResourceId& id, Texture* texture) = 0;
