@@ -4,6 +4,7 @@
 #include "SceneFixtures.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/IntArray.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
@@ -167,6 +168,45 @@ TEST(RendererTest, ThePlainDrawFunctionSequencesTheDraw)
                                               "SetWorldTransformation", "DrawElements", "RestoreWorldTransformation",
                                               "DisableVertices"}));
     renderer.EndScene();
+}
+
+TEST(RendererTest, TheIndexVerdictIsKeptUntilTheArraysChange)
+{
+    SceneRig rig;
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    ASSERT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+
+    // Written in place: the verdict stands until the writer tells the array.
+    int* indices = mesh->mIndices->GetData();
+    indices[4] = 4;
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u) << "checked once, not at every draw";
+    mesh->mIndices->MarkChanged();
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+    indices[4] = 2;
+    mesh->mIndices->MarkChanged();
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+
+    // Fewer vertices, or other indices, are checked again.
+    mesh->mVertices->SetQuantity(2);
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+    mesh->mVertices->SetQuantity(4);
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+    mesh->mIndices = new IntArray(3, new int[3]{0, 1, 5}, 1);
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+
+    // One index array under meshes of different vertex counts: each its own verdict.
+    SmartPointer<TriMesh> small = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    SmartPointer<TriMesh> large = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    large->mVertices = new Vector3fArray(6, new Vector3f[6], 1);
+    large->mIndices = new IntArray(3, new int[3]{0, 4, 5}, 1);
+    small->mIndices = large->mIndices;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_FALSE(small->IndicesFit()) << "round " << round;
+        EXPECT_TRUE(large->IndicesFit()) << "round " << round;
+    }
 }
 
 TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
