@@ -89,18 +89,7 @@ protected:
         return texture;
     }
 
-    std::vector<Call> Calls(const char* name) const
-    {
-        std::vector<Call> calls;
-        for (const Call& call : mRenderer.GetCalls())
-        {
-            if (std::string(call.name) == name)
-            {
-                calls.push_back(call);
-            }
-        }
-        return calls;
-    }
+    std::vector<Call> Calls(const char* name) const { return SceneTest::Only(mRenderer.GetCalls(), name); }
 
     bool Logged(const std::string& text) const
     {
@@ -141,9 +130,7 @@ TEST_F(TextureManagerImplTest, UploadsDdsKeptCompressedOrExpanded)
         mManager.Update(false);
         const std::vector<Call> created = Calls("CreateTexture");
         ASSERT_EQ(created.size(), 1u);
-        EXPECT_EQ(created[0].object, texture.Get());
-        EXPECT_EQ(created[0].first, 0) << "no levels skipped";
-        EXPECT_EQ(created[0].second, c.format);
+        EXPECT_EQ(created[0], (Call{"CreateTexture", {0, c.format}, {}, texture.Get()})) << "no levels skipped";
         EXPECT_TRUE(mManager.IsUploaded(texture));
         EXPECT_TRUE(mManager.AllLoaded());
         const std::string memory = std::to_string(c.memory);
@@ -251,7 +238,7 @@ TEST_F(TextureManagerImplTest, TextureWithoutDefinitionGetsItsTargetSize)
     mManager.Update(false);
     const std::vector<Call> created = Calls("CreateTexture");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].second, -1) << "no image";
+    EXPECT_EQ(created[0], (Call{"CreateTexture", {0, -1}, {}, target.Get()})) << "no image";
     EXPECT_NE(Report().find("target mmbias=0 w=128 h=64 mem=       0"), std::string::npos) << Report();
     unsigned char id[4] = {};
     mManager.GetResource(target, 4, id);
@@ -321,8 +308,7 @@ TEST_F(TextureManagerImplTest, DynamicDefinitionsAreRequested)
     mManager.Update(false);
     const std::vector<Call> created = Calls("CreateTexture");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].object, made.Get());
-    EXPECT_EQ(created[0].second, Image::RGB888);
+    EXPECT_EQ(created[0], (Call{"CreateTexture", {0, Image::RGB888}, {}, made.Get()}));
     EXPECT_TRUE(mManager.IsUploaded(made));
     EXPECT_FALSE(mManager.AllLoaded());
     mManager.Update(false);

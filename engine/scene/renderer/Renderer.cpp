@@ -190,6 +190,12 @@ void Renderer::SetTextureUnitCount(int count)
     mTextureUnitCount = std::clamp(count, 0, MAX_TEXTURE_UNITS);
 }
 
+void Renderer::SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy)
+{
+    mCreateRenderTarget = create;
+    mDestroyRenderTarget = destroy;
+}
+
 void Renderer::Resize(int width, int height)
 {
     mWidth = width;
