@@ -4,6 +4,7 @@
 #include "platform/GLContext.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
@@ -319,6 +320,16 @@ void OpenGLRenderer::Clear(int x, int y, int width, int height, unsigned int buf
     {
         ReapplyColorBufferState();
     }
+    // The depth test and the masks forced on stay so; the next draw applies its
+    // depth and stencil states again.
+    if (buffers & GL_DEPTH_BUFFER_BIT)
+    {
+        ForgetCachedState(GlobalState::ZBUFFER);
+    }
+    if (buffers & GL_STENCIL_BUFFER_BIT)
+    {
+        ForgetCachedState(GlobalState::STENCIL);
+    }
     glGetError();
 }
 
@@ -398,6 +409,8 @@ void OpenGLRenderer::SwitchOn(unsigned int switchedOff)
 
 void OpenGLRenderer::ReadPixels(unsigned char* buffer, int x, int y, int width, int height)
 {
+    // Rows of three bytes a pixel, without padding.
+    const PixelAlignment packing(GL_PACK_ALIGNMENT);
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
     glGetError();
 }
@@ -427,8 +440,10 @@ void OpenGLRenderer::DrawPixels(const unsigned char* buffer)
     --mModelViewDepth;
     // The raster position is the top-left corner: rows go down from it.
     glPixelZoom(1.0f, -1.0f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(mWidth, mHeight, GL_BGR, GL_UNSIGNED_BYTE, buffer);
+    {
+        const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
+        glDrawPixels(mWidth, mHeight, GL_BGR, GL_UNSIGNED_BYTE, buffer);
+    }
     glPixelZoom(1.0f, 1.0f);
     SwitchOn(switchedOff);
     glGetError();

@@ -7,6 +7,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/Camera.h"
 #include "scene/renderer/Effect.h"
@@ -165,6 +166,8 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
                 image->GetName().GetText());
             levels = 0;
         }
+        // The alignment other code relies on comes back after the upload.
+        const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
         for (int i = 0; i < levels; ++i)
         {
             const int source = std::clamp(skip + i, 0, levelCount - 1);

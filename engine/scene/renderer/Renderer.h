@@ -318,6 +318,9 @@ protected:
     // Capabilities the concrete renderer fills in; the unit count is kept within
     // the MAX_TEXTURE_UNITS the per-unit tables hold.
     void SetTextureUnitCount(int count);
+    // After GL state of the type changed behind the cache: the next draw applies
+    // the type's state again.
+    void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
 
