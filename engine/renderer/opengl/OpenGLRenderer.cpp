@@ -2,6 +2,7 @@
 
 #include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
+#include "renderer/opengl/GLCapabilities.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/PixelAlignment.h"
@@ -125,42 +126,16 @@ void OpenGLRenderer::InitializeState()
 
 int OpenGLRenderer::GetCapabilityLevel()
 {
-    int level = glActiveTextureARB && glClientActiveTextureARB ? 3 : 0;
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    if (units <= 0)
+    const GLCapabilities capabilities = GLCapabilities::Query();
+    if (capabilities.mTextureUnits <= 0)
     {
-        LogError("ERROR: glGetIntegerv GL_MAX_TEXTURE_UNITS_ARB returned: %d", units);
+        LogError("ERROR: glGetIntegerv GL_MAX_TEXTURE_UNITS_ARB returned: %d", capabilities.mTextureUnits);
     }
-    // Every level draws with two units at least.
-    if (units < 2)
-    {
-        level = 0;
-    }
-    if (units < 3 && level > 1)
-    {
-        level = 1;
-    }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize < 256)
-    {
-        level = 0;
-    }
-    if (!IsExtensionComplete(GLGroup::Base))
-    {
-        level = 0;
-    }
-    if (!IsExtensionComplete(GLGroup::VERSION_1_3) && level > 1)
+    if (capabilities.DropsCombine())
     {
         mCombineSupported = false;
-        level = 1;
     }
-    if (!IsExtensionComplete(GLGroup::VERSION_2_0) && level > 2)
-    {
-        level = 2;
-    }
-    return level;
+    return capabilities.GetLevel();
 }
 
 bool OpenGLRenderer::SupportsEffect(Effect* effect)

@@ -7,6 +7,7 @@
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
 #include "imaging/Texture.h"
+#include "renderer/opengl/GLCapabilities.h"
 #include "scene/states/ColorBufferState.h"
 #include "scene/states/StencilBufferState.h"
 #include "scene/states/ZBufferState.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +121,60 @@ TEST_F(WglRendererTest, CapabilitiesAndVersionOnTheSoftwareRenderer)
     EXPECT_FALSE(mRenderer->IsExtensionSupported("GL_ARB_multi"));
     EXPECT_FALSE(mRenderer->IsExtensionSupported(""));
     EXPECT_FALSE(mRenderer->IsExtensionSupported(nullptr));
+}
+
+TEST(GLCapabilitiesTest, TheLevelFollowsWhatTheDriverOffers)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mMultitexture;
+        int mUnits;
+        int mMaxSize;
+        bool mVersion11, mVersion13, mVersion20;
+        int mLevel;
+        bool mDropsCombine;
+    };
+    const Case cases[] = {
+        {"everything", true, 4, 2048, true, true, true, 3, false},
+        {"three units, textures of 256", true, 3, 256, true, true, true, 3, false},
+        {"no ARB multitexture entry points", false, 4, 2048, true, true, true, 0, false},
+        {"one unit", true, 1, 2048, true, true, true, 0, false},
+        {"no unit", true, 0, 2048, true, true, true, 0, false},
+        {"two units", true, 2, 2048, true, true, true, 1, false},
+        {"two units without GL 1.3", true, 2, 2048, true, false, true, 1, false},
+        {"textures of 255", true, 4, 255, true, true, true, 0, false},
+        {"no complete GL 1.1", true, 4, 2048, false, true, true, 0, false},
+        {"no GL 1.3", true, 4, 2048, true, false, true, 1, true},
+        {"no GL 2.0", true, 4, 2048, true, true, false, 2, false},
+        {"neither GL 1.3 nor 2.0", true, 4, 2048, true, false, false, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        Wm3::GLCapabilities capabilities;
+        capabilities.mMultitexture = c.mMultitexture;
+        capabilities.mTextureUnits = c.mUnits;
+        capabilities.mMaxTextureSize = c.mMaxSize;
+        capabilities.mVersion11 = c.mVersion11;
+        capabilities.mVersion13 = c.mVersion13;
+        capabilities.mVersion20 = c.mVersion20;
+        EXPECT_EQ(capabilities.GetLevel(), c.mLevel) << c.mWhat;
+        EXPECT_EQ(capabilities.DropsCombine(), c.mDropsCombine) << c.mWhat;
+    }
+}
+
+TEST_F(WglRendererTest, EveryExtensionTheDriverNamesIsSupported)
+{
+    SKIP_WITHOUT_RENDERER();
+    // A name counts wherever it stands as a whole word, also after a longer name
+    // that begins with it.
+    std::istringstream names(mRenderer->GetExtensionsString());
+    int count = 0;
+    for (std::string name; names >> name; ++count)
+    {
+        EXPECT_TRUE(mRenderer->IsExtensionSupported(name.c_str())) << name;
+    }
+    EXPECT_GT(count, 100);
 }
 
 TEST_F(WglRendererTest, ClearsFillTheirRectangleAndKeepTheColourMask)
