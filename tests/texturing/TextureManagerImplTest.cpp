@@ -23,6 +23,7 @@
 
 using namespace Wm3;
 using SceneTest::Call;
+using SceneTest::Only;
 using SceneTest::RecordingRenderer;
 
 namespace
@@ -376,6 +377,38 @@ TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
         EXPECT_EQ(kept->GetBindings().GetQuantity(), 0);
     }
     EXPECT_EQ(Object::GetLiveObjectCount(), alive);
+}
+
+TEST_F(TextureManagerImplTest, AnotherRendererFirstHasTheOldOneReleaseItsTextures)
+{
+    SmartPointer<Texture> texture(new Texture);
+    texture->Bind(&mRenderer);
+    mManager.Update(false);
+    ASSERT_TRUE(mManager.IsUploaded(texture));
+    mManager.SetRenderer(&mRenderer);
+    EXPECT_TRUE(mManager.IsUploaded(texture)) << "the same renderer again keeps the entries";
+
+    RecordingRenderer other;
+    other.SetTextureManager(&mManager);
+    mManager.SetRenderer(&other);
+    EXPECT_EQ(Calls("ReleaseTexture").size(), 1u);
+    EXPECT_EQ(Calls("ReleaseTexture")[0].object, texture.Get());
+    EXPECT_EQ(texture->GetBindings().GetQuantity(), 0);
+    texture->Bind(&other);
+    mManager.Update(false);
+    EXPECT_TRUE(mManager.IsUploaded(texture));
+    EXPECT_EQ(Only(other.GetCalls(), "CreateTexture").size(), 1u);
+
+    // Without a renderer nothing is bound, and the texture dies without one.
+    mManager.SetRenderer(nullptr);
+    EXPECT_EQ(Only(other.GetCalls(), "ReleaseTexture").size(), 1u);
+    SmartPointer<Texture> unbound(new Texture);
+    unbound->Bind(&other);
+    EXPECT_EQ(unbound->GetBindings().GetQuantity(), 0);
+    EXPECT_TRUE(Logged("TextureManagerImpl::Bind() no renderer"));
+    unbound = nullptr;
+    other.SetTextureManager(nullptr);
+    mManager.SetRenderer(&mRenderer);
 }
 
 }
