@@ -107,7 +107,7 @@ TEST(DepthTextureTest, RecordAndTheDepthMapTheRendererMakes)
         if (std::string_view(call.name) == "CreateDepthTexture")
         {
             created = true;
-            EXPECT_EQ(call.first, 1024);
+            EXPECT_EQ(call.ints, std::vector<int>{1024});
         }
     }
     EXPECT_TRUE(created);
