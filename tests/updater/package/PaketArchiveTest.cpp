@@ -1,6 +1,8 @@
 #include "updater/package/PaketArchive.h"
 
+#include "platform/Files.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/Scrambling.h"
 #include "updater/package/PaketHash.h"
 #include "updater/package/PaketInfo.h"
 #include "updater/package/VersionFile.h"
@@ -109,6 +111,33 @@ TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
     matching.AddFile(String("new.exe"));
     EXPECT_TRUE(Read(Archive(Payload({{"new.exe", "new"}})), &matching)) << UpdaterTest::Narrow(mMessage);
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/new.exe"), "new");
+}
+
+TEST_F(PaketArchiveTest, AWrongStrongHashWritesNothing)
+{
+    PaketInfo patch = GoldenPatch();
+    patch.SetStrongHash(String(ZeroHash.c_str()));
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
+    EXPECT_FALSE(Read(GoldenArchive(), &patch));
+    EXPECT_EQ(mMessage, u"[wrong paket hash]");
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before);
+}
+
+// A program is stored plain with its execute bits, and checked in the form the
+// release hashes it by its name: scrambled, for a name the scrambler takes.
+TEST_F(PaketArchiveTest, AProgramIsStoredPlainAndCheckedInItsReleasedForm)
+{
+    Updater::SetInstalledPrograms({String("bin/game.bin")});
+    const std::string program = "\x7f" "ELF game";
+    const std::string released = UpdaterTest::Scrambled("bin/game.bin", program);
+    const Updater::HashRecord record = Updater::HashBufferSha256(released.data(), released.size());
+    PaketInfo packet(String(Updater::HashToHex(&record).c_str()), String("host/x.qar"), 1, true);
+    packet.AddFile(String("bin/game.bin"));
+    const bool installed = Read(Archive(Payload({{"bin/game.bin", program}})), &packet);
+    Updater::SetInstalledPrograms({});
+    ASSERT_TRUE(installed) << UpdaterTest::Narrow(mMessage);
+    EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/bin/game.bin"), program);
+    EXPECT_TRUE(Platform::IsExecutableFile((Directory() / "game/bin/game.bin").string()));
 }
 
 TEST_F(PaketArchiveTest, AnEmptyTableSucceedsOnlyWhenTheFilesMatchAlready)

@@ -135,7 +135,11 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
     const std::vector<std::string> version = Lines(TestSupport::ReadFile("out/version.txt"));
     ASSERT_GE(version.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(version.begin(), version.begin() + 8),
-        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "", "",
+        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "",
+            // The strong hashes: the empty patch's, the SHA-256 of nothing, and the
+            // install packet's over its names and stored forms.
+            "PaketSha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 "
+            "d5ddb808a2c27346607d57a3ca1bb023308f1630e7e04b326c0af82d1ac07a72",
             ZeroHash + " updates.test/game/r8_patch_pc.qar " +
                 std::to_string(std::filesystem::file_size("out/r8_patch_pc.qar")) + " patch",
             "", version[7]}));

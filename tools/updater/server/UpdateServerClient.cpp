@@ -517,6 +517,12 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
         mState = 9;
         return;
     }
+    if (!versionFile.HasPaketHashes())
+    {
+        WriteLog("version " + std::to_string(number) +
+                 " comes from an older release tool: its packets are checked by the XOR hash only, "
+                 "so such releases should be served over https");
+    }
     // No roll-back: the newest version is never older than the installed one, and
     // each older version file is older than the one that named it.
     if ((first && number < mOptions.mInstalledUpdateNumber) || (!first && number >= mPreviousUpdateNumber))
