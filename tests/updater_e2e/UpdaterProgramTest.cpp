@@ -112,7 +112,7 @@ protected:
 
     std::string Configuration() const
     {
-        return "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME " -serverhost " +
+        return "-game g -edition e -language en -updaterversion 33 -execute " + mExecute + " -serverhost " +
             mServer.GetAddress() + " -serverkey " + UpdaterTest::TestKeyText() +
             " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash -exitcode " +
             std::to_string(mExitCode);
@@ -302,6 +302,7 @@ protected:
 
     static constexpr const char* ReportPage = "http://127.0.0.1:9/errorHandler.aspx?";
     int mExitCode = 7;
+    std::string mExecute = UPDATER_TEST_GAME;
 
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
@@ -739,4 +740,85 @@ TEST_F(UpdaterProgramTest, TheHashModePrintsTheFilesSha256)
     EXPECT_EQ(outcome.mExitCode, 0);
     EXPECT_EQ(outcome.mOutput, hash + "\n");
     EXPECT_EQ(InstallationFile("updater.hash"), hash);
+}
+
+// The game inside the installation, a script whose name the scrambler would take:
+// a first installation, an update and the install mode each leave it as released,
+// plain and executable, and the game starts on it (five runs of the program).
+TEST_F(UpdaterProgramTest, AProgramInTheInstallationIsStoredPlainExecutableAndStarted)
+{
+    const std::string script = std::string("#!/bin/sh\nexec '") + UPDATER_TEST_GAME + "' \"$@\"\n";
+    mR1["bin/run.sh"] = script;
+    mR2["bin/run.sh"] = script;
+    mExecute = "bin/run.sh";
+    Updater::SetInstalledPrograms({String("bin/run.sh")});
+    Prepare();
+    const std::filesystem::path program = mInstallation / "bin/run.sh";
+    const auto started = [this] {
+        return std::filesystem::exists(mInstallation / "game.out") &&
+            InstallationFile("game.out").find("argv|") != std::string::npos;
+    };
+    const auto fetched = [this] {
+        std::vector<std::string> archives;
+        for (const std::string& request : mServer.Requests())
+        {
+            if (request.find(".qar") != std::string::npos)
+            {
+                archives.push_back(request.substr(request.rfind('/') + 1));
+            }
+        }
+        return archives;
+    };
+
+    // An update brings it into an installation without it.
+    std::filesystem::remove(program);
+    Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_TRUE(started());
+    const std::size_t archives = fetched().size();
+
+    // A first installation unpacks it; its hash agrees with the release's, so the
+    // update then fetches only the patch.
+    Install({});
+    std::filesystem::remove(mInstallation / "gameconfig.bin");
+    for (const char* archive : {"r1_install_pc_01.qar", "r1_patch_pc.qar"})
+    {
+        std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    }
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
+    }
+    outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_TRUE(started());
+    EXPECT_EQ(fetched().back(), "r2_patch_pc.qar");
+    EXPECT_EQ(fetched().size(), archives + 1);
+
+    // The install mode unpacks it as the installation's configuration names it.
+    Install({});
+    std::filesystem::copy_file(mReleases->ArchiveFolder() / "r1_install_pc_01.qar",
+        mInstallation / "r1_install_pc_01.qar");
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(
+            "-game g -edition e -language en -updaterversion 33 -install r1_install_pc_01.qar", "install.bin"));
+    }
+    outcome = RunUpdater(0, {UPDATER_PROGRAM, "-config", "install.bin"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(TestSupport::ReadFile(program), script);
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    // Found without its execute bits, it gets them before it starts.
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(started());
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_EQ(fetched().size(), archives + 2);
+    Updater::SetInstalledPrograms({});
 }

@@ -2,8 +2,10 @@
 
 #include "foundation/services/CommandLine.h"
 #include "foundation/services/LogChannel.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "updater/app/UpdaterWindow.h"
+#include "updater/files/InstallName.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/Watchdog.h"
 
@@ -13,6 +15,23 @@
 
 namespace Updater
 {
+
+namespace
+{
+
+// A game in the installation that lost its execute bits (an archive installed
+// before the program was known) gets them back.
+void MakeRunnable(const Wm3::String& executable)
+{
+    Wm3::String name;
+    if (NormalizeInstallName(executable, name) && !Platform::IsExecutableFile(name.GetText()) &&
+        Platform::AddExecuteBits(name.GetText()) == 0)
+    {
+        Wm3::LogInfo("execute bits given to %s", name.GetText());
+    }
+}
+
+}
 
 int StartProgram(const Wm3::String& executable, const Wm3::String& argumentText, bool asGame, Watchdog* platform)
 {
@@ -24,6 +43,7 @@ int StartProgram(const Wm3::String& executable, const Wm3::String& argumentText,
     if (asGame)
     {
         Wm3::LogInfo("executing %s %s", executable.GetText(), argumentText.GetText());
+        MakeRunnable(executable);
         if (platform)
         {
             platform->Execute("game", executable, argumentText, "game.log");
