@@ -306,3 +306,23 @@ TEST_F(ServedTest, BlockingModeSendsInTheConstructor)
     RunToEnd(request);
     EXPECT_EQ(DataOf(request), mFile);
 }
+
+// Given the step's time, one update reads while data comes: a large file arrives
+// whole in one call, and a server that sends nothing costs the step and no more.
+TEST_F(ServedTest, AnUpdateReadsUntilItsTimeIsUsed)
+{
+    std::string large(8 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+    {
+        large[i] = static_cast<char>(i * 131 >> 7);
+    }
+    TestSupport::WriteFile(mRoot / "large.bin", large);
+    HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/large.bin"), String(), ProxySettings(), true);
+    EXPECT_TRUE(request.Update(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(DataOf(request), large);
+
+    HTTPRequest silent(String("127.0.0.1"), mServer.GetPort(), String("/_silent/x"), String(), ProxySettings(), true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    EXPECT_FALSE(silent.Update(until));
+    EXPECT_GE(std::chrono::steady_clock::now(), until);
+}

@@ -112,6 +112,7 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
     mStatus = Start;
     for (;;)
     {
+        mStepEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(StepPause);
         const bool closed = !mWindow->Step();
         if (mPlayRequested && (!mRestricted || mOnline))
         {
@@ -127,7 +128,7 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
         const bool parsing = mUpdateClient && mUpdateClient->GetState() == UpdateClient::ParsingVersionFile;
         if (!parsing || mDialogOpen)
         {
-            Sleep(100);
+            std::this_thread::sleep_until(mStepEnd);
         }
     }
 

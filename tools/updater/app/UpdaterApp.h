@@ -4,6 +4,7 @@
 #include "foundation/services/CommandLine.h"
 #include "updater/app/CrashReport.h"
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +39,8 @@ public:
     // Waiting for the program that runs a file to end: attempts and pause (ms).
     static constexpr int RenewalAttempts = 180;
     static constexpr int RenewalPause = 300;
+    // The time of one step of the window loop (ms), which a transfer may use.
+    static constexpr int StepPause = 100;
 
     // The status machine's stages.
     enum Status
@@ -238,6 +241,8 @@ private:
     bool mPlayRequested = false;
     Wm3::String mVersionFilePath;
     bool mRenewed = false;
+    // The end of the current step of the window loop; none outside it.
+    std::chrono::steady_clock::time_point mStepEnd;
     std::unique_ptr<VuroUpdateJob> mContentJob;
 };
 

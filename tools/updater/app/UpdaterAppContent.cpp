@@ -27,7 +27,7 @@ bool UpdaterApp::StepVuroUpdate()
     {
         return false;
     }
-    if (mContentJob->Step())
+    if (mContentJob->Step(mStepEnd))
     {
         if (mContentJob->GetState() == VuroUpdateJob::Failed)
         {

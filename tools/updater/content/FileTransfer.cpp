@@ -70,7 +70,7 @@ bool FileTransfer::Poll(bool& ok, char*& data, int& length)
     {
         NewRequest();
     }
-    if (!mRequest->Update())
+    if (!mRequest->Update(until))
     {
         return false;
     }

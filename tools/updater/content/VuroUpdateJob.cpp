@@ -48,7 +48,7 @@ VuroUpdateJob::VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::Strin
 
 VuroUpdateJob::~VuroUpdateJob() = default;
 
-bool VuroUpdateJob::Step()
+bool VuroUpdateJob::Step(std::chrono::steady_clock::time_point until)
 {
     switch (mState)
     {
@@ -57,7 +57,7 @@ bool VuroUpdateJob::Step()
         mState = WaitingForReply;
         break;
     case WaitingForReply:
-        if (ReadReply() && mState != Failed)
+        if (ReadReply(until) && mState != Failed)
         {
             mState = ReplyRead;
         }
@@ -69,7 +69,7 @@ bool VuroUpdateJob::Step()
         mState = CompareHashes() ? Downloading : Done;
         break;
     case Downloading:
-        if (DownloadFiles() && mState != Failed)
+        if (DownloadFiles(until) && mState != Failed)
         {
             mState = Moving;
         }
@@ -106,12 +106,12 @@ void VuroUpdateJob::PostRequest()
     static_cast<void>(mTransfer.Start(mServiceAddress, body));
 }
 
-bool VuroUpdateJob::ReadReply()
+bool VuroUpdateJob::ReadReply(std::chrono::steady_clock::time_point until)
 {
     bool ok = false;
     char* data = nullptr;
     int length = 0;
-    if (!mTransfer.Poll(ok, data, length))
+    if (!mTransfer.Poll(ok, data, length, until))
     {
         return false;
     }
@@ -149,7 +149,7 @@ bool VuroUpdateJob::CompareHashes()
     return true;
 }
 
-bool VuroUpdateJob::DownloadFiles()
+bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
 {
     if (mDone < mToDownload)
     {
@@ -163,7 +163,7 @@ bool VuroUpdateJob::DownloadFiles()
         bool ok = false;
         char* data = nullptr;
         int length = 0;
-        if (!mTransfer.Poll(ok, data, length))
+        if (!mTransfer.Poll(ok, data, length, until))
         {
             return false;
         }

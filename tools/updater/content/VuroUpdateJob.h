@@ -4,6 +4,8 @@
 #include "updater/content/ContentHashList.h"
 #include "updater/content/FileTransfer.h"
 
+#include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace Updater
@@ -43,8 +45,10 @@ public:
     VuroUpdateJob(const VuroUpdateJob&) = delete;
     VuroUpdateJob& operator=(const VuroUpdateJob&) = delete;
 
-    // One step; true once the job has finished (Done or Failed).
-    bool Step();
+    // One step, in which a transfer may wait for data and read while it comes until
+    // the given time (by default it reads what has arrived); true once the job has
+    // finished (Done or Failed).
+    bool Step(std::chrono::steady_clock::time_point until = {});
     // "VURO ERROR: update failed!\n\n" and the error lines, or empty without error.
     Wm3::String ShowError() const;
 
@@ -58,9 +62,9 @@ public:
 
 private:
     void PostRequest();
-    bool ReadReply();
+    bool ReadReply(std::chrono::steady_clock::time_point until);
     bool CompareHashes();
-    bool DownloadFiles();
+    bool DownloadFiles(std::chrono::steady_clock::time_point until);
     bool MoveFiles();
     // Writes a downloaded file into the staging directory, stored as the content
     // directory will hold it.

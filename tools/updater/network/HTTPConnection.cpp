@@ -258,30 +258,37 @@ bool HTTPConnection::Start()
     return true;
 }
 
-bool HTTPConnection::Poll(Wm3::Array<char>& output)
+bool HTTPConnection::Poll(Wm3::Array<char>& output, std::chrono::steady_clock::time_point until)
 {
-    if (!mRunning)
+    while (mRunning)
     {
-        return true;
-    }
-    int running = 0;
-    curl_multi_perform(Multi(mMulti), &running);
-    int waiting = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(mMulti), &waiting))
-    {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == Easy(mEasy))
+        int running = 0;
+        curl_multi_perform(Multi(mMulti), &running);
+        int waiting = 0;
+        while (CURLMsg* message = curl_multi_info_read(Multi(mMulti), &waiting))
         {
-            return Finish(message->data.result, output);
+            // A redirect or a direct attempt goes on in a new transfer.
+            if (message->msg == CURLMSG_DONE && message->easy_handle == Easy(mEasy) &&
+                Finish(message->data.result, output))
+            {
+                return true;
+            }
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (mState == 5 && now - mLastActivity > std::chrono::milliseconds(HttpSettings::Get().mSilenceTimeoutMs))
+        {
+            Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing",
+                HttpSettings::Get().mSilenceTimeoutMs);
+            return EndWithoutData(output, false);
+        }
+        if (now >= until)
+        {
+            return false;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        curl_multi_poll(Multi(mMulti), nullptr, 0, static_cast<int>(std::min<long long>(left, INT32_MAX)), nullptr);
     }
-    const auto silence = std::chrono::steady_clock::now() - mLastActivity;
-    if (mState == 5 && silence > std::chrono::milliseconds(HttpSettings::Get().mSilenceTimeoutMs))
-    {
-        Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing",
-            HttpSettings::Get().mSilenceTimeoutMs);
-        return EndWithoutData(output, false);
-    }
-    return false;
+    return true;
 }
 
 bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)

@@ -44,8 +44,10 @@ public:
     bool Request(const Wm3::String& body);
     // Moves the transfer on; true once it has ended, well or not (and when there is
     // none). The output then holds the body of a 200 reply and is emptied
-    // otherwise.
-    bool Poll(Wm3::Array<char>& output);
+    // otherwise. Until the given time the call waits on the transfer's sockets and
+    // reads while data comes, so that a transfer moves at the line's speed; by
+    // default it reads what has arrived and returns.
+    bool Poll(Wm3::Array<char>& output, std::chrono::steady_clock::time_point until = {});
     // Stops any transfer; state 0.
     void Close();
 

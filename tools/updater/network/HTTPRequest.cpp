@@ -16,9 +16,9 @@ HTTPRequest::HTTPRequest(const Wm3::String& host, int port, const Wm3::String& p
 
 HTTPRequest::~HTTPRequest() = default;
 
-bool HTTPRequest::Update()
+bool HTTPRequest::Update(std::chrono::steady_clock::time_point until)
 {
-    if (!mDone && mConnection->Poll(mData))
+    if (!mDone && mConnection->Poll(mData, until))
     {
         mDone = true;
     }

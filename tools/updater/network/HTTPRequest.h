@@ -3,6 +3,8 @@
 #include "foundation/core/Array.h"
 #include "foundation/core/String.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace Updater
@@ -25,8 +27,9 @@ public:
     HTTPRequest(const HTTPRequest&) = delete;
     HTTPRequest& operator=(const HTTPRequest&) = delete;
 
-    // Moves the transfer on; answers whether it is done.
-    bool Update();
+    // Moves the transfer on; answers whether it is done. Until the given time it
+    // waits for data and reads while it comes (HTTPConnection::Poll).
+    bool Update(std::chrono::steady_clock::time_point until = {});
     // The connection could not be made, or the request not sent.
     bool IsFailed() const;
     // The body of a 200 reply once done; null when there is none.

@@ -249,9 +249,10 @@ int UpdateServerClient::ReportMissingFile()
     return 2;
 }
 
-bool UpdateServerClient::Step()
+bool UpdateServerClient::Step(std::chrono::steady_clock::time_point until)
 {
     mNowTick = TickCount();
+    mStepEnd = until;
     switch (mState)
     {
     case 0:
@@ -330,7 +331,7 @@ UpdateServerClient::DownloadPoll UpdateServerClient::PollDownload(const std::u16
         mState = 9;
         return DownloadPoll::Stopped;
     }
-    if (!mRequest->Update())
+    if (!mRequest->Update(mStepEnd))
     {
         return DownloadPoll::Running;
     }

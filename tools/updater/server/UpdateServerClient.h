@@ -4,6 +4,7 @@
 #include "updater/network/ProxySettings.h"
 #include "updater/package/PaketInfo.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -72,8 +73,10 @@ public:
     UpdateServerClient(const UpdateServerClient&) = delete;
     UpdateServerClient& operator=(const UpdateServerClient&) = delete;
 
-    // True when the client has stopped in a final or error state.
-    bool Step();
+    // True when the client has stopped in a final or error state. A transfer in
+    // progress takes until the given time (the step's time): it waits for data and
+    // reads while it comes; by default it reads what has arrived.
+    bool Step(std::chrono::steady_clock::time_point until = {});
     int GetState() const { return mState; }
     bool IsQueueEmpty() const { return mQueue.empty(); }
     // The updater's file name; in state 5 the name the new updater was saved as.
@@ -131,6 +134,8 @@ private:
     Wm3::String mHost;
     int mPort;
     int mState = 0;
+    // The end of the current step's time.
+    std::chrono::steady_clock::time_point mStepEnd;
     std::unique_ptr<HTTPRequest> mRequest;
     std::u16string mMessage;
     Wm3::String mUpdaterFileName;
