@@ -11,6 +11,10 @@ namespace Updater
 
 bool DecryptServerData(const char* data, int length, Wm3::Array<char>& plain)
 {
+    if (length < 0 || static_cast<std::uint32_t>(length) > MaxServerDataSize)
+    {
+        return false;
+    }
     return RsaPublicKey::GetServerKey().Apply(data, length, plain);
 }
 
