@@ -660,6 +660,12 @@ TEST_F(UpdaterProgramTest, AFirstInstallationUnpacksItsArchivesCleansItsMarkersA
         TestSupport::CurrentDirectory in(mInstallation);
         ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
     }
+    // The game got the key; no log holds it.
+    EXPECT_NE(InstallationFile("game.out").find("argv|" + key + "\n"), std::string::npos);
+    const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
+    EXPECT_NE(watchdog.find("|startProgramm " UPDATER_TEST_GAME ", "), std::string::npos) << watchdog;
+    EXPECT_EQ(watchdog.find(key), std::string::npos) << watchdog;
+    EXPECT_EQ(InstallationFile("updater.log").find(key), std::string::npos);
 
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;

@@ -17,7 +17,8 @@ constexpr int ProgramMissing = 3;
 // installation without execute bits gets them first), or as a plain process that
 // nobody watches. The command is the executable text followed directly by the
 // argument text, split into arguments as the command line is; no shell is
-// involved. A failed plain start is shown through the window.
+// involved. A failed plain start is shown through the window. The log lines leave
+// out the credential option (DeploymentSettings::CredentialOption).
 int StartProgram(const Wm3::String& executable, const Wm3::String& argumentText, bool asGame, Watchdog* platform);
 
 }

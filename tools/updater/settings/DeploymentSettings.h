@@ -23,6 +23,9 @@ namespace Updater
 class DeploymentSettings
 {
 public:
+    // The option whose value is a credential: no log and no report holds it.
+    static constexpr const char* CredentialOption = "contentkey";
+
     // The settings of the process, set to the build's defaults at first use.
     static DeploymentSettings& Get();
 
