@@ -48,6 +48,9 @@ public:
     const Wm3::String& GetPath() const { return mPath; }
     bool IsSecure() const { return mSecure; }
     int GetAttemptsLeft() const { return mAttemptsLeft; }
+    // A reply above this many bytes brings no data (0: the process's cap,
+    // HttpSettings).
+    void SetMaxReplySize(std::int64_t size) { mMaxReplySize = size; }
 
     static constexpr int Attempts = 3;
     static constexpr int PollIntervalMs = 10;
@@ -65,6 +68,7 @@ private:
     bool mSecure = false;
     Wm3::String mBody;
     int mAttemptsLeft = 0;
+    std::int64_t mMaxReplySize = 0;
 };
 
 }

@@ -103,6 +103,7 @@ void VuroUpdateJob::PostRequest()
         body += "&" + mServiceAddress.GetSubstringFrom(query + 1);
     }
     WriteLog(std::string("download file: ") + mServiceAddress.GetText());
+    mTransfer.SetMaxReplySize(MaxReplySize);
     static_cast<void>(mTransfer.Start(mServiceAddress, body));
 }
 
@@ -158,6 +159,7 @@ bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
         {
             ++mLastStarted;
             WriteLog(std::string("download file: ") + entry.mUrl.GetText());
+            mTransfer.SetMaxReplySize(MaxFileSize);
             static_cast<void>(mTransfer.Start(entry.mUrl, Wm3::String()));
         }
         bool ok = false;

@@ -20,6 +20,9 @@ namespace Updater
 // directory; the reply and downloaded ".xml" files come scrambled by the key text.
 //
 // Content directory: the content path + "/" + the edition in upper case + "/".
+// The service's reply may bring at most MaxReplySize bytes and list at most
+// ContentHashList::MaxEntries files, each of at most MaxFileSize bytes; a larger
+// reply or file brings no data.
 class VuroUpdateJob
 {
 public:
@@ -38,6 +41,8 @@ public:
     // The profile file whose nicknames the request names, in the current directory.
     static constexpr const char* ProfileFileName = "ProfileConfig.xml";
     static constexpr const char* StagingFolder = "new/";
+    static constexpr std::int64_t MaxReplySize = 1 << 20;
+    static constexpr std::int64_t MaxFileSize = 64 << 20;
 
     VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath, const Wm3::String& game,
         const Wm3::String& edition, const Wm3::String& keyText);

@@ -103,6 +103,12 @@ HTTPConnection::~HTTPConnection()
     curl_slist_free_all(static_cast<curl_slist*>(mHeaderList));
 }
 
+std::int64_t HTTPConnection::MaxBodySize() const
+{
+    const std::int64_t process = HttpSettings::Get().mMaxBodySize;
+    return mMaxBodySize > 0 ? std::min(mMaxBodySize, process) : process;
+}
+
 void HTTPConnection::GetReplyText(Wm3::String& text) const
 {
     text = Wm3::String();
@@ -207,7 +213,7 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, post && mKeepAlive ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.mConnectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.mMaxBodySize));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize()));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (mThroughProxy)
     {
@@ -365,7 +371,7 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
         if (mTooLarge || result == CURLE_FILESIZE_EXCEEDED)
         {
             log.Error("HTTPConnection: reply larger than %lld bytes, closing",
-                static_cast<long long>(HttpSettings::Get().mMaxBodySize));
+                static_cast<long long>(MaxBodySize()));
             break;
         }
         [[fallthrough]];
@@ -491,7 +497,7 @@ std::size_t HTTPConnection::OnBody(char* bytes, std::size_t size, std::size_t co
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
     self->mLastActivity = std::chrono::steady_clock::now();
-    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > HttpSettings::Get().mMaxBodySize)
+    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > self->MaxBodySize())
     {
         self->mTooLarge = true;
         return 0;

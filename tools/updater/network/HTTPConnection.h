@@ -60,6 +60,9 @@ public:
     // The reply's Content-Length, or the body bytes received so far without one.
     int GetContentLength() const;
     bool IsProxyFailed() const { return mProxyFailed; }
+    // A size cap for the replies of this connection below the process's
+    // (HttpSettings); 0 keeps the process's.
+    void SetMaxBodySize(std::int64_t size) { mMaxBodySize = size; }
 
 private:
     // Configures the transfer for the target and starts it; false (state 13) when
@@ -72,6 +75,7 @@ private:
     // location is refused or the transfer cannot start.
     bool SetUrl(const Wm3::String& location);
     bool UsesProxy() const;
+    std::int64_t MaxBodySize() const;
     void StopTransfer();
     // Ends the transfer without data: state 0 (13 when failed).
     bool EndWithoutData(Wm3::Array<char>& output, bool failed);
@@ -90,6 +94,7 @@ private:
     bool mProxyFailed = false;
     bool mTooLarge = false;
     int mRedirects = 0;
+    std::int64_t mMaxBodySize = 0;
     Wm3::String mBody;
     std::vector<char> mReplyBody;
     int mStatus = 0;

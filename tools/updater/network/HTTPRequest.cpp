@@ -6,11 +6,12 @@ namespace Updater
 {
 
 HTTPRequest::HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
-    const ProxySettings& proxy, bool nonBlocking, bool secure)
+    const ProxySettings& proxy, bool nonBlocking, bool secure, std::int64_t maxBodySize)
     : mConnection(std::make_unique<HTTPConnection>(false, nonBlocking))
 {
     mConnection->SetTarget(host, port, path, secure);
     mConnection->SetProxy(proxy);
+    mConnection->SetMaxBodySize(maxBodySize);
     mDone = !mConnection->Request(body);
 }
 

@@ -20,9 +20,10 @@ struct ProxySettings;
 class HTTPRequest
 {
 public:
-    // A GET for an empty body, else a POST. Secure: over TLS ("https").
+    // A GET for an empty body, else a POST. Secure: over TLS ("https"). A reply
+    // above the size cap (0: the process's, HttpSettings) brings no data.
     HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
-        const ProxySettings& proxy, bool nonBlocking, bool secure = false);
+        const ProxySettings& proxy, bool nonBlocking, bool secure = false, std::int64_t maxBodySize = 0);
     ~HTTPRequest();
     HTTPRequest(const HTTPRequest&) = delete;
     HTTPRequest& operator=(const HTTPRequest&) = delete;
