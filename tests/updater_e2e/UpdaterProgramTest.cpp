@@ -276,7 +276,9 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(mInstallation))
         {
             const std::string name = entry.path().filename().string();
-            if (name.ends_with("_updater"))
+            const std::size_t underscore = name.find('_');
+            if (underscore != std::string::npos && underscore > 0 &&
+                name.find_first_not_of("0123456789abcdef") == underscore)
             {
                 staged.push_back(name);
             }
@@ -383,6 +385,27 @@ TEST_F(UpdaterProgramTest, AServedUpdaterRenewsTheProgramAndTheChainEndsOnTheNew
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                   [](const std::string& request) { return request.rfind("GET /g/updater", 0) == 0; }),
         1);
+}
+
+// An updater called otherwise and started through a link renews the file it runs
+// from, keeping its name; no other updater appears.
+TEST_F(UpdaterProgramTest, ARenewalReplacesTheFileTheUpdaterRunsFromWhateverItIsCalled)
+{
+    const std::string renewed = TestSupport::ReadFile(UPDATER_PROGRAM) + "renewed";
+    UpdaterTest::WriteFile(Directory() / "renewed", renewed);
+    Prepare(UpdaterTest::CoreutilsDigest("sha256sum", Directory() / "renewed"));
+    TestSupport::WriteFile(Directory() / "server/g/updater", renewed);
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "launcher");
+    std::filesystem::create_symlink("launcher", mInstallation / "start");
+
+    const Outcome outcome = RunUpdater(0, {"./start"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
+    EXPECT_EQ(InstallationFile("launcher"), renewed);
+    EXPECT_TRUE(Platform::IsExecutableFile((mInstallation / "launcher").string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(mInstallation / "start"));
+    EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater"));
+    EXPECT_EQ(Releases(), AllAt("r2"));
 }
 
 TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStays)

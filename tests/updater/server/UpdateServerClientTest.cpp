@@ -250,9 +250,9 @@ TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
     Run(*client);
     ASSERT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
     const std::string saved = client->GetUpdaterFileName().GetText();
-    // A program: stored as it came (a name the installation scrambles included),
-    // ready to run, beside the installed one.
-    EXPECT_TRUE(saved.ends_with("_updater.bin")) << saved;
+    // A program: stored as it came, ready to run, beside the installed one and named
+    // after it, whatever the version file calls it.
+    EXPECT_TRUE(saved.ends_with("_updater")) << saved;
     EXPECT_EQ(saved.find_first_not_of("0123456789abcdef"), saved.find('_')) << saved;
     EXPECT_EQ(TestSupport::ReadFile(Directory() / saved), newUpdater);
     EXPECT_TRUE(Platform::IsExecutableFile(saved));

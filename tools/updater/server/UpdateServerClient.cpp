@@ -66,6 +66,7 @@ UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::Strin
     : mHost(host),
       mPort(StartsWithNoCase(host.GetText(), "https://") ? 443 : 80),
       mUpdaterFileName(updaterFileName),
+      mInstalledUpdaterName(FileNameOf(updaterFileName)),
       mVersionFilePath(versionFilePath),
       mStartTick(TickCount()),
       mNowTick(mStartTick),
@@ -428,8 +429,8 @@ void UpdateServerClient::StepUpdater()
     }
     mState = 5;
     // A program, started from the installation folder: stored there as it came, with
-    // execute bits, under a name of one step.
-    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mUpdaterFileName;
+    // execute bits, under a name of one step that names the updater it renews.
+    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mInstalledUpdaterName;
     mUpdaterFileName = name;
     Wm3::String stored;
     if (!NormalizeInstallName(name, stored) || stored.FindChar('/') >= 0 ||
@@ -547,7 +548,6 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
         {
             mState = 4;
             mUpdaterHash = versionFile.GetUpdaterHash();
-            mUpdaterFileName = versionFile.GetUpdaterName();
             Download(versionFile.GetUpdaterAddress());
             return;
         }

@@ -66,7 +66,9 @@ class UpdateServerClient
 {
 public:
     // The server's host ("[https://]host[:port]"; port 80, or 443 with https), the
-    // updater's own file and the path of the newest version file on the server.
+    // installed updater's file (in the installation; a new updater is saved beside
+    // it as a unique id, '_' and its name) and the path of the newest version file
+    // on the server.
     UpdateServerClient(const Wm3::String& host, const Wm3::String& updaterFileName, const Wm3::String& versionFilePath,
         const UpdateServerOptions& options, const UpdateServerTexts& texts = UpdateServerTexts());
     ~UpdateServerClient();
@@ -139,6 +141,9 @@ private:
     std::unique_ptr<HTTPRequest> mRequest;
     std::u16string mMessage;
     Wm3::String mUpdaterFileName;
+    // The installed updater's file name; a new one is stored as a unique id, '_'
+    // and this name.
+    Wm3::String mInstalledUpdaterName;
     Wm3::String mUpdaterHash;
     std::string mVersionText;
     Wm3::String mCurrentUrl;
