@@ -319,6 +319,8 @@ protected:
 TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
 {
     Prepare();
+    // A newer number stored for the test branch does not hold back the live one.
+    UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, "/g/pc/test/e/_main.txt.bin 5\n");
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
@@ -657,6 +659,12 @@ TEST_F(UpdaterProgramTest, TheContentJobBringsItsFolderUpToDateAndRefusesNamesTh
     {
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     }
+    // The game got the key; no log holds it.
+    EXPECT_NE(InstallationFile("game.out").find("argv|" + key + "\n"), std::string::npos);
+    const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
+    EXPECT_NE(watchdog.find("|startProgramm " UPDATER_TEST_GAME ", "), std::string::npos) << watchdog;
+    EXPECT_EQ(watchdog.find(key), std::string::npos) << watchdog;
+    EXPECT_EQ(InstallationFile("updater.log").find(key), std::string::npos);
 
     // A listed file the service no longer has fails the job, says so, and the game
     // still starts.
@@ -683,12 +691,6 @@ TEST_F(UpdaterProgramTest, AFirstInstallationUnpacksItsArchivesCleansItsMarkersA
         TestSupport::CurrentDirectory in(mInstallation);
         ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
     }
-    // The game got the key; no log holds it.
-    EXPECT_NE(InstallationFile("game.out").find("argv|" + key + "\n"), std::string::npos);
-    const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
-    EXPECT_NE(watchdog.find("|startProgramm " UPDATER_TEST_GAME ", "), std::string::npos) << watchdog;
-    EXPECT_EQ(watchdog.find(key), std::string::npos) << watchdog;
-    EXPECT_EQ(InstallationFile("updater.log").find(key), std::string::npos);
 
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;

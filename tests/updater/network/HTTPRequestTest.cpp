@@ -298,11 +298,17 @@ TEST_F(ServedTest, BypassedHostsGoDirect)
     EXPECT_FALSE(request->GetConnection()->IsProxyFailed());
 }
 
+// The request reaches the server though nobody polls it after the constructor.
 TEST_F(ServedTest, BlockingModeSendsInTheConstructor)
 {
     HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/data.bin"), String(), ProxySettings(),
         false);
-    EXPECT_NE(request.GetConnection()->GetState(), 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mServer.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mServer.Requests(), std::vector<std::string>{"GET /data.bin"});
     RunToEnd(request);
     EXPECT_EQ(DataOf(request), mFile);
 }

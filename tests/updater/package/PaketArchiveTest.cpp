@@ -180,7 +180,8 @@ TEST_F(PaketArchiveTest, MalformedArchivesInstallNothing)
         {"offset past the payload", Archive(UInt32(15) + "a.exe" + '\0' + UInt32(99) + "b" + '\0' + "xxxxx" + "12"),
             "Bad Archive Header"},
         {"name leaving the installation", Archive(Payload({{"../outside.exe", "x"}})), "Bad Archive Header"},
-        {"absolute name", Archive(Payload({{"a.exe", "a"}, {"/tmp/x.exe", "x"}})), "Bad Archive Header"},
+        {"absolute name", Archive(Payload({{"a.exe", "a"}, {(Directory() / "x.exe").string(), "x"}})),
+            "Bad Archive Header"},
     };
     const auto before = UpdaterTest::FileDigests(Directory() / "game");
     for (const Case& c : cases)
@@ -190,6 +191,7 @@ TEST_F(PaketArchiveTest, MalformedArchivesInstallNothing)
         EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Directory() / "outside.exe"));
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "x.exe"));
 
     ASSERT_TRUE(Read(Archive(good), nullptr));
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/b/c.exe"), "cc");

@@ -196,12 +196,16 @@ TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
 
 TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
 {
+    // A packet closes once its files reach 3 MiB: alone for a, at exactly 3 MiB for
+    // b to d, past it for e to g; h is the rest.
     const std::size_t mebibyte = 1 << 20;
     UpdaterTest::WriteFile("src/a.bin", std::string(4 * mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/b.bin", std::string(mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/c.bin", std::string(mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/d.bin", std::string(mebibyte + mebibyte / 2, '\0'));
-    UpdaterTest::WriteFile("src/e.bin", "tail");
+    for (const char* name : {"src/b.bin", "src/c.bin", "src/d.bin", "src/e.bin", "src/f.bin"})
+    {
+        UpdaterTest::WriteFile(name, std::string(mebibyte, '\0'));
+    }
+    UpdaterTest::WriteFile("src/g.bin", std::string(mebibyte + mebibyte / 2, '\0'));
+    UpdaterTest::WriteFile("src/h.bin", "tail");
     mOptions.mModule = String("main");
     ASSERT_TRUE(Build()) << mError;
 
@@ -215,8 +219,11 @@ TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
         }
     }
     EXPECT_EQ(headers, (std::vector<std::string>{"r8_main_patch_pc.qar", "r8_main_install_pc_01.qar",
-                           "r8_main_install_pc_02.qar", "r8_main_install_pc_03.qar"}));
-    EXPECT_TRUE(std::filesystem::exists("out/r8_main_install_pc_03.qar"));
+                           "r8_main_install_pc_02.qar", "r8_main_install_pc_03.qar", "r8_main_install_pc_04.qar"}));
+    const std::string version = TestSupport::ReadFile("out/version.txt");
+    EXPECT_NE(version.find(" install\r\nb.bin\r\nc.bin\r\nd.bin\r\n\r\n"), std::string::npos) << version;
+    EXPECT_NE(version.find(" install\r\nh.bin\r\n\r\n"), std::string::npos) << version;
+    EXPECT_TRUE(std::filesystem::exists("out/r8_main_install_pc_04.qar"));
     std::filesystem::create_directory("installation");
     ASSERT_TRUE(InstallInto("installation"));
     EXPECT_EQ(UpdaterTest::FileDigests("installation"), StoredSource());
@@ -224,7 +231,8 @@ TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
 
 TEST_F(ReleaseTest, EntryNamesLongerThanTheTableTakesAreRefused)
 {
-    const std::string longest(Release::MaxEntryNameLength - 4, 'n');
+    // 122 characters fit.
+    const std::string longest(118, 'n');
     UpdaterTest::WriteFile("src/" + longest + ".exe", "fits");
     ASSERT_TRUE(Build()) << mError;
 
