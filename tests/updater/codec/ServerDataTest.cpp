@@ -119,7 +119,7 @@ TEST(ServerDataTest, DecompressionReportsBzip2Codes)
     const std::string buffer = FromArray(Wm3::CompressString(Wm3::String(text.c_str())));
     const char* stream = buffer.data() + 5;
     const std::size_t size = buffer.size() - 5;
-    std::vector<char> output;
+    Wm3::ByteBuffer output;
     EXPECT_EQ(Updater::Bzip2Codec::DecompressExactly(stream, size, 5000, 5000, output), 0);
     EXPECT_EQ(output.size(), 5000u);
     EXPECT_EQ(Updater::Bzip2Codec::DecompressExactly(stream, size, 4999, 10000, output),

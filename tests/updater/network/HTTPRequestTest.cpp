@@ -121,7 +121,7 @@ TEST_F(RecordedRequestTest, KeepAlivePostSaysHttp11WithTheAbsoluteTarget)
     HTTPConnection connection(true, true);
     connection.SetTarget(String("127.0.0.1"), mServer.GetPort(), String("/service"));
     ASSERT_TRUE(connection.Request(String("a=1")));
-    Wm3::Array<char> output;
+    Wm3::ByteBuffer output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!connection.Poll(output) && std::chrono::steady_clock::now() < deadline)
     {

@@ -210,6 +210,7 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, post && mKeepAlive ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.mConnectTimeoutMs));
@@ -264,7 +265,7 @@ bool HTTPConnection::Start()
     return true;
 }
 
-bool HTTPConnection::Poll(Wm3::Array<char>& output, std::chrono::steady_clock::time_point until)
+bool HTTPConnection::Poll(Wm3::ByteBuffer& output, std::chrono::steady_clock::time_point until)
 {
     while (mRunning)
     {
@@ -297,7 +298,7 @@ bool HTTPConnection::Poll(Wm3::Array<char>& output, std::chrono::steady_clock::t
     return true;
 }
 
-bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
+bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
 {
     Wm3::LogChannel& log = Wm3::LogChannel::GetNet();
     const auto result = static_cast<CURLcode>(resultCode);
@@ -307,8 +308,8 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
     {
         if (mStatus == 200)
         {
-            output.Assign(mReplyBody.data(), static_cast<int>(mReplyBody.size()));
-            mReplyBody.clear();
+            output.swap(mReplyBody);
+            mReplyBody = Wm3::ByteBuffer();
             mState = mKeepAlive ? 1 : 0;
             return true;
         }
@@ -382,10 +383,10 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
     return EndWithoutData(output, false);
 }
 
-bool HTTPConnection::EndWithoutData(Wm3::Array<char>& output, bool failed)
+bool HTTPConnection::EndWithoutData(Wm3::ByteBuffer& output, bool failed)
 {
     StopTransfer();
-    output.RemoveAll();
+    output.clear();
     mReplyBody.clear();
     mState = failed ? 13 : 0;
     return true;
@@ -483,6 +484,10 @@ std::size_t HTTPConnection::OnHeader(char* bytes, std::size_t size, std::size_t 
     else if (StartsWithNoCase(line, "Content-Length:"))
     {
         self->mDeclaredLength = std::strtoll(line.c_str() + 15, nullptr, 10);
+        if (self->mDeclaredLength > 0 && self->mDeclaredLength <= self->MaxBodySize())
+        {
+            self->mReplyBody.reserve(static_cast<std::size_t>(self->mDeclaredLength));
+        }
     }
     else if (StartsWithNoCase(line, "Location:"))
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/core/Array.h"
+#include "updater/foundation/BlockAllocator.h"
 #include "updater/network/Connection.h"
 
 #include <chrono>
@@ -26,7 +26,9 @@ namespace Updater
 // keep-alive POST. A login for the proxy adds its authorization line. Bytes of the
 // path below '!' or above '~' are percent-encoded.
 //
-// Replies: 200 gives the body; 301 and 302 are followed here (SetUrl) up to the
+// Replies: 200 gives the body (room for a Content-Length within the size cap is
+// reserved at once, as address space: memory is used as the bytes arrive); 301
+// and 302 are followed here (SetUrl) up to the
 // redirect cap of HttpSettings; any other status ends the transfer with no data and
 // the status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed or silent connection, a body above the size cap) ends it
@@ -47,7 +49,7 @@ public:
     // otherwise. Until the given time the call waits on the transfer's sockets and
     // reads while data comes, so that a transfer moves at the line's speed; by
     // default it reads what has arrived and returns.
-    bool Poll(Wm3::Array<char>& output, std::chrono::steady_clock::time_point until = {});
+    bool Poll(Wm3::ByteBuffer& output, std::chrono::steady_clock::time_point until = {});
     // Stops any transfer; state 0.
     void Close();
 
@@ -70,7 +72,7 @@ private:
     bool Start();
     // Ends the finished transfer with libcurl's result; true when it has ended,
     // false when a redirect or a direct attempt has started another.
-    bool Finish(int result, Wm3::Array<char>& output);
+    bool Finish(int result, Wm3::ByteBuffer& output);
     // Takes a redirect's location as the new target and starts it; false when the
     // location is refused or the transfer cannot start.
     bool SetUrl(const Wm3::String& location);
@@ -78,7 +80,7 @@ private:
     std::int64_t MaxBodySize() const;
     void StopTransfer();
     // Ends the transfer without data: state 0 (13 when failed).
-    bool EndWithoutData(Wm3::Array<char>& output, bool failed);
+    bool EndWithoutData(Wm3::ByteBuffer& output, bool failed);
 
     static std::size_t OnHeader(char* bytes, std::size_t size, std::size_t count, void* connection);
     static std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* connection);
@@ -96,7 +98,7 @@ private:
     int mRedirects = 0;
     std::int64_t mMaxBodySize = 0;
     Wm3::String mBody;
-    std::vector<char> mReplyBody;
+    Wm3::ByteBuffer mReplyBody;
     int mStatus = 0;
     std::int64_t mDeclaredLength = -1;
     std::int64_t mBodyLength = 0;

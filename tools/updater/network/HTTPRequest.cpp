@@ -33,7 +33,7 @@ bool HTTPRequest::IsFailed() const
 
 char* HTTPRequest::GetData()
 {
-    return mData.GetQuantity() > 0 ? mData.GetArray() : nullptr;
+    return mData.empty() ? nullptr : mData.data();
 }
 
 int HTTPRequest::GetStatus() const

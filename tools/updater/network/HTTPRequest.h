@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/core/Array.h"
 #include "foundation/core/String.h"
+#include "updater/foundation/BlockAllocator.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
     bool IsFailed() const;
     // The body of a 200 reply once done; null when there is none.
     char* GetData();
-    int GetLength() const { return mData.GetQuantity(); }
+    int GetLength() const { return static_cast<int>(mData.size()); }
     HTTPConnection* GetConnection() const { return mConnection.get(); }
     int GetStatus() const;
     void GetReplyText(Wm3::String& text) const;
@@ -44,7 +44,7 @@ public:
 
 private:
     std::unique_ptr<HTTPConnection> mConnection;
-    Wm3::Array<char> mData;
+    Wm3::ByteBuffer mData;
     bool mDone = false;
 };
 

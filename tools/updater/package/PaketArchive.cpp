@@ -128,7 +128,7 @@ bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& mess
         message += u"Bad Magic Bytes";
         return false;
     }
-    std::vector<char> payload;
+    Wm3::ByteBuffer payload;
     const int result =
         Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
     if (result != 0)
