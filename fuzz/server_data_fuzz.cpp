@@ -1,21 +1,73 @@
 // Unpacks each input as the update server's data after the RSA step (a compressed
-// buffer) and reads what comes out as a version file. Besides memory errors it
-// traps an unpacked text of another length than the buffer announced.
+// buffer) and reads what comes out as a version file against an installation that
+// holds one file. Besides memory errors it traps an unpacked text of another length
+// than the buffer announced and a reading that does not end within its lines.
+//
+// Inputs are compressed buffers, so the mutator mostly changes the text inside one
+// and compresses it again: random edits of a bzip2 stream would rarely decompress,
+// and the version-file reading behind it would go untried. One mutation in eight
+// changes the buffer's own bytes, for the unpacking's sake.
+#include "foundation/encoding/ByteCompression.h"
 #include "updater/codec/ServerData.h"
 #include "updater/package/VersionFile.h"
 
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+namespace
+{
+
+bool Unpack(const std::uint8_t* data, std::size_t size, std::string& text)
 {
     Wm3::Array<char> buffer;
     buffer.Assign(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    return Updater::UnpackCompressedBuffer(buffer, text);
+}
+
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+    unsigned int seed)
+{
     std::string text;
-    if (!Updater::UnpackCompressedBuffer(buffer, text))
+    if (seed % 8 == 0 || !Unpack(data, size, text))
+    {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    const std::size_t length = text.size();
+    text.resize(length + 64 + length / 2);
+    text.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(text.data()), length, text.size()));
+    Wm3::Array<char> plain;
+    plain.Assign(text.data(), static_cast<int>(text.size()));
+    const Wm3::Array<char> packed = Wm3::CompressBytes(plain);
+    const std::size_t packedSize = static_cast<std::size_t>(packed.GetQuantity());
+    if (packedSize == 0 || packedSize > maxSize)
+    {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    std::memcpy(data, packed.GetArray(), packedSize);
+    return packedSize;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const Wm3::String sInstallation = []
+    {
+        std::FILE* file = std::fopen((FuzzDirectory() + "/readme.txt").c_str(), "wb");
+        std::fputs("installed", file);
+        std::fclose(file);
+        return Wm3::String(FuzzDirectory().c_str());
+    }();
+
+    std::string text;
+    if (!Unpack(data, size, text))
     {
         return 0;
     }
@@ -25,9 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::abort();
     }
-    Updater::VersionFile file(text.c_str(), Wm3::String(FuzzDirectory().c_str()));
+    Updater::VersionFile file(text.c_str(), sInstallation);
+    int calls = 0;
     while (!file.Parse())
     {
+        if (++calls > file.GetLineCount())
+        {
+            std::abort();
+        }
     }
     return 0;
 }
