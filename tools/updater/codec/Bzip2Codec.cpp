@@ -11,8 +11,7 @@ namespace Updater
 namespace
 {
 
-// Output grows in steps of this much at most, so a false announcement costs little:
-// the announced size is reserved as address space only.
+// Output grows in steps of this much at most, so a false announcement costs little.
 constexpr std::size_t GrowthStep = 1 << 20;
 
 }
@@ -35,7 +34,6 @@ int Bzip2Codec::DecompressExactly(const char* input, std::size_t inputSize, std:
     std::size_t consumed = 0;
     // One byte beyond the announced size shows a stream that holds more.
     const std::size_t capacity = std::size_t(size) + 1;
-    output.reserve(capacity);
     std::size_t produced = 0;
     do
     {

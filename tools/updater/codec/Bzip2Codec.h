@@ -11,8 +11,7 @@ namespace Updater
 
 // bzip2 buffers of the updater's formats, whose headers announce the size of the
 // decompressed data. The announced size comes from outside input, so memory grows
-// with the data that actually arrives: the announcement only reserves address
-// space.
+// with the data that actually arrives, never with the announcement alone.
 class Bzip2Codec
 {
 public:
