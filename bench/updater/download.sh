@@ -4,10 +4,13 @@
 # of random bytes, words, counters and sparse runs), serves it with the tests' HTTP
 # server (tests/data/updater/http_server.py) and the test key, checks that an update
 # installs it byte for byte, then times over the whole process with GNU time:
-#   update          updater in an installation one release behind: the version
-#                   files, the packet's download, descrambling, unpacking, hash
-#                   check and writing, and the run's own steps (the window loop's
-#                   100 ms steps, the pause before the game starts)
+#   update          updater_update_bench in an installation one release behind:
+#                   the update-server client stepped as the status machine steps
+#                   it, fetching the version files, then downloading, descrambling,
+#                   unpacking, checking and writing the packet
+#   program         the updater program doing the same, with its own frame: the
+#                   configuration, the upgrade notice, the status steps and the
+#                   pause before the game (here "true") starts
 #   curl | bunzip2  curl -s URL | bunzip2 > FILE over the packet's compressed
 #                   stream (the same bytes, descrambled, without the size field)
 #   download        updater_download_bench URL FILE: the packet downloaded as the
@@ -18,7 +21,7 @@
 #
 # Usage: bench/updater/download.sh [-b BUILD_DIR] [-r RUNS] [-s SIZE_MIB]
 #   BUILD_DIR defaults to ./build (build first: cmake --build build --target
-#   updater updater_download_bench scramble_files).
+#   updater updater_download_bench updater_update_bench scramble_files).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,13 +33,14 @@ while getopts "b:r:s:" option; do
     b) build=$(cd "$OPTARG" && pwd) ;;
     r) runs=$OPTARG ;;
     s) size=$OPTARG ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    *) sed -n '2,25p' "$0"; exit 2 ;;
   esac
 done
 updater=$build/tools/updater/updater
 download=$build/bench/updater/updater_download_bench
+update=$build/bench/updater/updater_update_bench
 scramble=$build/bench/mipforge/scramble_files
-for program in "$updater" "$download" "$scramble"; do
+for program in "$updater" "$download" "$update" "$scramble"; do
   [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 done
 data=$root/tests/data/updater
@@ -109,7 +113,9 @@ echo "checked: the update installs the file byte for byte, the download brings t
 
 . "$root/bench/updater/measure.sh"
 cd game
-measure "update" sh -c 'rm -f data/big.dat && exec "$0"' "$updater"
+measure "update" sh -c 'rm -f data/big.dat && exec "$0" "$1" "$2" 2> /dev/null' "$update" "$address" "$key"
+measure "program" sh -c 'rm -f data/big.dat && exec "$0"' "$updater"
 measure "curl | bunzip2" sh -c "curl -s http://$address/cmp/patch.bz2 | bunzip2 > $work/payload"
-measure "download" "$download" "http://$address/g/files/r2_patch_pc.qar" "$work/downloaded"
+measure "download" sh -c 'exec "$0" "$1" "$2" 2> /dev/null' "$download" "http://$address/g/files/r2_patch_pc.qar" \
+  "$work/downloaded"
 measure "curl" curl -s -o "$work/downloaded" "http://$address/g/files/r2_patch_pc.qar"

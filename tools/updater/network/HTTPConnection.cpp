@@ -484,6 +484,12 @@ std::size_t HTTPConnection::OnHeader(char* bytes, std::size_t size, std::size_t 
     else if (StartsWithNoCase(line, "Content-Length:"))
     {
         self->mDeclaredLength = std::strtoll(line.c_str() + 15, nullptr, 10);
+        // Room for the announced body, within the cap, saves copying it as it grows;
+        // its pages are used only as the bytes arrive.
+        if (self->mDeclaredLength > 0 && self->mDeclaredLength <= self->MaxBodySize())
+        {
+            self->mReplyBody.reserve(static_cast<std::size_t>(self->mDeclaredLength));
+        }
     }
     else if (StartsWithNoCase(line, "Location:"))
     {

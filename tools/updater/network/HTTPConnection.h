@@ -26,7 +26,8 @@ namespace Updater
 // keep-alive POST. A login for the proxy adds its authorization line. Bytes of the
 // path below '!' or above '~' are percent-encoded.
 //
-// Replies: 200 gives the body; 301 and 302 are followed here (SetUrl) up to the
+// Replies: 200 gives the body (room for its Content-Length, within the size cap,
+// is reserved as address space); 301 and 302 are followed here (SetUrl) up to the
 // redirect cap of HttpSettings; any other status ends the transfer with no data and
 // the status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed or silent connection, a body above the size cap) ends it
