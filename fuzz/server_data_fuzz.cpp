@@ -4,11 +4,18 @@
 #include "updater/codec/ServerData.h"
 #include "updater/package/VersionFile.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
