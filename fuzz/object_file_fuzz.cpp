@@ -1,6 +1,7 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
 // among its objects is updated and picked first.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -77,8 +78,9 @@ WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
