@@ -2,6 +2,7 @@
 // among its objects is updated and picked first, built-in shaders fill their
 // constants and bump-mapped meshes get their light vectors.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
@@ -82,8 +83,9 @@ WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
