@@ -88,7 +88,8 @@ SmartPointer<VertexShader> DressedVertexShader()
 {
     SmartPointer<VertexShader> shader(new VertexShader);
     shader->mConstants.Append(UserConstant(10));
-    shader->mConstants.Append(SmartPointer<ShaderConstant>(new ShaderConstant(ShaderConstant::LIGHT_DIRECTION, 0, 4, 1)));
+    shader->mConstants.Append(
+        SmartPointer<ShaderConstant>(new ShaderConstant(ShaderConstant::LIGHT_DIRECTION, 0, 4, 1)));
     shader->mVector2fArrays[8] = new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1.0f)}, 1);
     shader->mVector3fArrays[2] = new Vector3fArray(1, new Vector3f[1]{Vector3f(0.0f, 0.0f, 1.0f)}, 1);
     shader->mVector4fArrays[15] = new Vector4fArray(1, new Vector4f[1]{Vector4f(1.0f, 2.0f, 3.0f, 4.0f)}, 1);

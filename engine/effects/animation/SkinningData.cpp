@@ -100,7 +100,8 @@ void SkinningData::Load(Stream& stream, LinkRecord& record)
 {
     SceneObject::Load(stream, record);
     int bones = 0;
-    if (!stream.ReadCount(bones, BONE_DISK_SIZE))
+    if (!stream.ReadCount(bones, BONE_DISK_SIZE)
+        || !stream.ReserveAllocation(bones, sizeof(SmartPointer<Spatial>) + sizeof(Matrix4f)))
     {
         return;
     }
@@ -124,7 +125,7 @@ void SkinningData::Load(Stream& stream, LinkRecord& record)
         mOffsets[i] = offset;
     }
     int vertices = 0;
-    if (!stream.ReadCount(vertices, 4))
+    if (!stream.ReadCount(vertices, 4) || !stream.ReserveAllocation(vertices, sizeof(Array<BoneWeight>)))
     {
         return;
     }
@@ -133,7 +134,7 @@ void SkinningData::Load(Stream& stream, LinkRecord& record)
     for (int v = 0; v < vertices; ++v)
     {
         int weights = 0;
-        if (!stream.ReadCount(weights, WEIGHT_DISK_SIZE))
+        if (!stream.ReadCount(weights, WEIGHT_DISK_SIZE) || !stream.ReserveAllocation(weights, sizeof(BoneWeight)))
         {
             return;
         }

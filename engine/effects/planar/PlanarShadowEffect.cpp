@@ -161,7 +161,9 @@ void PlanarShadowEffect::Load(Stream& stream, LinkRecord& record)
 {
     Effect::Load(stream, record);
     int planes = 0;
-    if (!stream.ReadCount(planes, PLANE_DISK_SIZE))
+    if (!stream.ReadCount(planes, PLANE_DISK_SIZE)
+        || !stream.ReserveAllocation(
+            planes, sizeof(SmartPointer<TriMesh>) + sizeof(SmartPointer<Light>) + sizeof(ColorRGBA)))
     {
         return;
     }

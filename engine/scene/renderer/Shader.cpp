@@ -73,7 +73,8 @@ void Shader::Load(Stream& stream, LinkRecord& record)
     std::int32_t kind = 0;
     stream.Read4(kind);
     int quantity = 0;
-    if (!record.ReadLinkIds(stream, quantity))
+    if (!record.ReadLinkIds(stream, quantity)
+        || !stream.ReserveAllocation(quantity, sizeof(SmartPointer<ShaderConstant>)))
     {
         return;
     }

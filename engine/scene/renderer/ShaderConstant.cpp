@@ -46,7 +46,8 @@ void ShaderConstant::Load(Stream& stream, LinkRecord& record)
     stream.Read4(option);
     stream.Read4(baseRegister);
     int registerCount = 0;
-    if (!stream.ReadCount(registerCount, 16))
+    if (!stream.ReadCount(registerCount, 16)
+        || !stream.ReserveAllocation(4 * std::int64_t(registerCount), sizeof(float)))
     {
         return;
     }

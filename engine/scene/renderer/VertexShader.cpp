@@ -45,6 +45,10 @@ bool LoadTable(Stream& stream, LinkRecord& record, Array<SmartPointer<A>>& table
             VertexShader::ATTRIBUTE_REGISTERS);
         return false;
     }
+    if (!stream.ReserveAllocation(quantity, sizeof(SmartPointer<A>)))
+    {
+        return false;
+    }
     table.RemoveAll();
     table.SetQuantity(quantity);
     return true;

@@ -83,7 +83,8 @@ TEST(PlanarEffectsTest, RecordsAndSizes)
     const Planar twoShadows(shadows);
     const Bytes fields = twoShadows.Fields(4 + 2 * 24);
     EXPECT_EQ(Bytes(fields.begin(), fields.begin() + 36),
-        FileWriter().Int(2).Float(0.25f).Float(0.5f).Float(0.75f).Float(1.0f).Float(0).Float(0).Float(0).Float(0).Get());
+        FileWriter().Int(2).Float(0.25f).Float(0.5f).Float(0.75f).Float(1.0f).Float(0).Float(0).Float(0).Float(0)
+            .Get());
     EXPECT_EQ(ReadInt(fields, 36), 0);
     EXPECT_NE(ReadInt(fields, 40), 0);
     EXPECT_NE(ReadInt(fields, 44), 0);

@@ -41,8 +41,8 @@ TEST(ConvexBodyTest, CornersFacesAndPlanesOfABox)
 {
     const auto corners = ConvexBody::BoxCorners({Vector3d(1, 2, 3), Vector3d(4, 5, 6)});
     ExpectPolygon(Face(corners.begin(), corners.end()),
-        {Vector3d(1, 2, 3), Vector3d(4, 2, 3), Vector3d(4, 5, 3), Vector3d(1, 5, 3), Vector3d(1, 2, 6), Vector3d(4, 2, 6),
-            Vector3d(4, 5, 6), Vector3d(1, 5, 6)});
+        {Vector3d(1, 2, 3), Vector3d(4, 2, 3), Vector3d(4, 5, 3), Vector3d(1, 5, 3), Vector3d(1, 2, 6),
+            Vector3d(4, 2, 6), Vector3d(4, 5, 6), Vector3d(1, 5, 6)});
     const ConvexBody body = ConvexBody::FromCorners(corners);
     ASSERT_EQ(body.mPolygons.size(), 6u);
     const int faces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
@@ -80,7 +80,8 @@ TEST(ConvexBodyTest, ClippingAPolygon)
         {"across", gsFlatSquare, gsLeftHalf,
             {Vector3d(0, -1, 0), Vector3d(0, 1, 0), Vector3d(-1, 1, 0), Vector3d(-1, -1, 0)},
             {Vector3d(0, -1, 0), Vector3d(0, 1, 0)}},
-        {"wholly inside", gsFlatSquare, {1, 0, 0, 5}, {gsFlatSquare[1], gsFlatSquare[2], gsFlatSquare[3], gsFlatSquare[0]}, {}},
+        {"wholly inside", gsFlatSquare, {1, 0, 0, 5},
+            {gsFlatSquare[1], gsFlatSquare[2], gsFlatSquare[3], gsFlatSquare[0]}, {}},
         {"wholly outside", gsFlatSquare, {-1, 0, 0, -5}, {}, {}},
         {"two points", {gsFlatSquare[0], gsFlatSquare[1]}, gsLeftHalf, {}, {}},
     };

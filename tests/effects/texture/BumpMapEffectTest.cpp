@@ -155,7 +155,8 @@ TEST(BumpMapEffectTest, KeptRules)
     second->ComputeLightVectors(SquareMesh(gsSquare, {0, 2, 3}, gsUp));
     EXPECT_NE(LightVector(first, 0).r, LightVector(second, 0).r);
     ExpectLightVector(LightVector(both, 0), LightVector(first, 0).r, LightVector(first, 0).g, LightVector(first, 0).b);
-    ExpectLightVector(LightVector(both, 3), LightVector(second, 3).r, LightVector(second, 3).g, LightVector(second, 3).b);
+    const ColorRGB fromSecond = LightVector(second, 3);
+    ExpectLightVector(LightVector(both, 3), fromSecond.r, fromSecond.g, fromSecond.b);
 }
 
 TEST(BumpMapEffectTest, DegenerateCornersTakeTheirRawNormals)
@@ -163,8 +164,8 @@ TEST(BumpMapEffectTest, DegenerateCornersTakeTheirRawNormals)
     // Vertex 1 lies on vertex 0: triangle (0 1 2) gives both their raw normals. Vertex
     // 0's normal is zero, so its raw copy is (0, 0, 0), which the next triangle that
     // reaches it computes again.
-    const std::vector<Vector3f> positions = {
-        Vector3f(-1.0f, -1.0f, 0.0f), Vector3f(-1.0f, -1.0f, 0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(-1.0f, 1.0f, 0.0f)};
+    const std::vector<Vector3f> positions = {Vector3f(-1.0f, -1.0f, 0.0f), Vector3f(-1.0f, -1.0f, 0.0f),
+        Vector3f(1.0f, 1.0f, 0.0f), Vector3f(-1.0f, 1.0f, 0.0f)};
     const std::vector<Vector3f> normals = {
         Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.6f, 0.8f), Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f)};
     SmartPointer<BumpMapEffect> effect = BumpEffect(Directional(Vector3f(0.0f, 0.0f, -1.0f)));

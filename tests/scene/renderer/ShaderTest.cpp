@@ -77,7 +77,8 @@ TEST(ShaderTest, RecordsAndSizes)
         int ownDiskBytes;
         int memory;
     } cases[] = {
-        {"Wm3.PixelShader", [] { return SmartPointer<Object>(new PixelShader); }, FileWriter().Int(1).Int(0).Int(0).Get(), 8, 134},
+        {"Wm3.PixelShader", [] { return SmartPointer<Object>(new PixelShader); },
+            FileWriter().Int(1).Int(0).Int(0).Get(), 8, 134},
         {"Wm3.VertexShader", [] { return SmartPointer<Object>(new VertexShader); }, freshVertexShader.Get(),
             8 + 12 + 192, 194},
         {"Wm3.ShaderConstant",
@@ -155,7 +156,8 @@ TEST(ShaderTest, LoadsRefuseCountsTheDataCannotHold)
         Bytes bytes;
         const char* line;
     } cases[] = {
-        {"17 attribute registers", seventeen.Get(), "objectsystem|VertexShader::Load: 17 attribute registers, at most 16"},
+        {"17 attribute registers", seventeen.Get(),
+            "objectsystem|VertexShader::Load: 17 attribute registers, at most 16"},
         {"1000 constants", constants.Get(), nullptr},
         {"two registers, one written", registers.Get(), nullptr},
         {"a negative register count", negative.Get(), nullptr},
