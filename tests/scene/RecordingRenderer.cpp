@@ -1,11 +1,17 @@
 #include "RecordingRenderer.h"
 
+#include "FakeIndexBuffer.h"
+#include "FakeVertexBuffer.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
+#include "scene/geometry/LockableGeometry.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
 #include <string_view>
@@ -39,6 +45,7 @@ RecordingRenderer::RecordingRenderer(int textureUnits, int lightLimit)
 
 RecordingRenderer::~RecordingRenderer()
 {
+    ReleaseHWBuffers();
     RenderTarget::SetFunctions(nullptr, nullptr);
 }
 
@@ -96,6 +103,12 @@ void RecordingRenderer::HoldVertices(Vector3fArray* vertices)
     const unsigned name = mNextName++;
     vertices->GetBindings().Add(new BindingInfo(this, vertices, 4, &name));
     mVector3Arrays.Insert(vertices);
+}
+
+VertexBuffer* RecordingRenderer::GetSharedVertexBuffer(VertexBuffer* memory)
+{
+    SmartPointer<VertexBuffer>* shared = mVertexBuffers.Find(memory);
+    return shared ? shared->Get() : nullptr;
 }
 
 bool RecordingRenderer::BeginScene(Camera* camera)
@@ -518,6 +531,154 @@ void RecordingRenderer::DestroyTarget(RenderTarget* target)
     auto* recorder = static_cast<RecordingRenderer*>(target->GetRenderer());
     recorder->Record("RenderTarget::Destroy", -1, -1, target->GetTexture());
     delete target;
+}
+
+bool RecordingRenderer::SupportsLockableEffect(LockableEffect* effect)
+{
+    Record("SupportsLockableEffect", -1, -1, effect);
+    return mRefusedLockableEffects.count(effect) == 0 && effect->GetTextureQuantity() <= GetTextureUnitCount();
+}
+
+void RecordingRenderer::Bind(LockableGeometry* geometry)
+{
+    Record("Bind", -1, -1, geometry);
+    VertexInterface* vertices = geometry->GetVertexInterface();
+    LockableEffect* effect = geometry->GetLockableEffect();
+    VertexInterface* effectVertices = effect ? effect->GetVertexInterface() : nullptr;
+    if (vertices && !vertices->GetHardwareBuffer())
+    {
+        const SmartPointer<VertexBuffer> buffer = MakeVertexBuffer(geometry);
+        // Listed also when it shares a buffer: every interface linked to this
+        // renderer must be let go when the renderer goes.
+        mBoundVertexInterfaces.Append(vertices);
+        vertices->SetRenderer(this);
+        vertices->SetHardwareBuffer(buffer, false);
+        vertices->SynchronizeBuffers(true, false);
+        if (effectVertices)
+        {
+            effectVertices->SetHardwareBuffer(buffer, false);
+            effectVertices->SetRenderer(this);
+            effectVertices->SynchronizeBuffers(true, false);
+        }
+    }
+    if (IndexInterface* indices = geometry->GetIndexInterface(); indices && !indices->GetHardwareBuffer())
+    {
+        BindIndices(indices);
+    }
+    if (effect)
+    {
+        effect->Bind(this);
+    }
+}
+
+SmartPointer<VertexBuffer> RecordingRenderer::MakeVertexBuffer(LockableGeometry* geometry)
+{
+    VertexInterface* vertices = geometry->GetVertexInterface();
+    LockableEffect* effect = geometry->GetLockableEffect();
+    VertexInterface* effectVertices = effect ? effect->GetVertexInterface() : nullptr;
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    if (vertices->GetDeclaration())
+    {
+        declaration->AppendElementsFrom(*vertices->GetDeclaration());
+    }
+    if (effectVertices && effectVertices->GetDeclaration())
+    {
+        declaration->AppendElementsFrom(*effectVertices->GetDeclaration());
+    }
+    VertexBuffer* memory = vertices->GetMemoryBuffer();
+    if (vertices->SharesHardwareBuffer())
+    {
+        VertexBuffer* shared = GetSharedVertexBuffer(memory);
+        if (shared && shared->GetDeclaration()->IsEqual(*declaration))
+        {
+            return shared;
+        }
+    }
+    SmartPointer<FakeVertexBuffer> buffer(new FakeVertexBuffer(declaration, vertices->GetMaxQuantity()));
+    buffer->mWriteOnly = mWriteOnlyDeviceBuffers;
+    buffer->SetActiveQuantity(vertices->GetActiveQuantity());
+    if (vertices->SharesHardwareBuffer())
+    {
+        mVertexBuffers.Remove(memory);
+        mVertexBuffers.Insert(memory, SmartPointer<VertexBuffer>(buffer));
+    }
+    if (effectVertices)
+    {
+        mBoundEffectInterfaces.Append(effectVertices);
+    }
+    buffer->EnableOcclusionQuery(memory && memory->IsOcclusionQueryEnabled());
+    buffer->SetName(geometry->GetName() + String("-GlVB"));
+    return buffer;
+}
+
+void RecordingRenderer::BindIndices(IndexInterface* indices)
+{
+    IndexBuffer* memory = indices->GetMemoryBuffer();
+    SmartPointer<IndexBuffer> buffer;
+    if (SmartPointer<IndexBuffer>* shared = indices->SharesHardwareBuffer() ? mIndexBuffers.Find(memory) : nullptr)
+    {
+        buffer = *shared;
+    }
+    else
+    {
+        auto* made = new FakeIndexBuffer(memory ? memory->GetUsage() : 0, indices->GetMaxQuantity(), mDeviceIndexSize);
+        made->mWriteOnly = mWriteOnlyDeviceBuffers;
+        made->SetActiveQuantity(indices->GetActiveQuantity());
+        buffer = made;
+        if (indices->SharesHardwareBuffer())
+        {
+            mIndexBuffers.Insert(memory, buffer);
+        }
+    }
+    mBoundIndexInterfaces.Append(indices);
+    indices->SetHardwareBuffer(buffer, false);
+    indices->SetRenderer(this);
+    indices->SynchronizeBuffers(true);
+}
+
+void RecordingRenderer::EnableLockableLighting(int colors)
+{
+    Record("EnableLockableLighting", colors);
+}
+
+void RecordingRenderer::DisableLockableLighting()
+{
+    Record("DisableLockableLighting");
+}
+
+void RecordingRenderer::SetTextureUnit(int unit, Texture* texture)
+{
+    Record("SetTextureUnit", unit, -1, texture);
+}
+
+void RecordingRenderer::SetupLockableTexGen(int unit, int index, LockableEffect* effect)
+{
+    Record("SetupLockableTexGen", unit, index, effect);
+}
+
+void RecordingRenderer::SetTextureMatrix(int unit, LockableEffect* effect)
+{
+    Record("SetTextureMatrix", unit, -1, effect);
+}
+
+void RecordingRenderer::RestoreTextureMatrix(int unit)
+{
+    Record("RestoreTextureMatrix", unit);
+}
+
+void RecordingRenderer::SetLockableWorldTransformation()
+{
+    Record("SetLockableWorldTransformation", -1, -1, mLockableGeometry);
+}
+
+void RecordingRenderer::RestoreLockableWorldTransformation()
+{
+    Record("RestoreLockableWorldTransformation");
+}
+
+void RecordingRenderer::DrawElements2()
+{
+    Record("DrawElements2", -1, -1, mLockableGeometry);
 }
 
 }

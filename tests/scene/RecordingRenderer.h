@@ -28,11 +28,14 @@ std::vector<std::string> Names(const std::vector<Call>& calls, const std::string
 // A renderer for headless scene tests: every operation the concrete renderer would
 // supply appends a Call instead of reaching a graphics API. Its capabilities are
 // settable, it installs render-target functions that make recording targets, and
-// it owns a texture manager that records the textures bound through it.
+// it owns a texture manager that records the textures bound through it. Binding a
+// lockable geometry gives its interfaces fake device buffers as the concrete
+// renderer gives them its own; the renderer releases them when it goes.
 class RecordingRenderer : public Wm3::Renderer
 {
 public:
     explicit RecordingRenderer(int textureUnits = 4, int lightLimit = 8);
+    // Releases the device buffers it made.
     ~RecordingRenderer() override;
 
     const std::vector<Call>& GetCalls() const { return mCalls; }
@@ -49,6 +52,10 @@ public:
     // Effects the renderer refuses; it also refuses effects with more textures
     // than it has units.
     std::set<const Wm3::Effect*> mRefusedEffects;
+    std::set<const Wm3::LockableEffect*> mRefusedLockableEffects;
+    // How the device buffers Bind makes behave.
+    bool mWriteOnlyDeviceBuffers = false;
+    int mDeviceIndexSize = 4;
     bool mAvailable = true;
     // Render-target creation fails while set.
     bool mRenderTargetsFail = false;
@@ -137,6 +144,24 @@ public:
     void SetConstantProjectionMatrix(int option, float* destination) override;
     void SetConstantWorldViewMatrix(int option, float* destination) override;
     void SetConstantWorldViewProjectionMatrix(int option, float* destination) override;
+    bool SupportsLockableEffect(Wm3::LockableEffect* effect) override;
+    // The concrete renderer's binding in miniature: a FakeVertexBuffer for the
+    // vertex interface with the effect's streams after the geometry's (shared
+    // through the map when the memory buffer is shared), the same buffer for the
+    // effect's interface, a FakeIndexBuffer for the index interface; each
+    // installed, linked to this renderer, synchronised and listed (an interface
+    // that shares a buffer too). Then the effect's textures are bound.
+    void Bind(Wm3::LockableGeometry* geometry) override;
+    void EnableLockableLighting(int colors) override;
+    void DisableLockableLighting() override;
+    void SetTextureUnit(int unit, Wm3::Texture* texture) override;
+    void SetupLockableTexGen(int unit, int index, Wm3::LockableEffect* effect) override;
+    void SetTextureMatrix(int unit, Wm3::LockableEffect* effect) override;
+    void RestoreTextureMatrix(int unit) override;
+    void SetLockableWorldTransformation() override;
+    void RestoreLockableWorldTransformation() override;
+    // Records the lockable geometry drawn.
+    void DrawElements2() override;
 
     // A node effect's draw function, as the effects that draw a whole subtree
     // have: records "DrawChildren" and draws each child of the current node.
@@ -147,6 +172,8 @@ public:
     // Keeps a copy of the vertices as the concrete renderer does: a binding in the
     // array and the array in the renderer's set.
     void HoldVertices(Wm3::Vector3fArray* vertices);
+    // The device vertex buffer held for a shared memory buffer, or null.
+    Wm3::VertexBuffer* GetSharedVertexBuffer(Wm3::VertexBuffer* memory);
 
 private:
     class Manager : public Wm3::TextureManager
@@ -177,6 +204,8 @@ private:
     static Wm3::RenderTarget* CreateTarget(const Wm3::FrameBufferSettings& settings, int width, int height,
         Wm3::Renderer* renderer);
     static void DestroyTarget(Wm3::RenderTarget* target);
+    Wm3::SmartPointer<Wm3::VertexBuffer> MakeVertexBuffer(Wm3::LockableGeometry* geometry);
+    void BindIndices(Wm3::IndexInterface* indices);
 
     std::vector<Call> mCalls;
     Manager mManager{*this};
