@@ -4,8 +4,6 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayModes.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <mutex>
 
 namespace Platform
@@ -45,45 +43,6 @@ void RestoreHeadless()
     }
 }
 
-constexpr int gsFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-struct sigaction gsPreviousActions[sizeof(gsFatalSignals) / sizeof(gsFatalSignals[0])];
-
-// Puts the mode back, then lets the signal do what it did before.
-void RestoreOnSignal(int signal)
-{
-    X11::RestoreScreenMode();
-    for (std::size_t i = 0; i < sizeof(gsFatalSignals) / sizeof(gsFatalSignals[0]); ++i)
-    {
-        if (gsFatalSignals[i] == signal)
-        {
-            sigaction(signal, &gsPreviousActions[i], nullptr);
-        }
-    }
-    raise(signal);
-}
-
-void RestoreAtExit()
-{
-    X11::RestoreScreenMode();
-}
-
-// Once the display's mode has changed, exit and fatal signals undo the change.
-void GuardModeChange()
-{
-    static std::once_flag sGuarded;
-    std::call_once(sGuarded, [] {
-        std::atexit(&RestoreAtExit);
-        for (std::size_t i = 0; i < sizeof(gsFatalSignals) / sizeof(gsFatalSignals[0]); ++i)
-        {
-            struct sigaction action{};
-            action.sa_handler = &RestoreOnSignal;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESETHAND;
-            sigaction(gsFatalSignals[i], &action, &gsPreviousActions[i]);
-        }
-    });
-}
-
 }
 
 std::vector<ScreenMode> ListScreenModes()
@@ -119,12 +78,7 @@ int ChangeScreenMode(const ScreenMode& mode)
 {
     if (X11::GetConnection())
     {
-        const int result = X11::ChangeScreenMode(mode);
-        if (result == DISP_CHANGE_SUCCESSFUL)
-        {
-            GuardModeChange();
-        }
-        return result;
+        return X11::ChangeScreenMode(mode);
     }
     HeadlessDisplay& display = Headless();
     std::lock_guard<std::mutex> lock(display.mLock);

@@ -24,8 +24,9 @@ bool GetCurrentScreenMode(ScreenMode& mode);
 // Switches to a listed mode with that width, height, bits and refresh rate;
 // DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_BADMODE for a mode not listed, or
 // DISP_CHANGE_FAILED. The first change remembers the mode it replaced, and that
-// mode comes back with RestoreScreenMode, at the process's exit and when a fatal
-// signal ends it, so a crash never leaves the display in the game's mode.
+// mode comes back with RestoreScreenMode; on an X11 display it also comes back
+// once the process has ended, however it ends (exit, a crash, SIGKILL): a small
+// guardian process started at the first change restores it shortly after.
 int ChangeScreenMode(const ScreenMode& mode);
 // Back to the mode before the first change; nothing when none was made.
 void RestoreScreenMode();

@@ -2,6 +2,8 @@
 
 #include "platform/WinConstants.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11CrtcSetting.h"
+#include "platform/x11/X11ModeGuardian.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -14,19 +16,19 @@ namespace Platform::X11
 namespace
 {
 
-// What the first change replaced, and the connection that puts it back.
+// What the first change replaced, the connection RestoreScreenMode puts it back
+// on, and the guardian that puts it back once the process has ended.
 struct SavedMode
 {
     ::Display* mConnection = nullptr;
-    RRCrtc mCrtc = 0;
-    RRMode mMode = 0;
-    int mX = 0;
-    int mY = 0;
-    Rotation mRotation = RR_Rotate_0;
-    std::vector<RROutput> mOutputs;
+    CrtcSetting mOriginal;
+    ModeGuardian mGuardian;
+    // Whether the mode differs from the original now.
+    bool mChanged = false;
 };
 
-// Built on first use and never destroyed: a signal handler may read it at any time.
+// Built on first use and never destroyed: the guardian's socket stays open until
+// the process ends.
 SavedMode& Saved()
 {
     static SavedMode* sSaved = new SavedMode;
@@ -209,20 +211,24 @@ int ChangeScreenMode(const ScreenMode& mode)
         if (!saved.mConnection)
         {
             saved.mConnection = XOpenDisplay(DisplayString(display));
-            saved.mCrtc = output->crtc;
-            saved.mMode = crtc->mode;
-            saved.mX = crtc->x;
-            saved.mY = crtc->y;
-            saved.mRotation = crtc->rotation;
-            saved.mOutputs.assign(crtc->outputs, crtc->outputs + crtc->noutput);
+            saved.mOriginal = CrtcSetting(output->crtc, *crtc);
         }
+        if (saved.mConnection && !saved.mGuardian.IsStarted())
+        {
+            saved.mGuardian.Start(DisplayString(display), saved.mOriginal);
+        }
+        // Told before the switch: a guardian that restores a mode never changed
+        // does no harm, one that misses a change leaves the display in it.
+        saved.mGuardian.SetChanged(true);
         if (saved.mConnection
             && XRRSetCrtcConfig(display, resources, output->crtc, CurrentTime, crtc->x, crtc->y, wanted, crtc->rotation,
                    crtc->outputs, crtc->noutput)
                 == RRSetConfigSuccess)
         {
+            saved.mChanged = true;
             result = DISP_CHANGE_SUCCESSFUL;
         }
+        saved.mGuardian.SetChanged(saved.mChanged);
         XRRFreeCrtcInfo(crtc);
     }
     XRRFreeOutputInfo(output);
@@ -233,19 +239,13 @@ int ChangeScreenMode(const ScreenMode& mode)
 
 void RestoreScreenMode()
 {
+    std::lock_guard<std::mutex> lock(ChangeLock());
     SavedMode& saved = Saved();
-    ::Display* connection = saved.mConnection;
-    if (!connection)
+    if (saved.mConnection && saved.mChanged && saved.mOriginal.Apply(saved.mConnection))
     {
-        return;
+        saved.mChanged = false;
+        saved.mGuardian.SetChanged(false);
     }
-    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(connection, DefaultRootWindow(connection)))
-    {
-        XRRSetCrtcConfig(connection, resources, saved.mCrtc, CurrentTime, saved.mX, saved.mY, saved.mMode,
-            saved.mRotation, saved.mOutputs.data(), static_cast<int>(saved.mOutputs.size()));
-        XRRFreeScreenResources(resources);
-    }
-    XSync(connection, False);
 }
 
 }

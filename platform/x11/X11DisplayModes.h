@@ -11,10 +11,12 @@ namespace Platform::X11
 
 bool ListScreenModes(std::vector<ScreenMode>& modes);
 bool GetCurrentScreenMode(ScreenMode& mode);
-// The first successful change remembers the mode it replaced, on a connection of
-// its own that RestoreScreenMode uses, so restoring never waits for the shared one.
+// The first change remembers the setting it replaced and starts the guardian that
+// restores it once the process has ended (X11ModeGuardian.h); the change is made
+// even when the guardian cannot start.
 int ChangeScreenMode(const ScreenMode& mode);
-// Safe enough for a fatal-signal handler: one request on the own connection.
+// Back to the remembered setting, on a connection of its own (so it works after
+// the shared one has closed); the guardian then has nothing left to do.
 void RestoreScreenMode();
 
 }

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -32,18 +35,33 @@ protected:
         }
     }
 
-    // Runs the body in a child process with the server as its display; answers
-    // the child's wait status. The body's answer is the child's exit code.
-    int RunChild(const std::function<int()>& body)
+    // Runs the body as a program with the server as its display, in a process of
+    // its own, and answers once that process and every one it started (the
+    // display mode's guardian) have ended: the body's answer, 128 + the signal
+    // that ended the program, or -1 when it all took over ten seconds. An
+    // intermediate process adopts and waits for what the program leaves behind.
+    int RunProgram(const std::function<int()>& body)
     {
-        const pid_t child = fork();
-        if (child == 0)
+        const pid_t adopter = fork();
+        if (adopter == 0)
         {
-            std::exit(Platform::OpenDisplay(mServer.GetName().c_str()) ? body() : 3);
+            alarm(10);
+            prctl(PR_SET_CHILD_SUBREAPER, 1);
+            const pid_t program = fork();
+            if (program == 0)
+            {
+                std::exit(Platform::OpenDisplay(mServer.GetName().c_str()) ? body() : 3);
+            }
+            int status = 0;
+            waitpid(program, &status, 0);
+            while (wait(nullptr) > 0 || errno == EINTR)
+            {
+            }
+            _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
         }
         int status = 0;
-        waitpid(child, &status, 0);
-        return status;
+        waitpid(adopter, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Switches to 800 x 600 as the renderer's system does; 0 when that worked.
@@ -80,31 +98,51 @@ TEST_F(X11DisplayModesTest, ListsTheOutputsModes)
     Platform::CloseDisplay();
 }
 
-TEST_F(X11DisplayModesTest, AModeChangeIsUndoneWhenTheProcessExits)
+TEST_F(X11DisplayModesTest, AModeChangeIsUndoneHoweverTheProgramEnds)
 {
     SKIP_WITHOUT_XVFB(mServer);
-    ASSERT_EQ(mUser.GetCurrentMode(), "1024x768");
-    const int status = RunChild([] {
-        const int result = SwitchTo800By600();
-        Platform::CloseDisplay();
-        return result;
-    });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(mUser.GetCurrentMode(), "1024x768");
+    struct Case
+    {
+        const char* ending;
+        void (*end)();
+        int answer;
+    };
+    const Case cases[] = {
+        {"exit", [] { Platform::CloseDisplay(); }, 0},
+        {"abort", [] { std::abort(); }, 128 + SIGABRT},
+        {"SIGKILL", [] { raise(SIGKILL); }, 128 + SIGKILL},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(mUser.GetCurrentMode(), "1024x768");
+        const int answer = RunProgram([&c] {
+            const int result = SwitchTo800By600();
+            if (result == 0)
+            {
+                c.end();
+            }
+            return result;
+        });
+        EXPECT_EQ(answer, c.answer) << c.ending;
+        EXPECT_EQ(mUser.GetCurrentMode(), "1024x768") << c.ending;
+    }
 }
 
-TEST_F(X11DisplayModesTest, AModeChangeIsUndoneWhenTheProcessCrashes)
+TEST_F(X11DisplayModesTest, AfterTheProgramRestoredTheModeItsGuardianLeavesTheDisplayAlone)
 {
     SKIP_WITHOUT_XVFB(mServer);
-    const int status = RunChild([] {
-        if (SwitchTo800By600() == 0)
+    const std::string name = mServer.GetName();
+    const int answer = RunProgram([&name] {
+        const int result = SwitchTo800By600();
+        Platform::RestoreScreenMode();
+        Platform::ScreenMode current;
+        if (result != 0 || !Platform::GetCurrentScreenMode(current) || current.mWidth != 1024)
         {
-            std::abort();
+            return 1;
         }
-        return 1;
+        X11TestDisplay(name).SetMode(640, 480);
+        return 0;
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGABRT);
-    EXPECT_EQ(mUser.GetCurrentMode(), "1024x768");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(mUser.GetCurrentMode(), "640x480") << "the user's choice after the restore stays";
 }

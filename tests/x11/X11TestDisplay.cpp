@@ -109,6 +109,26 @@ std::string X11TestDisplay::GetCurrentMode()
     return mode;
 }
 
+void X11TestDisplay::SetMode(int width, int height)
+{
+    ::Display* display = AsDisplay(mDisplay);
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[0]);
+    for (int i = 0; i < resources->nmode; ++i)
+    {
+        const XRRModeInfo& mode = resources->modes[i];
+        if (mode.width == static_cast<unsigned int>(width) && mode.height == static_cast<unsigned int>(height))
+        {
+            XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, crtc->x, crtc->y, mode.id,
+                crtc->rotation, crtc->outputs, crtc->noutput);
+            break;
+        }
+    }
+    XRRFreeCrtcInfo(crtc);
+    XRRFreeScreenResources(resources);
+    Sync();
+}
+
 std::uint32_t X11TestDisplay::GetPixel(unsigned long window, int x, int y)
 {
     ::Display* display = AsDisplay(mDisplay);

@@ -29,6 +29,8 @@ public:
     void AddMode(int width, int height, int refreshRate);
     // The output's current mode as "<width>x<height>".
     std::string GetCurrentMode();
+    // Switches the output to a mode of that size, as a user would.
+    void SetMode(int width, int height);
     // The colour of a window's pixel as 0xRRGGBB.
     std::uint32_t GetPixel(unsigned long window, int x, int y);
 

@@ -12,22 +12,37 @@ SimGameObject::SimGameObject() = default;
 
 SimGameObject::~SimGameObject() = default;
 
+template <void (Component::*Hook)()>
+void SimGameObject::CallComponents()
+{
+    MemberSnapshot<Component> snapshot(mComponentPass);
+    std::uint32_t key = 0;
+    for (SmartPointer<Component>* component = mComponents.GetFirst(&key); component;
+         component = mComponents.GetNext(&key))
+    {
+        snapshot.Append(key, *component);
+    }
+    for (const auto& entry : snapshot)
+    {
+        if (MemberSnapshot<Component>::IsStored(mComponents, entry))
+        {
+            (entry.mMember->*Hook)();
+        }
+    }
+}
+
 bool SimGameObject::Update()
 {
+    const SmartPointer<SimGameObject> held = HoldDuringCalls(this);
     SimObject::Update();
-    for (SmartPointer<Component>* component = mComponents.GetFirst(); component; component = mComponents.GetNext())
-    {
-        (*component)->Update();
-    }
+    CallComponents<&Component::Update>();
     return true;
 }
 
 bool SimGameObject::PostUpdate()
 {
-    for (SmartPointer<Component>* component = mComponents.GetFirst(); component; component = mComponents.GetNext())
-    {
-        (*component)->PostUpdate();
-    }
+    const SmartPointer<SimGameObject> held = HoldDuringCalls(this);
+    CallComponents<&Component::PostUpdate>();
     SimObject::PostUpdate();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/core/HashTable.h"
 #include "game/simulation/Component.h"
+#include "game/simulation/MemberSnapshot.h"
 #include "game/simulation/SimObject.h"
 
 #include <cstdint>
@@ -10,7 +11,9 @@ namespace Wm3
 {
 
 // A simulation object made of named components. Each frame it updates its
-// components after itself and post-updates them before itself, in table order.
+// components after itself and post-updates them before itself, in table order;
+// as a manager's passes do, each call walks the components stored when it began,
+// and one removed meanwhile is not called after its removal.
 // Components are keyed by the CRC-32 of the name they were added under: one renamed
 // later is found under neither name, and only RemoveAllComponents takes it out.
 class SimGameObject : public SimObject
@@ -44,7 +47,13 @@ public:
     int GetComponentQuantity() const { return mComponents.GetQuantity(); }
 
 private:
+    // The hook of every component in table order.
+    template <void (Component::*Hook)()>
+    void CallComponents();
+
     HashTable<std::uint32_t, SmartPointer<Component>> mComponents{128};
+    // Lent to the calls, so that a frame allocates nothing.
+    MemberSnapshot<Component>::Buffer mComponentPass;
 };
 
 }

@@ -16,32 +16,59 @@ SimManager::~SimManager() = default;
 template <void (ComponentInterface::*Hook)(), int Pass>
 void SimManager::CallComponents()
 {
-    for (int i = 0; i < mComponents.GetQuantity(); ++i)
+    MemberSnapshot<ComponentInterface> snapshot(mComponentPass);
+    snapshot.Resize(mComponents.GetQuantity());
+    std::uint32_t key = 0;
+    for (int* index = mComponentIndices.GetFirst(&key); index; index = mComponentIndices.GetNext(&key))
     {
-        ComponentInterface* component = mComponents[i];
-        if (Pass == 0 || component->GetPassFlag(Pass))
+        snapshot[*index] = {key, mComponents[*index]};
+    }
+    for (const auto& entry : snapshot)
+    {
+        ComponentInterface* component = entry.mMember;
+        if (IsListed(entry.mKey, component) && (Pass == 0 || component->GetPassFlag(Pass)))
         {
             (component->*Hook)();
         }
     }
 }
 
+template <bool (SimObject::*Hook)()>
+void SimManager::CallObjects()
+{
+    MemberSnapshot<SimObject> snapshot(mObjectPass);
+    std::uint32_t key = 0;
+    for (SmartPointer<SimObject>* object = mObjects.GetFirst(&key); object; object = mObjects.GetNext(&key))
+    {
+        snapshot.Append(key, *object);
+    }
+    for (const auto& entry : snapshot)
+    {
+        if (MemberSnapshot<SimObject>::IsStored(mObjects, entry))
+        {
+            (entry.mMember->*Hook)();
+        }
+    }
+}
+
+bool SimManager::IsListed(std::uint32_t key, const ComponentInterface* component) const
+{
+    const int* index = mComponentIndices.Find(key);
+    return index && mComponents[*index].Get() == component;
+}
+
 bool SimManager::Update()
 {
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
     CallComponents<&ComponentInterface::OnUpdate, 0>();
-    for (SmartPointer<SimObject>* object = mObjects.GetFirst(); object; object = mObjects.GetNext())
-    {
-        (*object)->Update();
-    }
+    CallObjects<&SimObject::Update>();
     return true;
 }
 
 bool SimManager::PostUpdate()
 {
-    for (SmartPointer<SimObject>* object = mObjects.GetFirst(); object; object = mObjects.GetNext())
-    {
-        (*object)->PostUpdate();
-    }
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
+    CallObjects<&SimObject::PostUpdate>();
     CallComponents<&ComponentInterface::OnPostUpdate, 0>();
     return true;
 }
@@ -60,21 +87,25 @@ bool SimManager::ClearOwner()
 
 void SimManager::RunPass1()
 {
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
     CallComponents<&ComponentInterface::OnPass1, 1>();
 }
 
 void SimManager::RunPass2()
 {
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
     CallComponents<&ComponentInterface::OnPass2, 2>();
 }
 
 void SimManager::RunPass3()
 {
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
     CallComponents<&ComponentInterface::OnPass3, 3>();
 }
 
 void SimManager::RunPass4()
 {
+    const SmartPointer<SimManager> held = HoldDuringCalls(this);
     CallComponents<&ComponentInterface::OnPass4, 4>();
 }
 
@@ -118,6 +149,7 @@ bool SimManager::RemoveObject(SimObject* object)
     {
         return false;
     }
+    const SmartPointer<SimManager> self = HoldDuringCalls(this);
     const SmartPointer<SimObject> held = object;
     object->ClearManager();
     mObjects.Remove(key);
@@ -163,6 +195,7 @@ bool SimManager::RemoveComponent(ComponentInterface* component)
     {
         return false;
     }
+    const SmartPointer<SimManager> self = HoldDuringCalls(this);
     const SmartPointer<ComponentInterface> held = component;
     component->ClearManager();
     RemoveIndexedEntry(mComponents, mComponentIndices, key, *found);

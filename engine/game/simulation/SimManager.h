@@ -5,6 +5,7 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "game/simulation/ComponentInterface.h"
+#include "game/simulation/MemberSnapshot.h"
 #include "game/simulation/SimObject.h"
 
 #include <cstdint>
@@ -21,6 +22,10 @@ namespace Wm3
 //   PostUpdate: every object's PostUpdate (table order), then every component's
 //               OnPostUpdate (list order);
 //   RunPassK:   OnPassK of every component whose pass flag K is set (list order).
+//
+// Each pass calls the members stored when it began, in their order: a member
+// removed during the pass (by itself or another) is not called after its removal,
+// every other one exactly once, and one added waits for the next pass.
 //
 // Members and manager hold counted references to each other until a member is
 // removed, so a manager stays alive while it has members. Members renamed after
@@ -73,11 +78,19 @@ private:
     // passes 1 to 4.
     template <void (ComponentInterface::*Hook)(), int Pass>
     void CallComponents();
+    // The hook of every object in table order.
+    template <bool (SimObject::*Hook)()>
+    void CallObjects();
+    // Whether the list still holds the component at the position recorded under the key.
+    bool IsListed(std::uint32_t key, const ComponentInterface* component) const;
 
     SmartPointer<SimManager> mOwner;
     HashTable<std::uint32_t, SmartPointer<SimObject>> mObjects{128};
     Array<SmartPointer<ComponentInterface>> mComponents{0, 1};
     HashTable<std::uint32_t, int> mComponentIndices{128};
+    // Lent to the passes, so that a frame allocates nothing.
+    MemberSnapshot<SimObject>::Buffer mObjectPass;
+    MemberSnapshot<ComponentInterface>::Buffer mComponentPass;
 };
 
 }

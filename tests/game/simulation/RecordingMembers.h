@@ -7,17 +7,26 @@
 
 #include "GameTest.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 // Members of a simulated world that write each call they receive as
-// "<name>.<operation>" into one shared list.
+// "<name>.<operation>" into one shared list; a member's frame hooks then run its
+// action, when it has one.
 namespace SimulationTest
 {
 
 std::vector<std::string>& Calls();
 // Appends "<member's name>.<operation>".
 void Record(const Wm3::Object& member, const char* operation);
+// Records the call, then runs the action when there is one.
+void RecordThenAct(const Wm3::Object& member, const char* operation, const std::function<void()>& action);
+// The calls of a frame in which the actor removed members at its first call: the
+// baseline (the same frame without removals) less every call of a removed member
+// after that point.
+std::vector<std::string> WithoutCallsAfterRemoval(const std::vector<std::string>& baseline, const std::string& actor,
+    const std::vector<std::string>& removed);
 
 // Starts and ends each test with an empty call list.
 class RecordingTest : public GameTest::ClassesTest
@@ -37,8 +46,8 @@ class RecordingComponent : public Wm3::Component
     WM3_DECLARE_FACTORY;
 
 public:
-    void Update() override { Record(*this, "Update"); }
-    void PostUpdate() override { Record(*this, "PostUpdate"); }
+    void Update() override { RecordThenAct(*this, "Update", mAction); }
+    void PostUpdate() override { RecordThenAct(*this, "PostUpdate", mAction); }
     bool Attach(Wm3::SimGameObject*) override
     {
         Record(*this, "Attach");
@@ -47,6 +56,7 @@ public:
     void Detach() override { Record(*this, "Detach"); }
 
     bool mAccepts = true;
+    std::function<void()> mAction;
 };
 WM3_REGISTER_CLASS(RecordingComponent);
 
@@ -57,16 +67,19 @@ public:
     {
         return mAccepts && ComponentInterface::SetManager(manager);
     }
-    void OnUpdate() override { Record(*this, "OnUpdate"); }
-    void OnPostUpdate() override { Record(*this, "OnPostUpdate"); }
-    void OnPass1() override { Record(*this, "OnPass1"); }
-    void OnPass2() override { Record(*this, "OnPass2"); }
-    void OnPass3() override { Record(*this, "OnPass3"); }
-    void OnPass4() override { Record(*this, "OnPass4"); }
+    void OnUpdate() override { RecordThenAct(*this, "OnUpdate", mAction); }
+    void OnPostUpdate() override { RecordThenAct(*this, "OnPostUpdate", mAction); }
+    void OnPass1() override { RecordThenAct(*this, "OnPass1", mAction); }
+    void OnPass2() override { RecordThenAct(*this, "OnPass2", mAction); }
+    void OnPass3() override { RecordThenAct(*this, "OnPass3", mAction); }
+    void OnPass4() override { RecordThenAct(*this, "OnPass4", mAction); }
 
     bool mAccepts = true;
+    std::function<void()> mAction;
 };
 
+// Acts between recording its call and updating its components, so an object that
+// removes itself still works on itself afterwards.
 class RecordingObject : public Wm3::SimGameObject
 {
 public:
@@ -78,6 +91,7 @@ public:
     }
 
     bool mAccepts = true;
+    std::function<void()> mAction;
 };
 
 }

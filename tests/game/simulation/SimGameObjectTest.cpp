@@ -5,13 +5,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 using SimulationTest::Calls;
 using SimulationTest::RecordingComponent;
+using SimulationTest::RecordingObject;
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 using Wm3::Component;
 using Wm3::SimGameObject;
 using Wm3::SimManager;
+using Wm3::SimObject;
 using Wm3::SmartPointer;
 
 namespace
@@ -26,6 +33,65 @@ protected:
         component->SetName(name);
         return component;
     }
+};
+
+// The object "o" of a manager with the components p0 to p2; the manager alone
+// holds the object, and the object alone its components.
+class GameWorld
+{
+public:
+    GameWorld()
+    {
+        EXPECT_TRUE(mManager->AddObject(mObject, "o"));
+        for (int i = 0; i < 3; ++i)
+        {
+            mComponents[i] = new RecordingComponent;
+            EXPECT_TRUE(mObject->AddComponent(mComponents[i], ("p" + std::to_string(i)).c_str()));
+        }
+    }
+
+    ~GameWorld()
+    {
+        if (SimObject* object = mManager->FindObject("o"))
+        {
+            EXPECT_TRUE(mManager->RemoveObject(object));
+        }
+    }
+
+    // Set before the first frame, while every member is alive.
+    std::function<void()>& ActionOf(const std::string& name) { return mComponents[name[1] - '0']->mAction; }
+
+    // Takes the named component out of the object, or the object ("o") out of the
+    // manager, when it is still there.
+    void Remove(const std::string& name)
+    {
+        SimObject* object = mManager->FindObject("o");
+        if (name == "o" && object)
+        {
+            EXPECT_TRUE(mManager->RemoveObject(object));
+        }
+        else if (object)
+        {
+            static_cast<SimGameObject*>(object)->RemoveComponentByName(name.c_str());
+        }
+    }
+
+    // Update then PostUpdate of the manager; the calls they made but Detach.
+    std::vector<std::string> Frame()
+    {
+        Calls().clear();
+        mManager->Update();
+        mManager->PostUpdate();
+        std::vector<std::string> calls;
+        std::copy_if(Calls().begin(), Calls().end(), std::back_inserter(calls),
+            [](const std::string& call) { return call.find(".Detach") == std::string::npos; });
+        return calls;
+    }
+
+private:
+    SmartPointer<SimManager> mManager = new SimManager;
+    RecordingObject* mObject = new RecordingObject;
+    RecordingComponent* mComponents[3] = {};
 };
 
 }
@@ -116,4 +182,43 @@ TEST_F(SimGameObjectTest, ARenamedComponentIsNotRemovableByNameButClearingEmptie
     EXPECT_EQ(object->GetManager(), nullptr);
     EXPECT_EQ(kept->GetReferences(), 1);
     EXPECT_EQ(renamed->GetReferences(), 1);
+}
+
+TEST_F(SimGameObjectTest, AComponentRemovedDuringAFrameOutlivesItsCallAndIsNotCalledAgainWhileTheOthersRunOnce)
+{
+    const std::vector<std::string> baseline = GameWorld().Frame();
+    ASSERT_EQ(baseline.size(), 8u);
+    struct Case
+    {
+        const char* victim;
+        std::vector<std::string> removed;
+    };
+    const Case cases[] = {
+        {"p0", {"p0"}},
+        {"p1", {"p1"}},
+        {"p2", {"p2"}},
+        {"o", {"o", "p0", "p1", "p2"}},
+    };
+    for (const std::string actor : {"p0", "p1", "p2"})
+    {
+        for (const Case& c : cases)
+        {
+            GameWorld world;
+            const int alive = Wm3::Object::GetLiveObjectCount();
+            int aliveAfterRemoval = -1;
+            const std::string victim = c.victim;
+            world.ActionOf(actor) = [&world, &aliveAfterRemoval, victim] {
+                if (aliveAfterRemoval < 0)
+                {
+                    world.Remove(victim);
+                    aliveAfterRemoval = Wm3::Object::GetLiveObjectCount();
+                }
+            };
+            EXPECT_EQ(world.Frame(), SimulationTest::WithoutCallsAfterRemoval(baseline, actor, c.removed))
+                << actor << " removes " << victim;
+            EXPECT_EQ(aliveAfterRemoval, alive) << actor << " removes " << victim << ": deleted during the frame";
+            EXPECT_EQ(Wm3::Object::GetLiveObjectCount(), alive - static_cast<int>(c.removed.size()))
+                << actor << " removes " << victim;
+        }
+    }
 }

@@ -49,11 +49,78 @@ void RemoveEveryMember(SimManager& manager, const std::vector<SimObject*>& objec
     {
         EXPECT_TRUE(manager.RemoveObject(object));
     }
+    // A refusal ends the helper: the same component would stay at the front.
     while (ComponentInterface* component = manager.GetComponent(0))
     {
-        EXPECT_TRUE(manager.RemoveComponent(component));
+        ASSERT_TRUE(manager.RemoveComponent(component));
     }
 }
+
+// Three manager components c0 to c2 and three objects o0 to o2, held by the
+// manager alone, each with an action its frame hooks run.
+class World
+{
+public:
+    World()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string index = std::to_string(i);
+            mComponents[i] = new RecordingInterface;
+            EXPECT_TRUE(mManager->AddComponent(mComponents[i], ("c" + index).c_str()));
+            mObjects[i] = new RecordingObject;
+            EXPECT_TRUE(mManager->AddObject(mObjects[i], ("o" + index).c_str()));
+        }
+    }
+
+    ~World()
+    {
+        std::vector<SimObject*> objects;
+        for (const char* name : {"o0", "o1", "o2"})
+        {
+            if (SimObject* object = mManager->FindObject(name))
+            {
+                objects.push_back(object);
+            }
+        }
+        RemoveEveryMember(*mManager, objects);
+    }
+
+    // Set before the first frame, while every member is alive.
+    std::function<void()>& ActionOf(const std::string& name)
+    {
+        const int index = name[1] - '0';
+        return name[0] == 'c' ? mComponents[index]->mAction : mObjects[index]->mAction;
+    }
+
+    // Removes the named member when the manager still holds it.
+    void Remove(const std::string& name)
+    {
+        if (SimObject* object = mManager->FindObject(name.c_str()))
+        {
+            EXPECT_TRUE(mManager->RemoveObject(object));
+        }
+        else if (ComponentInterface* component = mManager->FindComponent(name.c_str()))
+        {
+            EXPECT_TRUE(mManager->RemoveComponent(component));
+        }
+    }
+
+    // Update then PostUpdate; the calls they made.
+    std::vector<std::string> Frame()
+    {
+        Calls().clear();
+        mManager->Update();
+        mManager->PostUpdate();
+        return Calls();
+    }
+
+    SmartPointer<SimManager> mManager = new SimManager;
+
+private:
+    RecordingInterface* mComponents[3] = {};
+    RecordingObject* mObjects[3] = {};
+};
 
 }
 
@@ -292,4 +359,80 @@ TEST_F(SimManagerTest, ManagerAndMembersKeepEachOtherAliveUntilTheMembersAreRemo
     EXPECT_EQ(Wm3::Object::GetLiveObjectCount(), before + 1);
     held = nullptr;
     EXPECT_EQ(Wm3::Object::GetLiveObjectCount(), before);
+}
+
+TEST_F(SimManagerTest, AMemberRemovedDuringAFrameOutlivesItsCallAndIsNotCalledAgainWhileTheOthersRunOnce)
+{
+    const std::vector<std::string> baseline = World().Frame();
+    ASSERT_EQ(baseline.size(), 12u);
+    const char* names[] = {"c0", "c1", "c2", "o0", "o1", "o2"};
+    for (const std::string actor : names)
+    {
+        for (const std::string victim : names)
+        {
+            World world;
+            const int alive = Wm3::Object::GetLiveObjectCount();
+            int aliveAfterRemoval = -1;
+            world.ActionOf(actor) = [&world, &aliveAfterRemoval, victim] {
+                if (aliveAfterRemoval < 0)
+                {
+                    world.Remove(victim);
+                    aliveAfterRemoval = Wm3::Object::GetLiveObjectCount();
+                }
+            };
+            EXPECT_EQ(world.Frame(), SimulationTest::WithoutCallsAfterRemoval(baseline, actor, {victim}))
+                << actor << " removes " << victim;
+            if (victim == actor)
+            {
+                EXPECT_EQ(aliveAfterRemoval, alive) << actor << " was deleted during its own call";
+            }
+            EXPECT_EQ(Wm3::Object::GetLiveObjectCount(), alive - 1) << actor << " removes " << victim;
+        }
+    }
+}
+
+TEST_F(SimManagerTest, AManagerHeldOnlyByItsLastMemberOutlivesTheFrameInWhichTheMemberLeaves)
+{
+    const int before = Wm3::Object::GetLiveObjectCount();
+    SimManager* manager = new SimManager;
+    RecordingObject* object = new RecordingObject;
+    RecordingInterface* component = new RecordingInterface;
+    {
+        const SmartPointer<SimManager> held = manager;
+        ASSERT_TRUE(manager->AddObject(object, "object"));
+        ASSERT_TRUE(manager->AddComponent(component, "component"));
+    }
+    std::vector<int> aliveAfterRemovals;
+    component->mAction = [manager, component, &aliveAfterRemovals] {
+        EXPECT_TRUE(manager->RemoveComponent(component));
+        aliveAfterRemovals.push_back(Wm3::Object::GetLiveObjectCount());
+    };
+    object->mAction = [manager, object, &aliveAfterRemovals] {
+        EXPECT_TRUE(manager->RemoveObject(object));
+        aliveAfterRemovals.push_back(Wm3::Object::GetLiveObjectCount());
+    };
+    ASSERT_EQ(Wm3::Object::GetLiveObjectCount(), before + 3);
+
+    EXPECT_TRUE(manager->Update());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"component.OnUpdate", "object.Update"}));
+    // The component goes once its pass is over; the object and the manager live on
+    // until the frame is.
+    EXPECT_EQ(aliveAfterRemovals, (std::vector<int>{before + 3, before + 2}));
+    EXPECT_EQ(Wm3::Object::GetLiveObjectCount(), before);
+}
+
+TEST_F(SimManagerTest, APassStartedDuringAnotherLeavesTheOuterPassItsMembers)
+{
+    World world;
+    SmartPointer<SimManager> manager = world.mManager;
+    ComponentInterface* c1 = manager->FindComponent("c1");
+    c1->SetPassFlag(1, true);
+    world.ActionOf("c0") = [manager] { manager->RunPass1(); };
+    world.ActionOf("c1") = [&world] { world.Remove("c2"); };
+    Calls().clear();
+    manager->Update();
+    ASSERT_GE(Calls().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Calls().begin(), Calls().begin() + 3),
+        (std::vector<std::string>{"c0.OnUpdate", "c1.OnPass1", "c1.OnUpdate"}));
+    EXPECT_EQ(Calls().size(), 6u) << "c2 is not called, the three objects are";
 }
