@@ -63,7 +63,6 @@ IndexBuffer* IndexInterface::Lock(int mode, int start, int count)
     {
         return nullptr;
     }
-    mLastStart = start;
     const int usage = mHardwareBuffer ? mHardwareBuffer->GetUsage() : -1;
     bool toHardware = false;
     if (mode == READ)

@@ -100,7 +100,6 @@ private:
     // Growth step 1 each; empty places are null.
     Array<VertexAccess*> mAccessesInUse;
     Array<VertexAccess*> mFreeAccesses;
-    int mLastStart = 0;
     Renderer* mRenderer = nullptr;
 };
 
