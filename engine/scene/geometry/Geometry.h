@@ -50,7 +50,8 @@ public:
     int GetLightQuantity() const { return mRenderState.GetLightQuantity(); }
     Light* GetLight(int i) const { return mRenderState.GetLight(i); }
     const LeafRenderState& GetRenderState() const { return mRenderState; }
-    // True when there are indices and each names one of the vertices.
+    // True when there are indices and each names one of the vertices; the index
+    // array keeps the verdict until it or the vertex count changes.
     bool IndicesFit() const;
 
     // What users call after changing vertex data in place: the model bound, and

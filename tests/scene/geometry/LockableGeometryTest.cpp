@@ -47,19 +47,6 @@ SmartPointer<VertexDeclaration> MeshLayout(int positionType = 2)
     return declaration;
 }
 
-std::vector<Call> CallsNamed(const std::vector<Call>& calls, std::string_view name)
-{
-    std::vector<Call> named;
-    for (const Call& call : calls)
-    {
-        if (name == call.name)
-        {
-            named.push_back(call);
-        }
-    }
-    return named;
-}
-
 }
 
 TEST(LockableGeometryTest, BindMakesTheFirstSupportedAlternativeCurrentAndKeepsIt)
@@ -189,15 +176,18 @@ TEST(LockableGeometryTest, TheLockablePathSequencesTheDraw)
     renderer.mTexturesEnabled = false;
     renderer.mWorldTransformation = false;
     renderer.DrawLockable(mesh);
-    const std::vector<Call> calls = renderer.GetCalls();
-    EXPECT_EQ(Names(calls), (std::vector<std::string>{"BeginScene", "PrepareDraw", "EnableLockableLighting",
+    const std::vector<Call> first = renderer.GetDraw(1);
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"BeginScene", "PrepareDraw", "EnableLockableLighting",
                                 "SetTextureUnit", "DisableTexGen", "SetupLockableTexGen",
                                 "SetLockableWorldTransformation", "DrawElements2",
-                                "RestoreLockableWorldTransformation", "DisableLockableLighting", "PrepareDraw",
-                                "SetScreenTransformation", "DrawElements2", "RestoreScreenTransformation"}));
-    EXPECT_EQ(calls[2].first, Renderer::LIGHT_ALL);
-    EXPECT_EQ(calls[7].object, mesh.Get());
-    EXPECT_EQ(calls[3].object, mesh->GetLockableEffect()->mTextures[0].Get());
+                                "RestoreLockableWorldTransformation", "DisableLockableLighting"}));
+    EXPECT_EQ(first[2], (Call{"EnableLockableLighting", {Renderer::LIGHT_ALL}}));
+    EXPECT_EQ(first[3], (Call{"SetTextureUnit", {0}, {}, mesh->GetLockableEffect()->mTextures[0].Get()}));
+    EXPECT_EQ(first[6], (Call{"SetLockableWorldTransformation", {}, MatrixFloats(mesh->mWorld.GetHomogeneous()),
+                            mesh.Get()}));
+    EXPECT_EQ(first[7], (Call{"DrawElements2", {}, {}, mesh.Get()}));
+    EXPECT_EQ(Names(renderer.GetDraw(2)), (std::vector<std::string>{"PrepareDraw", "SetScreenTransformation",
+                                              "DrawElements2", "RestoreScreenTransformation"}));
     renderer.EndScene();
 
     // The states are the lockable geometry's, applied as a geometry's are.
@@ -209,8 +199,8 @@ TEST(LockableGeometryTest, TheLockablePathSequencesTheDraw)
     renderer.BeginScene(rig.mCamera);
     renderer.DrawLockable(mesh);
     renderer.EndScene();
-    ASSERT_EQ(CallsNamed(renderer.GetCalls(), "SetFogState").size(), 1u);
-    EXPECT_EQ(CallsNamed(renderer.GetCalls(), "SetFogState")[0].object, fog.Get());
+    ASSERT_EQ(Only(renderer.GetCalls(), "SetFogState").size(), 1u);
+    EXPECT_EQ(Only(renderer.GetCalls(), "SetFogState")[0].object, fog.Get());
 }
 
 TEST(LockableGeometryTest, LockableTexturesRebindOnlyWhatChangesWithTheirTextureMatrices)
@@ -233,11 +223,14 @@ TEST(LockableGeometryTest, LockableTexturesRebindOnlyWhatChangesWithTheirTexture
     renderer.mGlobalStatesEnabled = false;
     renderer.BeginScene(rig.mCamera);
     renderer.ClearCalls();
+    three->mTransforms[2].mTranslation = Vector3f(0.5f, 0.25f, 0.0f);
     renderer.DrawLockable(first);
     EXPECT_EQ(Names(renderer.GetCalls(), "Set"),
         (std::vector<std::string>{"SetTextureUnit", "SetupLockableTexGen", "SetTextureMatrix", "SetTextureUnit",
             "SetupLockableTexGen", "SetTextureUnit", "SetupLockableTexGen", "SetTextureMatrix",
             "SetLockableWorldTransformation"}));
+    EXPECT_EQ(Only(renderer.GetCalls(), "SetTextureMatrix")[1],
+        (Call{"SetTextureMatrix", {2}, MatrixFloats(three->mTransforms[2].GetTextureMatrix()), three.Get()}));
     EXPECT_EQ(renderer.GetTextureBinds(), 3);
     EXPECT_TRUE(renderer.IsTextureMatrixSet(0));
     EXPECT_FALSE(renderer.IsTextureMatrixSet(1));
@@ -249,14 +242,13 @@ TEST(LockableGeometryTest, LockableTexturesRebindOnlyWhatChangesWithTheirTexture
     renderer.DrawLockable(second);
     EXPECT_EQ(renderer.GetTextureBindsSaved(), 1);
     EXPECT_EQ(renderer.GetTextureBinds(), 3);
-    const std::vector<Call> calls = renderer.GetCalls();
     std::vector<std::string> units;
-    for (const Call& call : calls)
+    for (const Call& call : renderer.GetCalls())
     {
         const std::string_view name(call.name);
         if (name == "RestoreTextureMatrix" || name == "DisableLockableTexture" || name == "DisableTexGen")
         {
-            units.push_back(std::string(name) + " " + std::to_string(call.first));
+            units.push_back(std::string(name) + " " + std::to_string(call.ints.at(0)));
         }
     }
     EXPECT_EQ(units, (std::vector<std::string>{"RestoreTextureMatrix 0", "DisableLockableTexture 1",

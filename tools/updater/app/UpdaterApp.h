@@ -4,6 +4,7 @@
 #include "foundation/application/CommandLine.h"
 #include "updater/app/CrashReport.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,6 +80,7 @@ public:
 
     // One step of the status machine.
     virtual void UpdateStatus();
+    // The window's thread may call these two.
     virtual void RequestPlay() { mPlayRequested = true; }
     virtual void SetDialogOpen(bool open) { mDialogOpen = open; }
     // The whole run on the watchdog server; answers the result code.
@@ -212,7 +214,7 @@ private:
     WinWatchdogServer* mPlatform = nullptr;
     std::unique_ptr<Wm3::CommandLine> mCommandLine;
     int mStatusReentryCount = 0;
-    bool mDialogOpen = false;
+    std::atomic<bool> mDialogOpen{false};
     Wm3::String mConfigFileName = "gameconfig.bin";
     bool mReleaseMode = false;
     Wm3::String mInstallArchive;
@@ -235,7 +237,7 @@ private:
     bool mOnline = false;
     bool mLegacyConfiguration = false;
     Wm3::String mProductTitle = "Quorvista";
-    bool mPlayRequested = false;
+    std::atomic<bool> mPlayRequested{false};
     Wm3::String mVersionFilePath;
     bool mRenewed = false;
     std::unique_ptr<VuroUpdateJob> mContentJob;
