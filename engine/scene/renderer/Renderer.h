@@ -302,8 +302,9 @@ public:
     RenderTarget::DestroyFunction GetRenderTargetDestroyer() const { return mDestroyRenderTarget; }
 
     // The shader-constant sources the base fills, for the camera and the current
-    // (lockable) geometry's states and lights; a light source takes the light's index as its
-    // option. Each writes four floats, or nothing where no value exists.
+    // (lockable) geometry's states and lights; a light source takes the light's
+    // index as its option. Each writes four floats, or nothing where no value
+    // exists.
     void GetCameraPosition(int option, float* destination);
     // The view direction, negated for option 2.
     void GetCameraDirection(int option, float* destination);
