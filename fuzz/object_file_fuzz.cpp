@@ -2,6 +2,7 @@
 // among its objects is updated and picked first, and vertex and index data are
 // locked and walked element by element.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -157,8 +158,9 @@ void WalkIndices(Wm3::IndexInterface& indices)
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
