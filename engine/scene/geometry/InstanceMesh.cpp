@@ -140,7 +140,13 @@ void InstanceMesh::Link(Stream& stream, LinkRecord& record)
         array = DynamicCast<SceneObject>(stream.FindLinkedObject(record.GetNextLinkId()));
     }
     const Vector3fArray* positions = GetPositions();
-    const int maxQuantity = positions ? positions->GetMaxQuantity() : 0;
+    int maxQuantity = positions ? positions->GetMaxQuantity() : 0;
+    // Many meshes may name one large array: each one's flags come out of the load's
+    // budget.
+    if (!stream.ReserveAllocation(maxQuantity, static_cast<std::int64_t>(sizeof(std::int32_t))))
+    {
+        maxQuantity = 0;
+    }
     mInstanceQuantity = std::clamp(mInstanceQuantity, 0, maxQuantity);
     mInstanceFlags.SetMaxQuantity(maxQuantity, false);
     for (int i = 0; i < maxQuantity; ++i)

@@ -22,7 +22,8 @@ class Vector3fArray;
 // Record, after the LMesh part: int32 instance quantity, the four range values,
 // the first colour, the second colour (floats) and the ids of the four arrays.
 // The file is outside input: a quantity above the positions' maximum quantity is
-// clamped at link, as SetInstanceQuantity would refuse it.
+// clamped at link, as SetInstanceQuantity would refuse it, and the flags that link
+// makes come out of the load's allocation budget (a refusal fails the link).
 class InstanceMesh : public LMesh
 {
     WM3_DECLARE_RTTI;

@@ -195,7 +195,8 @@ void LockableGeometry::Load(Stream& stream, LinkRecord& record)
         record.AddLinkId(id);
     }
     int quantity = 0;
-    if (!record.ReadLinkIds(stream, quantity))
+    if (!record.ReadLinkIds(stream, quantity)
+        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(SmartPointer<LockableEffect>))))
     {
         return;
     }

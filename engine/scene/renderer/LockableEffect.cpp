@@ -125,6 +125,11 @@ void LockableEffect::Load(Stream& stream, LinkRecord& record)
             quantity);
         return;
     }
+    if (!stream.ReserveAllocation(quantity,
+            static_cast<std::int64_t>(sizeof(TextureTransform) + sizeof(SmartPointer<Texture>))))
+    {
+        return;
+    }
     mTransforms.SetQuantity(quantity);
     for (int i = 0; i < quantity; ++i)
     {

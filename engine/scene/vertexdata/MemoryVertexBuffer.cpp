@@ -117,7 +117,8 @@ void MemoryVertexBuffer::Load(Stream& stream, LinkRecord& record)
     mStreams.clear();
     BuildTables();
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 4))
+    if (!stream.ReadCount(quantity, 4)
+        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(std::vector<unsigned char>))))
     {
         return;
     }
@@ -126,16 +127,17 @@ void MemoryVertexBuffer::Load(Stream& stream, LinkRecord& record)
     {
         std::int32_t bytes = 0;
         stream.Read4(bytes);
-        if (bytes > stream.GetRemaining())
+        bytes = std::max(bytes, 0);
+        if (!stream.HasFailed() && bytes > stream.GetRemaining())
         {
             stream.Fail("Stream::Load: %s '%s' has a stream of %d bytes past the data", GetType().GetName(),
                 GetName().GetText(), bytes);
         }
-        if (stream.HasFailed())
+        if (!stream.ReserveAllocation(bytes, 1))
         {
             return;
         }
-        std::vector<unsigned char>& data = mStreams.emplace_back(static_cast<std::size_t>(std::max(bytes, 0)));
+        std::vector<unsigned char>& data = mStreams.emplace_back(static_cast<std::size_t>(bytes));
         stream.ReadCharArray(static_cast<int>(data.size()), reinterpret_cast<char*>(data.data()));
     }
 }

@@ -217,7 +217,8 @@ void VertexDeclaration::Load(Stream& stream, LinkRecord& record)
     Object::Load(stream, record);
     int quantity = 0;
     // Each element takes four bytes and a name of at least four.
-    if (!stream.ReadCount(quantity, 8))
+    if (!stream.ReadCount(quantity, 8)
+        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(VertexElement))))
     {
         return;
     }

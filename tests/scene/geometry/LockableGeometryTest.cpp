@@ -538,6 +538,40 @@ TEST(LockableGeometryTest, InstanceMeshRecordFollowsTheLMeshPart)
     EXPECT_EQ(fresh.GetGeometryType(), Geometry::GT_TRIMESH);
 }
 
+TEST(LockableGeometryTest, InstanceFlagsComeOutOfTheLoadsBudget)
+{
+    // A small file (a budget of 4 MiB) with an empty array of 100,000 positions
+    // (1.2 MB) that every mesh names: each mesh's flags take 400 KB more.
+    const auto file = [](int meshes) {
+        FileWriter writer(9);
+        writer.Int(0).Int(0).Int(0);
+        writer.Text("Wm3.Vector3fArray").Int(60).Text("positions").Int(0).Int(0).Int(100000).Int(1).Int(0);
+        for (int m = 0; m < meshes; ++m)
+        {
+            writer.Text("Top Level").Text("Wm3.TestInstanceMesh").Int(100 + m).Text("m" + std::to_string(m));
+            writer.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            writer.Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            for (int f = 0; f < 10; ++f)
+            {
+                writer.Float(1.0f);
+            }
+            writer.Int(60).Int(0).Int(0).Int(0).Int(0);
+        }
+        return writer.Get();
+    };
+    Stream few;
+    ASSERT_TRUE(few.Load(file(3).data(), static_cast<int>(file(3).size())));
+    EXPECT_TRUE(few.Link(nullptr));
+    EXPECT_EQ(DynamicCast<TestInstanceMesh>(few.GetObjectAt(2))->GetInstanceFlagQuantity(), 100000);
+
+    TestSupport::LogCapture log;
+    Stream many;
+    ASSERT_TRUE(many.Load(file(8).data(), static_cast<int>(file(8).size())));
+    EXPECT_FALSE(many.Link(nullptr));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("allocation budget"), std::string::npos) << log.Messages()[0];
+}
+
 TEST(LockableGeometryTest, InstanceMeshesKeepTheirQuantityWithinThePositions)
 {
     SmartPointer<TestInstanceMesh> mesh(new TestInstanceMesh);
