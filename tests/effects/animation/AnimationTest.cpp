@@ -2,6 +2,7 @@
 #include "effects/animation/AnimationTrack.h"
 #include "effects/animation/KeyFrame.h"
 
+#include "AnimationFixtures.h"
 #include "ObjectFiles.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/objectfile/Stream.h"
@@ -10,20 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 using namespace Wm3;
 using namespace SceneTest;
+using namespace AnimationFixtures;
 
 namespace
 {
-
-Quaternionf AboutZ(float angle)
-{
-    return Quaternionf(std::cos(0.5f * angle), 0.0f, 0.0f, std::sin(0.5f * angle));
-}
 
 AnimationKey Key(double time, const Vector3f& translation, const Quaternionf& rotation)
 {
@@ -32,13 +27,6 @@ AnimationKey Key(double time, const Vector3f& translation, const Quaternionf& ro
     key.mTranslation = translation;
     key.mRotation = rotation;
     return key;
-}
-
-FileWriter& Double(FileWriter& file, double value)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return file.Int(static_cast<std::int32_t>(bits & 0xFFFFFFFFu)).Int(static_cast<std::int32_t>(bits >> 32));
 }
 
 // Keys at 0, 1 and 3: the middle one a quarter turn about z.
