@@ -10,6 +10,7 @@
 #include "effects/animation/KeyframeController.h"
 #include "effects/animation/Mixer.h"
 #include "effects/animation/MixerController.h"
+#include "effects/animation/SkinningController.h"
 #include "effects/animation/SkinningData.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"

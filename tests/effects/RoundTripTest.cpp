@@ -242,6 +242,14 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.SkinningController",
+            [] {
+                SmartPointer<SkinningController> controller(new SkinningController);
+                controller->mRepeatType = Controller::RT_WRAP;
+                controller->SetSkinningData(Skinning());
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
         {"Wm3.Bone",
             [] {
                 SmartPointer<Bone> bone(new Bone);
@@ -270,7 +278,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
             &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
-            &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType()},
+            &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
+            &SkinningController::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }

@@ -48,9 +48,9 @@ AnimationPlayback Play(Animation* animation, float weight)
 }
 
 // A mixer whose one target drives a bone.
-struct Skeleton
+struct MixedSkeleton
 {
-    Skeleton()
+    MixedSkeleton()
     {
         bone->mBoneIndex = 0;
         bone->mBoneMixer = mixer;
@@ -67,7 +67,7 @@ struct Skeleton
 
 TEST(MixerTest, OnePlaybackPutsItsKeyOnTheTargetAndItsBone)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     skeleton.mixer->AddPlayback(Play(Slide(2.0, 0.5f, 0.5f), 1.0f));
     ASSERT_TRUE(skeleton.mixer->Update(1.0));
     // The mixer writes a Node target's local transformation directly.
@@ -106,7 +106,7 @@ TEST(MixerTest, BlendsByWeightAndTakesMinusQAsQ)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Skeleton skeleton;
+        MixedSkeleton skeleton;
         // Both run past their ends and hold their last keys.
         skeleton.mixer->AddPlayback(Play(Slide(2.0, c.angle0, c.angle0), c.weight0));
         SmartPointer<Animation> second = Slide(4.0, c.angle1, c.angle1);
@@ -133,7 +133,7 @@ TEST(MixerTest, BlendsByWeightAndTakesMinusQAsQ)
 
 TEST(MixerTest, FinishedPlaybacksLeaveLoopsRestartAndPhaseLocksStay)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     Mixer& mixer = *skeleton.mixer;
     const SmartPointer<Animation> animation = Slide(2.0, 0.0f, 0.0f);
     AnimationPlayback done = Play(animation, 1.0f);
@@ -170,7 +170,7 @@ TEST(MixerTest, FinishedPlaybacksLeaveLoopsRestartAndPhaseLocksStay)
 
 TEST(MixerTest, TimeZeroAndZeroDurations)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     skeleton.mixer->AddPlayback(Play(Slide(0.0, 0.0f, 0.0f), 1.0f));
     skeleton.mixer->AddPlayback(Play(Slide(2.0, 0.0f, 0.0f), 1.0f));
     ASSERT_TRUE(skeleton.mixer->Update(0.0)) << "the first update may come at time 0";
@@ -182,7 +182,7 @@ TEST(MixerTest, TimeZeroAndZeroDurations)
 
 TEST(MixerTest, BindingsWithoutTrackKeysOrTargetAreSkipped)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     skeleton.target->SetTranslation(Vector3f(9.0f, 9.0f, 9.0f));
     SmartPointer<Animation> broken(new Animation);
     broken->AddTrack(new AnimationTrack, String("empty"));
@@ -203,7 +203,7 @@ TEST(MixerTest, BindingsWithoutTrackKeysOrTargetAreSkipped)
 
 TEST(MixerTest, TheSwitchTurnsEveryMixerOff)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     skeleton.mixer->AddPlayback(Play(Slide(2.0, 0.0f, 0.0f), 1.0f));
     ASSERT_TRUE(Mixer::IsEnabled());
     Mixer::SetEnabled(false);
@@ -225,7 +225,7 @@ TEST(MixerTest, OnlyARootBoneWithItsMixerEnabledUpdatesIt)
     for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{0, false, false}, Case{-1, true, false}})
     {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.enabled);
-        Skeleton skeleton;
+        MixedSkeleton skeleton;
         skeleton.bone->mBoneIndex = c.index;
         skeleton.bone->mMixerEnabled = c.enabled;
         skeleton.mixer->AddPlayback(Play(Slide(2.0, 0.0f, 0.0f), 1.0f));
@@ -255,7 +255,7 @@ TEST(MixerTest, TheControllerWritesSpatialsOnly)
 
 TEST(MixerTest, Records)
 {
-    Skeleton skeleton;
+    MixedSkeleton skeleton;
     skeleton.mixer->SetName(String("m"));
     skeleton.mixer->AddAnimation(nullptr);
     const Bytes mixer = Save(skeleton.bone);
