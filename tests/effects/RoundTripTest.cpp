@@ -250,6 +250,37 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.IKGoal",
+            [] {
+                SmartPointer<IKGoal> goal(new IKGoal);
+                goal->mWeight = 0.25f;
+                goal->mTarget = new Node;
+                goal->mEffector = new Node;
+                return SmartPointer<Object>(goal);
+            },
+            false, -1},
+        {"Wm3.IKJoint",
+            [] {
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->mAllowRotation[2] = true;
+                joint->mMaxTranslation[1] = 4.0f;
+                joint->AddGoal(SmartPointer<IKGoal>(new IKGoal));
+                return SmartPointer<Object>(joint);
+            },
+            false, -1},
+        {"Wm3.IKController",
+            [] {
+                SmartPointer<IKController> controller(new IKController);
+                controller->mIterations = 4;
+                controller->mBackwards = true;
+                SmartPointer<IKGoal> goal(new IKGoal);
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->AddGoal(goal);
+                controller->AddJoint(joint);
+                controller->AddGoal(goal);
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
         {"Wm3.Bone",
             [] {
                 SmartPointer<Bone> bone(new Bone);
@@ -279,7 +310,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
             &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
             &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
-            &SkinningController::ClassType()},
+            &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
+            &IKController::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }
