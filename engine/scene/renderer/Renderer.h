@@ -88,7 +88,9 @@ public:
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Removes this renderer's binding from every resource it still holds.
+    // Removes this renderer's binding from every resource it still holds. Render
+    // targets the concrete renderer left (DestroyRenderTargets) are deleted
+    // without its functions, and their textures' indices cleared.
     virtual ~Renderer();
 
     // Capabilities and frame.
@@ -323,6 +325,10 @@ protected:
     void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
+    // Destroys every render target through the concrete renderer's function and
+    // clears its texture's index, so that a renderer made later makes its own. The
+    // concrete renderer calls it in its destructor, while its functions still work.
+    void DestroyRenderTargets();
 
     // The objects of the draw in progress.
     Node* mNode = nullptr;
