@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PbufferRenderTarget.h"
 
 namespace Wm3
 {
@@ -59,6 +60,7 @@ WglRenderer::WglRenderer(Platform::WindowHandle window, const FrameBufferSetting
     }
     AddBuiltInFont();
     InitializeState();
+    SetRenderTargetFunctions(&PbufferRenderTarget::Create, &PbufferRenderTarget::Destroy);
     mInitialized = true;
 }
 
@@ -76,6 +78,7 @@ WglRenderer::~WglRenderer()
         {
             Platform::MakeGLContextCurrent(0, 0);
         }
+        DestroyRenderTargets();
         DeleteTextureManager();
         for (int i = 0; i < mFonts.GetQuantity(); ++i)
         {

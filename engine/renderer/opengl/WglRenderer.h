@@ -8,8 +8,9 @@ namespace Wm3
 {
 
 // The OpenGL renderer bound to a window: it chooses the window's pixel format,
-// creates and owns the context, presents frames and loads fonts. Usable only
-// when IsInitialized answers true; a failed step of the construction leaves it
+// creates and owns the context, presents frames, loads fonts and renders into
+// textures through pbuffers (PbufferRenderTarget). Usable only when
+// IsInitialized answers true; a failed step of the construction leaves it
 // uninitialized with one error line.
 class WglRenderer : public OpenGLRenderer
 {
@@ -19,9 +20,10 @@ public:
     // points loaded before. Owns the texture manager.
     WglRenderer(Platform::WindowHandle window, const FrameBufferSettings& settings, int width, int height,
         TextureManagerImpl* textureManager, int pixelFormat);
-    // Makes its context current, deletes the texture manager, with its textures,
-    // and the fonts' lists, then the context, and makes the context that was
-    // current before current again; gives the window's device back.
+    // Makes its context current, destroys its render targets, deletes the
+    // texture manager, with its textures, and the fonts' lists, then the context,
+    // and makes the context that was current before current again; gives the
+    // window's device back.
     ~WglRenderer() override;
 
     // Covers the desktop, or returns to the client size the window had before;
@@ -34,6 +36,7 @@ public:
 
     bool IsInitialized() const { return mInitialized; }
     Platform::GLDevice GetDevice() const { return mDevice; }
+    Platform::GLContext GetContext() const { return mContext; }
     // The description the constructor asks ChoosePixelFormat for.
     static Platform::PixelFormatDescriptor DescribeSettings(const FrameBufferSettings& settings);
 
