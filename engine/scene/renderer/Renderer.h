@@ -10,6 +10,12 @@
 #include "scene/states/GlobalState.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Platform
+{
+class BaseVideoRenderer;
+}
 
 namespace Wm3
 {
@@ -142,6 +148,9 @@ public:
     virtual void ReleaseColorRGBArray(ColorRGBArray* array) = 0;
     virtual void ReleaseColorRGBAArray(ColorRGBAArray* array) = 0;
     virtual void SetMaxAnisotropy(int value) = 0;
+    // A sink for a video stream that shows its frames on the texture, not yet
+    // connected to any source; it must end before this renderer.
+    virtual std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Texture* texture) = 0;
     // The renderer's lock, taken from other threads only (the video sink).
     virtual void Lock();
     virtual void Unlock();
