@@ -67,6 +67,10 @@ std::int32_t VideoTextureSink::CheckMediaType(const Platform::MediaType* mediaTy
 
 std::int32_t VideoTextureSink::SetMediaType(const Platform::MediaType* mediaType)
 {
+    if (!mediaType)
+    {
+        return Platform::E_POINTER;
+    }
     const Platform::VideoInfo& info = mediaType->mVideoInfo;
     if (!FrameFits(info.mWidth, info.mHeight))
     {

@@ -33,7 +33,8 @@ public:
     std::int32_t CheckMediaType(const Platform::MediaType* mediaType) override;
     // Takes the frame size (a negative height counts as its absolute value, so
     // top-down frames are taken as bottom-up ones) and sizes the frame buffer,
-    // with no frame in it. S_OK, also without a frame buffer.
+    // with no frame in it. S_OK, also without a frame buffer; E_POINTER and
+    // E_INVALIDARG as CheckMediaType for no type or a size it refuses.
     std::int32_t SetMediaType(const Platform::MediaType* mediaType) override;
     // Copies the sample into the frame buffer row by row, each row from its
     // row-pitch offset, never past the sample's data; E_POINTER for none. A

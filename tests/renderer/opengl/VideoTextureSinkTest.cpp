@@ -202,6 +202,9 @@ TEST_F(VideoTextureSinkTest, MediaTypesAreCheckedAndTaken)
         {322, 3, 3, 968, 2898},
         {1, 1, 1, 4, 3},
     };
+    const MediaType tooWide = VideoType(40000, 40000);
+    EXPECT_EQ(mSink->SetMediaType(nullptr), Platform::E_POINTER);
+    EXPECT_EQ(mSink->SetMediaType(&tooWide), Platform::E_INVALIDARG);
     for (const SetCase& c : sets)
     {
         const MediaType type = VideoType(c.mWidth, c.mHeight);
