@@ -185,6 +185,7 @@ void Mixer::WriteTargets()
         state.mRotation.Normalize();
         const Matrix3f rotation = state.mRotation.ToRotationMatrix();
         target->SetRotation(rotation);
+        // Qualified: SceneObject has a private Node of its own.
         if (Wm3::Node* node = DynamicCast<Wm3::Node>(target->GetObject()))
         {
             node->mLocal.SetRotate(rotation);

@@ -140,7 +140,7 @@ bool SkinningController::UpdateGeometry(Geometry& mesh)
             }
         }
     }
-    UpdateWorldBound(mesh.mWorldBound);
+    MoveWorldBound(mesh.mWorldBound);
 
     // A shader effect with another vertex program is skinned here.
     const ShaderEffect* shaderEffect = DynamicCast<ShaderEffect>(mesh.GetCurrentEffect());
@@ -185,7 +185,7 @@ bool SkinningController::UpdateLockable(LockableGeometry& mesh)
 {
     Profiler* profiler = mesh.GetProfiler();
     profiler->Begin(PROFILER_SCOPE);
-    UpdateWorldBound(mesh.mWorldBound);
+    MoveWorldBound(mesh.mWorldBound);
     bool skinned = false;
     if (mBindPoseCaptured || CaptureLockableBindPose(mesh))
     {
@@ -264,7 +264,7 @@ bool SkinningController::CaptureLockableBindPose(LockableGeometry& mesh)
     return true;
 }
 
-void SkinningController::UpdateWorldBound(BoundingVolume* worldBound) const
+void SkinningController::MoveWorldBound(BoundingVolume* worldBound) const
 {
     const SmartPointer<Spatial> root = mSkinningData->GetRootBone();
     if (mSkinningData->mModelBound && root && worldBound)

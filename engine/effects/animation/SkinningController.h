@@ -66,7 +66,7 @@ private:
     bool UpdateGeometry(Geometry& mesh);
     bool UpdateLockable(LockableGeometry& mesh);
     // The model bound moved by the root bone's world transformation.
-    void UpdateWorldBound(BoundingVolume* worldBound) const;
+    void MoveWorldBound(BoundingVolume* worldBound) const;
     bool CaptureLockableBindPose(LockableGeometry& mesh);
     void ComputeMatrices();
     // Vertices 0 .. count - 1 and normals below normalCount from the bind pose.
