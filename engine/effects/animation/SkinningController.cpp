@@ -89,6 +89,11 @@ void SkinningController::SetSse(bool sse)
     mSse = sse && CpuHasSse();
 }
 
+void SkinningController::SetSkinningData(SkinningData* data)
+{
+    mSkinningData = data;
+}
+
 bool SkinningController::Update(double applicationTime)
 {
     if (!Controller::Update(applicationTime))

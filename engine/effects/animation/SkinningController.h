@@ -45,7 +45,7 @@ public:
     bool UsesSse() const { return mSse; }
 
     SkinningData* GetSkinningData() const { return mSkinningData; }
-    void SetSkinningData(SkinningData* data) { mSkinningData = data; }
+    void SetSkinningData(SkinningData* data);
 
     // False when the Controller refuses the time, without skinning data, for a
     // driven object that is no mesh, and when a lockable mesh's positions cannot be
