@@ -2,6 +2,7 @@
 
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "scene/camera/PerspectiveCamera.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ struct Flight
     SmartPointer<SplineCamera> description;
 };
 
-void ExpectVector(const Vector3f& actual, const Vector3f& expected, const char* what)
+void ExpectFlightVector(const Vector3f& actual, const Vector3f& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
@@ -76,9 +77,9 @@ TEST(SplineCameraTest, TheCameraFliesFromItsFirstUpdateAndStopsWhereTheTargetEnd
         SCOPED_TRACE(step.time);
         EXPECT_TRUE(flight.controller->Update(step.time));
         EXPECT_NEAR(flight.X(), step.cameraX, 1e-3f);
-        ExpectVector(flight.Column(0), step.right, "right");
-        ExpectVector(flight.Column(1), Vector3f(0, 1, 0), "up");
-        ExpectVector(flight.Column(2), step.direction, "direction");
+        ExpectFlightVector(flight.Column(0), step.right, "right");
+        ExpectFlightVector(flight.Column(1), Vector3f(0, 1, 0), "up");
+        ExpectFlightVector(flight.Column(2), step.direction, "direction");
         EXPECT_EQ(flight.controller->mRunning, step.running);
     }
     flight.camera->SetLocation(Vector3f(-1, -1, -1), false);
@@ -168,9 +169,9 @@ TEST(SplineCameraTest, ATargetStraightAboveGivesZeroRightAndUp)
     Flight flight(false);
     flight.description->mTargetCurve = StraightCurve(Vector3f(0, 5, 0), Vector3f(10, 5, 0), 1.0f);
     EXPECT_TRUE(flight.controller->Update(0.0));
-    ExpectVector(flight.Column(0), Vector3f(0, 0, 0), "right");
-    ExpectVector(flight.Column(1), Vector3f(0, 0, 0), "up");
-    ExpectVector(flight.Column(2), Vector3f(0, 1, 0), "direction");
+    ExpectFlightVector(flight.Column(0), Vector3f(0, 0, 0), "right");
+    ExpectFlightVector(flight.Column(1), Vector3f(0, 0, 0), "up");
+    ExpectFlightVector(flight.Column(2), Vector3f(0, 1, 0), "direction");
 }
 
 TEST(SplineCameraTest, TheRecordsAndSizes)
