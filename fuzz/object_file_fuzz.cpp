@@ -1,5 +1,7 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first.
+// among its objects is updated and picked first, shadow meshes are made over a
+// flat ground, replay cameras direct a camera and decal meshes gather their
+// decals.
 
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
@@ -14,8 +16,14 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/camera/ReplayCameraController.h"
+#include "scene/camera/TimeTracker.h"
+#include "scene/decal/DecalMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
+#include "scene/shadow/GroundQuery.h"
+#include "scene/shadow/ShadowMeshController.h"
 
 #include <cstdint>
 
@@ -77,6 +85,80 @@ WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
+namespace
+{
+
+// Ground at y = 0 under every ray that points down.
+class FlatGround : public Wm3::GroundQuery
+{
+public:
+    bool CastRay(Hit& hit, const Wm3::Vector3f& origin, const Wm3::Vector3f& direction, float, void*) override
+    {
+        if (!(direction.y < 0.0f))
+        {
+            return false;
+        }
+        hit.mPoint = origin - direction * (origin.y / direction.y);
+        hit.mNormal = Wm3::Vector3f(0.0f, 1.0f, 0.0f);
+        return true;
+    }
+};
+
+// Both paths of every shadow controller of the object.
+void MakeShadows(Wm3::SceneObject& object)
+{
+    static FlatGround ground;
+    for (int i = 0; i < object.GetControllerQuantity(); ++i)
+    {
+        if (auto* shadow = Wm3::DynamicCast<Wm3::ShadowMeshController>(object.GetController(i)))
+        {
+            shadow->SetGroundQuery(&ground);
+            shadow->Update(1.0);
+            shadow->SetVectorized(true);
+            shadow->Update(2.0);
+        }
+    }
+}
+
+// A camera directed by the replay camera for a few steps of a target going from
+// the middle of its box to its placement.
+void Direct(Wm3::ReplayCamera& replayCamera)
+{
+    Wm3::TimeTracker tracker;
+    tracker.Append(0, replayCamera.mActivationBox.center);
+    tracker.Append(3, replayCamera.GetStartPosition());
+    Wm3::Array<Wm3::SmartPointer<Wm3::ReplayCamera>> cameras(1, 1);
+    cameras.Append(&replayCamera);
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    Wm3::SmartPointer<Wm3::ReplayCameraController> director(new Wm3::ReplayCameraController);
+    eye->AttachController(director);
+    director->SetTimeTracker(&tracker);
+    director->SetReplayCameras(cameras);
+    director->SetProjection(1.0f, 100.0f, 1.5f);
+    director->Update(0.05);
+}
+
+// What a decal controller does with the mesh, every other decal culled.
+void Gather(Wm3::DecalMesh& mesh)
+{
+    if (mesh.mVertices)
+    {
+        mesh.mVertices->SetQuantity(0);
+    }
+    if (mesh.mIndices)
+    {
+        mesh.mIndices->SetQuantity(0);
+    }
+    for (int i = 0; i < mesh.GetDecalQuantity(); ++i)
+    {
+        mesh.GetDecal(i)->mCulled = i % 2 == 1;
+        mesh.AppendGeometry(*mesh.GetDecal(i));
+    }
+    mesh.RemoveOldestDecal();
+}
+
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Wm3::Main::Initialize();
@@ -89,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            MakeShadows(*scene);
+        }
+        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        {
+            Direct(*replayCamera);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        {
+            Gather(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {

@@ -154,6 +154,7 @@ bool ShadowMeshController::UpdateShadow(ShadowMesh& mesh)
     if (written > 0)
     {
         Drape(mesh, reference, extent, vertices, written);
+        mesh.mVertices->MarkChanged();
     }
     mesh.UpdateModelState(true);
     return true;
@@ -301,6 +302,7 @@ void ShadowMeshController::SetObject(SceneObject* object)
         {
             vertices[i] = Vector3f(0.0f, 0.0f, 0.0f);
         }
+        geometry->mVertices->MarkChanged();
     }
 }
 
