@@ -16,6 +16,8 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/camera/ReplayCameraController.h"
 #include "scene/camera/TimeTracker.h"

@@ -96,8 +96,8 @@ typename SegmentedCurve<Real>::Vector SegmentedCurve<Real>::GetPosition(Real arc
         return mSamples[0].position;
     }
     const Real segments = arcLength / mSegmentLength;
-    // Also the end point for NaN, and for a zero segment length.
-    if (!(arcLength < mLength) || !(segments < static_cast<Real>(quantity)))
+    // Also the end point for NaN, and for a segment length that is not positive.
+    if (!(arcLength < mLength) || !(segments >= Real(0) && segments < static_cast<Real>(quantity)))
     {
         return mEndPoint;
     }

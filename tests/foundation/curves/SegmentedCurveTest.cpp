@@ -322,6 +322,12 @@ TEST_F(SegmentedCurveTest, APositionAtAnArcLengthBlendsTheSamplesAroundIt)
         EXPECT_EQ(position.y, 0.0f) << c.arcLength;
     }
     EXPECT_EQ(SmartPointer<SegmentedCurvef>(new SegmentedCurvef)->GetPosition(1.0f).x, 0.0f);
+
+    // A segment length of -0 turns every arc length into -infinity segments: the
+    // end point.
+    line->Build(BSplineCurve3f(2, ends.data(), 1, false, true), -0.0f);
+    ASSERT_GT(line->GetLength(), 0.0f);
+    EXPECT_EQ(line->GetPosition(0.5f * line->GetLength()).x, line->GetEndPoint().x);
 }
 
 TEST_F(SegmentedCurveTest, TheClosestDistanceMeasuresAlongTheNearestSample)
