@@ -3,6 +3,7 @@
 // flat ground, replay cameras direct a camera and decal meshes gather their
 // decals.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -161,8 +162,9 @@ void Gather(Wm3::DecalMesh& mesh)
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
