@@ -133,7 +133,8 @@ void DecalMesh::Load(Stream& stream, LinkRecord& record)
     TriMesh::Load(stream, record);
     stream.Read4(mMaxDecalQuantity);
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 4))
+    if (!stream.ReadCount(quantity, 4) ||
+        !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(SmartPointer<Decal>))))
     {
         return;
     }

@@ -318,7 +318,8 @@ void ShadowMeshController::Load(Stream& stream, LinkRecord& record)
     stream.Read4(light);
     record.AddLinkId(light);
     int quantity = 0;
-    if (!record.ReadLinkIds(stream, quantity))
+    if (!record.ReadLinkIds(stream, quantity) ||
+        !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(SmartPointer<Geometry>))))
     {
         return;
     }
