@@ -1,4 +1,5 @@
 #include "scene/shadow/GroundQuery.h"
+#include "scene/shadow/LShadowMesh.h"
 #include "scene/shadow/ShadowMesh.h"
 #include "scene/shadow/ShadowMeshController.h"
 
@@ -505,4 +506,26 @@ TEST(ShadowMeshTest, TheRecordsAndSizes)
     EXPECT_EQ(shadow->GetMemorySize(), plain->GetMemorySize() + 12);
     EXPECT_EQ(shadow->GetDiskSize(StreamVersion()), plain->GetDiskSize(StreamVersion()) + 8 +
         static_cast<int>(std::string("Wm3.ShadowMesh").size() - std::string("Wm3.TriMesh").size()));
+}
+
+TEST(ShadowMeshTest, TheLockableShadowMeshLeavesItsBoundToItsController)
+{
+    SmartPointer<LShadowMesh> mesh(new LShadowMesh);
+    mesh->mModelBound->SetCenter(Vector3f(5, 5, 5));
+    mesh->mModelBound->SetRadius(2.0f);
+    mesh->UpdateModelState(true);
+    EXPECT_EQ(mesh->mModelBound->GetCenter().x, 5.0f);
+    EXPECT_EQ(mesh->mModelBound->GetRadius(), 2.0f);
+
+    SmartPointer<CountingController> controller(new CountingController);
+    mesh->AttachController(controller);
+    mesh->SetName("wheel");
+    EXPECT_EQ(std::string(controller->GetName().GetText()), "wheel_controller");
+    EXPECT_EQ(mesh->mReference.mQueryArgument, nullptr);
+
+    SmartPointer<LMesh> plain(new LMesh);
+    plain->AttachController(SmartPointer<CountingController>(new CountingController));
+    EXPECT_EQ(mesh->GetMemorySize() - 5, plain->GetMemorySize() + 12);
+    EXPECT_EQ(mesh->GetDiskSize(StreamVersion()), plain->GetDiskSize(StreamVersion()) + 5 + 8 +
+        static_cast<int>(std::string("Wm3.LShadowMesh").size() - std::string("Wm3.LMesh").size()));
 }
