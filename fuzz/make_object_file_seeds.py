@@ -270,6 +270,35 @@ DECAL_MESH = (header() + i32(0) + i32(0)
               + i32(1) + i32(3) + i32(7) + i32(98) + i32(99) + i32(104) + i32(105) + i32(96) + i32(0))
 
 
+DECAL_LMESH_DEFINITIONS = (i32(1) + text("Wm3.DecalLMesh") + i32(5)
+                           + text("Wm3.AttributeInt") + i32(0) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(1) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(2) + b"\x02"
+                           + text("Wm3.AttributeDoubleLinkedList") + i32(3) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(4) + b"\x02")
+
+AHEAD = [v - 5 if i % 3 == 2 else v for i, v in enumerate(QUAD_POINTS)]
+
+DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
+               + sphere(110, 1) + sphere(111, 1) + sphere(112, 1) + sphere(113, 1) + sphere(114, 1)
+               + vectors("Wm3.Vector3fArray", 116, AHEAD, 3) + ints(117, TRIANGLES)
+               + vectors("Wm3.Vector2fArray", 118, [0.5] * 8, 2) + vectors("Wm3.ColorRGBAArray", 119, [2.0] * 16, 4)
+               + vectors("Wm3.Vector3fArray", 120, [0, 0, 1] * 4, 3)
+               + obj("Wm3.Decal", 121, "near") + geometry(110, 116, 111, 117, normals=120) + i32(1)
+               + b"\x00\x00\x01" + i32(118) + i32(119) + i32(0)
+               + obj("Wm3.Decal", 122, "far") + geometry(114, 116, 111, 117) + i32(2) + b"\x00\x01\x01"
+               + i32(0) + i32(119) + i32(0)
+               + declaration(123, [(2, 0, 0, 1, "position"), (2, 3, 0, 1, "normal"), (4, 4, 0, 1, "colour")])
+               + vertex_buffer(124, 123, 6, [bytes(72), bytes(72), bytes(24)])
+               + interface("Wm3.VertexInterface", 125, 124)
+               + obj("Wm3.IntArray", 126, "triangles") + i32(0) + i32(12) + i32(12) + i32(0) * 12 + i32(0) + i32(0)
+               + obj("Wm3.MemoryIndexBuffer", 127, "indices") + i32(12) + i32(12) + i32(3) + b"\x00" + i32(126)
+               + i32(0)
+               + interface("Wm3.IndexInterface", 128, 127)
+               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, ())
+               + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
+               + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -327,6 +356,7 @@ SEEDS = {
     "moving-cameras": MOVING_CAMERAS,
     "shadow-mesh": SHADOW_MESH,
     "decal-mesh": DECAL_MESH,
+    "decal-lmesh": DECAL_LMESH,
 }
 
 if __name__ == "__main__":

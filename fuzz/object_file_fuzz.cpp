@@ -1,7 +1,8 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
 // among its objects is updated and picked first, vertex and index data are
 // locked and walked element by element, shadow meshes are made over a flat
-// ground, replay cameras direct a camera and decal meshes gather their decals.
+// ground, replay cameras direct a camera and decal meshes gather and write their
+// decals.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -22,6 +23,7 @@
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/camera/ReplayCameraController.h"
 #include "scene/camera/TimeTracker.h"
+#include "scene/decal/DecalLMesh.h"
 #include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/graph/PickRecord.h"
@@ -220,6 +222,22 @@ void Direct(Wm3::ReplayCamera& replayCamera)
     director->Update(0.05);
 }
 
+// The visible decals written twice, the second time after a change, seen from
+// the origin down -z.
+void Show(Wm3::DecalLMesh& mesh)
+{
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    eye->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
+    eye->UpdateGeometricState(0.0, true);
+    mesh.UpdateVisibleDecals(eye);
+    auto* head = mesh.mDecals.GetHead();
+    if (auto* first = head ? Wm3::DynamicCast<Wm3::Decal>(head->mValue.Get()) : nullptr)
+    {
+        first->mChanged = true;
+    }
+    mesh.UpdateVisibleDecals(eye);
+}
+
 // What a decal controller does with the mesh, every other decal culled.
 void Gather(Wm3::DecalMesh& mesh)
 {
@@ -263,6 +281,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
         {
             Gather(*decals);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        {
+            Show(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {

@@ -432,6 +432,28 @@ std::vector<Entry> Entries()
             false, -1},
         {"Wm3.Decal", [] { return SmartPointer<Object>(DressedDecal(-7)); }, false, 0},
         {"Wm3.DecalMesh", DressedDecalMesh, false, 0},
+        {"Wm3.LShadowMesh",
+            [] {
+                auto* mesh = new LShadowMesh;
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->mReference.mMesh = Quad(Vector3f(0, 3, 0)).Get();
+                mesh->mReference.mNode = SmartPointer<Node>(new Node).Get();
+                return held;
+            },
+            false, 0},
+        {"Wm3.DecalLMesh",
+            [] {
+                auto* mesh = new DecalLMesh(FilledIndices(), FilledVertices());
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->mMaxDecalQuantity = 6;
+                mesh->mUseNormals = true;
+                mesh->mUseVertexColor = true;
+                mesh->mHasTexture = true;
+                mesh->AddDecal(DressedDecal(1));
+                mesh->AddDecal(DressedDecal(2));
+                return held;
+            },
+            false, 0},
     };
 }
 
