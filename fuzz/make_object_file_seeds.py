@@ -118,8 +118,8 @@ def spatial(world_bound, states=(), lights=(), effects=(), current=0, controller
             + ids(states) + ids(lights) + ids(effects) + i32(current))
 
 
-def sphere(ident, radius):
-    return obj("Wm3.SphereBV", ident, "") + i32(0) + f32(0) + f32(0) + f32(0) + f32(radius) + i32(0)
+def sphere(ident, radius, center=(0, 0, 0)):
+    return obj("Wm3.SphereBV", ident, "") + i32(0) + b"".join(f32(c) for c in center) + f32(radius) + i32(0)
 
 
 SCENE = (header() + i32(0) + i32(0)
@@ -280,7 +280,7 @@ DECAL_LMESH_DEFINITIONS = (i32(1) + text("Wm3.DecalLMesh") + i32(5)
 AHEAD = [v - 5 if i % 3 == 2 else v for i, v in enumerate(QUAD_POINTS)]
 
 DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
-               + sphere(110, 1) + sphere(111, 1) + sphere(112, 1) + sphere(113, 1) + sphere(114, 1)
+               + sphere(110, 1) + sphere(111, 1, (0.5, 0, -4.5)) + sphere(112, 1) + sphere(113, 1) + sphere(114, 1)
                + vectors("Wm3.Vector3fArray", 116, AHEAD, 3) + ints(117, TRIANGLES)
                + vectors("Wm3.Vector2fArray", 118, [0.5] * 8, 2) + vectors("Wm3.ColorRGBAArray", 119, [2.0] * 16, 4)
                + vectors("Wm3.Vector3fArray", 120, [0, 0, 1] * 4, 3)
