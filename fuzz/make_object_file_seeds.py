@@ -256,6 +256,21 @@ SHADOW_MESH = (header() + i32(0) + i32(0)
                + obj("Wm3.ShadowMesh", 81, "shadow", True) + geometry(72, 75, 73, 76, controllers=(80,))
                + i32(79) + i32(0) + i32(0))
 
+LSHADOW_MESH = (header() + i32(0) + i32(0)
+                + sphere(130, 1) + sphere(131, 1) + sphere(132, 1) + sphere(133, 1)
+                + declaration(134, [(2, 0, 0, 1, "position")])
+                + vertex_buffer(135, 134, 4, [QUAD])
+                + interface("Wm3.VertexInterface", 136, 135)
+                + obj("Wm3.IntArray", 137, "triangles") + i32(0) + i32(6) + i32(6)
+                + b"".join(i32(v) for v in TRIANGLES) + i32(0) + i32(0)
+                + obj("Wm3.MemoryIndexBuffer", 138, "indices") + i32(6) + i32(6) + i32(1) + b"\x00" + i32(137)
+                + i32(0)
+                + interface("Wm3.IndexInterface", 139, 138)
+                + vectors("Wm3.Vector3fArray", 140, QUAD_POINTS, 3) + ints(141, TRIANGLES)
+                + obj("Wm3.TriMesh", 142, "body") + geometry(132, 140, 133, 141) + i32(0)
+                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, ())
+                + i32(142) + i32(0) + i32(0))
+
 DECAL_MESH = (header() + i32(0) + i32(0)
               + sphere(90, 1) + sphere(91, 1) + sphere(92, 1) + sphere(93, 1) + sphere(94, 1) + sphere(95, 1)
               + vectors("Wm3.Vector3fArray", 96, QUAD_POINTS * 3, 3) + ints(97, TRIANGLES * 3)
@@ -355,6 +370,7 @@ SEEDS = {
     "lockable-geometry": LOCKABLE,
     "moving-cameras": MOVING_CAMERAS,
     "shadow-mesh": SHADOW_MESH,
+    "lockable-shadow-mesh": LSHADOW_MESH,
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
 }
