@@ -1,6 +1,8 @@
 #include "scene/decal/DecalLMesh.h"
 
+#include "ObjectFiles.h"
 #include "SceneFixtures.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/reflection/Attribute.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -318,4 +321,58 @@ TEST(DecalLMeshTest, TheFieldsAreClassAttributes)
         EXPECT_NE(mesh->GetAttribute(name).Get(), nullptr) << name;
     }
     EXPECT_EQ(mesh->GetMemorySize(), SmartPointer<LMesh>(new LMesh)->GetMemorySize());
+}
+
+TEST(DecalLMeshTest, TheRecordIsTheLockableMeshsWithTheAttributes)
+{
+    // The attribute table, then a decal lockable mesh "pinned" without buffers
+    // holding the decal "mark" (id 2): at most 4 decals, normals, no colours, a
+    // texture.
+    const std::size_t header = FileWriter(9).Get().size() + 8;
+    FileWriter definitions(9);
+    definitions.Int(0).Int(0).Int(1).Text("Wm3.DecalLMesh").Int(5);
+    const char* kinds[] = {
+        "Wm3.AttributeInt", "Wm3.AttributeBool", "Wm3.AttributeBool", "Wm3.AttributeDoubleLinkedList",
+        "Wm3.AttributeBool"};
+    for (int i = 0; i < 5; ++i)
+    {
+        definitions.Text(kinds[i]).Int(i).Byte(2);
+    }
+    FileWriter file = definitions;
+    file.Text("Top Level").Text("Wm3.DecalLMesh").Int(1).Text("pinned").Int(0).Identity().Identity();
+    file.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(4).Byte(1).Byte(0).Byte(0).Int(1).Text("Wm3.AttributeObject").Int(2).Byte(1).Int(0);
+    file.Text("Wm3.Decal").Int(2).Text("mark").Int(0).Identity().Identity();
+    file.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(0).Int(0).Int(0).Int(0).Int(7).Byte(1).Byte(0).Byte(1).Int(0).Int(0).Int(0);
+
+    const SmartPointer<DecalLMesh> loaded = LoadAs<DecalLMesh>(file.Get());
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(loaded->mMaxDecalQuantity, 4);
+    EXPECT_TRUE(loaded->mUseNormals);
+    EXPECT_FALSE(loaded->mUseVertexColor);
+    EXPECT_TRUE(loaded->mHasTexture);
+    ASSERT_EQ(loaded->mDecals.GetQuantity(), 1);
+    auto* mark = DynamicCast<Decal>(loaded->mDecals.GetHead()->mValue.Get());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->mSequenceNumber, 7);
+    EXPECT_TRUE(mark->mKept);
+
+    // Saved again: the same table, and after the Spatial part (153 bytes) and the
+    // LMesh ids (20) the same attributes with the decal's saved id.
+    const Bytes saved = Save(loaded);
+    const Bytes& table = definitions.Get();
+    EXPECT_TRUE(std::equal(table.begin() + static_cast<std::ptrdiff_t>(header), table.end(),
+        saved.begin() + static_cast<std::ptrdiff_t>(header)))
+        << "the attribute table";
+    const std::int32_t markId = ReadInt(saved, AfterName(saved, "mark") - 4 - 8);
+    FileWriter attributes(9);
+    attributes.Int(0).Int(0).Int(4).Byte(1).Byte(0).Byte(0).Int(1).Text("Wm3.AttributeObject").Int(markId).Byte(1);
+    const Bytes expected(attributes.Get().begin() + static_cast<std::ptrdiff_t>(header), attributes.Get().end());
+    const std::size_t own = AfterName(saved, "pinned") + 153 + 20;
+    ASSERT_LE(own + expected.size(), saved.size());
+    EXPECT_EQ(Bytes(saved.begin() + static_cast<std::ptrdiff_t>(own),
+                  saved.begin() + static_cast<std::ptrdiff_t>(own + expected.size())),
+        expected);
 }
