@@ -1,6 +1,8 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first, and vertex and index data are
-// locked and walked element by element.
+// among its objects is updated and picked first, vertex and index data are
+// locked and walked element by element, shadow meshes are made over a flat
+// ground, replay cameras direct a camera and decal meshes gather and write their
+// decals.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -16,10 +18,19 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/camera/ReplayCameraController.h"
+#include "scene/camera/TimeTracker.h"
+#include "scene/decal/DecalLMesh.h"
+#include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
+#include "scene/shadow/GroundQuery.h"
+#include "scene/shadow/ShadowMeshController.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/MemoryIndexBuffer.h"
 #include "scene/vertexdata/MemoryVertexBuffer.h"
@@ -158,6 +169,96 @@ void WalkIndices(Wm3::IndexInterface& indices)
 
 }
 
+namespace
+{
+
+// Ground at y = 0 under every ray that points down.
+class FlatGround : public Wm3::GroundQuery
+{
+public:
+    bool CastRay(Hit& hit, const Wm3::Vector3f& origin, const Wm3::Vector3f& direction, float, void*) override
+    {
+        if (!(direction.y < 0.0f))
+        {
+            return false;
+        }
+        hit.mPoint = origin - direction * (origin.y / direction.y);
+        hit.mNormal = Wm3::Vector3f(0.0f, 1.0f, 0.0f);
+        return true;
+    }
+};
+
+// Both paths of every shadow controller of the object.
+void MakeShadows(Wm3::SceneObject& object)
+{
+    static FlatGround ground;
+    for (int i = 0; i < object.GetControllerQuantity(); ++i)
+    {
+        if (auto* shadow = Wm3::DynamicCast<Wm3::ShadowMeshController>(object.GetController(i)))
+        {
+            shadow->SetGroundQuery(&ground);
+            shadow->Update(1.0);
+            shadow->SetVectorized(true);
+            shadow->Update(2.0);
+        }
+    }
+}
+
+// A camera directed by the replay camera for a few steps of a target going from
+// the middle of its box to its placement.
+void Direct(Wm3::ReplayCamera& replayCamera)
+{
+    Wm3::TimeTracker tracker;
+    tracker.Append(0, replayCamera.mActivationBox.center);
+    tracker.Append(3, replayCamera.GetStartPosition());
+    Wm3::Array<Wm3::SmartPointer<Wm3::ReplayCamera>> cameras(1, 1);
+    cameras.Append(&replayCamera);
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    Wm3::SmartPointer<Wm3::ReplayCameraController> director(new Wm3::ReplayCameraController);
+    eye->AttachController(director);
+    director->SetTimeTracker(&tracker);
+    director->SetReplayCameras(cameras);
+    director->SetProjection(1.0f, 100.0f, 1.5f);
+    director->Update(0.05);
+}
+
+// The visible decals written twice, the second time after a change, seen from
+// the origin down -z.
+void Show(Wm3::DecalLMesh& mesh)
+{
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    eye->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
+    eye->UpdateGeometricState(0.0, true);
+    mesh.UpdateVisibleDecals(eye);
+    auto* head = mesh.mDecals.GetHead();
+    if (auto* first = head ? Wm3::DynamicCast<Wm3::Decal>(head->mValue.Get()) : nullptr)
+    {
+        first->mChanged = true;
+    }
+    mesh.UpdateVisibleDecals(eye);
+}
+
+// What a decal controller does with the mesh, every other decal culled.
+void Gather(Wm3::DecalMesh& mesh)
+{
+    if (mesh.mVertices)
+    {
+        mesh.mVertices->SetQuantity(0);
+    }
+    if (mesh.mIndices)
+    {
+        mesh.mIndices->SetQuantity(0);
+    }
+    for (int i = 0; i < mesh.GetDecalQuantity(); ++i)
+    {
+        mesh.GetDecal(i)->mCulled = i % 2 == 1;
+        mesh.AppendGeometry(*mesh.GetDecal(i));
+    }
+    mesh.RemoveOldestDecal();
+}
+
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     UseTargetInputLength(argc, argv);
@@ -171,6 +272,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            MakeShadows(*scene);
+        }
+        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        {
+            Direct(*replayCamera);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        {
+            Gather(*decals);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        {
+            Show(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {
