@@ -3,6 +3,7 @@
 // Every registered class of the game objects: including this list registers each
 // class from the including file, as the converter does for the whole engine.
 
+#include "game/ads/RotationAdController.h"
 #include "game/physics/AMotorJoint.h"
 #include "game/physics/BaseObject.h"
 #include "game/physics/ContactJoint.h"
@@ -18,6 +19,7 @@
 #include "game/race/MatchResultPlayer.h"
 #include "game/race/PlayerInfo.h"
 #include "game/race/RaceDataBase.h"
+#include "game/race/TrackConfig.h"
 #include "game/simulation/ComponentInterface.h"
 #include "game/simulation/SimGameObject.h"
 #include "game/simulation/SimManager.h"
