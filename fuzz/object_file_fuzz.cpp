@@ -1,5 +1,6 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first.
+// among its objects is updated, viewed and picked first. The game's classes are
+// linked too, so that its sound objects load.
 
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
@@ -14,6 +15,7 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/camera/PerspectiveCamera.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 
@@ -94,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             spatial->UpdateGeometricState(1.0, true);
             spatial->UpdateRenderState();
+            static const Wm3::SmartPointer<Wm3::PerspectiveCamera> viewer(new Wm3::PerspectiveCamera);
+            spatial->UpdateForViewer(viewer);
             Wm3::Array<Wm3::PickRecord*> picks(0, 8);
             spatial->DoPick(Wm3::Ray3f(Wm3::Vector3f(0.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f)), picks);
             for (int p = 0; p < picks.GetQuantity(); ++p)
