@@ -36,29 +36,11 @@ int IgnoreError(::Display*, XErrorEvent*)
     return 0;
 }
 
-::Display* Connect(const char* name)
-{
-    static std::once_flag sThreads;
-    std::call_once(sThreads, [] {
-        XInitThreads();
-        XSetErrorHandler(&IgnoreError);
-    });
-    if (!name)
-    {
-        name = std::getenv("DISPLAY");
-    }
-    if (!name || !*name)
-    {
-        return nullptr;
-    }
-    return XOpenDisplay(name);
-}
-
 }
 
 bool OpenDisplay(const char* name)
 {
-    ::Display* connection = Connect(name);
+    ::Display* connection = X11::OpenConnection(name);
     if (!connection)
     {
         return false;
@@ -85,7 +67,7 @@ void CloseDisplay()
     {
         Egl::ForgetX11Display(connection);
         X11::ForgetNativeWindows(connection);
-        XCloseDisplay(connection);
+        X11::CloseConnection(connection);
     }
 }
 
@@ -157,7 +139,7 @@ namespace X11
     if (!state.mChosen)
     {
         state.mChosen = true;
-        state.mConnection = Connect(nullptr);
+        state.mConnection = OpenConnection(nullptr);
     }
     return state.mConnection;
 }
@@ -166,6 +148,36 @@ Atom GetAtom(const char* name)
 {
     ::Display* connection = GetConnection();
     return connection ? XInternAtom(connection, name, False) : None;
+}
+
+::Display* OpenConnection(const char* name)
+{
+    static std::once_flag sThreads;
+    std::call_once(sThreads, [] {
+        XInitThreads();
+        XSetErrorHandler(&IgnoreError);
+    });
+    if (!name)
+    {
+        name = std::getenv("DISPLAY");
+    }
+    if (!name || !*name)
+    {
+        return nullptr;
+    }
+    return XOpenDisplay(name);
+}
+
+void CloseConnection(::Display* display)
+{
+    std::lock_guard<std::mutex> lock(XftLock());
+    XCloseDisplay(display);
+}
+
+std::mutex& XftLock()
+{
+    static std::mutex* sLock = new std::mutex;
+    return *sLock;
 }
 
 }

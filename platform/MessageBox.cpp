@@ -1,5 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11MessageWindow.h"
+
 #include <cstdio>
 #include <strings.h>
 #include <unistd.h>
@@ -40,6 +43,26 @@ bool AskOkCancel(WindowHandle, const std::string& caption, const std::string& te
 bool IsStandardErrorTerminal()
 {
     return isatty(STDERR_FILENO) == 1;
+}
+
+MessageAnswer ShowMessageOnDisplay(unsigned long owner, const std::string& caption, const std::string& text,
+    MessageSign sign, bool withCancel, const std::function<bool()>& keepWaiting)
+{
+    ::Display* display = X11::OpenConnection(nullptr);
+    if (!display)
+    {
+        return MessageAnswer::NotShown;
+    }
+    MessageAnswer answer = MessageAnswer::NotShown;
+    {
+        X11::MessageWindow box(display, text, sign, withCancel);
+        if (box.Create(owner, caption))
+        {
+            answer = box.Run(keepWaiting);
+        }
+    }
+    X11::CloseConnection(display);
+    return answer;
 }
 
 }

@@ -49,6 +49,18 @@ struct ControlFont
     std::string mFace;
 };
 
+// A control's place in its window's client area, in pixels.
+struct ControlRectangle
+{
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+
+    bool Contains(int x, int y) const { return x >= mX && y >= mY && x < mX + mWidth && y < mY + mHeight; }
+    bool operator==(const ControlRectangle&) const = default;
+};
+
 struct Message
 {
     WindowHandle mWindow = 0;

@@ -5,6 +5,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11Keys.h"
+#include "platform/x11/X11Painter.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -13,17 +14,14 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
 
-// Sections: native records; colours, fonts and text; painting; window operations;
-// the event pump.
+// Sections: native records; painting; window operations; the event pump.
 
 namespace Platform::X11
 {
@@ -34,7 +32,6 @@ namespace
 struct NativeRecord
 {
     ::Window mWindow = 0;
-    GC mGc = nullptr;
     // The button control under a press, until the release.
     WindowHandle mPressedControl = 0;
 };
@@ -46,7 +43,10 @@ struct NativeState
     std::mutex mLock;
     std::map<WindowHandle, NativeRecord> mRecords;
     std::map<::Window, WindowHandle> mHandles;
-    std::map<int, XFontStruct*> mFonts;
+    // Draws the controls of every window on the connection; made on first use.
+    std::unique_ptr<Painter> mPainter;
+    // Serialises drawing: the painter serves one thread at a time.
+    std::mutex mPaintLock;
     Cursor mInvisibleCursor = None;
     std::set<unsigned int> mKeysDown;
     int mInputOpcode = -1;
@@ -113,160 +113,35 @@ void SetUpConnection(::Display* display)
     }
 }
 
-// ---- colours, fonts and text --------------------------------------------------
-
-// The pixel value of an RGB colour in the default visual; black for visuals
-// without colour masks.
-unsigned long PixelOf(::Display* display, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
-    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    if (visual->red_mask == 0 || visual->green_mask == 0 || visual->blue_mask == 0)
-    {
-        return BlackPixel(display, DefaultScreen(display));
-    }
-    auto component = [](unsigned long mask, std::uint8_t value) {
-        const int shift = std::countr_zero(mask);
-        const unsigned long maximum = mask >> shift;
-        return ((static_cast<unsigned long>(value) * maximum + 127) / 255) << shift;
-    };
-    return component(visual->red_mask, red) | component(visual->green_mask, green)
-        | component(visual->blue_mask, blue);
-}
-
-XFontStruct* FontOf(::Display* display, const ControlFont& font)
-{
-    NativeState& state = State();
-    const int height = font.mHeight > 0 ? font.mHeight : 13;
-    {
-        std::lock_guard<std::mutex> lock(state.mLock);
-        auto found = state.mFonts.find(height * 2 + (font.mWeight >= 700 ? 1 : 0));
-        if (found != state.mFonts.end())
-        {
-            return found->second;
-        }
-    }
-    // A sans-serif face of the pixel height, any face of it, then the server's own.
-    const char* weight = font.mWeight >= 700 ? "bold" : "medium";
-    char patterns[2][128];
-    std::snprintf(patterns[0], sizeof(patterns[0]), "-*-helvetica-%s-r-normal--%d-*-*-*-*-*-iso8859-1", weight,
-        height);
-    std::snprintf(patterns[1], sizeof(patterns[1]), "-*-*-%s-r-normal--%d-*-*-*-*-*-iso8859-1", weight, height);
-    XFontStruct* loaded = XLoadQueryFont(display, patterns[0]);
-    if (!loaded)
-    {
-        loaded = XLoadQueryFont(display, patterns[1]);
-    }
-    if (!loaded)
-    {
-        loaded = XLoadQueryFont(display, "fixed");
-    }
-    std::lock_guard<std::mutex> lock(state.mLock);
-    state.mFonts[height * 2 + (font.mWeight >= 700 ? 1 : 0)] = loaded;
-    return loaded;
-}
-
-// The core fonts draw Latin-1: UTF-8 text is decoded and what lies beyond is '?'.
-std::string ToLatin1(const std::string& utf8)
-{
-    std::string latin1;
-    for (std::size_t i = 0; i < utf8.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
-        if (lead < 0x80)
-        {
-            latin1 += static_cast<char>(lead);
-        }
-        else if (length == 2 && i + 1 < utf8.size() && lead <= 0xC3)
-        {
-            latin1 += static_cast<char>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-        }
-        else
-        {
-            latin1 += '?';
-        }
-        i += static_cast<std::size_t>(length);
-    }
-    return latin1;
-}
-
-// The text broken at blanks into lines no wider than the width (a longer word
-// keeps a line of its own).
-std::vector<std::string> WrapText(XFontStruct* font, const std::string& text, int width)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        std::size_t end = text.find_first_of(" \n", start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        const std::string word = text.substr(start, end - start);
-        const std::string joined = line.empty() ? word : line + " " + word;
-        if (!line.empty() && XTextWidth(font, joined.data(), static_cast<int>(joined.size())) > width)
-        {
-            lines.push_back(line);
-            line = word;
-        }
-        else
-        {
-            line = joined;
-        }
-        if (end < text.size() && text[end] == '\n')
-        {
-            lines.push_back(line);
-            line.clear();
-        }
-        start = end + 1;
-    }
-    if (!line.empty())
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // ---- painting -------------------------------------------------------------------
 
-void PaintControl(::Display* display, ::Window window, GC gc, const Internal::ControlInfo& control)
+// Runs the drawing with the connection's painter, one thread at a time.
+template <class Drawing>
+void Paint(::Display* display, Drawing drawing)
 {
-    XFontStruct* font = FontOf(display, control.mFont);
-    if (!font)
+    NativeState& state = State();
+    std::lock_guard<std::mutex> paint(state.mPaintLock);
+    Painter* painter = nullptr;
     {
-        return;
+        std::lock_guard<std::mutex> lock(state.mLock);
+        if (!state.mPainter)
+        {
+            state.mPainter = std::make_unique<Painter>(display);
+        }
+        painter = state.mPainter.get();
     }
-    XSetFont(display, gc, font->fid);
-    const std::string text = ToLatin1(control.mText);
-    const int lineHeight = font->ascent + font->descent;
+    drawing(*painter);
+}
+
+void PaintControl(Painter& painter, ::Window window, const Internal::ControlInfo& control)
+{
+    const ControlRectangle area{control.mX, control.mY, control.mWidth, control.mHeight};
     if (control.mKind == ControlKind::Button)
     {
-        XSetForeground(display, gc, PixelOf(display, 0xE1, 0xE1, 0xE1));
-        XFillRectangle(display, window, gc, control.mX, control.mY, static_cast<unsigned int>(control.mWidth),
-            static_cast<unsigned int>(control.mHeight));
-        XSetForeground(display, gc, PixelOf(display, 0x70, 0x70, 0x70));
-        XDrawRectangle(display, window, gc, control.mX, control.mY, static_cast<unsigned int>(control.mWidth - 1),
-            static_cast<unsigned int>(control.mHeight - 1));
-        const int textWidth = XTextWidth(font, text.data(), static_cast<int>(text.size()));
-        XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
-        XDrawString(display, window, gc, control.mX + (control.mWidth - textWidth) / 2,
-            control.mY + (control.mHeight - lineHeight) / 2 + font->ascent, text.data(),
-            static_cast<int>(text.size()));
+        painter.DrawButton(window, area, control.mText, control.mFont, ButtonLook::Normal, false);
         return;
     }
-    XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
-    int y = control.mY + font->ascent;
-    for (const std::string& line : WrapText(font, text, control.mWidth))
-    {
-        if (y - font->ascent + lineHeight > control.mY + control.mHeight)
-        {
-            break;
-        }
-        XDrawString(display, window, gc, control.mX, y, line.data(), static_cast<int>(line.size()));
-        y += lineHeight;
-    }
+    painter.DrawText(window, area, control.mText, control.mFont, TextColour);
 }
 
 void PaintControls(::Display* display, WindowHandle handle)
@@ -276,10 +151,13 @@ void PaintControls(::Display* display, WindowHandle handle)
     {
         return;
     }
-    for (const Internal::ControlInfo& control : Internal::ListControls(handle))
-    {
-        PaintControl(display, record.mWindow, record.mGc, control);
-    }
+    const std::vector<Internal::ControlInfo> controls = Internal::ListControls(handle);
+    Paint(display, [&](Painter& painter) {
+        for (const Internal::ControlInfo& control : controls)
+        {
+            PaintControl(painter, record.mWindow, control);
+        }
+    });
     XFlush(display);
 }
 
@@ -418,12 +296,6 @@ void RouteKey(WindowHandle handle, XKeyEvent& event, bool pressed)
     }
 }
 
-bool Contains(const Internal::ControlInfo& control, int x, int y)
-{
-    return x >= control.mX && y >= control.mY && x < control.mX + control.mWidth
-        && y < control.mY + control.mHeight;
-}
-
 // A press and a release of the left button on the same button control click it.
 void RouteButton(WindowHandle handle, const XButtonEvent& event, bool pressed)
 {
@@ -434,7 +306,8 @@ void RouteButton(WindowHandle handle, const XButtonEvent& event, bool pressed)
         int id = 0;
         for (const Internal::ControlInfo& control : Internal::ListControls(handle))
         {
-            if (control.mKind == ControlKind::Button && Contains(control, event.x, event.y))
+            const ControlRectangle area{control.mX, control.mY, control.mWidth, control.mHeight};
+            if (control.mKind == ControlKind::Button && area.Contains(event.x, event.y))
             {
                 hit = control.mHandle;
                 id = control.mId;
@@ -580,11 +453,10 @@ bool CreateNativeWindow(WindowHandle window, const std::string& title, WindowSty
         XChangeProperty(display, native, GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<const unsigned char*>(&dialog), 1);
     }
-    const GC gc = XCreateGC(display, native, 0, nullptr);
     {
         NativeState& state = State();
         std::lock_guard<std::mutex> lock(state.mLock);
-        state.mRecords[window] = NativeRecord{native, gc, 0};
+        state.mRecords[window] = NativeRecord{native, 0};
         state.mHandles[native] = window;
     }
     if (style == WindowStyle::Dialog)
@@ -610,7 +482,6 @@ void DestroyNativeWindow(WindowHandle window)
         state.mRecords.erase(window);
         state.mHandles.erase(record.mWindow);
     }
-    XFreeGC(display, record.mGc);
     XDestroyWindow(display, record.mWindow);
     XFlush(display);
 }
@@ -729,50 +600,22 @@ void DrawNativeImage(WindowHandle window, int x, int y, int width, int height, c
     {
         return;
     }
-    const int screen = DefaultScreen(display);
-    const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    char* data = static_cast<char*>(std::malloc(pixelCount * 4));
-    XImage* image = data ? XCreateImage(display, DefaultVisual(display, screen),
-                               static_cast<unsigned int>(DefaultDepth(display, screen)), ZPixmap, 0, data,
-                               static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32, 0)
-                         : nullptr;
-    if (!image)
-    {
-        std::free(data);
-        return;
-    }
-    for (int row = 0; row < height; ++row)
-    {
-        for (int column = 0; column < width; ++column)
-        {
-            const std::uint8_t* rgb = pixels + (static_cast<std::size_t>(row) * width + column) * 3;
-            XPutPixel(image, column, row, PixelOf(display, rgb[0], rgb[1], rgb[2]));
-        }
-    }
-    XPutImage(display, record.mWindow, record.mGc, image, 0, 0, x, y, static_cast<unsigned int>(width),
-        static_cast<unsigned int>(height));
-    XDestroyImage(image);
+    Paint(display, [&](Painter& painter) { painter.DrawPicture(record.mWindow, x, y, width, height, pixels); });
     XFlush(display);
 }
 
 void ForgetNativeWindows(::Display* display)
 {
     NativeState& state = State();
+    std::lock_guard<std::mutex> paint(state.mPaintLock);
     std::lock_guard<std::mutex> lock(state.mLock);
-    for (const auto& [handle, record] : state.mRecords)
+    if (state.mInvisibleCursor != None)
     {
-        XFreeGC(display, record.mGc);
+        XFreeCursor(display, state.mInvisibleCursor);
     }
-    for (const auto& [key, font] : state.mFonts)
-    {
-        if (font)
-        {
-            XFreeFont(display, font);
-        }
-    }
+    state.mPainter.reset();
     state.mRecords.clear();
     state.mHandles.clear();
-    state.mFonts.clear();
     state.mKeysDown.clear();
     state.mInvisibleCursor = None;
     state.mInputOpcode = -1;

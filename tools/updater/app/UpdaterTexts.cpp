@@ -277,8 +277,20 @@ std::u16string UpdaterTexts::Get(const Wm3::String& key, const Wm3::String& lang
 Wm3::String UpdaterTexts::GetNarrow(const Wm3::String& key) const
 {
     Wm3::String narrow;
-    Wm3::System::WideToUtf8String(Get(key, mCurrentLanguage), narrow);
+    Wm3::System::WideToUtf8String(Get(key, GetCurrentLanguage()), narrow);
     return narrow;
+}
+
+Wm3::String UpdaterTexts::GetCurrentLanguage() const
+{
+    std::lock_guard<std::mutex> lock(mLanguageLock);
+    return mCurrentLanguage;
+}
+
+void UpdaterTexts::SetCurrentLanguage(const Wm3::String& language)
+{
+    std::lock_guard<std::mutex> lock(mLanguageLock);
+    mCurrentLanguage = language;
 }
 
 }

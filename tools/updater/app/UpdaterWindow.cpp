@@ -119,8 +119,13 @@ int UpdaterWindow::PrintMessage(const char16_t* format, ...)
 
 void UpdaterWindow::SetProgress(float fraction)
 {
-    mProgress = std::clamp(fraction, 0.0f, 1.0f);
+    KeepProgress(fraction);
     DrawBar();
+}
+
+void UpdaterWindow::KeepProgress(float fraction)
+{
+    mProgress = std::clamp(fraction, 0.0f, 1.0f);
 }
 
 void UpdaterWindow::SetVisible(bool visible)
@@ -164,8 +169,7 @@ void UpdaterWindow::LastErrorMessage(std::u16string_view text)
 {
     const int error = errno;
     WriteLog("LastErrorMessage()");
-    std::u16string message;
-    Wm3::System::Utf8ToWide(std::strerror(error), message);
+    std::u16string message = DescribeError(error);
     message += u"\n";
     message += text;
     if (IsVisible())
@@ -176,6 +180,13 @@ void UpdaterWindow::LastErrorMessage(std::u16string_view text)
     {
         WriteLogWide(message);
     }
+}
+
+std::u16string UpdaterWindow::DescribeError(int error) const
+{
+    std::u16string text;
+    Wm3::System::Utf8ToWide(std::strerror(error), text);
+    return text;
 }
 
 void UpdaterWindow::PrintLine(std::u16string_view text)

@@ -2,6 +2,7 @@
 
 #include "foundation/core/String.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,16 @@ public:
     bool HasButton() const { return mWithButton; }
     static bool IsVisible();
 
+protected:
+    UpdaterApp* GetApplication() const { return mApplication; }
+    bool ConfirmsSkip() const { return mConfirmSkip; }
+    // Set by WaitClosed; any thread may ask.
+    bool IsClosed() const { return mClosed; }
+    // Keeps the fraction clamped to [0, 1] without drawing it.
+    void KeepProgress(float fraction);
+    // The system's text for the error number (strerror's).
+    virtual std::u16string DescribeError(int error) const;
+
 private:
     void PrintLine(std::u16string_view text);
     // Writes UTF-8 text to standard output, keeping the progress bar below it.
@@ -81,7 +92,7 @@ private:
     // The texts written last.
     std::u16string mTitleText;
     std::u16string mStatusText;
-    bool mClosed = false;
+    std::atomic<bool> mClosed{false};
     int mResultCode = 0;
     bool mInitialised = false;
     bool mWithButton = true;

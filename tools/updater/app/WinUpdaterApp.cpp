@@ -1,7 +1,7 @@
 #include "updater/app/WinUpdaterApp.h"
 
 #include "platform/InstanceLock.h"
-#include "updater/app/UpdaterWindow.h"
+#include "updater/app/WinUpdaterWindow.h"
 #include "updater/logging/UpdaterLog.h"
 
 #include <cerrno>
@@ -37,11 +37,13 @@ WinUpdaterApp::WinUpdaterApp()
     mOwnVersionNumber = OwnVersionNumber;
     mPlatformName = "pc";
     mWideGameLog = true;
-    mWindow = std::make_unique<UpdaterWindow>(this);
+    mWindow = std::make_unique<WinUpdaterWindow>(this);
 }
 
 WinUpdaterApp::~WinUpdaterApp()
 {
+    // The window's thread ends before the application it calls goes.
+    mWindow.reset();
     ReleaseSingleInstance();
 }
 

@@ -6,7 +6,8 @@ namespace Updater
 {
 
 // The updater as the program runs it: version 33 for the platform "pc", with its
-// console window, a game log in UTF-16, and the single-instance lock.
+// window (on the desktop, else the console), a game log in UTF-16, and the
+// single-instance lock.
 //
 // The single instance is an exclusive lock on the file "Updater-<game>-<edition>"
 // in the installation (the current directory), which no started program inherits

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The test's own connection to an X server: it acts as the user (real key and
 // button events through the XTest extension, a window that takes the focus),
@@ -33,6 +34,28 @@ public:
     void SetMode(int width, int height);
     // The colour of a window's pixel as 0xRRGGBB.
     std::uint32_t GetPixel(unsigned long window, int x, int y);
+    // The colours of a rectangle of a window's pixels, row by row.
+    std::vector<std::uint32_t> GetPixels(unsigned long window, int x, int y, int width, int height);
+
+    // The top-level windows whose WM_CLASS class is the name, or whose
+    // _NET_WM_NAME is the title, bottom first.
+    std::vector<unsigned long> FindWindowsOfClass(const std::string& className);
+    std::vector<unsigned long> FindWindowsNamed(const std::string& title);
+    std::string GetClass(unsigned long window);
+    std::string GetTitle(unsigned long window);
+    // The window that WM_TRANSIENT_FOR names; 0 for none.
+    unsigned long GetOwner(unsigned long window);
+    // The window's place on the screen and its size; false when it is gone.
+    bool GetPlace(unsigned long window, int& x, int& y, int& width, int& height);
+    bool HasFocus(unsigned long window);
+    // Mapped, with every ancestor mapped.
+    bool IsShown(unsigned long window);
+    // Publishes the free area of the desktop on the root, as a window manager does.
+    void SetWorkArea(int left, int top, int width, int height);
+    // Moves a top-level window, as the user drags it.
+    void Move(unsigned long window, int x, int y);
+    // Asks the window to close, as a window manager's close button does.
+    void Close(unsigned long window);
 
 private:
     // Waits until the server has handled every request.

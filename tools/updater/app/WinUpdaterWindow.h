@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/ProgressWindow.h"
+#include "updater/app/UpdaterWindow.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Platform
+{
+class Thread;
+}
+
+namespace Updater
+{
+
+class BitmapPicture;
+
+// The progress window on the desktop: a title text, a progress bar, a status text
+// and one button (Skip, or Cancel during the first installation) over the picture
+// "updater.bmp", in a window of the class "Updater-<game>-<edition>" ("-T" added
+// when its own thread runs it); questions and messages are boxes on the display.
+// Without a display it is the console window it derives from.
+//
+// Threads: the window thread owns its display connection and the window; texts,
+// progress and visibility set by the main thread reach it through the
+// ProgressWindow's state and wake-up. A click reaches the application only as
+// RequestPlay and SetDialogOpen. When the thread cannot start, the window runs
+// on the calling thread and Step handles its events. Either thread may show a box:
+// each box has a connection of the calling thread's own.
+class WinUpdaterWindow : public UpdaterWindow
+{
+public:
+    static constexpr int Width = 384;
+    static constexpr int Height = 170;
+    // The background's part that is shown, at the window's top left.
+    static constexpr int BackgroundWidth = 384;
+    static constexpr int BackgroundHeight = 60;
+    // WaitClosed waits this many times this long (ms) for the window thread.
+    static constexpr int CloseAttempts = 50;
+    static constexpr int ClosePause = 100;
+    // Step pauses this long (ms) after handling events on the main thread.
+    static constexpr int StepPause = 100;
+
+    // Where the controls lie in the client area: Width x (Height + the
+    // background's height).
+    struct Layout
+    {
+        int mWidth = 0;
+        int mHeight = 0;
+        Platform::ControlRectangle mTitleText;
+        Platform::ControlRectangle mBar;
+        Platform::ControlRectangle mStatusText;
+        Platform::ControlRectangle mButton;
+    };
+    static Layout GetLayout(int backgroundHeight);
+    // The window's top left on a work area of the size: centred, on the left half
+    // of a work area more than twice as wide as high.
+    static void PlaceOnWorkArea(int width, int height, int& x, int& y);
+    // The language id of system texts: "de" 7, "en" 9, "fr" 12, "es" 10, "it" 16,
+    // "no" 20, "rm" 512 (ignoring case); an empty language is "de"; any other 0,
+    // the system's default.
+    static int GetLanguageId(const Wm3::String& language);
+
+    explicit WinUpdaterWindow(UpdaterApp* application);
+    ~WinUpdaterWindow() override;
+
+    // Opens the window, on its thread when it starts (else on the calling thread,
+    // after logging "Window Thread failed to start."), or stays the console
+    // without a display. False, after "Error on create window.", when the window
+    // cannot be made. An empty language is "de".
+    bool Initialize(int showFlag, const Wm3::String& commandLine, Watchdog* platform, const Wm3::String& language,
+        const Wm3::String& title, UpdateClient* client, bool withButton, bool confirmSkip) override;
+    // Closes the window, waiting for its thread as long as CloseAttempts x
+    // ClosePause ("waiting ..." logged each time), and leaves it uninitialised: a
+    // later Initialize opens it again.
+    void WaitClosed() override;
+    // Threaded: whether WaitClosed was not called yet (a window the user closed
+    // ends only its thread). On the main thread: handles the waiting events; false
+    // once the user closed the window ("Exit Programm").
+    bool Step() override;
+    void SetTitleText(std::u16string_view text) override;
+    void SetInfoText(std::u16string_view text) override;
+    // A fraction strictly between 0 and 1 fills the bar; any other animates it.
+    void SetProgress(float fraction) override;
+    void SetStatusText(std::u16string_view text) override;
+    void SetVisible(bool visible) override;
+    // A question without owner, with the warning or the information sign. On the
+    // console when there is no display.
+    bool AskOkCancel(const Wm3::String& caption, const Wm3::String& text, bool warning) override;
+    // A message that belongs to the window, with its title as caption.
+    void ShowMessage(std::u16string_view text, bool errorIcon) override;
+
+    // Appends the system's text of the last error in the window's language, or
+    // "0x%08x" with its number when that language's texts are not installed.
+    void AppendLastError(std::u16string& text) const;
+
+    bool IsOnDisplay() const { return mOnDisplay; }
+    bool IsThreaded() const { return mThreaded; }
+
+protected:
+    // Starts the window thread; false when it cannot start.
+    virtual bool StartWindowThread();
+    // In the window's language, else the system's default.
+    std::u16string DescribeError(int error) const override;
+
+private:
+    enum class Opening
+    {
+        Pending,
+        Created,
+        NoDisplay,
+        Failed
+    };
+
+    static unsigned int WindowThread(void* window);
+    // Connects, lays out and makes the window on the calling thread.
+    Opening OpenWindow(const std::string& className);
+    bool LoadBackground(BitmapPicture& picture) const;
+    void RunWindowThread();
+    void JoinWindowThread();
+    void HandleButtonPresses(int presses);
+    bool ConfirmSkipUpdater();
+    // Called while a box waits: on the window's own thread the window stays drawn,
+    // and the box ends once the window is to close.
+    bool KeepBoxWaiting();
+    std::string GetClassName(bool threaded) const;
+
+    Platform::ProgressWindow mNative;
+    int mLanguageId = 0;
+    bool mOnDisplay = false;
+    bool mThreaded = true;
+    Platform::Thread* mThread = nullptr;
+    std::string mThreadClassName;
+    std::mutex mThreadLock;
+    std::condition_variable mThreadChanged;
+    Opening mOpening = Opening::Pending;
+    bool mThreadEnded = true;
+    // The thread that runs the window.
+    std::atomic<std::thread::id> mOwner;
+    // The user closed the window while a box of its thread waited.
+    bool mCloseRequested = false;
+};
+
+}
