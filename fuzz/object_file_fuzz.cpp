@@ -2,6 +2,7 @@
 // among its objects is updated, viewed and picked first. The game's classes are
 // linked too, so that its sound objects load.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -79,8 +80,9 @@ WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
