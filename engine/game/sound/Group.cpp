@@ -3,6 +3,8 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 
+#include <cstdint>
+
 namespace Wm3::Sound
 {
 
@@ -23,7 +25,8 @@ void Group::Load(Stream& stream, LinkRecord& record)
 {
     Object::Load(stream, record);
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 4))
+    if (!stream.ReadCount(quantity, 4)
+        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(Object*))))
     {
         return;
     }

@@ -11,7 +11,8 @@ namespace Wm3::Sound
 // place in the group.
 //
 // Record, after the Object part: int32 member count n, the group level (float32),
-// then n member ids. A count the file cannot hold fails the load.
+// then n member ids. A count the file cannot hold, or whose members the load's
+// allocation budget cannot cover, fails the load.
 class Group : public Object
 {
     WM3_DECLARE_RTTI;

@@ -415,7 +415,7 @@ TEST_F(SoundObjectsTest, RecordsThatNameNothingLoadAndSaveAgain)
     EXPECT_EQ(SceneTest::ReadInt(saved, memberIds + 4), 0);
 }
 
-TEST_F(SoundObjectsTest, AGroupCountTheFileCannotHoldFailsTheLoad)
+TEST_F(SoundObjectsTest, AGroupCountTheFileOrTheBudgetCannotHoldFailsTheLoad)
 {
     FileWriter file(9);
     file.Int(0).Int(0).Int(0).Text("Top Level").Text("Sound.Group").Int(2).Text("big");
@@ -426,4 +426,25 @@ TEST_F(SoundObjectsTest, AGroupCountTheFileCannotHoldFailsTheLoad)
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].rfind("objectsystem|Stream::Load: count 268435456 at byte ", 0), 0u)
         << log.Messages()[0];
+
+    // An int array whose spare capacity leaves the budget of a small file room for
+    // one member: a group of one loads, a group of two does not.
+    const auto pointerSize = static_cast<std::int32_t>(sizeof(Object*));
+    const std::int32_t capacity = static_cast<std::int32_t>((Stream::LOAD_BUDGET_FLOOR - pointerSize) / 4);
+    for (int members : {1, 2})
+    {
+        SCOPED_TRACE(members);
+        FileWriter budget(9);
+        budget.Int(0).Int(0).Int(0).Text("Top Level").Text("Wm3.IntArray").Int(3).Text("spare");
+        budget.Int(0).Int(0).Int(capacity).Int(1).Int(0);
+        budget.Text("Top Level").Text("Sound.Group").Int(4).Text("members").Int(members).Float(1.0f);
+        for (int i = 0; i < members; ++i)
+        {
+            budget.Int(3);
+        }
+        budget.Int(0);
+        log.Clear();
+        EXPECT_EQ(stream.Load(budget.Get().data(), static_cast<int>(budget.Get().size())), members == 1);
+        EXPECT_EQ(log.Messages().size(), members == 1 ? 0u : 1u);
+    }
 }
