@@ -115,6 +115,13 @@ void Touch(Wm3::VertexAccess* access)
     }
 }
 
+// A file's maximum quantity is not bound by the data it holds: a device-like copy
+// is made only of a buffer no longer than an input could fill.
+bool HoldsCopy(int maxQuantity)
+{
+    return maxQuantity <= FUZZ_MAX_LEN;
+}
+
 void WalkVertices(Wm3::VertexInterface& vertices)
 {
     const Wm3::VertexDeclaration* declaration = vertices.GetDeclaration();
@@ -129,7 +136,8 @@ void WalkVertices(Wm3::VertexInterface& vertices)
         }
     }
     // A copy into a device-like buffer of the same layout and back.
-    if (Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer())
+    Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryVertexBuffer> copy(
             new Wm3::MemoryVertexBuffer(memory->GetDeclaration(), memory->GetMaxQuantity()));
@@ -148,7 +156,8 @@ void WalkIndices(Wm3::IndexInterface& indices)
         Touch(access);
         indices.ReleaseIndexAccess(access);
     }
-    if (Wm3::IndexBuffer* memory = indices.GetMemoryBuffer())
+    Wm3::IndexBuffer* memory = indices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryIndexBuffer> copy(
             new Wm3::MemoryIndexBuffer(memory->GetUsage(), memory->GetMaxQuantity()));
