@@ -141,6 +141,44 @@ SCENE = (header() + i32(0) + i32(0)
          + i32(4) + i32(1) + i32(3) + i32(40) + i32(41) + i32(42) + i32(0) + i32(0))
 
 
+FULL_CIRCLE = 6.2831855
+ORIENTATION = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1))
+
+
+def source(kind, ident, name, file_name, p1):
+    """A sample or stream source: p1-p5, level, two switches, two numbers, file name."""
+    return (obj(kind, ident, name) + i32(0) + f32(p1) + f32(1000 * p1) + f32(FULL_CIRCLE) + f32(FULL_CIRCLE)
+            + f32(0) + f32(0.75) + b"\x01\x00" + i32(0) + i32(16) + text(file_name) + i32(0))
+
+
+def channel(kind, ident, name, source_id, group_id, overridden, extra=b""):
+    """A channel: source, group, settings overridden, level, switch, number, then its own fields."""
+    return (obj(kind, ident, name) + i32(0) + i32(source_id) + i32(group_id) + bytes([overridden]) + f32(0.5)
+            + b"\x01" + i32(ident) + extra + i32(0))
+
+
+# Every sound class, an emitter on a node of two sound nodes, and a listener.
+SOUND = (header() + i32(0) + i32(0)
+         + source("Sound.Sample", 60, "sample", "engine.wav", 2.0)
+         + source("Sound.StreamSource", 61, "music", "music.ogg", 1.0)
+         + obj("Sound.Group", 62, "group") + i32(2) + f32(0.5) + i32(64) + i32(65) + i32(0)
+         + channel("Sound.Channel", 63, "plain", 61, 0, 1)
+         + channel("Sound.Channel2d", 64, "flat", 60, 62, 0, f64(1) + f64(2) + f64(3) + f64(4) + b"\x01")
+         + channel("Sound.Channel3d", 65, "placed", 60, 62, 0,
+                   f32(1) + f32(2) + f32(3) + ORIENTATION + f32(0) * 3
+                   + f32(1) + f32(100) + f32(FULL_CIRCLE) + f32(FULL_CIRCLE) + f32(0) + b"\x01")
+         + sphere(71, 1) + sphere(72, 1) + sphere(73, 5)
+         + obj("Sound.SoundNode", 66, "near") + spatial(71) + i32(65) + i32(0)
+         + obj("Sound.SoundNode", 67, "far") + spatial(72) + i32(63) + i32(0)
+         + obj("Sound.SoundEmitter", 68, "emitter") + i32(0)
+         + i32(0) + f64(0.0) + f64(0.0) + f64(0.0) + f64(1.0) + b"\x01" + i32(70)
+         + f32(0.5) + f32(2.0) + b"\x01\x00" + f32(0) + i32(0)
+         + obj("Wm3.Node", 70, "root", True) + spatial(73, controllers=(68,))
+         + i32(2) + i32(1) + i32(2) + i32(66) + i32(67) + i32(0)
+         + obj("Sound.Listener", 69, "listener", True) + b"\x01\x01" + f32(1) * 3
+         + f32(0) * 3 + ORIENTATION + f32(0) * 3 + i32(0))
+
+
 def declaration(ident, elements):
     """A vertex declaration of (type, semantic, index, usage, name) elements."""
     return (obj("Wm3.VertexDeclaration", ident, "layout") + i32(len(elements))
@@ -367,6 +405,7 @@ SEEDS = {
     + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
                + text("key") + i32(10)),
     "scene-graph": SCENE,
+    "sound": SOUND,
     "lockable-geometry": LOCKABLE,
     "moving-cameras": MOVING_CAMERAS,
     "shadow-mesh": SHADOW_MESH,

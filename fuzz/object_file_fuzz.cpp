@@ -1,8 +1,8 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first, vertex and index data are
-// locked and walked element by element, shadow meshes are made over a flat
+// among its objects is updated, viewed and picked first, vertex and index data
+// are locked and walked element by element, shadow meshes are made over a flat
 // ground, replay cameras direct a camera and decal meshes gather and write their
-// decals.
+// decals. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -124,6 +124,13 @@ void Touch(Wm3::VertexAccess* access)
     }
 }
 
+// A file's maximum quantity is not bound by the data it holds: a device-like copy
+// is made only of a buffer no longer than an input could fill.
+bool HoldsCopy(int maxQuantity)
+{
+    return maxQuantity <= FUZZ_MAX_LEN;
+}
+
 void WalkVertices(Wm3::VertexInterface& vertices)
 {
     const Wm3::VertexDeclaration* declaration = vertices.GetDeclaration();
@@ -138,7 +145,8 @@ void WalkVertices(Wm3::VertexInterface& vertices)
         }
     }
     // A copy into a device-like buffer of the same layout and back.
-    if (Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer())
+    Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryVertexBuffer> copy(
             new Wm3::MemoryVertexBuffer(memory->GetDeclaration(), memory->GetMaxQuantity()));
@@ -157,7 +165,8 @@ void WalkIndices(Wm3::IndexInterface& indices)
         Touch(access);
         indices.ReleaseIndexAccess(access);
     }
-    if (Wm3::IndexBuffer* memory = indices.GetMemoryBuffer())
+    Wm3::IndexBuffer* memory = indices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryIndexBuffer> copy(
             new Wm3::MemoryIndexBuffer(memory->GetUsage(), memory->GetMaxQuantity()));
@@ -290,6 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             spatial->UpdateGeometricState(1.0, true);
             spatial->UpdateRenderState();
+            static const Wm3::SmartPointer<Wm3::PerspectiveCamera> viewer(new Wm3::PerspectiveCamera);
+            spatial->UpdateForViewer(viewer);
             Wm3::Array<Wm3::PickRecord*> picks(0, 8);
             spatial->DoPick(Wm3::Ray3f(Wm3::Vector3f(0.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f)), picks);
             for (int p = 0; p < picks.GetQuantity(); ++p)
