@@ -97,6 +97,24 @@ SmartPointer<Object> DressedNode(Node* node)
     return held;
 }
 
+// A level-of-detail node with a range for each of its three slots.
+SmartPointer<Object> DressedLod(DlodNode* node, bool initModelBound = false)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        node->SetModelDistance(i, 10.0f * i, 10.0f * (i + 1));
+    }
+    node->mModelCenter = Vector3f(1.0f, -2.0f, 3.0f);
+    node->mDistanceOffset = 1.5f;
+    node->mLodCamera = new PerspectiveCamera;
+    SmartPointer<Object> held = DressedNode(node);
+    if (initModelBound)
+    {
+        static_cast<SelectiveUpdateDlodNode*>(node)->InitModelBound();
+    }
+    return held;
+}
+
 template <class C>
 SmartPointer<Object> DressedCamera()
 {
@@ -166,6 +184,17 @@ std::vector<Entry> Entries()
                 auto* node = new ScalingBillboardNode(3, 2);
                 node->mMaxDistance = 50.0f;
                 node->mHidden = true;
+                return DressedNode(node);
+            },
+            true, 2},
+        {"Wm3.DlodNode", [] { return DressedLod(new DlodNode(3, 2)); }, true, 2},
+        {"Wm3.DlodNodeDraw", [] { return DressedLod(new DlodNodeDraw(3, 2)); }, true, 2},
+        {"Wm3.SelectiveUpdateDlodNode", [] { return DressedLod(new SelectiveUpdateDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.SkinningDlodNode", [] { return DressedLod(new SkinningDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.PolyBudgetNode",
+            [] {
+                auto* node = new PolyBudgetNode(3, 2);
+                node->mTriangleBudget = 900;
                 return DressedNode(node);
             },
             true, 2},
