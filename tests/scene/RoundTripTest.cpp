@@ -8,6 +8,7 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Texture.h"
 #include "scene/SceneClasses.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -130,13 +131,21 @@ struct Entry
 {
     const char* name;
     std::function<SmartPointer<Object>()> build;
-    // A load reverses the spatial's state and light lists, so the first save comes
-    // back after a second load.
+    // A load reverses the spatial's state and light lists (and a grid's cells
+    // within a bucket), so the first save comes back after a second load.
     bool reverses;
     // The alternative effects of the record's Spatial part, which versions before
     // 1.02 do not hold; -1 for a record without a Spatial part.
     int spatialEffects;
+    // Other bytes of the record that versions after 1.01 added.
+    int versionedBytes = 0;
 };
+
+SmartPointer<Object> LoadVisibilityRecord(const std::string& name)
+{
+    const std::string bytes = TestSupport::ReadFile(TestSupport::DataPath("scene/visibility/" + name + ".bin"));
+    return Load(Bytes(bytes.begin(), bytes.end()));
+}
 
 std::vector<Entry> Entries()
 {
@@ -245,6 +254,8 @@ std::vector<Entry> Entries()
             },
             false, -1},
         {"Wm3.Effect", [] { return SmartPointer<Object>(ColouredEffect()); }, false, -1},
+        // 100 cells with their axes and the neighbourhood.
+        {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
     };
 }
 
@@ -282,7 +293,7 @@ TEST(RoundTripTest, EverySceneClassComesBackByteForByte)
         const int older = original->GetDiskSize(StreamVersion(1, 1));
         const int current = original->GetDiskSize(StreamVersion());
         const int effects = entry.spatialEffects < 0 ? 0 : 4 + 4 * entry.spatialEffects;
-        EXPECT_EQ(current - older, effects - 4);
+        EXPECT_EQ(current - older, effects - 4 + entry.versionedBytes);
     }
 }
 
@@ -294,7 +305,7 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
         covered.insert(entry.name);
     }
     const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
-        &Effect::ClassType(), &Locator::ClassType()};
+        &Effect::ClassType(), &Locator::ClassType(), &GridCulling::ClassType()};
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {
