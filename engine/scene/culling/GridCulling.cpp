@@ -4,6 +4,7 @@
 #include "scene/bounds/BoxBV.h"
 #include "scene/camera/Camera.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -132,16 +133,18 @@ void GridCulling::CollectFromCellList(Camera& camera, std::int64_t cameraX, std:
 
 void GridCulling::CollectFromSquare(Camera& camera, std::int64_t cameraX, std::int64_t cameraZ)
 {
-    for (std::int64_t x = cameraX - mRadius; x <= cameraX + mRadius; ++x)
+    // Only cells a key can name.
+    const std::int64_t firstX = std::max<std::int64_t>(cameraX - mRadius, INT32_MIN);
+    const std::int64_t lastX = std::min<std::int64_t>(cameraX + mRadius, INT32_MAX);
+    const std::int64_t firstZ = std::max<std::int64_t>(cameraZ - mRadius, INT32_MIN);
+    const std::int64_t lastZ = std::min<std::int64_t>(cameraZ + mRadius, INT32_MAX);
+    for (std::int64_t x = firstX; x <= lastX; ++x)
     {
-        for (std::int64_t z = cameraZ - mRadius; z <= cameraZ + mRadius; ++z)
+        for (std::int64_t z = firstZ; z <= lastZ; ++z)
         {
-            if (x < INT32_MIN || x > INT32_MAX || z < INT32_MIN || z > INT32_MAX || !IsCandidate(x, z, cameraX, cameraZ))
-            {
-                continue;
-            }
             const GridCellKey key{static_cast<std::int32_t>(x), static_cast<std::int32_t>(z)};
-            if (const BoxBV* box = GetCellBox(key))
+            const BoxBV* box = IsCandidate(x, z, cameraX, cameraZ) ? GetCellBox(key) : nullptr;
+            if (box)
             {
                 TestCell(camera, key, box);
             }
