@@ -7,6 +7,8 @@
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/bounds/BoxBV.h"
 #include "scene/bounds/SphereBV.h"
+#include "scene/bsp/CompressedSolidBspTreed.h"
+#include "scene/bsp/CompressedSolidBspTreef.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"

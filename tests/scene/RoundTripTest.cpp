@@ -255,6 +255,21 @@ std::vector<Entry> Entries()
             false, -1},
         {"Wm3.Effect", [] { return SmartPointer<Object>(ColouredEffect()); }, false, -1},
         // 100 cells with their axes and the neighbourhood.
+        {"Wm3.CompressedSolidBspTreef",
+            [] {
+                SmartPointer<CompressedSolidBspTreef> tree(new CompressedSolidBspTreef);
+                tree->GetNodes().Append(BspNodef{{0.0f, 1.0f, 0.0f}, 2.5f, {1, -1}});
+                tree->GetNodes().Append(BspNodef{{0.6f, 0.0f, 0.8f}, -1.0f, {-1, -2}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
+        {"Wm3.CompressedSolidBspTreed",
+            [] {
+                SmartPointer<CompressedSolidBspTreed> tree(new CompressedSolidBspTreed);
+                tree->GetNodes().Append(BspNoded{{0.1, 0.2, 0.3}, 1e-300, {7, 8}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
         {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
     };
 }
@@ -305,7 +320,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
         covered.insert(entry.name);
     }
     const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
-        &Effect::ClassType(), &Locator::ClassType(), &GridCulling::ClassType()};
+        &Effect::ClassType(), &Locator::ClassType(), &GridCulling::ClassType(),
+        &CompressedSolidBspTreef::ClassType(), &CompressedSolidBspTreed::ClassType()};
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {
