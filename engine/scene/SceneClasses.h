@@ -12,6 +12,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
+#include "scene/controllers/TriSorter.h"
 #include "scene/culling/GridCulling.h"
 #include "scene/geometry/Geometry.h"
 #include "scene/geometry/ScreenPolygon.h"

@@ -255,6 +255,15 @@ std::vector<Entry> Entries()
             false, -1},
         {"Wm3.Effect", [] { return SmartPointer<Object>(ColouredEffect()); }, false, -1},
         // 100 cells with their axes and the neighbourhood.
+        {"Wm3.TriSorter",
+            [] {
+                SmartPointer<TriSorter> sorter(new TriSorter);
+                sorter->SetAscending(true);
+                sorter->mActive = false;
+                sorter->mRepeatType = Controller::RT_CYCLE;
+                return SmartPointer<Object>(sorter);
+            },
+            false, -1},
         {"Wm3.CompressedSolidBspTreef",
             [] {
                 SmartPointer<CompressedSolidBspTreef> tree(new CompressedSolidBspTreef);
@@ -321,7 +330,7 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
     }
     const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
         &Effect::ClassType(), &Locator::ClassType(), &GridCulling::ClassType(),
-        &CompressedSolidBspTreef::ClassType(), &CompressedSolidBspTreed::ClassType()};
+        &CompressedSolidBspTreef::ClassType(), &CompressedSolidBspTreed::ClassType(), &TriSorter::ClassType()};
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {
