@@ -380,6 +380,46 @@ bool MakeGLContextCurrent(GLDevice device, GLContext context)
     return egl->MakeCurrent(record->mDisplay, record->mSurface, record->mSurface, found->second.mContext) == EGL_TRUE;
 }
 
+bool GetCurrentGLContext(GLDevice& device, GLContext& context)
+{
+    device = 0;
+    context = 0;
+    const Egl::Library* egl = Egl::GetLibrary();
+    if (!egl)
+    {
+        return false;
+    }
+    GLState& state = State();
+    std::lock_guard<std::mutex> lock(state.mLock);
+    const EGLContext currentContext = egl->GetCurrentContext();
+    const EGLSurface currentSurface = egl->GetCurrentSurface(EGL_DRAW);
+    if (currentContext == EGL_NO_CONTEXT || currentSurface == EGL_NO_SURFACE)
+    {
+        return false;
+    }
+    for (const auto& [handle, record] : state.mContexts)
+    {
+        if (record.mContext == currentContext)
+        {
+            context = handle;
+        }
+    }
+    for (const auto& [handle, record] : state.mDevices)
+    {
+        if (record.mSurface == currentSurface)
+        {
+            device = handle;
+        }
+    }
+    if (device == 0 || context == 0)
+    {
+        device = 0;
+        context = 0;
+        return false;
+    }
+    return true;
+}
+
 bool DeleteGLContext(GLContext context)
 {
     const Egl::Library* egl = Egl::GetLibrary();

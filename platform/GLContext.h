@@ -70,6 +70,9 @@ GLContext CreateGLContext(GLDevice device);
 // Makes the context current on the calling thread, drawing into the device; a
 // device and context of 0 release the thread's current context.
 bool MakeGLContextCurrent(GLDevice device, GLContext context);
+// The device and context current on the calling thread; false, with both 0, when
+// none of this layer's contexts is current.
+bool GetCurrentGLContext(GLDevice& device, GLContext& context);
 // Deletes the context, releasing it first where it is current on this thread.
 bool DeleteGLContext(GLContext context);
 

@@ -1,8 +1,10 @@
 // A frame of a scene of 10,000 meshes of 10 triangles each (100,000 triangles)
 // under 100 group nodes, seen by a camera that circles it: the geometric update,
 // the render-state update, culling and drawing into the recording renderer, as a
-// whole and pass by pass. Each reports its time per frame, the allocations per
-// frame (every global operator new counts) and the meshes drawn.
+// whole and pass by pass. The same 100,000 triangles as 100 meshes of 1,000, one
+// in each group, show the work a draw does per index. Each reports its time per
+// frame, the allocations per frame (every global operator new counts) and the
+// meshes drawn.
 #include "RecordingRenderer.h"
 
 #include "foundation/object/Main.h"
@@ -77,9 +79,16 @@ namespace
 
 using namespace Wm3;
 
-constexpr int GROUPS = 100;
-constexpr int MESHES_PER_GROUP = 100;
-constexpr int TRIANGLES_PER_MESH = 10;
+// How the triangles are cut into meshes: groups of meshes of one shared strip.
+struct SceneShape
+{
+    int mGroups;
+    int mMeshesPerGroup;
+    int mTrianglesPerMesh;
+};
+
+constexpr SceneShape SMALL_MESHES{100, 100, 10};
+constexpr SceneShape LARGE_MESHES{100, 1, 1000};
 constexpr float SPACING = 4.0f;
 // The camera turns by 0.05 radians a frame.
 constexpr float TURN_STEP = 0.05f;
@@ -87,33 +96,35 @@ constexpr double TURN_FRAMES = 2.0 * 3.14159265358979 / TURN_STEP;
 
 struct BenchScene
 {
-    BenchScene()
-        : root(new Node(GROUPS, 1)),
+    explicit BenchScene(const SceneShape& shape)
+        : root(new Node(shape.mGroups, 1)),
           camera(new PerspectiveCamera)
     {
         Main::Initialize();
-        // One strip of 10 triangles that every mesh shares.
-        constexpr int columns = TRIANGLES_PER_MESH / 2 + 1;
+        // One strip across the square of side 2 that every mesh shares.
+        const int triangles = shape.mTrianglesPerMesh;
+        const int columns = triangles / 2 + 1;
+        const float step = 2.0f / static_cast<float>(columns - 1);
         auto* vertices = new Vector3f[2 * columns];
         for (int c = 0; c < columns; ++c)
         {
-            vertices[2 * c] = Vector3f(static_cast<float>(c) * 0.4f - 1.0f, -1.0f, 0.0f);
-            vertices[2 * c + 1] = Vector3f(static_cast<float>(c) * 0.4f - 1.0f, 1.0f, 0.0f);
+            vertices[2 * c] = Vector3f(static_cast<float>(c) * step - 1.0f, -1.0f, 0.0f);
+            vertices[2 * c + 1] = Vector3f(static_cast<float>(c) * step - 1.0f, 1.0f, 0.0f);
         }
-        auto* indices = new int[3 * TRIANGLES_PER_MESH];
-        for (int t = 0; t < TRIANGLES_PER_MESH; ++t)
+        auto* indices = new int[3 * triangles];
+        for (int t = 0; t < triangles; ++t)
         {
             indices[3 * t] = t;
             indices[3 * t + 1] = t % 2 == 0 ? t + 1 : t + 2;
             indices[3 * t + 2] = t % 2 == 0 ? t + 2 : t + 1;
         }
         SmartPointer<Vector3fArray> sharedVertices(new Vector3fArray(2 * columns, vertices, 2));
-        SmartPointer<IntArray> sharedIndices(new IntArray(3 * TRIANGLES_PER_MESH, indices, 2));
+        SmartPointer<IntArray> sharedIndices(new IntArray(3 * triangles, indices, 2));
 
         root->AttachLight(SmartPointer<Light>(new Light(Light::LT_DIRECTIONAL)));
-        for (int g = 0; g < GROUPS; ++g)
+        for (int g = 0; g < shape.mGroups; ++g)
         {
-            SmartPointer<Node> group(new Node(MESHES_PER_GROUP, 1));
+            SmartPointer<Node> group(new Node(shape.mMeshesPerGroup, 1));
             group->mLocal.SetTranslate(Vector3f(static_cast<float>(g % 10) * 10.0f * SPACING, 0.0f,
                 static_cast<float>(g / 10) * 10.0f * SPACING));
             if (g % 3 == 0)
@@ -124,7 +135,7 @@ struct BenchScene
             {
                 group->AttachGlobalState(SmartPointer<MaterialState>(new MaterialState));
             }
-            for (int m = 0; m < MESHES_PER_GROUP; ++m)
+            for (int m = 0; m < shape.mMeshesPerGroup; ++m)
             {
                 SmartPointer<TriMesh> mesh(new TriMesh(sharedVertices, sharedIndices, false, false));
                 mesh->mLocal.SetTranslate(
@@ -179,9 +190,15 @@ struct BenchScene
     SceneTest::RecordingRenderer renderer;
 };
 
-BenchScene& GetScene()
+BenchScene& SmallMeshes()
 {
-    static BenchScene* scene = new BenchScene;
+    static BenchScene* scene = new BenchScene(SMALL_MESHES);
+    return *scene;
+}
+
+BenchScene& LargeMeshes()
+{
+    static BenchScene* scene = new BenchScene(LARGE_MESHES);
     return *scene;
 }
 
@@ -189,9 +206,8 @@ BenchScene& GetScene()
 // renderer's record has its room, and every mesh that is ever seen has been drawn
 // once (its profiler makes its section at its first draw).
 template <class Frame>
-void RunFrames(benchmark::State& state, Frame frame)
+void RunFrames(benchmark::State& state, Frame frame, BenchScene& scene = SmallMeshes())
 {
-    BenchScene& scene = GetScene();
     double time = 0.0;
     for (; time < TURN_FRAMES; time += 1.0)
     {
@@ -240,11 +256,23 @@ void BM_CullAndDraw(benchmark::State& state)
     });
 }
 
+void BM_CullAndDrawLargeMeshes(benchmark::State& state)
+{
+    RunFrames(
+        state,
+        [](BenchScene& scene, double time) {
+            scene.MoveCamera(time);
+            scene.Draw();
+        },
+        LargeMeshes());
+}
+
 }
 
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeometricUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderStateUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CullAndDrawLargeMeshes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -59,6 +59,25 @@ TextureManagerImpl::TextureManagerImpl(int textureQuality, bool keepCompressed)
 
 TextureManagerImpl::~TextureManagerImpl()
 {
+    ReleaseEntries();
+    delete mStatistics;
+}
+
+void TextureManagerImpl::SetRenderer(Renderer* renderer)
+{
+    if (renderer != mRenderer)
+    {
+        // The entries and the textures' bindings are the old renderer's: its
+        // textures go through it before the manager serves another.
+        ReleaseEntries();
+        mRenderer = renderer;
+    }
+    delete mStatistics;
+    mStatistics = new TextureManagerStatistics(*this);
+}
+
+void TextureManagerImpl::ReleaseEntries()
+{
     for (int i = 0; i < mEntries.GetQuantity(); ++i)
     {
         if (mEntries[i])
@@ -66,14 +85,6 @@ TextureManagerImpl::~TextureManagerImpl()
             Release(mEntries[i]->mTexture);
         }
     }
-    delete mStatistics;
-}
-
-void TextureManagerImpl::SetRenderer(Renderer* renderer)
-{
-    mRenderer = renderer;
-    delete mStatistics;
-    mStatistics = new TextureManagerStatistics(*this);
 }
 
 TextureManagerImpl::Entry* TextureManagerImpl::FindEntry(Texture* texture) const
@@ -97,6 +108,12 @@ void TextureManagerImpl::Bind(Texture* texture)
     if (!texture)
     {
         LogError("TextureManagerImpl::Bind() pTexture == NULL");
+        return;
+    }
+    // A binding names its renderer: without one there is nothing to bind to.
+    if (!mRenderer)
+    {
+        LogError("TextureManagerImpl::Bind() no renderer");
         return;
     }
     if (texture->GetBindings().Find(mRenderer))

@@ -38,10 +38,12 @@ public:
     // Releases every texture still bound.
     ~TextureManagerImpl() override;
 
-    // Remembers the renderer and makes the statistics node.
+    // Remembers the renderer and makes the statistics node. Another renderer than
+    // the one served so far first has that one release every texture bound here.
     virtual void SetRenderer(Renderer* renderer);
-    // A null texture is logged; a texture bound here already changes nothing. The
-    // first texture bound under a name's hash is the one FindTexture finds.
+    // A null texture, or no renderer, is logged; a texture bound here already
+    // changes nothing. The first texture bound under a name's hash is the one
+    // FindTexture finds.
     void Bind(Texture* texture) override;
     void Release(Texture* texture) override;
     // Starts the loads of the entries without a renderer texture and, while the
@@ -102,6 +104,8 @@ private:
     // records it with the image's sizes.
     void Upload(Entry* entry, Image* image, int mipmapsOmitted);
     void ReleaseRendererTexture(Entry* entry);
+    // Releases every entry's texture.
+    void ReleaseEntries();
     std::int64_t GetTotalMemory() const;
 
     Renderer* mRenderer = nullptr;

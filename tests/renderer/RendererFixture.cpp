@@ -24,7 +24,6 @@ void RendererFixture::TearDown()
 std::vector<unsigned char> RendererFixture::ReadFrame()
 {
     std::vector<unsigned char> frame(WIDTH * HEIGHT * 3);
-    Wm3::glPixelStorei(GL_PACK_ALIGNMENT, 1);
     mRenderer->ReadPixels(frame.data(), 0, 0, WIDTH, HEIGHT);
     return frame;
 }
@@ -32,7 +31,6 @@ std::vector<unsigned char> RendererFixture::ReadFrame()
 std::vector<unsigned char> RendererFixture::PixelAt(int x, int y)
 {
     std::vector<unsigned char> pixel(3);
-    Wm3::glPixelStorei(GL_PACK_ALIGNMENT, 1);
     mRenderer->ReadPixels(pixel.data(), x, y, 1, 1);
     return pixel;
 }

@@ -1,21 +1,65 @@
 #include "RecordingRenderer.h"
 
+#include "foundation/math/Matrix4f.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
+#include "scene/geometry/Geometry.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
 
 #include <algorithm>
-#include <string_view>
+#include <ostream>
 
 namespace SceneTest
 {
 
 using namespace Wm3;
 
-std::vector<std::string> Names(const std::vector<Call>& calls, const std::string& prefix)
+namespace
+{
+
+// A draw closes with its draw call and the run of Restore... and Disable... calls
+// right after it.
+bool IsDrawCall(std::string_view name)
+{
+    return name.starts_with("DrawElements");
+}
+
+bool ClosesDraw(std::string_view name)
+{
+    return name.starts_with("Restore") || name.starts_with("Disable");
+}
+
+}
+
+bool Call::operator==(const Call& other) const
+{
+    return std::string_view(name) == other.name && ints == other.ints && floats == other.floats
+        && object == other.object;
+}
+
+void PrintTo(const Call& call, std::ostream* out)
+{
+    *out << call.name << "(";
+    const char* separator = "";
+    for (const int value : call.ints)
+    {
+        *out << separator << value;
+        separator = ", ";
+    }
+    *out << ";";
+    separator = " ";
+    for (const float value : call.floats)
+    {
+        *out << separator << value;
+        separator = ", ";
+    }
+    *out << "; " << call.object << ")";
+}
+
+std::vector<std::string> Names(std::span<const Call> calls, std::string_view prefix)
 {
     std::vector<std::string> names;
     for (const Call& call : calls)
@@ -28,50 +72,81 @@ std::vector<std::string> Names(const std::vector<Call>& calls, const std::string
     return names;
 }
 
+std::vector<Call> Only(std::span<const Call> calls, std::string_view name)
+{
+    std::vector<Call> only;
+    for (const Call& call : calls)
+    {
+        if (name == call.name)
+        {
+            only.push_back(call);
+        }
+    }
+    return only;
+}
+
+std::vector<float> MatrixFloats(const Matrix4f& matrix)
+{
+    return std::vector<float>(matrix.GetData(), matrix.GetData() + 16);
+}
+
 RecordingRenderer::RecordingRenderer(int textureUnits, int lightLimit)
     : Renderer(FrameBufferSettings(), 640, 480)
 {
     SetTextureUnitCount(textureUnits);
     mLightLimit = lightLimit;
     mTextureManager = &mManager;
-    RenderTarget::SetFunctions(&CreateTarget, &DestroyTarget);
-}
-
-RecordingRenderer::~RecordingRenderer()
-{
-    RenderTarget::SetFunctions(nullptr, nullptr);
+    SetRenderTargetFunctions(&CreateTarget, &DestroyTarget);
 }
 
 std::vector<Call> RecordingRenderer::GetDraw(int n) const
 {
-    // A draw ends with DisableVertices, or with the DisableLighting right after it.
-    std::vector<Call> draw;
-    int finished = 0;
-    for (std::size_t i = 0; i < mCalls.size() && finished < n; ++i)
+    const std::span<const Call> calls = GetCalls();
+    std::size_t begin = 0;
+    std::size_t i = 0;
+    for (int draw = 1; draw <= n; ++draw)
     {
-        if (finished == n - 1)
+        begin = i;
+        while (i < calls.size() && !IsDrawCall(calls[i].name))
         {
-            draw.push_back(mCalls[i]);
+            ++i;
         }
-        if (std::string_view(mCalls[i].name) == "DisableVertices")
+        if (i == calls.size())
         {
-            if (i + 1 < mCalls.size() && std::string_view(mCalls[i + 1].name) == "DisableLighting")
-            {
-                if (finished == n - 1)
-                {
-                    draw.push_back(mCalls[i + 1]);
-                }
-                ++i;
-            }
-            ++finished;
+            return {};
+        }
+        ++i;
+        while (i < calls.size() && ClosesDraw(calls[i].name))
+        {
+            ++i;
         }
     }
-    return finished == n ? draw : std::vector<Call>();
+    return std::vector<Call>(calls.begin() + static_cast<std::ptrdiff_t>(begin),
+        calls.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void RecordingRenderer::Record(const char* name, int first, int second, const void* object)
+void RecordingRenderer::Record(const char* name, std::initializer_list<int> ints, const void* object,
+    std::span<const float> floats)
 {
-    mCalls.push_back(Call{name, first, second, object});
+    if (mCallCount == mCalls.size())
+    {
+        // Slots come in doubling batches, each with room for the most any call
+        // records now (four numbers, a matrix), so the record grows as seldom as a
+        // vector does.
+        const std::size_t grown = std::max<std::size_t>(64, 2 * mCalls.size());
+        mCalls.reserve(grown);
+        while (mCalls.size() < grown)
+        {
+            Call& added = mCalls.emplace_back();
+            added.ints.reserve(4);
+            added.floats.reserve(16);
+        }
+    }
+    Call& call = mCalls[mCallCount++];
+    call.name = name;
+    call.ints.assign(ints);
+    call.floats.assign(floats.begin(), floats.end());
+    call.object = object;
 }
 
 Renderer::DrawFunction RecordingRenderer::ChildrenDrawFunction()
@@ -81,7 +156,7 @@ Renderer::DrawFunction RecordingRenderer::ChildrenDrawFunction()
 
 void RecordingRenderer::DrawChildren()
 {
-    Record("DrawChildren", -1, -1, mNode);
+    Record("DrawChildren", {}, mNode);
     for (int i = 0; i < mNode->GetQuantity(); ++i)
     {
         if (const SmartPointer<Spatial> child = mNode->GetChild(i))
@@ -100,7 +175,7 @@ void RecordingRenderer::HoldVertices(Vector3fArray* vertices)
 
 bool RecordingRenderer::BeginScene(Camera* camera)
 {
-    Record("BeginScene", -1, -1, camera);
+    Record("BeginScene", {}, camera);
     if (!Renderer::BeginScene(camera))
     {
         return false;
@@ -123,7 +198,7 @@ int RecordingRenderer::GetCapabilityLevel()
 
 bool RecordingRenderer::SupportsEffect(Effect* effect)
 {
-    Record("SupportsEffect", -1, -1, effect);
+    Record("SupportsEffect", {}, effect);
     return mRefusedEffects.count(effect) == 0 && effect->mTextures.GetQuantity() <= GetTextureUnitCount();
 }
 
@@ -138,9 +213,9 @@ void RecordingRenderer::ReleaseAllResources()
     Record("ReleaseAllResources");
 }
 
-void RecordingRenderer::ClearBackBufferRect(int x, int y, int, int)
+void RecordingRenderer::ClearBackBufferRect(int x, int y, int width, int height)
 {
-    Record("ClearBackBufferRect", x, y);
+    Record("ClearBackBufferRect", {x, y, width, height});
 }
 
 void RecordingRenderer::ClearBackBuffer()
@@ -148,9 +223,9 @@ void RecordingRenderer::ClearBackBuffer()
     Record("ClearBackBuffer");
 }
 
-void RecordingRenderer::ClearZBufferRect(int x, int y, int, int)
+void RecordingRenderer::ClearZBufferRect(int x, int y, int width, int height)
 {
-    Record("ClearZBufferRect", x, y);
+    Record("ClearZBufferRect", {x, y, width, height});
 }
 
 void RecordingRenderer::ClearZBuffer()
@@ -158,9 +233,9 @@ void RecordingRenderer::ClearZBuffer()
     Record("ClearZBuffer");
 }
 
-void RecordingRenderer::ClearStencilBufferRect(int x, int y, int, int)
+void RecordingRenderer::ClearStencilBufferRect(int x, int y, int width, int height)
 {
-    Record("ClearStencilBufferRect", x, y);
+    Record("ClearStencilBufferRect", {x, y, width, height});
 }
 
 void RecordingRenderer::ClearStencilBuffer()
@@ -168,9 +243,9 @@ void RecordingRenderer::ClearStencilBuffer()
     Record("ClearStencilBuffer");
 }
 
-void RecordingRenderer::ClearBuffersRect(int x, int y, int, int)
+void RecordingRenderer::ClearBuffersRect(int x, int y, int width, int height)
 {
-    Record("ClearBuffersRect", x, y);
+    Record("ClearBuffersRect", {x, y, width, height});
 }
 
 void RecordingRenderer::ClearBuffers()
@@ -183,31 +258,33 @@ void RecordingRenderer::DisplayBackBuffer()
     Record("DisplayBackBuffer");
 }
 
-void RecordingRenderer::ReadPixels(unsigned char* buffer, int x, int y, int, int)
+void RecordingRenderer::ReadPixels(unsigned char* buffer, int x, int y, int width, int height)
 {
-    Record("ReadPixels", x, y, buffer);
+    Record("ReadPixels", {x, y, width, height}, buffer);
 }
 
 void RecordingRenderer::DrawPixels(const unsigned char* buffer)
 {
-    Record("DrawPixels", -1, -1, buffer);
+    Record("DrawPixels", {}, buffer);
 }
 
-std::uint32_t RecordingRenderer::PackColorRGBA(float, float, float, float)
+std::uint32_t RecordingRenderer::PackColorRGBA(float red, float green, float blue, float alpha)
 {
-    Record("PackColorRGBA");
+    const float channels[] = {red, green, blue, alpha};
+    Record("PackColorRGBA", {}, nullptr, channels);
     return 0;
 }
 
-std::uint32_t RecordingRenderer::PackColorRGB(float, float, float)
+std::uint32_t RecordingRenderer::PackColorRGB(float red, float green, float blue)
 {
-    Record("PackColorRGB");
+    const float channels[] = {red, green, blue};
+    Record("PackColorRGB", {}, nullptr, channels);
     return 0;
 }
 
 ResourceId& RecordingRenderer::CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels)
 {
-    Record("CreateTexture", skippedLevels, image ? image->GetFormat() : -1, texture);
+    Record("CreateTexture", {skippedLevels, image ? image->GetFormat() : -1}, texture);
     const unsigned name = mNextName++;
     id.Set(4, &name);
     return id;
@@ -217,111 +294,111 @@ bool RecordingRenderer::ReleaseTexture(ResourceId& id, Texture* texture)
 {
     unsigned name = 0;
     id.Get(4, &name);
-    Record("ReleaseTexture", static_cast<int>(name), -1, texture);
+    Record("ReleaseTexture", {static_cast<int>(name)}, texture);
     id.Clear();
     return texture && texture->IsRenderTarget() && ReleaseTextureRenderTarget(texture);
 }
 
 void RecordingRenderer::ReleaseVector4Array(Vector4fArray* array)
 {
-    Record("ReleaseVector4Array", -1, -1, array);
+    Record("ReleaseVector4Array", {}, array);
 }
 
 void RecordingRenderer::ReleaseVector3Array(Vector3fArray* array)
 {
-    Record("ReleaseVector3Array", -1, -1, array);
+    Record("ReleaseVector3Array", {}, array);
     array->GetBindings().Remove(this);
     mVector3Arrays.Remove(array);
 }
 
 void RecordingRenderer::ReleaseVector2Array(Vector2fArray* array)
 {
-    Record("ReleaseVector2Array", -1, -1, array);
+    Record("ReleaseVector2Array", {}, array);
 }
 
 void RecordingRenderer::ReleaseIndexArray(IntArray* array)
 {
-    Record("ReleaseIndexArray", -1, -1, array);
+    Record("ReleaseIndexArray", {}, array);
 }
 
 void RecordingRenderer::ReleaseColorRGBArray(ColorRGBArray* array)
 {
-    Record("ReleaseColorRGBArray", -1, -1, array);
+    Record("ReleaseColorRGBArray", {}, array);
 }
 
 void RecordingRenderer::ReleaseColorRGBAArray(ColorRGBAArray* array)
 {
-    Record("ReleaseColorRGBAArray", -1, -1, array);
+    Record("ReleaseColorRGBAArray", {}, array);
 }
 
 void RecordingRenderer::SetMaxAnisotropy(int value)
 {
-    Record("SetMaxAnisotropy", value);
+    Record("SetMaxAnisotropy", {value});
 }
 
 void RecordingRenderer::SetAlphaState(AlphaState* state)
 {
-    Record("SetAlphaState", -1, -1, state);
+    Record("SetAlphaState", {}, state);
 }
 
 void RecordingRenderer::SetCullState(CullState* state)
 {
-    Record("SetCullState", -1, -1, state);
+    Record("SetCullState", {}, state);
 }
 
 void RecordingRenderer::SetDitherState(DitherState* state)
 {
-    Record("SetDitherState", -1, -1, state);
+    Record("SetDitherState", {}, state);
 }
 
 void RecordingRenderer::SetFogState(FogState* state)
 {
-    Record("SetFogState", -1, -1, state);
+    Record("SetFogState", {}, state);
 }
 
 void RecordingRenderer::SetMaterialState(MaterialState* state)
 {
-    Record("SetMaterialState", -1, -1, state);
+    Record("SetMaterialState", {}, state);
 }
 
 void RecordingRenderer::SetShadeState(ShadeState* state)
 {
-    Record("SetShadeState", -1, -1, state);
+    Record("SetShadeState", {}, state);
 }
 
 void RecordingRenderer::SetWireframeState(WireframeState* state)
 {
-    Record("SetWireframeState", -1, -1, state);
+    Record("SetWireframeState", {}, state);
 }
 
 void RecordingRenderer::SetZBufferState(ZBufferState* state)
 {
-    Record("SetZBufferState", -1, -1, state);
+    Record("SetZBufferState", {}, state);
 }
 
 void RecordingRenderer::SetColorBufferState(ColorBufferState* state)
 {
-    Record("SetColorBufferState", -1, -1, state);
+    Record("SetColorBufferState", {}, state);
 }
 
 void RecordingRenderer::SetStencilBufferState(StencilBufferState* state)
 {
-    Record("SetStencilBufferState", -1, -1, state);
+    Record("SetStencilBufferState", {}, state);
 }
 
 void RecordingRenderer::SetColorState(ColorState* state)
 {
-    Record("SetColorState", -1, -1, state);
+    Record("SetColorState", {}, state);
 }
 
 void RecordingRenderer::SetZBiasState(ZBiasState* state)
 {
-    Record("SetZBiasState", -1, -1, state);
+    Record("SetZBiasState", {}, state);
 }
 
 void RecordingRenderer::EnableLighting(int colors)
 {
-    Record("EnableLighting", colors);
+    Record("EnableLighting", {colors});
 }
 
 void RecordingRenderer::DisableLighting()
@@ -331,37 +408,37 @@ void RecordingRenderer::DisableLighting()
 
 void RecordingRenderer::EnableLight(int colors, int index, Light* light)
 {
-    Record("EnableLight", colors, index, light);
+    Record("EnableLight", {colors, index}, light);
 }
 
 void RecordingRenderer::DisableLight(int index, Light* light)
 {
-    Record("DisableLight", index, -1, light);
+    Record("DisableLight", {index}, light);
 }
 
 void RecordingRenderer::EnableTexture(int unit, int index, Effect* effect)
 {
-    Record("EnableTexture", unit, index, effect);
+    Record("EnableTexture", {unit, index}, effect);
 }
 
 void RecordingRenderer::DisableTexture(int unit, int index, Effect* effect)
 {
-    Record("DisableTexture", unit, index, effect);
+    Record("DisableTexture", {unit, index}, effect);
 }
 
 void RecordingRenderer::DisableLockableTexture(int unit, int index, LockableEffect* effect)
 {
-    Record("DisableLockableTexture", unit, index, effect);
+    Record("DisableLockableTexture", {unit, index}, effect);
 }
 
 void RecordingRenderer::SetupTexGen(int unit, int index, Effect* effect)
 {
-    Record("SetupTexGen", unit, index, effect);
+    Record("SetupTexGen", {unit, index}, effect);
 }
 
 void RecordingRenderer::DisableTexGen(int unit, int mode)
 {
-    Record("DisableTexGen", unit, mode);
+    Record("DisableTexGen", {unit, mode});
     if (mode == -1)
     {
         mTexGenModes[unit] = 0;
@@ -370,7 +447,8 @@ void RecordingRenderer::DisableTexGen(int unit, int mode)
 
 void RecordingRenderer::SetWorldTransformation()
 {
-    Record("SetWorldTransformation", -1, -1, mGeometry);
+    const Matrix4f world = mGeometry ? mGeometry->mWorld.GetHomogeneous() : Matrix4f();
+    Record("SetWorldTransformation", {}, mGeometry, std::span<const float>(world.GetData(), 16));
 }
 
 void RecordingRenderer::RestoreWorldTransformation()
@@ -380,7 +458,7 @@ void RecordingRenderer::RestoreWorldTransformation()
 
 void RecordingRenderer::SetScreenTransformation()
 {
-    Record("SetScreenTransformation", -1, -1, mGeometry);
+    Record("SetScreenTransformation", {}, mGeometry);
 }
 
 void RecordingRenderer::RestoreScreenTransformation()
@@ -430,17 +508,17 @@ void RecordingRenderer::DisableColorRGBs()
 
 void RecordingRenderer::EnableUVs(Vector2fArray* uvs)
 {
-    Record("EnableUVs", -1, -1, uvs);
+    Record("EnableUVs", {}, uvs);
 }
 
 void RecordingRenderer::DisableUVs(Vector2fArray* uvs)
 {
-    Record("DisableUVs", -1, -1, uvs);
+    Record("DisableUVs", {}, uvs);
 }
 
 void RecordingRenderer::DrawElements()
 {
-    Record("DrawElements", -1, -1, mGeometry);
+    Record("DrawElements", {}, mGeometry);
 }
 
 void RecordingRenderer::PrepareDraw()
@@ -448,28 +526,30 @@ void RecordingRenderer::PrepareDraw()
     Record("PrepareDraw");
 }
 
+void RecordingRenderer::RecordMatrixSource(const char* name, int option, float* destination)
+{
+    Record(name, {option});
+    std::fill(destination, destination + 16, 0.0f);
+}
+
 void RecordingRenderer::SetConstantWorldMatrix(int option, float* destination)
 {
-    Record("SetConstantWorldMatrix", option);
-    std::fill(destination, destination + 16, 0.0f);
+    RecordMatrixSource("SetConstantWorldMatrix", option, destination);
 }
 
 void RecordingRenderer::SetConstantProjectionMatrix(int option, float* destination)
 {
-    Record("SetConstantProjectionMatrix", option);
-    std::fill(destination, destination + 16, 0.0f);
+    RecordMatrixSource("SetConstantProjectionMatrix", option, destination);
 }
 
 void RecordingRenderer::SetConstantWorldViewMatrix(int option, float* destination)
 {
-    Record("SetConstantWorldViewMatrix", option);
-    std::fill(destination, destination + 16, 0.0f);
+    RecordMatrixSource("SetConstantWorldViewMatrix", option, destination);
 }
 
 void RecordingRenderer::SetConstantWorldViewProjectionMatrix(int option, float* destination)
 {
-    Record("SetConstantWorldViewProjectionMatrix", option);
-    std::fill(destination, destination + 16, 0.0f);
+    RecordMatrixSource("SetConstantWorldViewProjectionMatrix", option, destination);
 }
 
 RecordingRenderer::Target::Target(const FrameBufferSettings& settings, int width, int height,
@@ -481,34 +561,34 @@ RecordingRenderer::Target::Target(const FrameBufferSettings& settings, int width
 
 void RecordingRenderer::Target::Enable()
 {
-    mRecorder.Record("RenderTarget::Enable", -1, -1, GetTexture());
+    mRecorder.Record("RenderTarget::Enable", {}, GetTexture());
 }
 
 void RecordingRenderer::Target::Disable()
 {
-    mRecorder.Record("RenderTarget::Disable", -1, -1, GetTexture());
+    mRecorder.Record("RenderTarget::Disable", {}, GetTexture());
 }
 
 void RecordingRenderer::Target::BindToTexture()
 {
-    mRecorder.Record("RenderTarget::BindToTexture", -1, -1, GetTexture());
+    mRecorder.Record("RenderTarget::BindToTexture", {}, GetTexture());
 }
 
 void RecordingRenderer::Target::ReleaseFromTexture()
 {
-    mRecorder.Record("RenderTarget::ReleaseFromTexture", -1, -1, GetTexture());
+    mRecorder.Record("RenderTarget::ReleaseFromTexture", {}, GetTexture());
 }
 
 void RecordingRenderer::Target::OnDeactivate(int value)
 {
-    mRecorder.Record("RenderTarget::OnDeactivate", value, -1, GetTexture());
+    mRecorder.Record("RenderTarget::OnDeactivate", {value}, GetTexture());
 }
 
 RenderTarget* RecordingRenderer::CreateTarget(const FrameBufferSettings& settings, int width, int height,
     Renderer* renderer)
 {
     auto* recorder = static_cast<RecordingRenderer*>(renderer);
-    recorder->Record("RenderTarget::Create", width, height, recorder->GetCurrentRenderTarget());
+    recorder->Record("RenderTarget::Create", {width, height}, recorder->GetCurrentRenderTarget());
     recorder->mLastTargetSettings = settings;
     return recorder->mRenderTargetsFail ? nullptr : new Target(settings, width, height, recorder);
 }
@@ -516,7 +596,7 @@ RenderTarget* RecordingRenderer::CreateTarget(const FrameBufferSettings& setting
 void RecordingRenderer::DestroyTarget(RenderTarget* target)
 {
     auto* recorder = static_cast<RecordingRenderer*>(target->GetRenderer());
-    recorder->Record("RenderTarget::Destroy", -1, -1, target->GetTexture());
+    recorder->Record("RenderTarget::Destroy", {}, target->GetTexture());
     delete target;
 }
 

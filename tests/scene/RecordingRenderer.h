@@ -4,45 +4,75 @@
 #include "scene/renderer/Renderer.h"
 #include "scene/renderer/TextureManager.h"
 
+#include <initializer_list>
+#include <iosfwd>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+namespace Wm3
+{
+class Matrix4f;
+}
 
 namespace SceneTest
 {
 
-// One operation a RecordingRenderer received: its name (a literal, so that
-// recording allocates nothing once the list has grown) and, where it takes them, a
-// unit or index, a second number and the object it was handed.
+// One operation a RecordingRenderer received: its name (a literal), the numbers it
+// was handed (units, indices, modes, sizes), the floats (colours, matrices, shader
+// constants) and the object. Calls compare equal field by field, names by their
+// text, so a test writes the call it expects:
+//   EXPECT_EQ(Only(draw, "EnableTexture")[0], (Call{"EnableTexture", {0, 0}, {}, effect}));
+// and gtest prints both sides when they differ.
 struct Call
 {
-    const char* name;
-    int first = -1;
-    int second = -1;
+    Call() = default;
+    Call(const char* callName, std::vector<int> callInts = {}, std::vector<float> callFloats = {},
+        const void* callObject = nullptr)
+        : name(callName), ints(std::move(callInts)), floats(std::move(callFloats)), object(callObject)
+    {
+    }
+
+    const char* name = "";
+    std::vector<int> ints;
+    std::vector<float> floats;
     const void* object = nullptr;
+
+    bool operator==(const Call& other) const;
 };
 
+void PrintTo(const Call& call, std::ostream* out);
+
 // The names of the calls, in order; with a prefix only the names that begin with it.
-std::vector<std::string> Names(const std::vector<Call>& calls, const std::string& prefix = "");
+std::vector<std::string> Names(std::span<const Call> calls, std::string_view prefix = "");
+// The calls of one name, in order.
+std::vector<Call> Only(std::span<const Call> calls, std::string_view name);
+// A matrix's sixteen entries row by row, as a call records it.
+std::vector<float> MatrixFloats(const Wm3::Matrix4f& matrix);
 
 // A renderer for headless scene tests: every operation the concrete renderer would
 // supply appends a Call instead of reaching a graphics API. Its capabilities are
-// settable, it installs render-target functions that make recording targets, and
-// it owns a texture manager that records the textures bound through it.
+// settable, it makes its own recording render targets, and it owns a texture
+// manager that records the textures bound through it. Recording reuses the room of
+// the calls cleared before, so a frame like the last one allocates nothing.
 class RecordingRenderer : public Wm3::Renderer
 {
 public:
     explicit RecordingRenderer(int textureUnits = 4, int lightLimit = 8);
-    ~RecordingRenderer() override;
 
-    const std::vector<Call>& GetCalls() const { return mCalls; }
-    void ClearCalls() { mCalls.clear(); }
+    std::span<const Call> GetCalls() const { return {mCalls.data(), mCallCount}; }
+    void ClearCalls() { mCallCount = 0; }
     // The calls of the n-th draw since the last ClearCalls, counted from 1: every
-    // call after the previous draw up to its own DisableVertices, and the
-    // DisableLighting that follows it when lighting is on.
+    // call after the previous draw up to its draw call (DrawElements, and the
+    // lockable path's DrawElements2) and the run of Restore... and Disable... calls
+    // that closes it.
     std::vector<Call> GetDraw(int n) const;
     // Appends a call, as the recording targets and texture manager do.
-    void Record(const char* name, int first = -1, int second = -1, const void* object = nullptr);
+    void Record(const char* name, std::initializer_list<int> ints = {}, const void* object = nullptr,
+        std::span<const float> floats = {});
 
     // Capabilities. The unit count is kept to the renderer's tables.
     void SetTextureUnits(int count) { SetTextureUnitCount(count); }
@@ -67,6 +97,7 @@ public:
     bool SupportsEffect(Wm3::Effect* effect) override;
     bool IsAvailable() override;
     void ReleaseAllResources() override;
+    // The clears record x, y, width and height.
     void ClearBackBufferRect(int x, int y, int width, int height) override;
     void ClearBackBuffer() override;
     void ClearZBufferRect(int x, int y, int width, int height) override;
@@ -78,13 +109,14 @@ public:
     void DisplayBackBuffer() override;
     void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) override;
     void DrawPixels(const unsigned char* buffer) override;
+    // Record the channels as floats.
     std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) override;
     std::uint32_t PackColorRGB(float red, float green, float blue) override;
-    // Writes a fresh number as the id; records the image's format as the second
-    // number (-1 without an image).
+    // Writes a fresh number as the id; records the skipped levels and the image's
+    // format (-1 without an image).
     Wm3::ResourceId& CreateTexture(Wm3::ResourceId& id, Wm3::Texture* texture, Wm3::Image* image,
         int skippedLevels) override;
-    // A render-target texture's target is released as well.
+    // Records the id's number; a render-target texture's target is released as well.
     bool ReleaseTexture(Wm3::ResourceId& id, Wm3::Texture* texture) override;
     void ReleaseVector4Array(Wm3::Vector4fArray* array) override;
     // Frees a copy HoldVertices made, as the concrete renderer frees its buffers.
@@ -116,6 +148,7 @@ public:
     void SetupTexGen(int unit, int index, Wm3::Effect* effect) override;
     // Forgets the unit's recorded mode, as the concrete renderer does for mode -1.
     void DisableTexGen(int unit, int mode) override;
+    // Records the geometry and its world matrix.
     void SetWorldTransformation() override;
     void RestoreWorldTransformation() override;
     void SetScreenTransformation() override;
@@ -153,8 +186,8 @@ private:
     {
     public:
         explicit Manager(RecordingRenderer& renderer) : mRenderer(renderer) {}
-        void Bind(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Bind", -1, -1, texture); }
-        void Release(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Release", -1, -1, texture); }
+        void Bind(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Bind", {}, texture); }
+        void Release(Wm3::Texture* texture) override { mRenderer.Record("TextureManager::Release", {}, texture); }
 
     private:
         RecordingRenderer& mRenderer;
@@ -177,8 +210,12 @@ private:
     static Wm3::RenderTarget* CreateTarget(const Wm3::FrameBufferSettings& settings, int width, int height,
         Wm3::Renderer* renderer);
     static void DestroyTarget(Wm3::RenderTarget* target);
+    // Fills a matrix source's destination with zeros.
+    void RecordMatrixSource(const char* name, int option, float* destination);
 
+    // The calls recorded are the first mCallCount; the rest keep their room.
     std::vector<Call> mCalls;
+    std::size_t mCallCount = 0;
     Manager mManager{*this};
     unsigned mNextName = 1;
 };

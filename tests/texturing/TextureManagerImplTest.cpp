@@ -23,6 +23,7 @@
 
 using namespace Wm3;
 using SceneTest::Call;
+using SceneTest::Only;
 using SceneTest::RecordingRenderer;
 
 namespace
@@ -89,18 +90,7 @@ protected:
         return texture;
     }
 
-    std::vector<Call> Calls(const char* name) const
-    {
-        std::vector<Call> calls;
-        for (const Call& call : mRenderer.GetCalls())
-        {
-            if (std::string(call.name) == name)
-            {
-                calls.push_back(call);
-            }
-        }
-        return calls;
-    }
+    std::vector<Call> Calls(const char* name) const { return SceneTest::Only(mRenderer.GetCalls(), name); }
 
     bool Logged(const std::string& text) const
     {
@@ -141,9 +131,7 @@ TEST_F(TextureManagerImplTest, UploadsDdsKeptCompressedOrExpanded)
         mManager.Update(false);
         const std::vector<Call> created = Calls("CreateTexture");
         ASSERT_EQ(created.size(), 1u);
-        EXPECT_EQ(created[0].object, texture.Get());
-        EXPECT_EQ(created[0].first, 0) << "no levels skipped";
-        EXPECT_EQ(created[0].second, c.format);
+        EXPECT_EQ(created[0], (Call{"CreateTexture", {0, c.format}, {}, texture.Get()})) << "no levels skipped";
         EXPECT_TRUE(mManager.IsUploaded(texture));
         EXPECT_TRUE(mManager.AllLoaded());
         const std::string memory = std::to_string(c.memory);
@@ -251,7 +239,7 @@ TEST_F(TextureManagerImplTest, TextureWithoutDefinitionGetsItsTargetSize)
     mManager.Update(false);
     const std::vector<Call> created = Calls("CreateTexture");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].second, -1) << "no image";
+    EXPECT_EQ(created[0], (Call{"CreateTexture", {0, -1}, {}, target.Get()})) << "no image";
     EXPECT_NE(Report().find("target mmbias=0 w=128 h=64 mem=       0"), std::string::npos) << Report();
     unsigned char id[4] = {};
     mManager.GetResource(target, 4, id);
@@ -321,8 +309,7 @@ TEST_F(TextureManagerImplTest, DynamicDefinitionsAreRequested)
     mManager.Update(false);
     const std::vector<Call> created = Calls("CreateTexture");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].object, made.Get());
-    EXPECT_EQ(created[0].second, Image::RGB888);
+    EXPECT_EQ(created[0], (Call{"CreateTexture", {0, Image::RGB888}, {}, made.Get()}));
     EXPECT_TRUE(mManager.IsUploaded(made));
     EXPECT_FALSE(mManager.AllLoaded());
     mManager.Update(false);
@@ -390,6 +377,38 @@ TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
         EXPECT_EQ(kept->GetBindings().GetQuantity(), 0);
     }
     EXPECT_EQ(Object::GetLiveObjectCount(), alive);
+}
+
+TEST_F(TextureManagerImplTest, AnotherRendererFirstHasTheOldOneReleaseItsTextures)
+{
+    SmartPointer<Texture> texture(new Texture);
+    texture->Bind(&mRenderer);
+    mManager.Update(false);
+    ASSERT_TRUE(mManager.IsUploaded(texture));
+    mManager.SetRenderer(&mRenderer);
+    EXPECT_TRUE(mManager.IsUploaded(texture)) << "the same renderer again keeps the entries";
+
+    RecordingRenderer other;
+    other.SetTextureManager(&mManager);
+    mManager.SetRenderer(&other);
+    EXPECT_EQ(Calls("ReleaseTexture").size(), 1u);
+    EXPECT_EQ(Calls("ReleaseTexture")[0].object, texture.Get());
+    EXPECT_EQ(texture->GetBindings().GetQuantity(), 0);
+    texture->Bind(&other);
+    mManager.Update(false);
+    EXPECT_TRUE(mManager.IsUploaded(texture));
+    EXPECT_EQ(Only(other.GetCalls(), "CreateTexture").size(), 1u);
+
+    // Without a renderer nothing is bound, and the texture dies without one.
+    mManager.SetRenderer(nullptr);
+    EXPECT_EQ(Only(other.GetCalls(), "ReleaseTexture").size(), 1u);
+    SmartPointer<Texture> unbound(new Texture);
+    unbound->Bind(&other);
+    EXPECT_EQ(unbound->GetBindings().GetQuantity(), 0);
+    EXPECT_TRUE(Logged("TextureManagerImpl::Bind() no renderer"));
+    unbound = nullptr;
+    other.SetTextureManager(nullptr);
+    mManager.SetRenderer(&mRenderer);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "foundation/resource/IntArray.h"
 
+#include <algorithm>
+
 namespace Wm3
 {
 
@@ -14,6 +16,20 @@ IntArray::IntArray(int quantity, int* data, int usage)
 IntArray::~IntArray()
 {
     ReleaseBindings(this, sRelease);
+}
+
+bool IntArray::IndicesFit(int vertexQuantity) const
+{
+    if (vertexQuantity == mCheckedVertexQuantity && GetChangeCount() == mCheckedChangeCount)
+    {
+        return mFits;
+    }
+    const int* indices = GetData();
+    mFits = std::all_of(indices, indices + GetQuantity(),
+        [vertexQuantity](int index) { return index >= 0 && index < vertexQuantity; });
+    mCheckedVertexQuantity = vertexQuantity;
+    mCheckedChangeCount = GetChangeCount();
+    return mFits;
 }
 
 }

@@ -22,8 +22,19 @@ public:
 
     static void SetReleaseFunction(ReleaseFunction release) { sRelease = release; }
 
+    // Whether every index in use names one of vertexQuantity vertices. The verdict
+    // stays with the array: it is worked out again only once the indices changed
+    // (GetChangeCount) or for another vertex count, so a static mesh is checked
+    // once and not at every draw.
+    bool IndicesFit(int vertexQuantity) const;
+
 private:
     static inline ReleaseFunction sRelease = nullptr;
+
+    // The last verdict and what it was worked out for; -1 before the first.
+    mutable bool mFits = false;
+    mutable int mCheckedVertexQuantity = -1;
+    mutable std::uint32_t mCheckedChangeCount = 0;
 };
 
 }

@@ -27,6 +27,7 @@ template <class T>
 void SharedArray<T>::SetQuantity(int quantity)
 {
     mQuantity = quantity < 0 ? 0 : (quantity > mMaxQuantity ? mMaxQuantity : quantity);
+    MarkChanged();
 }
 
 template <class T>

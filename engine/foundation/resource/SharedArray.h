@@ -4,6 +4,8 @@
 #include "foundation/resource/BindingList.h"
 #include "foundation/resource/SceneObject.h"
 
+#include <cstdint>
+
 namespace Wm3
 {
 
@@ -37,6 +39,11 @@ public:
     // The number of elements in use, clamped into 0 .. maximum quantity.
     void SetQuantity(int quantity);
     int GetMaxQuantity() const { return mMaxQuantity; }
+    // Counts the changes of the elements in use: SetQuantity and MarkChanged raise
+    // it. Whoever writes elements in place through GetData calls MarkChanged, so
+    // that what was worked out from them (an index check) is worked out again.
+    std::uint32_t GetChangeCount() const { return mChangeCount; }
+    void MarkChanged() { ++mChangeCount; }
     T* GetData() { return mData; }
     const T* GetData() const { return mData; }
     // 1: drawn from client memory; 2: may be kept in a hardware buffer; 0 for the
@@ -71,6 +78,7 @@ private:
     int mMaxQuantity;
     T* mData;
     BindingList mBindings{1, 1};
+    std::uint32_t mChangeCount = 0;
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include "renderer/opengl/BuiltInFont.h"
 #include "foundation/math/ColorRGBA.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PixelAlignment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,8 @@ namespace Wm3
 int OpenGLRenderer::AddBuiltInFont()
 {
     const GLuint first = glGenLists(BuiltInFont::CHARACTER_COUNT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // One byte a glyph row.
+    const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
     for (int i = 0; i < BuiltInFont::CHARACTER_COUNT; ++i)
     {
         std::uint8_t rows[BuiltInFont::CELL_HEIGHT];

@@ -2,8 +2,10 @@
 
 #include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
+#include "renderer/opengl/GLCapabilities.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
@@ -124,42 +126,16 @@ void OpenGLRenderer::InitializeState()
 
 int OpenGLRenderer::GetCapabilityLevel()
 {
-    int level = glActiveTextureARB && glClientActiveTextureARB ? 3 : 0;
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    if (units <= 0)
+    const GLCapabilities capabilities = GLCapabilities::Query();
+    if (capabilities.mTextureUnits <= 0)
     {
-        LogError("ERROR: glGetIntegerv GL_MAX_TEXTURE_UNITS_ARB returned: %d", units);
+        LogError("ERROR: glGetIntegerv GL_MAX_TEXTURE_UNITS_ARB returned: %d", capabilities.mTextureUnits);
     }
-    // Every level draws with two units at least.
-    if (units < 2)
-    {
-        level = 0;
-    }
-    if (units < 3 && level > 1)
-    {
-        level = 1;
-    }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize < 256)
-    {
-        level = 0;
-    }
-    if (!IsExtensionComplete(GLGroup::Base))
-    {
-        level = 0;
-    }
-    if (!IsExtensionComplete(GLGroup::VERSION_1_3) && level > 1)
+    if (capabilities.DropsCombine())
     {
         mCombineSupported = false;
-        level = 1;
     }
-    if (!IsExtensionComplete(GLGroup::VERSION_2_0) && level > 2)
-    {
-        level = 2;
-    }
-    return level;
+    return capabilities.GetLevel();
 }
 
 bool OpenGLRenderer::SupportsEffect(Effect* effect)
@@ -319,6 +295,16 @@ void OpenGLRenderer::Clear(int x, int y, int width, int height, unsigned int buf
     {
         ReapplyColorBufferState();
     }
+    // The depth test and the masks forced on stay so; the next draw applies its
+    // depth and stencil states again.
+    if (buffers & GL_DEPTH_BUFFER_BIT)
+    {
+        ForgetCachedState(GlobalState::ZBUFFER);
+    }
+    if (buffers & GL_STENCIL_BUFFER_BIT)
+    {
+        ForgetCachedState(GlobalState::STENCIL);
+    }
     glGetError();
 }
 
@@ -398,6 +384,8 @@ void OpenGLRenderer::SwitchOn(unsigned int switchedOff)
 
 void OpenGLRenderer::ReadPixels(unsigned char* buffer, int x, int y, int width, int height)
 {
+    // Rows of three bytes a pixel, without padding.
+    const PixelAlignment packing(GL_PACK_ALIGNMENT);
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
     glGetError();
 }
@@ -427,8 +415,10 @@ void OpenGLRenderer::DrawPixels(const unsigned char* buffer)
     --mModelViewDepth;
     // The raster position is the top-left corner: rows go down from it.
     glPixelZoom(1.0f, -1.0f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(mWidth, mHeight, GL_BGR, GL_UNSIGNED_BYTE, buffer);
+    {
+        const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
+        glDrawPixels(mWidth, mHeight, GL_BGR, GL_UNSIGNED_BYTE, buffer);
+    }
     glPixelZoom(1.0f, 1.0f);
     SwitchOn(switchedOff);
     glGetError();

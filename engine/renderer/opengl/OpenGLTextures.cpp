@@ -7,6 +7,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/Camera.h"
 #include "scene/renderer/Effect.h"
@@ -17,7 +18,8 @@
 
 // Textures: creation with mipmap omission, release, the anisotropy limit, the
 // texture environment of a unit and coordinate generation. Settings come from
-// object files: a code outside its table leaves the GL setting it selects alone.
+// object files: a code outside its table leaves the GL setting it selects alone,
+// and one among a texture's combine codes leaves its whole combine set-up out.
 
 namespace Wm3
 {
@@ -108,6 +110,44 @@ void SetGeneration(GLenum coordinate, GLenum mode, GLenum planeName, const GLflo
     }
 }
 
+// The GL values of a texture's combine codes; none when a code is outside its table.
+struct CombineSetUp
+{
+    GLenum mFunctionRGB;
+    GLenum mFunctionAlpha;
+    GLenum mSourceRGB[3];
+    GLenum mSourceAlpha[3];
+    GLenum mOperandRGB[3];
+    GLenum mOperandAlpha[3];
+    GLfloat mScaleRGB;
+    GLfloat mScaleAlpha;
+
+    static std::optional<CombineSetUp> Of(const Texture& texture)
+    {
+        CombineSetUp setUp{};
+        bool inTables = Take(COMBINE_FUNCTION, texture.mCombineFuncRGB, setUp.mFunctionRGB)
+            && Take(COMBINE_FUNCTION, texture.mCombineFuncAlpha, setUp.mFunctionAlpha)
+            && Take(COMBINE_SCALE, texture.mCombineScaleRGB, setUp.mScaleRGB)
+            && Take(COMBINE_SCALE, texture.mCombineScaleAlpha, setUp.mScaleAlpha);
+        for (int i = 0; i < 3; ++i)
+        {
+            inTables = inTables && Take(COMBINE_SOURCE, texture.mCombineSrcRGB[i], setUp.mSourceRGB[i])
+                && Take(COMBINE_SOURCE, texture.mCombineSrcAlpha[i], setUp.mSourceAlpha[i])
+                && Take(COMBINE_OPERAND, texture.mCombineOpRGB[i], setUp.mOperandRGB[i])
+                && Take(COMBINE_OPERAND, texture.mCombineOpAlpha[i], setUp.mOperandAlpha[i]);
+        }
+        return inTables ? std::optional<CombineSetUp>(setUp) : std::nullopt;
+    }
+
+    template <class T, std::size_t N>
+    static bool Take(const T (&table)[N], int code, T& value)
+    {
+        const std::optional<T> found = Lookup(table, code);
+        value = found.value_or(T());
+        return found.has_value();
+    }
+};
+
 }
 
 // ---- creation and release ------------------------------------------------------
@@ -165,6 +205,8 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
                 image->GetName().GetText());
             levels = 0;
         }
+        // The alignment other code relies on comes back after the upload.
+        const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
         for (int i = 0; i < levels; ++i)
         {
             const int source = std::clamp(skip + i, 0, levelCount - 1);
@@ -318,54 +360,53 @@ void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture)
     }
 
     texture->mCombineOpAlpha[2] = std::max(texture->mCombineOpAlpha[2], 2);
+    const std::optional<CombineSetUp> setUp = CombineSetUp::Of(*texture);
+    if (!setUp)
+    {
+        // A code outside its table (an object file's) leaves this texture's combine
+        // set-up out; the unit and the other textures keep theirs.
+        return;
+    }
     glGetError();
-    const auto set = [this](GLenum name, std::optional<GLenum> value) {
-        // A code outside its table counts as a failed set-up.
-        if (value)
-        {
-            glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(*value));
-        }
-        if (!value || glGetError() != GL_NO_ERROR)
+    const auto set = [this](GLenum name, GLenum value) {
+        glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(value));
+        if (glGetError() != GL_NO_ERROR)
         {
             mCombineSupported = false;
         }
     };
     set(GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    set(GL_COMBINE_RGB, Lookup(COMBINE_FUNCTION, texture->mCombineFuncRGB));
-    set(GL_COMBINE_ALPHA, Lookup(COMBINE_FUNCTION, texture->mCombineFuncAlpha));
+    set(GL_COMBINE_RGB, setUp->mFunctionRGB);
+    set(GL_COMBINE_ALPHA, setUp->mFunctionAlpha);
     static constexpr GLenum SOURCE_RGB[] = {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB};
     static constexpr GLenum SOURCE_ALPHA[] = {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA};
     static constexpr GLenum OPERAND_RGB[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
     static constexpr GLenum OPERAND_ALPHA[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
     for (int i = 0; i < 3; ++i)
     {
-        set(SOURCE_RGB[i], Lookup(COMBINE_SOURCE, texture->mCombineSrcRGB[i]));
+        set(SOURCE_RGB[i], setUp->mSourceRGB[i]);
     }
     for (int i = 0; i < 3; ++i)
     {
-        set(SOURCE_ALPHA[i], Lookup(COMBINE_SOURCE, texture->mCombineSrcAlpha[i]));
+        set(SOURCE_ALPHA[i], setUp->mSourceAlpha[i]);
     }
     for (int i = 0; i < 3; ++i)
     {
-        set(OPERAND_RGB[i], Lookup(COMBINE_OPERAND, texture->mCombineOpRGB[i]));
+        set(OPERAND_RGB[i], setUp->mOperandRGB[i]);
     }
     for (int i = 0; i < 3; ++i)
     {
-        set(OPERAND_ALPHA[i], Lookup(COMBINE_OPERAND, texture->mCombineOpAlpha[i]));
+        set(OPERAND_ALPHA[i], setUp->mOperandAlpha[i]);
     }
-    const auto scale = [this](GLenum name, int code) {
-        const auto value = Lookup(COMBINE_SCALE, code);
-        if (value)
-        {
-            glTexEnvf(GL_TEXTURE_ENV, name, *value);
-        }
-        if (!value || glGetError() != GL_NO_ERROR)
+    const auto scale = [this](GLenum name, GLfloat value) {
+        glTexEnvf(GL_TEXTURE_ENV, name, value);
+        if (glGetError() != GL_NO_ERROR)
         {
             mCombineSupported = false;
         }
     };
-    scale(GL_RGB_SCALE, texture->mCombineScaleRGB);
-    scale(GL_ALPHA_SCALE, texture->mCombineScaleAlpha);
+    scale(GL_RGB_SCALE, setUp->mScaleRGB);
+    scale(GL_ALPHA_SCALE, setUp->mScaleAlpha);
     if (!mCombineSupported)
     {
         LogError("OpenGLRenderer: Error on setting up combine mode, falling back");

@@ -66,12 +66,26 @@ WglRenderer::~WglRenderer()
 {
     if (mContext)
     {
+        // Textures and lists are named per context: deleted while another
+        // renderer's context is current, they would be that renderer's. That
+        // context is current again afterwards.
+        Platform::GLDevice previousDevice = 0;
+        Platform::GLContext previousContext = 0;
+        Platform::GetCurrentGLContext(previousDevice, previousContext);
+        if (!Platform::MakeGLContextCurrent(mDevice, mContext))
+        {
+            Platform::MakeGLContextCurrent(0, 0);
+        }
         DeleteTextureManager();
         for (int i = 0; i < mFonts.GetQuantity(); ++i)
         {
             glDeleteLists(mFonts[i].mFirstList, mFonts[i].mGlyphCount);
         }
         Platform::DeleteGLContext(mContext);
+        if (previousContext != 0 && previousContext != mContext)
+        {
+            Platform::MakeGLContextCurrent(previousDevice, previousContext);
+        }
         mContext = 0;
     }
     if (mDevice)

@@ -19,8 +19,9 @@ public:
     // points loaded before. Owns the texture manager.
     WglRenderer(Platform::WindowHandle window, const FrameBufferSettings& settings, int width, int height,
         TextureManagerImpl* textureManager, int pixelFormat);
-    // Deletes the texture manager, with its textures, and the fonts' lists while
-    // the context is current, then the context; gives the window's device back.
+    // Makes its context current, deletes the texture manager, with its textures,
+    // and the fonts' lists, then the context, and makes the context that was
+    // current before current again; gives the window's device back.
     ~WglRenderer() override;
 
     // Covers the desktop, or returns to the client size the window had before;

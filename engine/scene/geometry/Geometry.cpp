@@ -33,20 +33,7 @@ Geometry::~Geometry() = default;
 
 bool Geometry::IndicesFit() const
 {
-    if (!mIndices)
-    {
-        return false;
-    }
-    const int vertexQuantity = mVertices ? mVertices->GetQuantity() : 0;
-    const int* indices = mIndices->GetData();
-    for (int i = 0; i < mIndices->GetQuantity(); ++i)
-    {
-        if (indices[i] < 0 || indices[i] >= vertexQuantity)
-        {
-            return false;
-        }
-    }
-    return true;
+    return mIndices && mIndices->IndicesFit(mVertices ? mVertices->GetQuantity() : 0);
 }
 
 void Geometry::UpdateModelState(bool updateNormals)

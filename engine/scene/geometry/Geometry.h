@@ -49,7 +49,8 @@ public:
     // The lights that reached the geometry, bottom of the light stack first.
     int GetLightQuantity() const { return mLights.GetQuantity(); }
     Light* GetLight(int i) const { return mLights[i]; }
-    // True when there are indices and each names one of the vertices.
+    // True when there are indices and each names one of the vertices; the index
+    // array keeps the verdict until it or the vertex count changes.
     bool IndicesFit() const;
 
     // What users call after changing vertex data in place: the model bound, and

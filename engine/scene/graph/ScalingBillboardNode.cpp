@@ -90,6 +90,11 @@ void ScalingBillboardNode::UpdateWorldData(double time)
 void ScalingBillboardNode::Draw(Renderer* renderer, int flag)
 {
     Camera* camera = renderer->GetCamera();
+    if (!camera)
+    {
+        // Outside a scene there is no camera to face: nothing is drawn.
+        return;
+    }
     if (mBillboardCamera.Get() != camera)
     {
         // Another camera: the node takes it and realigns, and its children follow

@@ -28,7 +28,8 @@ public:
 
     // Spatial's update, the alignment with the camera, then the children.
     void UpdateWorldData(double time) override;
-    // Nothing while hidden.
+    // Nothing while hidden or when the renderer has no camera; a new camera is
+    // taken and the node aligned with it first.
     void Draw(Renderer* renderer, int flag) override;
 
     // Node's + 12.

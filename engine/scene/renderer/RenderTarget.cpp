@@ -5,14 +5,6 @@
 namespace Wm3
 {
 
-namespace
-{
-
-RenderTarget::CreateFunction gsCreate = nullptr;
-RenderTarget::DestroyFunction gsDestroy = nullptr;
-
-}
-
 RenderTarget::RenderTarget(const FrameBufferSettings& settings, int width, int height, Renderer* renderer)
     : mSettings(settings),
       mRenderer(renderer),
@@ -28,21 +20,18 @@ void RenderTarget::OnDeactivate(int)
 
 RenderTarget* RenderTarget::Create(const FrameBufferSettings& settings, int width, int height, Renderer* renderer)
 {
-    return gsCreate ? gsCreate(settings, width, height, renderer) : nullptr;
+    const CreateFunction create = renderer ? renderer->GetRenderTargetCreator() : nullptr;
+    return create ? create(settings, width, height, renderer) : nullptr;
 }
 
 void RenderTarget::Destroy(RenderTarget* target)
 {
-    if (gsDestroy)
+    Renderer* renderer = target ? target->mRenderer : nullptr;
+    const DestroyFunction destroy = renderer ? renderer->GetRenderTargetDestroyer() : nullptr;
+    if (destroy)
     {
-        gsDestroy(target);
+        destroy(target);
     }
-}
-
-void RenderTarget::SetFunctions(CreateFunction create, DestroyFunction destroy)
-{
-    gsCreate = create;
-    gsDestroy = destroy;
 }
 
 }

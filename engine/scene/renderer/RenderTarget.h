@@ -8,11 +8,12 @@ namespace Wm3
 class Renderer;
 class Texture;
 
-// An off-screen destination a renderer draws into for a render-target texture. The
-// concrete renderer installs the two process-wide functions that make and free its
-// targets; the renderer base creates a texture's target at its first activation,
-// brackets the drawing with ReleaseFromTexture and Enable, then Disable and
-// BindToTexture, and destroys the target when the texture's target is released.
+// An off-screen destination a renderer draws into for a render-target texture. Each
+// concrete renderer installs in itself the two functions that make and free its
+// targets, so renderers of different kinds live side by side. The renderer base
+// creates a texture's target at its first activation, brackets the drawing with
+// ReleaseFromTexture and Enable, then Disable and BindToTexture, and destroys the
+// target when the texture's target is released.
 class RenderTarget
 {
 public:
@@ -39,13 +40,11 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
 
-    // A new target from the installed function; null when none is installed or it
-    // fails.
+    // A new target from the renderer's function; null when the renderer has none
+    // or it fails.
     static RenderTarget* Create(const FrameBufferSettings& settings, int width, int height, Renderer* renderer);
-    // Frees the target through the installed function; nothing without one.
+    // Frees the target through its renderer's function; nothing without one.
     static void Destroy(RenderTarget* target);
-    // Installs the concrete renderer's functions; null removes them.
-    static void SetFunctions(CreateFunction create, DestroyFunction destroy);
 
 protected:
     // The texture is the renderer's current render target.

@@ -94,11 +94,11 @@ void ReleaseColorRGBA(Renderer* renderer, ColorRGBAArray* array)
     renderer->ReleaseColorRGBAArray(array);
 }
 
-// A texture reaches its renderer's texture manager through these; a renderer
-// without a manager holds no texture.
+// A texture reaches its renderer's texture manager through these; no renderer, or
+// a renderer without a manager, holds no texture.
 void BindToManager(Renderer* renderer, Texture* texture)
 {
-    if (TextureManager* manager = renderer->GetTextureManager())
+    if (TextureManager* manager = renderer ? renderer->GetTextureManager() : nullptr)
     {
         manager->Bind(texture);
     }
@@ -106,7 +106,7 @@ void BindToManager(Renderer* renderer, Texture* texture)
 
 void ReleaseFromManager(Renderer* renderer, Texture* texture)
 {
-    if (TextureManager* manager = renderer->GetTextureManager())
+    if (TextureManager* manager = renderer ? renderer->GetTextureManager() : nullptr)
     {
         manager->Release(texture);
     }
@@ -188,6 +188,12 @@ Renderer::~Renderer()
 void Renderer::SetTextureUnitCount(int count)
 {
     mTextureUnitCount = std::clamp(count, 0, MAX_TEXTURE_UNITS);
+}
+
+void Renderer::SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy)
+{
+    mCreateRenderTarget = create;
+    mDestroyRenderTarget = destroy;
 }
 
 void Renderer::Resize(int width, int height)

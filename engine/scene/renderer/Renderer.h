@@ -6,6 +6,7 @@
 #include "foundation/object/SmartPointer.h"
 #include "foundation/threads/Lockable.h"
 #include "foundation/application/System.h"
+#include "scene/renderer/RenderTarget.h"
 #include "scene/states/GlobalState.h"
 
 #include <cstdint>
@@ -32,7 +33,6 @@ class LogChannel;
 class MaterialState;
 class Node;
 class Profiler;
-class RenderTarget;
 class ResourceId;
 class ShadeState;
 class StencilBufferState;
@@ -238,6 +238,10 @@ public:
     // Releases the texture's target; false for null or a texture without one.
     bool ReleaseTextureRenderTarget(Texture* texture);
     RenderTarget* GetRenderTarget(const Texture* texture) const;
+    // The functions this renderer makes and frees its targets with; null when it
+    // has none.
+    RenderTarget::CreateFunction GetRenderTargetCreator() const { return mCreateRenderTarget; }
+    RenderTarget::DestroyFunction GetRenderTargetDestroyer() const { return mDestroyRenderTarget; }
 
     // The shader-constant sources the base fills, for the camera and the current
     // geometry's states and lights; a light source takes the light's index as its
@@ -314,6 +318,11 @@ protected:
     // Capabilities the concrete renderer fills in; the unit count is kept within
     // the MAX_TEXTURE_UNITS the per-unit tables hold.
     void SetTextureUnitCount(int count);
+    // After GL state of the type changed behind the cache: the next draw applies
+    // the type's state again.
+    void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
+    // The concrete renderer's functions for its render targets.
+    void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
 
     // The objects of the draw in progress.
     Node* mNode = nullptr;
@@ -366,6 +375,8 @@ private:
     Array<unsigned char> mDrawKinds{1024, 128};
     Texture* mCurrentRenderTarget = nullptr;
     Array<RenderTarget*> mRenderTargets{0, 1};
+    RenderTarget::CreateFunction mCreateRenderTarget = nullptr;
+    RenderTarget::DestroyFunction mDestroyRenderTarget = nullptr;
     GlobalState* mCachedStates[GlobalState::MAX_STATE] = {};
     Texture* mBoundTextures[MAX_TEXTURE_UNITS] = {};
     Vector2fArray* mBoundUVs[MAX_TEXTURE_UNITS] = {};

@@ -219,7 +219,8 @@ TEST_F(OpenGLTexturesTest, AFailedCombineSetUpDropsOnlyTheCombineMode)
     SmartPointer<Effect> effect(new Effect);
     SmartPointer<Texture> broken(new Texture);
     broken->mApplyMode = Texture::AM_COMBINE;
-    broken->mCombineFuncAlpha = 99;
+    // In the table, but GL refuses a dot product for alpha.
+    broken->mCombineFuncAlpha = 6;
     SmartPointer<Texture> modulated(new Texture);
     modulated->mApplyMode = Texture::AM_MODULATE;
     effect->mTextures.Append(broken);
@@ -237,6 +238,76 @@ TEST_F(OpenGLTexturesTest, AFailedCombineSetUpDropsOnlyTheCombineMode)
     mRenderer->EnableTexture(1, 1, effect);
     EXPECT_EQ(modulated->mApplyMode, Texture::AM_MODULATE);
     EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_MODULATE);
+}
+
+TEST_F(OpenGLTexturesTest, ACombineCodeOutsideItsTableLeavesOnlyThatTexturesSetUpOut)
+{
+    SKIP_WITHOUT_RENDERER();
+    TestSupport::LogCapture log;
+    SmartPointer<Effect> effect(new Effect);
+    SmartPointer<Texture> modulated(new Texture);
+    modulated->mApplyMode = Texture::AM_MODULATE;
+    effect->mTextures.Append(modulated);
+    const auto combined = [&effect](void (*spoil)(Texture&)) {
+        SmartPointer<Texture> texture(new Texture);
+        texture->mApplyMode = Texture::AM_COMBINE;
+        texture->mCombineFuncRGB = 1;
+        spoil(*texture);
+        effect->mTextures.Append(texture);
+        return texture;
+    };
+    void (*const spoilers[])(Texture&) = {
+        [](Texture& texture) { texture.mCombineFuncRGB = 8; },
+        [](Texture& texture) { texture.mCombineFuncAlpha = -1; },
+        [](Texture& texture) { texture.mCombineSrcRGB[2] = 4; },
+        [](Texture& texture) { texture.mCombineSrcAlpha[0] = 99; },
+        [](Texture& texture) { texture.mCombineOpRGB[1] = 4; },
+        [](Texture& texture) { texture.mCombineOpAlpha[2] = 4; },
+        [](Texture& texture) { texture.mCombineScaleRGB = 3; },
+        [](Texture& texture) { texture.mCombineScaleAlpha = -1; },
+    };
+    for (auto* spoil : spoilers)
+    {
+        const SmartPointer<Texture> texture = combined(spoil);
+        const int index = effect->mTextures.GetQuantity() - 1;
+        mRenderer->EnableTexture(0, 0, effect);
+        ASSERT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_MODULATE);
+        mRenderer->EnableTexture(0, index, effect);
+        EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_MODULATE) << "texture " << index << " set nothing up";
+        EXPECT_EQ(texture->mApplyMode, Texture::AM_COMBINE);
+    }
+    EXPECT_TRUE(mRenderer->IsCombineSupported());
+    EXPECT_TRUE(log.Messages().empty());
+
+    // A texture whose codes are all in their tables still combines.
+    const SmartPointer<Texture> sound = combined([](Texture&) {});
+    mRenderer->EnableTexture(0, effect->mTextures.GetQuantity() - 1, effect);
+    EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_COMBINE);
+    EXPECT_EQ(GetEnvironment(GL_COMBINE_RGB), GL_MODULATE);
+}
+
+// The wrap codes' GL modes, pinned as numbers; the default is clamping to the edge.
+TEST_F(OpenGLTexturesTest, TheWrapTable)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<Image> image = LevelledImage(4, 4, 1);
+    SmartPointer<Texture> byDefault(new Texture);
+    Create(byDefault, image);
+    EXPECT_EQ(GetTextureInteger(GL_TEXTURE_WRAP_S), 0x812F) << "GL_CLAMP_TO_EDGE";
+    EXPECT_EQ(GetTextureInteger(GL_TEXTURE_WRAP_T), 0x812F) << "GL_CLAMP_TO_EDGE";
+
+    // A code outside the table leaves GL's own default, GL_REPEAT.
+    const int expected[] = {0x2900, 0x2901, 0x812D, 0x812F, 0x2901, 0x2901};
+    const int codes[] = {0, 1, 2, 3, 4, -1};
+    for (int i = 0; i < 6; ++i)
+    {
+        SmartPointer<Texture> texture(new Texture);
+        texture->mWrapS = codes[i];
+        texture->mWrapT = codes[5 - i];
+        Create(texture, image);
+        EXPECT_EQ(GetTextureInteger(GL_TEXTURE_WRAP_S), expected[i]) << "code " << codes[i];
+        EXPECT_EQ(GetTextureInteger(GL_TEXTURE_WRAP_T), expected[5 - i]) << "code " << codes[5 - i];
+    }
 }
 
 TEST_F(OpenGLTexturesTest, CoordinateGenerationPairsItsTextureMatrices)

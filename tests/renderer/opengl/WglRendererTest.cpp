@@ -6,7 +6,12 @@
 #include "renderer/opengl/GLImports.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
+#include "imaging/Texture.h"
+#include "renderer/opengl/GLCapabilities.h"
 #include "scene/states/ColorBufferState.h"
+#include "scene/states/StencilBufferState.h"
+#include "scene/states/ZBufferState.h"
+#include "texturing/TextureManagerImpl.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using Wm3::ColorRGB;
 using Wm3::FrameBufferSettings;
@@ -113,6 +123,60 @@ TEST_F(WglRendererTest, CapabilitiesAndVersionOnTheSoftwareRenderer)
     EXPECT_FALSE(mRenderer->IsExtensionSupported(nullptr));
 }
 
+TEST(GLCapabilitiesTest, TheLevelFollowsWhatTheDriverOffers)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mMultitexture;
+        int mUnits;
+        int mMaxSize;
+        bool mVersion11, mVersion13, mVersion20;
+        int mLevel;
+        bool mDropsCombine;
+    };
+    const Case cases[] = {
+        {"everything", true, 4, 2048, true, true, true, 3, false},
+        {"three units, textures of 256", true, 3, 256, true, true, true, 3, false},
+        {"no ARB multitexture entry points", false, 4, 2048, true, true, true, 0, false},
+        {"one unit", true, 1, 2048, true, true, true, 0, false},
+        {"no unit", true, 0, 2048, true, true, true, 0, false},
+        {"two units", true, 2, 2048, true, true, true, 1, false},
+        {"two units without GL 1.3", true, 2, 2048, true, false, true, 1, false},
+        {"textures of 255", true, 4, 255, true, true, true, 0, false},
+        {"no complete GL 1.1", true, 4, 2048, false, true, true, 0, false},
+        {"no GL 1.3", true, 4, 2048, true, false, true, 1, true},
+        {"no GL 2.0", true, 4, 2048, true, true, false, 2, false},
+        {"neither GL 1.3 nor 2.0", true, 4, 2048, true, false, false, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        Wm3::GLCapabilities capabilities;
+        capabilities.mMultitexture = c.mMultitexture;
+        capabilities.mTextureUnits = c.mUnits;
+        capabilities.mMaxTextureSize = c.mMaxSize;
+        capabilities.mVersion11 = c.mVersion11;
+        capabilities.mVersion13 = c.mVersion13;
+        capabilities.mVersion20 = c.mVersion20;
+        EXPECT_EQ(capabilities.GetLevel(), c.mLevel) << c.mWhat;
+        EXPECT_EQ(capabilities.DropsCombine(), c.mDropsCombine) << c.mWhat;
+    }
+}
+
+TEST_F(WglRendererTest, EveryExtensionTheDriverNamesIsSupported)
+{
+    SKIP_WITHOUT_RENDERER();
+    // A name counts wherever it stands as a whole word, also after a longer name
+    // that begins with it.
+    std::istringstream names(mRenderer->GetExtensionsString());
+    int count = 0;
+    for (std::string name; names >> name; ++count)
+    {
+        EXPECT_TRUE(mRenderer->IsExtensionSupported(name.c_str())) << name;
+    }
+    EXPECT_GT(count, 100);
+}
+
 TEST_F(WglRendererTest, ClearsFillTheirRectangleAndKeepTheColourMask)
 {
     SKIP_WITHOUT_RENDERER();
@@ -146,6 +210,45 @@ TEST_F(WglRendererTest, ClearsFillTheirRectangleAndKeepTheColourMask)
             ASSERT_EQ(std::memcmp(pixel, expected, 3), 0) << "pixel " << x << ", " << y;
         }
     }
+}
+
+TEST_F(WglRendererTest, AClearMakesTheNextDrawApplyItsDepthAndStencilStatesAgain)
+{
+    SKIP_WITHOUT_RENDERER();
+    Wm3::SmartPointer<Wm3::GlobalState> states[Wm3::GlobalState::MAX_STATE];
+    Wm3::SmartPointer<Wm3::ZBufferState> noDepth(new Wm3::ZBufferState);
+    noDepth->mEnabled = false;
+    noDepth->mWritable = false;
+    Wm3::SmartPointer<Wm3::StencilBufferState> noStencilWrites(new Wm3::StencilBufferState);
+    noStencilWrites->mWriteEnabled = false;
+    states[Wm3::GlobalState::ZBUFFER] = noDepth.Get();
+    states[Wm3::GlobalState::STENCIL] = noStencilWrites.Get();
+    const auto expectStates = [](const char* after) {
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_DEPTH_TEST)) << after;
+        GLboolean depthMask = GL_TRUE;
+        Wm3::glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        EXPECT_EQ(depthMask, GL_FALSE) << after;
+        EXPECT_EQ(GetInteger(GL_STENCIL_WRITEMASK), 0) << after;
+    };
+
+    using Clear = void (Wm3::OpenGLRenderer::*)();
+    const std::pair<Clear, const char*> clears[] = {{&Wm3::OpenGLRenderer::ClearZBuffer, "ClearZBuffer"},
+        {&Wm3::OpenGLRenderer::ClearStencilBuffer, "ClearStencilBuffer"},
+        {&Wm3::OpenGLRenderer::ClearBuffers, "ClearBuffers"}};
+    for (const auto& [clear, name] : clears)
+    {
+        mRenderer->SetGlobalStates(states);
+        expectStates("the states applied");
+        (mRenderer.get()->*clear)();
+        mRenderer->SetGlobalStates(states);
+        expectStates(name);
+    }
+    mRenderer->ClearBuffersRect(0, 0, 4, 4);
+    EXPECT_EQ(mRenderer->GetCachedState(Wm3::GlobalState::ZBUFFER), nullptr);
+    EXPECT_EQ(mRenderer->GetCachedState(Wm3::GlobalState::STENCIL), nullptr);
+    mRenderer->SetGlobalStates(states);
+    mRenderer->ClearBackBuffer();
+    EXPECT_EQ(mRenderer->GetCachedState(Wm3::GlobalState::ZBUFFER), noDepth.Get()) << "colour alone";
 }
 
 TEST_F(WglRendererTest, BackgroundAlphaIsAlwaysOne)
@@ -194,6 +297,33 @@ TEST_F(WglRendererTest, DrawPixelsAndReadPixelsRoundTrip)
         }
     }
     mRenderer->DrawPixels(nullptr);
+}
+
+TEST_F(WglRendererTest, PixelTransfersPackTheirRowsAndKeepTheAlignments)
+{
+    SKIP_WITHOUT_RENDERER();
+    EXPECT_EQ(GetInteger(GL_UNPACK_ALIGNMENT), 4) << "building the system font";
+    mRenderer->SetBackgroundColor(ColorRGB(1.0f, 0.0f, 0.0f));
+    mRenderer->ClearBuffers();
+
+    // Three pixels a row of three bytes each: 18 bytes, then the guard.
+    Wm3::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<unsigned char> buffer(18 + 8, 0xAB);
+    mRenderer->ReadPixels(buffer.data(), 0, 0, 3, 2);
+    for (int i = 0; i < 18; i += 3)
+    {
+        EXPECT_EQ(buffer[i], 255) << i;
+        EXPECT_EQ(buffer[i + 1], 0) << i;
+    }
+    EXPECT_EQ(std::vector<unsigned char>(buffer.begin() + 18, buffer.end()), std::vector<unsigned char>(8, 0xAB));
+    EXPECT_EQ(GetInteger(GL_PACK_ALIGNMENT), 4);
+
+    Wm3::glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    const std::vector<unsigned char> frame(WIDTH * HEIGHT * 3, 0x40);
+    mRenderer->DrawPixels(frame.data());
+    EXPECT_EQ(GetInteger(GL_UNPACK_ALIGNMENT), 8);
+    mRenderer->LoadFont("Arial", 12, false, false);
+    EXPECT_EQ(GetInteger(GL_UNPACK_ALIGNMENT), 8);
 }
 
 TEST_F(WglRendererTest, TheCamerasMatricesReachGL)
@@ -352,4 +482,43 @@ TEST_F(WglRendererTest, TogglingFullscreenTwiceRestoresTheClientSize)
     EXPECT_EQ(height, HEIGHT);
     EXPECT_EQ(mRenderer->GetWidth(), WIDTH);
     EXPECT_EQ(mRenderer->GetHeight(), HEIGHT);
+}
+
+TEST_F(WglRendererTest, ARendererDeletesOnlyItsOwnContextsObjects)
+{
+    SKIP_WITHOUT_RENDERER();
+    const auto upload = [](WglRenderer& renderer, Wm3::Texture* texture) {
+        texture->Bind(&renderer);
+        renderer.GetTextureManagerImpl()->Update(false);
+        GLuint name = 0;
+        renderer.GetTextureManagerImpl()->GetResource(texture, sizeof(name), &name);
+        return name;
+    };
+    Wm3::SmartPointer<Wm3::Texture> firstTexture(new Wm3::Texture);
+    const GLuint firstName = upload(*mRenderer, firstTexture);
+
+    // A second renderer, whose context is current from now on, names its first
+    // texture and its font's lists as the first one does.
+    const Platform::WindowHandle window =
+        Platform::CreateWindow("RendererFixture", "second", Platform::WindowStyle::Framed, WIDTH, HEIGHT);
+    auto second = std::make_unique<WglRenderer>(window, FrameBufferSettings(), WIDTH, HEIGHT,
+        new Wm3::TextureManagerImpl(0, true), 0);
+    ASSERT_TRUE(second->IsInitialized());
+    Platform::GLDevice device = 0;
+    Platform::GLContext secondContext = 0;
+    ASSERT_TRUE(Platform::GetCurrentGLContext(device, secondContext));
+    EXPECT_EQ(device, second->GetDevice());
+    Wm3::SmartPointer<Wm3::Texture> secondTexture(new Wm3::Texture);
+    const GLuint secondName = upload(*second, secondTexture);
+    ASSERT_EQ(firstName, secondName);
+    ASSERT_EQ(mRenderer->GetFont(0).mFirstList, second->GetFont(0).mFirstList);
+
+    mRenderer.reset();
+    Platform::GLContext current = 0;
+    EXPECT_TRUE(Platform::GetCurrentGLContext(device, current));
+    EXPECT_EQ(current, secondContext) << "the second's context is current again";
+    EXPECT_TRUE(Wm3::glIsTexture(secondName));
+    EXPECT_TRUE(Wm3::glIsList(second->GetFont(0).mFirstList));
+    second.reset();
+    Platform::DestroyWindow(window);
 }

@@ -11,12 +11,15 @@
 #include "platform/Window.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/WglRenderer.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/SoftwareGL.h"
+#include "texturing/TextureManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,11 +121,16 @@ protected:
 
     void Initialize(const Wm3::FrameBufferSettings& settings = Wm3::FrameBufferSettings())
     {
+        Initialize(mSystem, settings);
+    }
+
+    void Initialize(Wm3::WglSystem& system, const Wm3::FrameBufferSettings& settings = Wm3::FrameBufferSettings())
+    {
         auto* texts = new Wm3::TextTable;
         texts->AddTable().Insert(Wm3::String("windowtitle"), u"Game");
         texts->AddTable().Insert(Wm3::String("systeminsufficient"), u"Your system cannot run the game.");
-        ASSERT_TRUE(mSystem.Initialize(nullptr, &mCommandLine, texts, &mHook, &mApplication));
-        mSystem.SetDisplayMode(Wm3::DisplayMode{64, 48, false, 32, 60, 0.0f}, settings);
+        ASSERT_TRUE(system.Initialize(nullptr, &mCommandLine, texts, &mHook, &mApplication));
+        system.SetDisplayMode(Wm3::DisplayMode{64, 48, false, 32, 60, 0.0f}, settings);
     }
 
     Wm3::CommandLine mCommandLine;
@@ -208,6 +216,45 @@ TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
           "<extensions>\n";
     EXPECT_EQ(MaskExtensionLine(report.GetText()), expected);
     EXPECT_NE(std::string(report.GetText()).find(" GL_ARB_multitexture "), std::string::npos);
+    // The run loop set the texture manager up for this driver, which compresses.
+    const Wm3::TextureManagerImpl* textures = renderer->GetTextureManagerImpl();
+    EXPECT_TRUE(textures->GetKeepCompressed());
+    EXPECT_EQ(textures->GetMaximumSize(), maxSize);
+}
+
+TEST_F(WglSystemTest, ADriverWithoutCompressedTexturesGetsThemExpanded)
+{
+    EXPECT_IN_FRESH_PROCESS({
+        // Mesa offers OpenGL 1.2 only: no glCompressedTexImage2D, no complete 1.3.
+        // Mesa reads the override once, at the process's first context, hence the
+        // fresh run; the system is gone before it exits.
+        setenv("MESA_GL_VERSION_OVERRIDE", "1.2", 1);
+        Wm3::WglSystem system;
+        Initialize(system);
+        mApplication.mStarts = false;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(system.Run(0), 0);
+        auto* renderer = static_cast<Wm3::WglRenderer*>(system.GetRenderer());
+        if (renderer && renderer->IsInitialized())
+        {
+            const Wm3::TextureManagerImpl* textures = renderer->GetTextureManagerImpl();
+            EXPECT_FALSE(textures->GetKeepCompressed());
+            GLint maxSize = 0;
+            Wm3::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+            EXPECT_GE(maxSize, 256);
+            EXPECT_EQ(textures->GetMaximumSize(), maxSize);
+            const auto messages = log.Messages();
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), "|texture compression not supported by hardware"), 1);
+            const auto passed = std::find_if(messages.begin(), messages.end(), [](const std::string& line) {
+                return line.rfind("|CheckConfiguration successfully, ", 0) == 0;
+            });
+            ASSERT_NE(passed, messages.end());
+            EXPECT_NE(passed->find("Problematic driver, Rendering will most likely not be pretty, using fallbacks \n"
+                                   "OpenGL Version found: 1.2\n"),
+                std::string::npos);
+            EXPECT_FALSE(renderer->IsCombineSupported());
+        }
+    });
 }
 
 TEST_F(WglSystemTest, AFailedCheckTellsTheUserAndTearsDown)

@@ -109,6 +109,14 @@ TEST(BillboardNodeTest, AScalingBillboardDrawsInTheFrameItsCameraChanges)
     EXPECT_TRUE(rig.DrawnGeometries(billboard).empty());
     EXPECT_TRUE(billboard->mHidden);
     EXPECT_TRUE(rig.DrawnGeometries(billboard).empty()) << "hidden with its own camera";
+
+    // Drawn without a camera: nothing, and the node keeps its own.
+    billboard->mMaxDistance = 100.0f;
+    billboard->mHidden = false;
+    rig.mRenderer.ClearCalls();
+    billboard->Draw(&rig.mRenderer, 0);
+    EXPECT_TRUE(Only(rig.mRenderer.GetCalls(), "DrawElements").empty());
+    EXPECT_EQ(billboard->mBillboardCamera.Get(), rig.mCamera.Get());
 }
 
 TEST(BillboardNodeTest, ALightKeepsTheFrameOfItsRecordAndALocatorStartsAtZero)

@@ -4,6 +4,7 @@
 #include "SceneFixtures.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/IntArray.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
@@ -14,9 +15,11 @@
 #include "scene/states/FogState.h"
 #include "support/LogCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string_view>
 
 using namespace Wm3;
@@ -26,7 +29,7 @@ namespace
 {
 
 // The names of the state appliers among the calls, in order.
-std::vector<std::string> AppliedStates(const std::vector<Call>& calls)
+std::vector<std::string> AppliedStates(std::span<const Call> calls)
 {
     std::vector<std::string> names;
     for (const Call& call : calls)
@@ -38,20 +41,6 @@ std::vector<std::string> AppliedStates(const std::vector<Call>& calls)
         }
     }
     return names;
-}
-
-// The calls of one name, in order.
-std::vector<Call> Only(const std::vector<Call>& calls, std::string_view name)
-{
-    std::vector<Call> only;
-    for (const Call& call : calls)
-    {
-        if (name == call.name)
-        {
-            only.push_back(call);
-        }
-    }
-    return only;
 }
 
 SmartPointer<Effect> TexturedEffect(int textures, int uvs)
@@ -161,12 +150,54 @@ TEST(RendererTest, ThePlainDrawFunctionSequencesTheDraw)
                          "EnableNormals", "EnableColorRGBAs", "EnableTexture", "SetWorldTransformation",
                          "DrawElements", "RestoreWorldTransformation", "DisableTexture", "DisableTexGen",
                          "DisableColorRGBAs", "DisableNormals", "DisableVertices", "DisableLighting"}));
-    EXPECT_EQ(Only(renderer.GetDraw(1), "EnableLighting")[0].first, Renderer::LIGHT_ALL);
+    EXPECT_EQ(Only(renderer.GetDraw(1), "EnableLighting")[0], (Call{"EnableLighting", {Renderer::LIGHT_ALL}}));
+    const std::vector<Call> placed = Only(renderer.GetDraw(1), "SetWorldTransformation");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0], (Call{"SetWorldTransformation", {}, MatrixFloats(mesh->mWorld.GetHomogeneous()), mesh.Get()}));
     EXPECT_EQ(Names(renderer.GetDraw(2), "Set"), std::vector<std::string>{"SetScreenTransformation"});
     EXPECT_EQ(Names(renderer.GetDraw(3)), (std::vector<std::string>{"PrepareDraw", "EnableVertices",
                                               "SetWorldTransformation", "DrawElements", "RestoreWorldTransformation",
                                               "DisableVertices"}));
     renderer.EndScene();
+}
+
+TEST(RendererTest, TheIndexVerdictIsKeptUntilTheArraysChange)
+{
+    SceneRig rig;
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    ASSERT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+
+    // Written in place: the verdict stands until the writer tells the array.
+    int* indices = mesh->mIndices->GetData();
+    indices[4] = 4;
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u) << "checked once, not at every draw";
+    mesh->mIndices->MarkChanged();
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+    indices[4] = 2;
+    mesh->mIndices->MarkChanged();
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+
+    // Fewer vertices, or other indices, are checked again.
+    mesh->mVertices->SetQuantity(2);
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+    mesh->mVertices->SetQuantity(4);
+    EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+    mesh->mIndices = new IntArray(3, new int[3]{0, 1, 5}, 1);
+    EXPECT_TRUE(rig.DrawnGeometries(mesh).empty());
+
+    // One index array under meshes of different vertex counts: each its own verdict.
+    SmartPointer<TriMesh> small = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    SmartPointer<TriMesh> large = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    large->mVertices = new Vector3fArray(6, new Vector3f[6], 1);
+    large->mIndices = new IntArray(3, new int[3]{0, 4, 5}, 1);
+    small->mIndices = large->mIndices;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_FALSE(small->IndicesFit()) << "round " << round;
+        EXPECT_TRUE(large->IndicesFit()) << "round " << round;
+    }
 }
 
 TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
@@ -188,20 +219,11 @@ TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
 
     EXPECT_EQ(rig.DrawnGeometries(node), std::vector<const void*>{mesh.Get()});
     const std::vector<Call> draw = renderer.GetDraw(1);
-    const std::vector<Call> enabled = Only(draw, "EnableTexture");
-    ASSERT_EQ(enabled.size(), 4u);
-    for (int unit = 0; unit < 3; ++unit)
-    {
-        EXPECT_EQ(enabled[unit].first, unit);
-        EXPECT_EQ(enabled[unit].second, unit);
-        EXPECT_EQ(enabled[unit].object, own.Get());
-    }
-    EXPECT_EQ(enabled[3].first, 3);
-    EXPECT_EQ(enabled[3].second, 0);
-    EXPECT_EQ(enabled[3].object, shared.Get()) << "the node effect's second texture finds no unit";
-    const std::vector<Call> setups = Only(draw, "SetupTexGen");
-    ASSERT_EQ(setups.size(), 1u);
-    EXPECT_EQ(setups[0].first, 3);
+    EXPECT_THAT(Only(draw, "EnableTexture"),
+        testing::ElementsAre(Call{"EnableTexture", {0, 0}, {}, own.Get()}, Call{"EnableTexture", {1, 1}, {}, own.Get()},
+            Call{"EnableTexture", {2, 2}, {}, own.Get()}, Call{"EnableTexture", {3, 0}, {}, shared.Get()}))
+        << "the node effect's second texture finds no unit";
+    EXPECT_THAT(Only(draw, "SetupTexGen"), testing::ElementsAre(Call{"SetupTexGen", {3, 0}, {}, shared.Get()}));
     EXPECT_EQ(renderer.GetTextureBinds(), 4);
     EXPECT_EQ(Only(draw, "DisableTexture").size(), 4u);
 
@@ -222,16 +244,14 @@ TEST(RendererTest, UnitsLeftFromAnEarlierDrawAreFreedAndTheSceneEndFreesAll)
     renderer.ClearCalls();
     renderer.BeginScene(scene.rig.mCamera);
     scene.root->OnDraw(&renderer, 0);
-    const std::vector<Call> freed = Only(renderer.GetDraw(2), "DisableLockableTexture");
-    ASSERT_EQ(freed.size(), 2u);
-    EXPECT_EQ(freed[0].first, 1);
-    EXPECT_EQ(freed[1].first, 2);
+    EXPECT_THAT(Only(renderer.GetDraw(2), "DisableLockableTexture"),
+        testing::ElementsAre(Call{"DisableLockableTexture", {1, 0}}, Call{"DisableLockableTexture", {2, 0}}));
     EXPECT_NE(renderer.GetBoundTexture(0), nullptr);
     EXPECT_EQ(renderer.GetBoundTexture(1), nullptr);
 
     renderer.ClearCalls();
     renderer.EndScene();
-    const std::vector<Call> calls = renderer.GetCalls();
+    const std::span<const Call> calls = renderer.GetCalls();
     EXPECT_EQ(Only(calls, "DisableLockableTexture").size(), 1u);
     EXPECT_EQ(Only(calls, "DisableUVs").size(), 1u);
     EXPECT_EQ(Only(calls, "DisableTexGen").size(), 4u) << "every unit";
@@ -317,8 +337,7 @@ TEST(RendererTest, RenderTargets)
     ASSERT_TRUE(renderer.BeginRenderTarget(target));
     EXPECT_EQ(Names(renderer.GetCalls()), (std::vector<std::string>{"RenderTarget::Create",
                                               "RenderTarget::ReleaseFromTexture", "RenderTarget::Enable"}));
-    EXPECT_EQ(renderer.GetCalls()[0].first, 64);
-    EXPECT_EQ(renderer.GetCalls()[0].second, 32);
+    EXPECT_EQ(renderer.GetCalls()[0], (Call{"RenderTarget::Create", {64, 32}, {}, target.Get()}));
     EXPECT_EQ(renderer.mLastTargetSettings.mDepthFormat, 3);
     EXPECT_EQ(renderer.mLastTargetSettings.mStencilFormat, 0);
     EXPECT_EQ(renderer.mLastTargetSettings.mBuffering, 1);
@@ -348,6 +367,48 @@ TEST(RendererTest, RenderTargets)
     EXPECT_TRUE(renderer.ReleaseTextureRenderTarget(mipmapped));
 }
 
+TEST(RendererTest, EachRendererMakesItsOwnRenderTargets)
+{
+    RecordingRenderer first;
+    SmartPointer<Texture> target(new Texture(nullptr, true));
+    {
+        RecordingRenderer second;
+        SmartPointer<Texture> other(new Texture(nullptr, true));
+        ASSERT_TRUE(second.BeginRenderTarget(other));
+        second.EndRenderTarget();
+        EXPECT_TRUE(second.ReleaseTextureRenderTarget(other));
+        EXPECT_TRUE(Only(first.GetCalls(), "RenderTarget::Create").empty());
+    }
+    // The second renderer's end leaves the first its functions.
+    ASSERT_TRUE(first.BeginRenderTarget(target));
+    EXPECT_EQ(Only(first.GetCalls(), "RenderTarget::Create").size(), 1u);
+    first.EndRenderTarget();
+    EXPECT_TRUE(first.ReleaseTextureRenderTarget(target));
+    EXPECT_EQ(Only(first.GetCalls(), "RenderTarget::Destroy").size(), 1u);
+}
+
+TEST(RendererTest, TheRecordSplitsPlainAndLockableDraws)
+{
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    renderer.mLightingEnabled = false;
+    renderer.ClearCalls();
+    renderer.BeginScene(scene.rig.mCamera);
+    scene.root->OnDraw(&renderer, 0);
+    // The lockable path's sequence, as its draw function records it.
+    for (const char* name : {"PrepareDraw", "EnableLockableLighting", "SetLockableWorldTransformation",
+             "DrawElements2", "RestoreLockableWorldTransformation", "DisableLockableLighting"})
+    {
+        renderer.Record(name);
+    }
+    renderer.EndScene();
+    EXPECT_EQ(Names(renderer.GetDraw(2)).back(), "DisableVertices") << "without lighting";
+    EXPECT_EQ(Names(renderer.GetDraw(3)),
+        (std::vector<std::string>{"PrepareDraw", "EnableLockableLighting", "SetLockableWorldTransformation",
+            "DrawElements2", "RestoreLockableWorldTransformation", "DisableLockableLighting"}));
+    EXPECT_TRUE(renderer.GetDraw(4).empty()) << "the scene's end is no draw";
+}
+
 TEST(RendererTest, TheTextureManagersHooks)
 {
     RecordingRenderer renderer;
@@ -361,7 +422,7 @@ TEST(RendererTest, TheTextureManagersHooks)
     unsigned name = 0;
     id.Get(4, &name);
     EXPECT_NE(name, 0u);
-    EXPECT_EQ(Only(renderer.GetCalls(), "CreateTexture")[0].first, 2);
+    EXPECT_EQ(Only(renderer.GetCalls(), "CreateTexture")[0], (Call{"CreateTexture", {2, -1}, {}, texture.Get()}));
     EXPECT_FALSE(renderer.ReleaseTexture(id, texture));
     id.Get(4, &name);
     EXPECT_EQ(name, 0u);

@@ -3,7 +3,7 @@
 #include "UpdaterTestFiles.h"
 #include "X11TestDisplay.h"
 #include "XvfbServer.h"
-#include "foundation/services/CommandLine.h"
+#include "foundation/application/CommandLine.h"
 #include "updater/app/UpdaterApp.h"
 #include "updater/app/UpdaterTexts.h"
 #include "updater/files/Scrambling.h"

@@ -1,6 +1,6 @@
 #include "updater/app/WinUpdaterWindow.h"
 
-#include "foundation/services/System.h"
+#include "foundation/application/System.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
