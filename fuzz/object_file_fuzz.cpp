@@ -1,5 +1,6 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first.
+// among its objects is updated, picked and prepared for a camera's draw first,
+// and grids and sliced meshes work out what that camera sees.
 
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
@@ -14,6 +15,9 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/culling/GridCulling.h"
+#include "scene/geometry/SlicedMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 
@@ -77,6 +81,27 @@ WM3_IMPLEMENT_FACTORY(FuzzController);
 
 }
 
+namespace
+{
+
+// A camera above the origin looking down at the ground, kept for the whole run.
+Wm3::Camera* Viewer()
+{
+    static Wm3::Camera* sCamera = [] {
+        auto* camera = new Wm3::PerspectiveCamera;
+        camera->AddReference();
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+        camera->SetLocation(Wm3::Vector3f(5.0f, 100.0f, 5.0f), false);
+        camera->SetAxes(Wm3::Vector3f(1.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f),
+            Wm3::Vector3f(0.0f, -1.0f, 0.0f), false);
+        camera->UpdateGeometricState(0.0, true);
+        return camera;
+    }();
+    return sCamera;
+}
+
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Wm3::Main::Initialize();
@@ -89,6 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            scene->PrepareControllersForDraw(Viewer());
+        }
+        if (auto* grid = Wm3::DynamicCast<Wm3::GridCulling>(object))
+        {
+            grid->Update(Viewer());
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::SlicedMesh>(object))
+        {
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {

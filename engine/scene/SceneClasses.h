@@ -16,6 +16,7 @@
 #include "scene/culling/GridCulling.h"
 #include "scene/geometry/Geometry.h"
 #include "scene/geometry/ScreenPolygon.h"
+#include "scene/geometry/SlicedMesh.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/BillboardNode.h"
 #include "scene/graph/Light.h"

@@ -254,7 +254,6 @@ std::vector<Entry> Entries()
             },
             false, -1},
         {"Wm3.Effect", [] { return SmartPointer<Object>(ColouredEffect()); }, false, -1},
-        // 100 cells with their axes and the neighbourhood.
         {"Wm3.TriSorter",
             [] {
                 SmartPointer<TriSorter> sorter(new TriSorter);
@@ -279,7 +278,16 @@ std::vector<Entry> Entries()
                 return SmartPointer<Object>(tree);
             },
             false, -1},
+        // 100 cells with their axes and the neighbourhood.
         {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
+        // 25 slices with indices and their axes, and the grid.
+        {"Wm3.SlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("sliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
     };
 }
 

@@ -23,6 +23,8 @@ namespace
 constexpr int CELL_BYTES = 32;
 constexpr int AXES_BYTES = 36;
 constexpr int NEIGHBOURHOOD_BYTES = 13;
+// The most buckets a load makes: 16 MB of chain heads.
+constexpr int MAX_LOAD_BUCKETS = 1 << 21;
 
 void ReadVector(Stream& stream, Vector3f& vector)
 {
@@ -211,7 +213,7 @@ void GridCulling::Load(Stream& stream, LinkRecord& record)
     mReserved = values[2];
     mBucketCount = values[3];
     // The sizes are divisors and the bucket count the table's size.
-    if (mCellSizeX < 1 || mCellSizeZ < 1 || mBucketCount < 1)
+    if (mCellSizeX < 1 || mCellSizeZ < 1 || mBucketCount < 1 || mBucketCount > MAX_LOAD_BUCKETS)
     {
         stream.Fail("GridCulling::Load: '%s' has cells of %d x %d in %d buckets", GetName().GetText(), mCellSizeX,
             mCellSizeZ, mBucketCount);

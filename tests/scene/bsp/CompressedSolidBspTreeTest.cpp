@@ -3,6 +3,7 @@
 
 #include "ObjectFiles.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/object/Rtti.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/FloatArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
-#include "foundation/objectfile/StreamVersion.h"
 #include "scene/graph/Node.h"
 #include "support/LogCapture.h"
 

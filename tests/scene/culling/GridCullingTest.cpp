@@ -2,6 +2,7 @@
 
 #include "ObjectFiles.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "scene/bounds/BoxBV.h"
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/graph/Node.h"
@@ -271,7 +272,7 @@ TEST(GridCullingTest, SizesAndBucketCountsBelowOneAreRefused)
         int sizeZ;
         int buckets;
     };
-    for (const Case& c : {Case{0, 10, 4}, Case{10, -1, 4}, Case{10, 10, 0}})
+    for (const Case& c : {Case{0, 10, 4}, Case{10, -1, 4}, Case{10, 10, 0}, Case{10, 10, (1 << 21) + 1}})
     {
         TestSupport::LogCapture log;
         const Bytes bytes = GridFile(c.sizeX, c.sizeZ, c.buckets, {{1, 1}});

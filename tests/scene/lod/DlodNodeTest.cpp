@@ -7,6 +7,7 @@
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "scene/bounds/BoxBV.h"
 #include "support/LogCapture.h"
 

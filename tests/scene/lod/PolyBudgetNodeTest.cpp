@@ -2,6 +2,7 @@
 
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/lod/DlodNodeDraw.h"

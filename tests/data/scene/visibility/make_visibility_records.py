@@ -65,16 +65,75 @@ def grid(minor, ident, name, size_x, size_z, buckets, cells, radius=3, hole=None
     return data + end()
 
 
+IDENTITY = f32(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1) + b"\x01\x01\x01"
+
+
+def spatial():
+    """The Spatial part: no controllers, identity frames, no world bound, states,
+    lights or effects."""
+    return i32(0) + IDENTITY + IDENTITY + b"\x00\x00\x00" + i32(0) + i32(0) + i32(0) + i32(0) + i32(0)
+
+
+def shared_array(kind, ident, name, quantity, max_quantity, elements):
+    return obj(kind, ident, name) + i32(0) + i32(quantity) + i32(max_quantity) + elements + i32(1) + end()
+
+
+def box(ident, centre, extents):
+    return obj("Wm3.BoxBV", ident, "") + i32(0) + f32(*centre) + f32(*UNIT_AXES[0], *UNIT_AXES[1], *UNIT_AXES[2]) \
+        + f32(*extents) + end()
+
+
+def slice_record(minor, x, z, size_x, size_z, indices):
+    return cell(minor, x, z, size_x, size_z, UNIT_AXES) + i32(len(indices)) + b"".join(i32(i) for i in indices)
+
+
+def sliced_mesh(minor, grid_record, grid_ident, size_x, size_z, cells, max_indices, empty=None):
+    """A SlicedMesh over the grid: one quad (two triangles) on the ground per
+    cell, and the slice of cell j the quad's six indices repeated j % 4 + 1 times;
+    the cell given as empty has a slice without indices. The index array holds
+    room for max_indices and none in use."""
+    vertices = b""
+    slices = []
+    for j, (x, z) in enumerate(cells):
+        x0, z0 = x * size_x, z * size_z
+        vertices += f32(x0, 0, z0, x0 + size_x, 0, z0, x0 + size_x, 0, z0 + size_z, x0, 0, z0 + size_z)
+        quad = [4 * j, 4 * j + 1, 4 * j + 2, 4 * j, 4 * j + 2, 4 * j + 3]
+        slices.append(slice_record(minor, x, z, size_x, size_z, quad * (j % 4 + 1)))
+    if empty is not None:
+        slices.append(slice_record(minor, *empty, size_x, size_z, []))
+    xs = [x for x, _ in cells]
+    zs = [z for _, z in cells]
+    centre = ((min(xs) + max(xs) + 1) * size_x / 2, 0.0, (min(zs) + max(zs) + 1) * size_z / 2)
+    extents = ((max(xs) - min(xs) + 1) * size_x / 2, 1.0, (max(zs) - min(zs) + 1) * size_z / 2)
+    return (grid_record
+            + shared_array("Wm3.Vector3fArray", 21, "ground vertices", 4 * len(cells), 4 * len(cells), vertices)
+            + shared_array("Wm3.IntArray", 22, "ground indices", 0, max_indices, b"")
+            + box(23, centre, extents)
+            + obj("Wm3.SlicedMesh", 24, "ground", True) + spatial() + i32(21) + i32(0) + i32(23) + i32(22)
+            + i32(8) + i32(5) + i32(len(slices)) + b"".join(slices) + i32(grid_ident) + end())
+
+
 # Ten cells in no particular order: a grid this small is walked in file order.
 TEN_CELLS = [(0, 0), (3, -3), (-1, 2), (4, 0), (-4, -4), (1, 1), (2, -1), (-3, 3), (0, -2), (-2, -1)]
 # A square of 100 cells, x and z from -5 to 4, listed z-major; a grid this large is
 # walked square by square, x-major.
 HUNDRED_CELLS = [(x, z) for z in range(-5, 5) for x in range(-5, 5)]
 
+# The 25 cells about the origin.
+MIDDLE_CELLS = [(x, z) for x in range(-2, 3) for z in range(-2, 3)]
+
 RECORDS = {
     "grid-1.05": header(5) + grid(5, 11, "grid", 10, 10, 8, TEN_CELLS),
     "grid-1.08": header(8) + grid(8, 12, "grid", 10, 20, 16, HUNDRED_CELLS, radius=2),
     "grid-1.09": header(9) + grid(9, 13, "grid", 10, 20, 32, HUNDRED_CELLS[::-1], hole=1, axes=TURNED_AXES),
+    # Its slices in view come to 6 + 12 + 18 + 12 + 18 + 24 + 6 + 12 indices, of
+    # which 60 fit: the fifth, sixth and eighth are skipped.
+    "sliced-mesh-1.05": header(5) + sliced_mesh(5, grid(5, 11, "grid", 10, 10, 8, TEN_CELLS, top=False), 11,
+                                                10, 10, TEN_CELLS, 60),
+    "sliced-mesh-1.08": header(8) + sliced_mesh(8, grid(8, 12, "grid", 10, 20, 16, HUNDRED_CELLS, radius=2, top=False),
+                                                12, 10, 20, MIDDLE_CELLS, 400, empty=(4, 4)),
+    "sliced-mesh-1.09": header(9) + sliced_mesh(9, grid(9, 13, "grid", 10, 20, 32, HUNDRED_CELLS, top=False), 13,
+                                                10, 20, MIDDLE_CELLS, 1000, empty=(4, 4)),
 }
 
 if __name__ == "__main__":
