@@ -210,6 +210,7 @@ bool TriSorter::PrepareForDraw(Camera* camera)
     {
         IntArray* indices = GetIndices();
         SortTriangles(indices->GetData(), indices->GetQuantity() / 3, GetDistances()->GetData(), mAscending);
+        indices->MarkChanged();
     }
     return true;
 }

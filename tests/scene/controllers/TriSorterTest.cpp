@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -230,7 +231,9 @@ TEST(TriSorterTest, QuadsAreDrawnFarthestFirstUnlessAscending)
         sorter->mActive = false;
         mesh->AttachController(sorter);
         const IntArray* own = mesh->mIndices;
+        const std::uint32_t changes = own->GetChangeCount();
         EXPECT_EQ(rig.DrawnGeometries(mesh).size(), 1u);
+        EXPECT_NE(own->GetChangeCount(), changes) << "written in place, so marked changed";
         EXPECT_EQ(sorter->GetIndices(), own) << "the geometry's own list, sorted in place";
         EXPECT_EQ(sorter->GetVertices(), mesh->mVertices.Get());
         EXPECT_EQ(QuadOrder(*mesh->mIndices), c.quads) << "an inactive sorter sorts too";
