@@ -2,6 +2,7 @@
 // among its objects is updated, picked and prepared for a camera's draw first,
 // and grids and sliced meshes work out what that camera sees.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -102,8 +103,9 @@ Wm3::Camera* Viewer()
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }

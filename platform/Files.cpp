@@ -147,6 +147,24 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+int AddExecuteBits(const std::string& path)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+    {
+        return errno;
+    }
+    struct stat status;
+    int error = fstat(file, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    const mode_t mode = status.st_mode & 07777;
+    if (error == 0 && fchmod(file, mode | ((mode & 0444) >> 2)) != 0)
+    {
+        error = errno;
+    }
+    close(file);
+    return error;
+}
+
 bool GetFileStatus(const std::string& path, FileStatus& status)
 {
     struct stat result;

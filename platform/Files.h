@@ -41,6 +41,10 @@ int ProbeFileWritable(const std::string& path);
 // execute.
 bool IsExecutableFile(const std::string& path);
 
+// Gives the regular file an execute bit wherever it has a read bit; a link is not
+// followed. 0, or the errno value.
+int AddExecuteBits(const std::string& path);
+
 // Which file or directory a path leads to, links followed: equal identities are
 // the same file, whatever the paths.
 struct FileIdentity

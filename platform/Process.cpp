@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <fstream>
 #include <iterator>
@@ -273,6 +274,13 @@ std::string GetProcessCommandLine()
         start = end + 1;
     }
     return commandLine;
+}
+
+std::string GetProgramFile()
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : file.string();
 }
 
 }

@@ -56,4 +56,8 @@ void ClosePipe(int descriptor);
 // holds a blank or is empty in double quotes.
 std::string GetProcessCommandLine();
 
+// The file this process runs, links resolved, as an absolute path; empty when the
+// system does not tell.
+std::string GetProgramFile();
+
 }

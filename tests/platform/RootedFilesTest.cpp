@@ -5,9 +5,44 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <filesystem>
 
 using TestSupport::TempDir;
+
+namespace
+{
+
+// While set, this program's fsync and renameat note what they are called on, in
+// order, before they do the C library's work.
+std::vector<std::string>* gsFileCalls = nullptr;
+
+}
+
+extern "C" int fsync(int descriptor)
+{
+    if (gsFileCalls)
+    {
+        std::error_code error;
+        const std::filesystem::path file =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+        gsFileCalls->push_back("sync " + file.filename().string());
+    }
+    using Call = int (*)(int);
+    static const Call real = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "fsync"));
+    return real(descriptor);
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to)
+{
+    if (gsFileCalls)
+    {
+        gsFileCalls->push_back(std::string("rename ") + from + " " + to);
+    }
+    using Call = int (*)(int, const char*, int, const char*);
+    static const Call real = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "renameat"));
+    return real(fromDirectory, from, toDirectory, to);
+}
 
 namespace
 {
@@ -50,4 +85,21 @@ TEST(RootedFilesTest, LinkedStepsAreRefused)
     EXPECT_EQ(Platform::CreateDirectoriesBeneath(root.Path().string(), "a/b"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(root / "a/b"));
     EXPECT_EQ(Platform::ReplaceFileBeneath((root / "missing").string(), "x", "x", 1, false), ENOENT);
+}
+
+// A staged file reaches the disk before it takes its target's place, and the
+// rename reaches it with the directory.
+TEST(RootedFilesTest, AStagedFileIsSyncedBeforeItsRename)
+{
+    TempDir root;
+    std::vector<std::string> calls;
+    gsFileCalls = &calls;
+    const int error = Platform::ReplaceFileBeneath(root.Path().string(), "dir/file", "abc", 3, false);
+    gsFileCalls = nullptr;
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
+    const std::string staged = calls[0].substr(5);
+    EXPECT_EQ(staged.rfind(".updater-", 0), 0u) << staged;
+    EXPECT_EQ(calls, (std::vector<std::string>{"sync " + staged, "rename " + staged + " file", "sync dir"}));
+    EXPECT_EQ(TestSupport::ReadFile(root / "dir/file"), "abc");
 }

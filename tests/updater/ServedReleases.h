@@ -40,6 +40,8 @@ public:
     std::string NewestPath() const { return "/" + mGame + "/pc/live/e/_main.txt.bin"; }
     const std::string& GetGame() const { return mGame; }
     std::filesystem::path VersionFilePath(const std::string& tag) const;
+    // The version file of the release as the release build wrote it (after Edit).
+    std::filesystem::path PlainVersionFilePath(const std::string& tag) const { return mWork / tag; }
     std::filesystem::path ArchiveFolder() const { return mRoot / mGame / "files"; }
 
     // The text served as the update server serves it, written by the fixture writer.

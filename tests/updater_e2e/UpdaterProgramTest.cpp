@@ -112,7 +112,7 @@ protected:
 
     std::string Configuration() const
     {
-        return "-game g -edition e -language en -updaterversion 33 -execute " UPDATER_TEST_GAME " -serverhost " +
+        return "-game g -edition e -language en -updaterversion 33 -execute " + mExecute + " -serverhost " +
             mServer.GetAddress() + " -serverkey " + UpdaterTest::TestKeyText() +
             " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash -exitcode " +
             std::to_string(mExitCode);
@@ -276,7 +276,9 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(mInstallation))
         {
             const std::string name = entry.path().filename().string();
-            if (name.ends_with("_updater"))
+            const std::size_t underscore = name.find('_');
+            if (underscore != std::string::npos && underscore > 0 &&
+                name.find_first_not_of("0123456789abcdef") == underscore)
             {
                 staged.push_back(name);
             }
@@ -302,6 +304,7 @@ protected:
 
     static constexpr const char* ReportPage = "http://127.0.0.1:9/errorHandler.aspx?";
     int mExitCode = 7;
+    std::string mExecute = UPDATER_TEST_GAME;
 
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
@@ -316,6 +319,8 @@ protected:
 TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
 {
     Prepare();
+    // A newer number stored for the test branch does not hold back the live one.
+    UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, "/g/pc/test/e/_main.txt.bin 5\n");
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
@@ -382,6 +387,27 @@ TEST_F(UpdaterProgramTest, AServedUpdaterRenewsTheProgramAndTheChainEndsOnTheNew
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
                   [](const std::string& request) { return request.rfind("GET /g/updater", 0) == 0; }),
         1);
+}
+
+// An updater called otherwise and started through a link renews the file it runs
+// from, keeping its name; no other updater appears.
+TEST_F(UpdaterProgramTest, ARenewalReplacesTheFileTheUpdaterRunsFromWhateverItIsCalled)
+{
+    const std::string renewed = TestSupport::ReadFile(UPDATER_PROGRAM) + "renewed";
+    UpdaterTest::WriteFile(Directory() / "renewed", renewed);
+    Prepare(UpdaterTest::CoreutilsDigest("sha256sum", Directory() / "renewed"));
+    TestSupport::WriteFile(Directory() / "server/g/updater", renewed);
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "launcher");
+    std::filesystem::create_symlink("launcher", mInstallation / "start");
+
+    const Outcome outcome = RunUpdater(0, {"./start"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
+    EXPECT_EQ(InstallationFile("launcher"), renewed);
+    EXPECT_TRUE(Platform::IsExecutableFile((mInstallation / "launcher").string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(mInstallation / "start"));
+    EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater"));
+    EXPECT_EQ(Releases(), AllAt("r2"));
 }
 
 TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStays)
@@ -633,6 +659,12 @@ TEST_F(UpdaterProgramTest, TheContentJobBringsItsFolderUpToDateAndRefusesNamesTh
     {
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     }
+    // The game got the key; no log holds it.
+    EXPECT_NE(InstallationFile("game.out").find("argv|" + key + "\n"), std::string::npos);
+    const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
+    EXPECT_NE(watchdog.find("|startProgramm " UPDATER_TEST_GAME ", "), std::string::npos) << watchdog;
+    EXPECT_EQ(watchdog.find(key), std::string::npos) << watchdog;
+    EXPECT_EQ(InstallationFile("updater.log").find(key), std::string::npos);
 
     // A listed file the service no longer has fails the job, says so, and the game
     // still starts.
@@ -739,4 +771,85 @@ TEST_F(UpdaterProgramTest, TheHashModePrintsTheFilesSha256)
     EXPECT_EQ(outcome.mExitCode, 0);
     EXPECT_EQ(outcome.mOutput, hash + "\n");
     EXPECT_EQ(InstallationFile("updater.hash"), hash);
+}
+
+// The game inside the installation, a script whose name the scrambler would take:
+// a first installation, an update and the install mode each leave it as released,
+// plain and executable, and the game starts on it (five runs of the program).
+TEST_F(UpdaterProgramTest, AProgramInTheInstallationIsStoredPlainExecutableAndStarted)
+{
+    const std::string script = std::string("#!/bin/sh\nexec '") + UPDATER_TEST_GAME + "' \"$@\"\n";
+    mR1["bin/run.sh"] = script;
+    mR2["bin/run.sh"] = script;
+    mExecute = "bin/run.sh";
+    Updater::SetInstalledPrograms({String("bin/run.sh")});
+    Prepare();
+    const std::filesystem::path program = mInstallation / "bin/run.sh";
+    const auto started = [this] {
+        return std::filesystem::exists(mInstallation / "game.out") &&
+            InstallationFile("game.out").find("argv|") != std::string::npos;
+    };
+    const auto fetched = [this] {
+        std::vector<std::string> archives;
+        for (const std::string& request : mServer.Requests())
+        {
+            if (request.find(".qar") != std::string::npos)
+            {
+                archives.push_back(request.substr(request.rfind('/') + 1));
+            }
+        }
+        return archives;
+    };
+
+    // An update brings it into an installation without it.
+    std::filesystem::remove(program);
+    Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_TRUE(started());
+    const std::size_t archives = fetched().size();
+
+    // A first installation unpacks it; its hash agrees with the release's, so the
+    // update then fetches only the patch.
+    Install({});
+    std::filesystem::remove(mInstallation / "gameconfig.bin");
+    for (const char* archive : {"r1_install_pc_01.qar", "r1_patch_pc.qar"})
+    {
+        std::filesystem::copy_file(mReleases->ArchiveFolder() / archive, mInstallation / archive);
+    }
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "preconfig.bin"));
+    }
+    outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_TRUE(started());
+    EXPECT_EQ(fetched().back(), "r2_patch_pc.qar");
+    EXPECT_EQ(fetched().size(), archives + 1);
+
+    // The install mode unpacks it as the installation's configuration names it.
+    Install({});
+    std::filesystem::copy_file(mReleases->ArchiveFolder() / "r1_install_pc_01.qar",
+        mInstallation / "r1_install_pc_01.qar");
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig(
+            "-game g -edition e -language en -updaterversion 33 -install r1_install_pc_01.qar", "install.bin"));
+    }
+    outcome = RunUpdater(0, {UPDATER_PROGRAM, "-config", "install.bin"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(TestSupport::ReadFile(program), script);
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    // Found without its execute bits, it gets them before it starts.
+    std::filesystem::permissions(program, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_TRUE(started());
+    EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
+    EXPECT_EQ(fetched().size(), archives + 2);
+    Updater::SetInstalledPrograms({});
 }

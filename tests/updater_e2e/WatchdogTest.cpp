@@ -97,7 +97,8 @@ TEST_F(WatchdogTest, AnswersTheRequestsOfAStartedProgram)
 {
     mServer.SetParameter("a0", "b0");
     const std::string requests = "-request SetParameter;a;b -request GetParameter;a -request GetParameter;none "
-                                 "-request GetParameters -request SetParameter;a -request Nope "
+                                 "-request GetParameters -request SetParameter;a -request GetParameter;a;b "
+                                 "-request Nope "
                                  "-request IsProcessFinished;game -request SetParameter;v;x\\59y "
                                  "-request GetParameter;v -request LogToConsole;hello";
     ASSERT_TRUE(Start(requests));
@@ -108,7 +109,8 @@ TEST_F(WatchdogTest, AnswersTheRequestsOfAStartedProgram)
     const String parameters = Updater::EscapeField(("-a0 b0 -a b g.exe -out game.out " + requests).c_str());
     const std::vector<std::string> expected = {"SetParameter;a;b|<OK", "GetParameter;a|<OK;b",
         "GetParameter;none|<OK", std::string("GetParameters|<OK;") + parameters.GetText(),
-        "SetParameter;a|<ERROR;;invalid number of arguments", "Nope|<ERROR;;unknown command",
+        "SetParameter;a|<ERROR;;invalid number of arguments", "GetParameter;a;b|<ERROR;;invalid number of arguments",
+        "Nope|<ERROR;;unknown command",
         "IsProcessFinished;game|<OK;0;-1", "SetParameter;v;x\\59y|<OK", "GetParameter;v|<OK;x\\59y",
         "LogToConsole;hello|<OK"};
     const std::vector<std::string> report = GameReport();

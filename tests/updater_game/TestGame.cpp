@@ -153,5 +153,5 @@ int RunGame(int, const Wm3::String& commandLine, Updater::Watchdog* platform)
 int main(int argc, char** argv)
 {
     gsArguments.assign(argv, argv + argc);
-    return Updater::WatchdogClientMain(RunGame, nullptr, Platform::GetProcessCommandLine());
+    return Updater::SystemMain(RunGame, nullptr, Platform::GetProcessCommandLine());
 }

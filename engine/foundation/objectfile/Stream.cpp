@@ -9,6 +9,7 @@
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/logging/LogChannel.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdarg>
@@ -517,6 +518,7 @@ bool Stream::Load(const char* buffer, int size)
     mSize = size - StreamVersion::HEADER_SIZE;
     mCursor = 0;
     mNesting = 0;
+    mAllocationLeft = std::max(LOAD_BUDGET_FLOOR, LOAD_BUDGET_PER_BYTE * size);
     mFailed = false;
 
     std::int32_t flag = 0;
@@ -560,6 +562,7 @@ bool Stream::Load(const char* buffer, int size)
     mOffset = 0;
     mSize = 0;
     mCursor = 0;
+    mAllocationLeft = 0;
     return loaded;
 }
 
@@ -575,7 +578,8 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
         String className;
         ReadString(className);
         int attributeCount = 0;
-        if (!ReadCount(attributeCount, 9))
+        if (!ReadCount(attributeCount, 9)
+            || !ReserveAllocation(attributeCount, static_cast<std::int64_t>(sizeof(SavedDefinition))))
         {
             return false;
         }
@@ -926,6 +930,23 @@ bool Stream::ReadCount(int& count, int minimumBytes)
         return false;
     }
     count = value;
+    return true;
+}
+
+bool Stream::ReserveAllocation(std::int64_t count, std::int64_t elementSize)
+{
+    if (mFailed)
+    {
+        return false;
+    }
+    if (count < 0 || elementSize < 0 || (count > 0 && elementSize > 0 && count > mAllocationLeft / elementSize))
+    {
+        Fail("Stream::Load: %lld x %lld bytes at byte %d exceed the %lld bytes left of the load's allocation budget",
+            static_cast<long long>(count), static_cast<long long>(elementSize), mOffset + mCursor,
+            static_cast<long long>(mAllocationLeft));
+        return false;
+    }
+    mAllocationLeft -= count * elementSize;
     return true;
 }
 

@@ -90,6 +90,15 @@ def paket_hash(files):
     return combined[:32].hex()
 
 
+def strong_paket_hash(files):
+    """SHA-256 over each file in listed order: its name, a zero byte and the
+    SHA-256 of its stored form."""
+    strong = hashlib.sha256()
+    for name, data in files:
+        strong.update(name.encode() + b"\0" + record(name, data)[:32])
+    return strong.hexdigest()
+
+
 def archive(file_name, entries):
     """uint32 payload size, bzip2 of the payload (entry table: uint32 offset and
     NUL-terminated name per file, five zero bytes; then the files), the whole
@@ -137,7 +146,7 @@ def main():
         hashlib.sha256(UPDATER).hexdigest() + " updates.test:8080/game/pc/updater",
         "7",
         "6.txt.bin",
-        "line four is never read",
+        "PaketSha256 %s %s" % (strong_paket_hash(PATCH), strong_paket_hash(INSTALL)),
         "%s updates.test:8080/game/%s %d patch" % (paket_hash(PATCH), patch_name, len(patch_archive)),
     ]
     lines += [name for name, _ in PATCH]

@@ -50,12 +50,13 @@ protected:
     }
 
     // Configures the application with the content folder "vuro" and steps it until
-    // its window closes; fails the test after 20 seconds.
-    void Run(TestApp& app)
+    // its window closes; fails the test after 20 seconds. The content host is the
+    // service's address unless given.
+    void Run(TestApp& app, const std::string& host = "")
     {
         UpdaterAppTest::WriteConfiguration("-game g -edition e -language en -updaterversion 33 -installation AAAA "
                                            "-execute game -vuropath vuro -contenthost " +
-            mService.GetAddress() + " -contentkey " + ContentKeyText);
+            (host.empty() ? mService.GetAddress() : host) + " -contentkey " + ContentKeyText);
         ASSERT_TRUE(app.Configure("updater"));
         app.StartStatus(&mServer);
         testing::internal::CaptureStdout();
@@ -113,4 +114,22 @@ TEST_F(ContentStepTest, AFailedJobIsShownAndLoggedAndAnOfflineRunSkipsIt)
     Run(offline);
     EXPECT_EQ(mService.Requests().size(), asked);
     EXPECT_FALSE(Has(UpdaterTest::UpdaterLogEntries(), "Status: VURO_UPDATE"));
+}
+
+TEST_F(ContentStepTest, TheContentHostMayNameItsScheme)
+{
+    TestApp plain;
+    Run(plain, "http://" + mService.GetAddress());
+    EXPECT_TRUE(std::filesystem::exists("vuro/E/85ed998c9203767af5ec409f07cdfcab.tga"));
+
+    // Over TLS, which the plain service does not speak: nothing arrives.
+    std::filesystem::remove_all("vuro");
+    TestApp secure;
+    Run(secure, "https://" + mService.GetAddress());
+    const std::string log = TestSupport::ReadFile("updater.log");
+    EXPECT_NE(log.find("|download file: https://" + mService.GetAddress() + "/Service/update.asmx/GetUpdateFile\r\n"),
+        std::string::npos) << log;
+    EXPECT_EQ(secure.Window().mMessages,
+        std::vector<std::u16string>{u"VURO ERROR: update failed!\n\nCould not get VURO update info."});
+    EXPECT_FALSE(std::filesystem::exists("vuro/E/85ed998c9203767af5ec409f07cdfcab.tga"));
 }

@@ -14,7 +14,6 @@
 #include <string>
 
 using Updater::BuildCrashReportAddress;
-using Updater::CrashReportMaxLength;
 using UpdaterTest::DecodeLogValue;
 using UpdaterTest::QueryValue;
 
@@ -118,7 +117,7 @@ TEST_F(CrashReportTest, ALongLogLosesWholeLinesFromItsStart)
     UpdaterTest::WriteFile("game.log", "\xFF\xFE" + Utf16(log));
     mSource.mWideGameLog = true;
     const std::string address = BuildCrashReportAddress(mSource, 3);
-    EXPECT_LE(address.size(), static_cast<std::size_t>(CrashReportMaxLength));
+    EXPECT_LE(address.size(), 2048u);
     const std::string text = DecodeLogValue(QueryValue(address, "log"));
     ASSERT_GT(text.size(), 400u) << text;
     EXPECT_TRUE(log.ends_with(text));
@@ -140,7 +139,7 @@ TEST_F(CrashReportTest, OneLineTooLongIsCutWithinTheLine)
     }
     UpdaterTest::WriteFile("game.log", line);
     const std::string address = BuildCrashReportAddress(mSource, 3);
-    EXPECT_LE(address.size(), static_cast<std::size_t>(CrashReportMaxLength));
+    EXPECT_LE(address.size(), 2048u);
     const std::string text = DecodeLogValue(QueryValue(address, "log"));
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(line.ends_with(text));
@@ -157,12 +156,20 @@ TEST_F(CrashReportTest, AnUnreadableLogSendsTheReasonAndNoBudgetLeftSendsNoLog)
     EXPECT_NE(std::find(messages.begin(), messages.end(), "|gamelogfile 'missing.log': No such file or directory"),
         messages.end());
 
-    // Options that fill the budget leave the log out.
+    // Options that fill the budget leave the log out: an address of 2048 characters
+    // up to "&log=" gets no log, one of 2047 gets one.
     UpdaterTest::WriteFile("game.log", "a line\n");
     mSource.mGameLogFile = "game.log";
-    Wm3::CommandLine large(("\"updater\" -note " + std::string(2100, 'x')).c_str());
-    mSource.mOptions = &large;
-    EXPECT_TRUE(BuildCrashReportAddress(mSource, 3).ends_with("&log="));
+    Wm3::CommandLine none("\"updater\" -note x");
+    mSource.mOptions = &none;
+    const std::string shortest = BuildCrashReportAddress(mSource, 3);
+    const std::size_t head = shortest.find("&log=") + 5;
+    for (const std::size_t length : {std::size_t(2047), std::size_t(2048)})
+    {
+        Wm3::CommandLine large(("\"updater\" -note " + std::string(length - head + 1, 'x')).c_str());
+        mSource.mOptions = &large;
+        EXPECT_EQ(BuildCrashReportAddress(mSource, 3).ends_with("&log="), length == 2048) << length;
+    }
 }
 
 // With hardware information the system goes along and its summary ends the log.

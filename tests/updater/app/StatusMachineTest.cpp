@@ -78,6 +78,12 @@ TEST_F(StatusMachineTest, AnInstalledUpdatePrintsTheVersionAndSchedulesTheGame)
     EXPECT_EQ(app.GetStartArguments(),
         " updater -game g -edition e -language en -updaterversion 33 -installation AAAA -execute game");
     EXPECT_EQ(app.GetStatus(), TestApp::Quit);
+
+    // Restricted, the game starts too once the update went online.
+    TestApp restricted;
+    restricted.mScript = app.mScript;
+    EXPECT_EQ(RunStatus(restricted, " -restricted 1"), "set versionhash g.5");
+    EXPECT_EQ(restricted.GetProgramToStart(), "game");
 }
 
 TEST_F(StatusMachineTest, AFailedUpdateIsShownAndTheGameStartsUnlessRestricted)

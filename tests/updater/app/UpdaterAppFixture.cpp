@@ -7,7 +7,7 @@
 namespace UpdaterAppTest
 {
 
-bool ScriptedClient::Step()
+bool ScriptedClient::Step(std::chrono::steady_clock::time_point)
 {
     if (mIndex + 1 < static_cast<int>(mScript.size()))
     {

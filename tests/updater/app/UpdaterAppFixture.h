@@ -32,7 +32,7 @@ class ScriptedClient : public Updater::UpdateClient
 public:
     explicit ScriptedClient(std::vector<ClientStep> script) : mScript(std::move(script)) {}
 
-    bool Step() override;
+    bool Step(std::chrono::steady_clock::time_point) override;
     int GetState() const override { return Current().mState; }
     bool IsQueueEmpty() const override { return Current().mQueueEmpty; }
     std::string GetVersionText() const override { return "g.5"; }

@@ -1,6 +1,7 @@
 #include "UpdaterAppFixture.h"
 
 #include "updater/app/SystemStart.h"
+#include "updater/app/WinUpdaterApp.h"
 #include "updater/files/Scrambling.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,19 @@ TEST_F(UpdaterOptionsTest, RequiredOptionsVersionAndLegacyConfiguration)
         EXPECT_EQ(app.Configure("updater"), test.mConfigured) << test.mFile << ": " << test.mConfig;
         EXPECT_EQ(app.IsLegacyConfiguration(), std::string(test.mFile) == "config.bin");
     }
+}
+
+// The program's own version is 33: a configuration may ask for it, not for 34.
+TEST_F(UpdaterOptionsTest, TheProgramsOwnVersionIs33)
+{
+    for (const auto& [version, accepted] : {std::pair{"33", true}, std::pair{"34", false}})
+    {
+        Updater::WinUpdaterApp app;
+        Wm3::CommandLine options(
+            (std::string("updater -game g -edition e -language en -execute game -updaterversion ") + version).c_str());
+        EXPECT_EQ(app.ParseOptions(options), accepted) << version;
+    }
+    Updater::SetInstalledPrograms({});
 }
 
 TEST_F(UpdaterOptionsTest, FlagsCountWithAValueOtherThanZero)

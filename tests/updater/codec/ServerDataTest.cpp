@@ -62,6 +62,13 @@ TEST(ServerDataTest, TheGoldenServedVersionFileDecodesWithTheTestKey)
     tampered[200] ^= 0x10;
     ASSERT_TRUE(Updater::DecryptServerData(tampered.data(), static_cast<int>(tampered.size()), plain));
     EXPECT_FALSE(UnpackCompressedBuffer(plain, text));
+
+    // Data longer than a compressed text of 64 MiB can be (68,314,368 bytes: that
+    // text's bzip2 bound and header in 127-byte pieces, 128 bytes each) is refused
+    // before a block is decoded.
+    const std::string longest(68314368 + 128, '\x01');
+    EXPECT_FALSE(Updater::DecryptServerData(longest.data(), static_cast<int>(longest.size()), plain));
+    EXPECT_EQ(Updater::MaxServerDataSize, 68314368u);
 }
 
 TEST(ServerDataTest, CompressedBuffersRoundTripAndIgnoreTheTail)
@@ -112,7 +119,7 @@ TEST(ServerDataTest, DecompressionReportsBzip2Codes)
     const std::string buffer = FromArray(Wm3::CompressString(Wm3::String(text.c_str())));
     const char* stream = buffer.data() + 5;
     const std::size_t size = buffer.size() - 5;
-    std::vector<char> output;
+    Wm3::ByteBuffer output;
     EXPECT_EQ(Updater::Bzip2Codec::DecompressExactly(stream, size, 5000, 5000, output), 0);
     EXPECT_EQ(output.size(), 5000u);
     EXPECT_EQ(Updater::Bzip2Codec::DecompressExactly(stream, size, 4999, 10000, output),

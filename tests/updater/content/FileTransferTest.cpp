@@ -79,6 +79,9 @@ TEST(FileTransferTest, StartSplitsTheAddressAfterItsScheme)
         // https is reached over TLS on its own port.
         {"https://content.test/a.dds", true, "content.test", 443, "/a.dds", true},
         {"Https://content.test:8443/a.dds", true, "content.test", 8443, "/a.dds", true},
+        // A ':' in the path is no port.
+        {"http://content.test/a:8080/b.dds", true, "content.test", 80, "/a:8080/b.dds", false},
+        {"content.test:81/a:82", true, "content.test", 81, "/a:82", false},
         // No path, or no host.
         {"http://content.test", false, "", 0, "", false},
         {"http:///a", false, "", 0, "", false},

@@ -156,6 +156,44 @@ TEST_F(VuroUpdateJobTest, FilesAnInterruptedRunStagedCorrectlyAreMovedWithoutADo
     EXPECT_EQ(job->GetToDownload(), 0);
     EXPECT_EQ(mServer.Requests().size(), 1u);
     EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", mBanner}, {mPixelsName, "pixels"}, {mGlowName, "glow"}}));
+
+    // One staged file right, one not there: only the missing one is fetched.
+    std::filesystem::remove_all(Directory() / "vuro");
+    UpdaterTest::WriteFile("vuro/EU1/new/" + mPixelsName, Stored(mPixelsName, "pixels"));
+    UpdaterTest::WriteFile("vuro/EU1/banners.xml", Stored("banners.xml", mBanner));
+    job = Run();
+    EXPECT_EQ(job->GetState(), VuroUpdateJob::Done);
+    EXPECT_EQ(job->GetToDownload(), 1);
+    const std::vector<std::string> requests = mServer.Requests();
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.end()),
+        (std::vector<std::string>{"POST /Service/update.asmx/GetUpdateFile", "GET /cdn/" + mGlowName}));
+    EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", mBanner}, {mPixelsName, "pixels"}, {mGlowName, "glow"}}));
+}
+
+TEST_F(VuroUpdateJobTest, RepliesAndListsAreCapped)
+{
+    // A list past 4096 entries is cut there.
+    std::string reply = Reply();
+    for (int i = 0; i < 4096; ++i)
+    {
+        const std::string hash = Md5Text("extra " + std::to_string(i));
+        reply += Line(hash, hash + ".dds");
+    }
+    Updater::ContentHashList list("vuro", "");
+    list.Parse(String(reply.c_str()));
+    EXPECT_EQ(list.GetQuantity(), 4096);
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
+        std::vector<std::string>{"Parsing Error: more than 4096 files listed, the rest is ignored"});
+
+    // A reply above 1 MiB, or a file above 64 MiB, brings nothing. The file is
+    // sparse, so it costs no disk, but the test server reads it whole for each of
+    // the transfer's three attempts: about a second.
+    WriteReply(Reply() + std::string(1 << 20, '\r'));
+    EXPECT_EQ(std::string(Run()->ShowError().GetText()), "VURO ERROR: update failed!\n\nCould not get VURO update info.");
+    WriteReply(Reply());
+    std::filesystem::resize_file(Directory() / "root/cdn" / mGlowName, (64 << 20) + 1);
+    EXPECT_EQ(std::string(Run()->ShowError().GetText()),
+        "VURO ERROR: update failed!\n\ndownload error: " + Url(mGlowName) + "\n\rCould not download all files.");
 }
 
 TEST_F(VuroUpdateJobTest, FailuresLeaveTheContentDirectoryAndSayWhy)

@@ -69,6 +69,8 @@ TEST_F(ScramblingTest, EligibilityFollowsTheExtensionTheSwitchAndThePrograms)
         {"README", false},
         {"dir.v2/readme", true},
         {"a.so.1", true},
+        {"a.b.exe", false},
+        {"lib/a.so.dds", true},
         {"bin/game", false},
         {"bin/game.bin", false},
         {"bin/other.bin", true},
@@ -124,13 +126,18 @@ TEST_F(ScramblingTest, WritesReplaceWholeFilesAndCheckTheirResult)
 
 TEST_F(ScramblingTest, NamesThatLeaveTheInstallationAreRefused)
 {
-    for (const char* name : {"../outside.exe", "/tmp/outside.exe", "a/../../x.exe", "C:\\x.exe"})
+    // The installation is a folder of the test's own, and so is every place these
+    // names lead to: a wrong write stays there.
+    std::filesystem::create_directory("installation");
+    TestSupport::CurrentDirectory inside(Directory() / "installation");
+    const std::string absolute = (Directory() / "absolute.exe").string();
+    for (const char* name : {"../outside.exe", absolute.c_str(), "a/../../x.exe", "C:\\x.exe"})
     {
         EXPECT_FALSE(Write("x", name)) << name;
         EXPECT_FALSE(Write("x", "fine.exe", name)) << name;
     }
     EXPECT_FALSE(Write("x", ""));
-    EXPECT_TRUE(Listing().empty());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"installation"});
 }
 
 TEST_F(ScramblingTest, SymbolicLinksBelowTheRootAreNeverFollowed)

@@ -142,16 +142,17 @@ TEST_F(LogFileTest, MissingFilesAndUnrotatedOpensStartWithTheMark)
 
 TEST_F(LogFileTest, AFileAboveTheCapIsAppendedToAndNeverShortened)
 {
-    // Sparse files: the sizes cost no disk.
+    // Sparse files: the sizes cost no disk. The cap is 200 MiB.
+    const std::uint64_t cap = 209715200;
     const std::string marker = Utf16Bytes(u"======= GAME LOG TOO LARGE =======\n");
     {
         std::ofstream("big.log");
     }
-    std::filesystem::resize_file("big.log", Updater::MaxRotatedSize + 1);
+    std::filesystem::resize_file("big.log", cap + 1);
     ASSERT_TRUE(Rotate("big.log"));
-    EXPECT_EQ(std::filesystem::file_size("big.log"), Updater::MaxRotatedSize + 1 + marker.size());
+    EXPECT_EQ(std::filesystem::file_size("big.log"), cap + 1 + marker.size());
     std::ifstream big("big.log", std::ios::binary);
-    big.seekg(Updater::MaxRotatedSize + 1);
+    big.seekg(cap + 1);
     std::string tail(marker.size(), '\0');
     big.read(tail.data(), static_cast<std::streamsize>(tail.size()));
     EXPECT_EQ(tail, marker);
@@ -159,7 +160,7 @@ TEST_F(LogFileTest, AFileAboveTheCapIsAppendedToAndNeverShortened)
     {
         std::ofstream("edge.log");
     }
-    std::filesystem::resize_file("edge.log", Updater::MaxRotatedSize);
+    std::filesystem::resize_file("edge.log", cap);
     ASSERT_TRUE(Rotate("edge.log"));
     EXPECT_EQ(ReadUtf16("edge.log"), Mark);
 }

@@ -29,9 +29,15 @@ TEST_F(UpdaterLogTest, WideEntriesKeepLatinOneAndMarkTheRest)
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), std::vector<std::string>{"caf\xE9 ?!"});
 }
 
+// Neither kept for later nor written elsewhere: once the log can be written,
+// only the later entries are in it.
 TEST_F(UpdaterLogTest, AnEntryThatCannotBeWrittenIsDropped)
 {
-    Updater::UpdaterLog log("missing/folder/updater.log");
+    Updater::UpdaterLog log("missing/updater.log");
     log.Write("nowhere");
-    EXPECT_FALSE(std::filesystem::exists("missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(Directory()));
+    std::filesystem::create_directory("missing");
+    log.Write("later");
+    TestSupport::CurrentDirectory in(Directory() / "missing");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), std::vector<std::string>{"later"});
 }

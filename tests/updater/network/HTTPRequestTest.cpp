@@ -121,7 +121,7 @@ TEST_F(RecordedRequestTest, KeepAlivePostSaysHttp11WithTheAbsoluteTarget)
     HTTPConnection connection(true, true);
     connection.SetTarget(String("127.0.0.1"), mServer.GetPort(), String("/service"));
     ASSERT_TRUE(connection.Request(String("a=1")));
-    Wm3::Array<char> output;
+    Wm3::ByteBuffer output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!connection.Poll(output) && std::chrono::steady_clock::now() < deadline)
     {
@@ -298,11 +298,37 @@ TEST_F(ServedTest, BypassedHostsGoDirect)
     EXPECT_FALSE(request->GetConnection()->IsProxyFailed());
 }
 
+// The request reaches the server though nobody polls it after the constructor.
 TEST_F(ServedTest, BlockingModeSendsInTheConstructor)
 {
     HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/data.bin"), String(), ProxySettings(),
         false);
-    EXPECT_NE(request.GetConnection()->GetState(), 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mServer.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mServer.Requests(), std::vector<std::string>{"GET /data.bin"});
     RunToEnd(request);
     EXPECT_EQ(DataOf(request), mFile);
+}
+
+// Given the step's time, one update reads while data comes: a large file arrives
+// whole in one call, and a server that sends nothing costs the step and no more.
+TEST_F(ServedTest, AnUpdateReadsUntilItsTimeIsUsed)
+{
+    std::string large(8 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+    {
+        large[i] = static_cast<char>(i * 131 >> 7);
+    }
+    TestSupport::WriteFile(mRoot / "large.bin", large);
+    HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/large.bin"), String(), ProxySettings(), true);
+    EXPECT_TRUE(request.Update(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_EQ(DataOf(request), large);
+
+    HTTPRequest silent(String("127.0.0.1"), mServer.GetPort(), String("/_silent/x"), String(), ProxySettings(), true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    EXPECT_FALSE(silent.Update(until));
+    EXPECT_GE(std::chrono::steady_clock::now(), until);
 }

@@ -1,6 +1,8 @@
 #include "updater/package/PaketArchive.h"
 
+#include "platform/Files.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/Scrambling.h"
 #include "updater/package/PaketHash.h"
 #include "updater/package/PaketInfo.h"
 #include "updater/package/VersionFile.h"
@@ -111,6 +113,33 @@ TEST_F(PaketArchiveTest, AWrongPacketHashWritesNothing)
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/new.exe"), "new");
 }
 
+TEST_F(PaketArchiveTest, AWrongStrongHashWritesNothing)
+{
+    PaketInfo patch = GoldenPatch();
+    patch.SetStrongHash(String(ZeroHash.c_str()));
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
+    EXPECT_FALSE(Read(GoldenArchive(), &patch));
+    EXPECT_EQ(mMessage, u"[wrong paket hash]");
+    EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before);
+}
+
+// A program is stored plain with its execute bits, and checked in the form the
+// release hashes it by its name: scrambled, for a name the scrambler takes.
+TEST_F(PaketArchiveTest, AProgramIsStoredPlainAndCheckedInItsReleasedForm)
+{
+    Updater::SetInstalledPrograms({String("bin/game.bin")});
+    const std::string program = "\x7f" "ELF game";
+    const std::string released = UpdaterTest::Scrambled("bin/game.bin", program);
+    const Updater::HashRecord record = Updater::HashBufferSha256(released.data(), released.size());
+    PaketInfo packet(String(Updater::HashToHex(&record).c_str()), String("host/x.qar"), 1, true);
+    packet.AddFile(String("bin/game.bin"));
+    const bool installed = Read(Archive(Payload({{"bin/game.bin", program}})), &packet);
+    Updater::SetInstalledPrograms({});
+    ASSERT_TRUE(installed) << UpdaterTest::Narrow(mMessage);
+    EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/bin/game.bin"), program);
+    EXPECT_TRUE(Platform::IsExecutableFile((Directory() / "game/bin/game.bin").string()));
+}
+
 TEST_F(PaketArchiveTest, AnEmptyTableSucceedsOnlyWhenTheFilesMatchAlready)
 {
     const std::string empty = Archive(std::string(5, '\0'));
@@ -151,7 +180,8 @@ TEST_F(PaketArchiveTest, MalformedArchivesInstallNothing)
         {"offset past the payload", Archive(UInt32(15) + "a.exe" + '\0' + UInt32(99) + "b" + '\0' + "xxxxx" + "12"),
             "Bad Archive Header"},
         {"name leaving the installation", Archive(Payload({{"../outside.exe", "x"}})), "Bad Archive Header"},
-        {"absolute name", Archive(Payload({{"a.exe", "a"}, {"/tmp/x.exe", "x"}})), "Bad Archive Header"},
+        {"absolute name", Archive(Payload({{"a.exe", "a"}, {(Directory() / "x.exe").string(), "x"}})),
+            "Bad Archive Header"},
     };
     const auto before = UpdaterTest::FileDigests(Directory() / "game");
     for (const Case& c : cases)
@@ -161,6 +191,7 @@ TEST_F(PaketArchiveTest, MalformedArchivesInstallNothing)
         EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(Directory() / "outside.exe"));
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "x.exe"));
 
     ASSERT_TRUE(Read(Archive(good), nullptr));
     EXPECT_EQ(TestSupport::ReadFile(Directory() / "game/b/c.exe"), "cc");

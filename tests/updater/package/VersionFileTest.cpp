@@ -135,13 +135,64 @@ TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
     EXPECT_STREQ(copy.GetDifferingPackets()[0].GetHash().GetText(), haveHash.c_str());
 }
 
-TEST(VersionFileTest, LineFourIsNeverRead)
+TEST(VersionFileTest, ATaggedLineFourGivesOneStrongHashPerPacket)
+{
+    const std::string head = "MagicVersionFile\r\nabc u/x\r\n3\r\n\r\nPaketSha256";
+    const std::string strong(64, 'a');
+    const std::string packet = ZeroHash + " url 1 patch\r\nmissing.txt\r\n\r\n";
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {head + " " + strong.substr(1) + "\r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + " " + std::string(64, 'A') + "\r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + " " + strong.substr(1) + "g\r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + "  " + strong + "\r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + " " + strong + " \r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + " " + strong + strong + "\r\n" + packet, "Bad VersionFile! (paket hashes) line 4"},
+        {head + " " + strong + "\r\n" + packet + packet, "Bad VersionFile! (paket hash count) line 8"},
+        {head + " " + strong + " " + strong + "\r\n" + packet, "Bad VersionFile! (paket hash count) line 8"},
+        {head + "\r\n" + packet, "Bad VersionFile! (paket hash count) line 5"},
+    };
+    for (const Case& c : cases)
+    {
+        VersionFile file(c.text.c_str());
+        ReadAll(file);
+        EXPECT_TRUE(file.HasError()) << c.text;
+        EXPECT_EQ(UpdaterTest::Narrow(file.GetMessage()), c.message) << c.text;
+    }
+
+    // The strong hash binds each record to its name, which the XOR hash cannot: the
+    // second packet holds the same records under exchanged names.
+    TestSupport::TempDir installation;
+    UpdaterTest::WriteFile(installation / "have.exe", "installed");
+    const std::string combined = "a51a6c19a1ffc7416827e89adf20749d23ad42452c396cf7e627409f2896922c";
+    const std::string text = head + " 68f64e05635ec6672026a2af4f705260e665b6997462466b9b75c1ff6280a045 " +
+        "68f64e05635ec6672026a2af4f705260e665b6997462466b9b75c1ff6280a045\r\n" + combined +
+        " host/a.qar 1 patch\r\nhave.exe\r\nmissing.txt\r\n\r\n" + combined +
+        " host/b.qar 1 patch\r\nmissing.txt\r\nhave.exe\r\n\r\n";
+    VersionFile file(text.c_str(), String(installation.Path().c_str()));
+    ReadAll(file);
+    ASSERT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
+    EXPECT_TRUE(file.HasPaketHashes());
+    ASSERT_EQ(file.GetMatchingPackets().size(), 1u);
+    EXPECT_STREQ(file.GetMatchingPackets()[0].GetUrl().GetText(), "host/a.qar");
+    EXPECT_STREQ(file.GetMatchingPackets()[0].GetStrongHash().GetText(),
+        "68f64e05635ec6672026a2af4f705260e665b6997462466b9b75c1ff6280a045");
+    ASSERT_EQ(file.GetDifferingPackets().size(), 1u);
+    EXPECT_STREQ(file.GetDifferingPackets()[0].GetUrl().GetText(), "host/b.qar");
+}
+
+TEST(VersionFileTest, LineFourWithoutTheTagIsIgnored)
 {
     const std::string text = "MagicVersionFile\r\nabc u/x\r\n3\r\n\r\n" + ZeroHash + " url 1 patch\r\n";
     VersionFile file(text.c_str());
     EXPECT_FLOAT_EQ(file.GetProgress(), 0.0f);
     ReadAll(file);
     EXPECT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
+    EXPECT_FALSE(file.HasPaketHashes());
     EXPECT_TRUE(file.GetMatchingPackets().empty());
     EXPECT_STREQ(file.GetVersionHash().GetText(), "");
 }
@@ -157,8 +208,10 @@ TEST(VersionFileTest, TheGoldenFileReadsAgainstItsInstallation)
     EXPECT_EQ(file.GetUpdateNumber(), 7);
     EXPECT_STREQ(file.GetVersionHash().GetText(), "6.txt.bin");
 
+    EXPECT_TRUE(file.HasPaketHashes());
     ASSERT_EQ(file.GetDifferingPackets().size(), 1u);
     const PaketInfo& patch = file.GetDifferingPackets()[0];
+    EXPECT_STREQ(patch.GetStrongHash().GetText(), "2a8b5ba4afdf7fb7f771c12bbc21b794500b34aa2c7d591b3c233a01e69c4f8a");
     EXPECT_FALSE(patch.IsFull());
     EXPECT_STREQ(patch.GetUrl().GetText(), "updates.test:8080/game/r7_patch_pc.qar");
     EXPECT_EQ(patch.GetSize(),

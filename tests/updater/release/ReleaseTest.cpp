@@ -135,7 +135,11 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
     const std::vector<std::string> version = Lines(TestSupport::ReadFile("out/version.txt"));
     ASSERT_GE(version.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(version.begin(), version.begin() + 8),
-        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "", "",
+        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "",
+            // The strong hashes: the empty patch's, the SHA-256 of nothing, and the
+            // install packet's over its names and stored forms.
+            "PaketSha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 "
+            "d5ddb808a2c27346607d57a3ca1bb023308f1630e7e04b326c0af82d1ac07a72",
             ZeroHash + " updates.test/game/r8_patch_pc.qar " +
                 std::to_string(std::filesystem::file_size("out/r8_patch_pc.qar")) + " patch",
             "", version[7]}));
@@ -192,12 +196,16 @@ TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
 
 TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
 {
+    // A packet closes once its files reach 3 MiB: alone for a, at exactly 3 MiB for
+    // b to d, past it for e to g; h is the rest.
     const std::size_t mebibyte = 1 << 20;
     UpdaterTest::WriteFile("src/a.bin", std::string(4 * mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/b.bin", std::string(mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/c.bin", std::string(mebibyte, '\0'));
-    UpdaterTest::WriteFile("src/d.bin", std::string(mebibyte + mebibyte / 2, '\0'));
-    UpdaterTest::WriteFile("src/e.bin", "tail");
+    for (const char* name : {"src/b.bin", "src/c.bin", "src/d.bin", "src/e.bin", "src/f.bin"})
+    {
+        UpdaterTest::WriteFile(name, std::string(mebibyte, '\0'));
+    }
+    UpdaterTest::WriteFile("src/g.bin", std::string(mebibyte + mebibyte / 2, '\0'));
+    UpdaterTest::WriteFile("src/h.bin", "tail");
     mOptions.mModule = String("main");
     ASSERT_TRUE(Build()) << mError;
 
@@ -211,8 +219,11 @@ TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
         }
     }
     EXPECT_EQ(headers, (std::vector<std::string>{"r8_main_patch_pc.qar", "r8_main_install_pc_01.qar",
-                           "r8_main_install_pc_02.qar", "r8_main_install_pc_03.qar"}));
-    EXPECT_TRUE(std::filesystem::exists("out/r8_main_install_pc_03.qar"));
+                           "r8_main_install_pc_02.qar", "r8_main_install_pc_03.qar", "r8_main_install_pc_04.qar"}));
+    const std::string version = TestSupport::ReadFile("out/version.txt");
+    EXPECT_NE(version.find(" install\r\nb.bin\r\nc.bin\r\nd.bin\r\n\r\n"), std::string::npos) << version;
+    EXPECT_NE(version.find(" install\r\nh.bin\r\n\r\n"), std::string::npos) << version;
+    EXPECT_TRUE(std::filesystem::exists("out/r8_main_install_pc_04.qar"));
     std::filesystem::create_directory("installation");
     ASSERT_TRUE(InstallInto("installation"));
     EXPECT_EQ(UpdaterTest::FileDigests("installation"), StoredSource());
@@ -220,7 +231,8 @@ TEST_F(ReleaseTest, InstallPacketsCloseAtThreeMebibytes)
 
 TEST_F(ReleaseTest, EntryNamesLongerThanTheTableTakesAreRefused)
 {
-    const std::string longest(Release::MaxEntryNameLength - 4, 'n');
+    // 122 characters fit.
+    const std::string longest(118, 'n');
     UpdaterTest::WriteFile("src/" + longest + ".exe", "fits");
     ASSERT_TRUE(Build()) << mError;
 

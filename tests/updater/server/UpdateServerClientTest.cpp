@@ -250,9 +250,9 @@ TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
     Run(*client);
     ASSERT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
     const std::string saved = client->GetUpdaterFileName().GetText();
-    // A program: stored as it came (a name the installation scrambles included),
-    // ready to run, beside the installed one.
-    EXPECT_TRUE(saved.ends_with("_updater.bin")) << saved;
+    // A program: stored as it came, ready to run, beside the installed one and named
+    // after it, whatever the version file calls it.
+    EXPECT_TRUE(saved.ends_with("_updater")) << saved;
     EXPECT_EQ(saved.find_first_not_of("0123456789abcdef"), saved.find('_')) << saved;
     EXPECT_EQ(TestSupport::ReadFile(Directory() / saved), newUpdater);
     EXPECT_TRUE(Platform::IsExecutableFile(saved));
@@ -371,4 +371,51 @@ TEST_F(UpdateServerClientTest, BadPacketAddressesAreRefused)
     Run(*client);
     EXPECT_EQ(client->GetState(), 9);
     EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "Couldn't download URL: bad format.\nnohostorpath");
+}
+
+// Whoever serves the packets can solve for the XOR hash: with 300 listed files an
+// archive that replaces one of them and picks the others' contents passes it. The
+// strong hash of line 4 refuses that archive before a file is written; a version
+// file of an older release tool, without the line, is still taken on the XOR hash
+// alone and says so in the log.
+TEST_F(UpdateServerClientTest, AnArchiveForgedToTheXorHashIsRefusedByTheStrongHash)
+{
+    Files release;
+    for (int i = 0; i < 299; ++i)
+    {
+        release["data/f" + std::to_string(i) + ".dds"] = "file " + std::to_string(i);
+    }
+    release["bin/tool.exe"] = "the released tool";
+    WriteSource(mSources / "r1", release);
+    mReleases.Publish("r1", mSources / "r1");
+    UpdaterTest::WriteFile("chosen", "the attacker's tool");
+    const std::filesystem::path archive = mReleases.ArchiveFolder() / "r1_install_pc_01.qar";
+    const std::string command = UpdaterTest::PythonProgram() + " '" +
+        UpdaterTest::DataPath("forge_packet.py").string() + "' '" + mReleases.PlainVersionFilePath("r1").string() +
+        "' r1_install_pc_01.qar bin/tool.exe chosen '" + archive.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::filesystem::remove("chosen");
+    const Files before = Installed();
+
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "wrong paket hash\nArchive: r1_install_pc_01.qar");
+    EXPECT_EQ(Installed(), before);
+
+    // The same release from an older tool: line 4 empty.
+    std::string text = TestSupport::ReadFile(mReleases.PlainVersionFilePath("r1"));
+    const std::size_t line4 = text.find("\r\nPaketSha256 ") + 2;
+    text.erase(line4, text.find("\r\n", line4) - line4);
+    UpdaterTest::WriteFile("older.txt", text);
+    ServedReleases::Encode("older.txt", mRoot.Path() / mReleases.NewestPath().substr(1));
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+    EXPECT_EQ(TestSupport::ReadFile("bin/tool.exe"), "the attacker's tool");
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                  "version 0 comes from an older release tool: its packets are checked by the XOR hash only, so "
+                  "such releases should be served over https"),
+        log.end());
 }

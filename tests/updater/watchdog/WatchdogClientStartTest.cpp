@@ -59,7 +59,7 @@ protected:
 
 TEST_F(WatchdogClientStartTest, TheProgramRunsOnTheStubWithTheStatisticsCommandsAndHoldsItsLock)
 {
-    EXPECT_EQ(Updater::WatchdogClientMain(RecordRun, "game.lock", Line(" -x 1")), 7);
+    EXPECT_EQ(Updater::SystemMain(RecordRun, "game.lock", Line(" -x 1")), 7);
     ASSERT_EQ(gsRuns.size(), 1u);
     EXPECT_EQ(gsRuns[0].mCommandLine, Line(" -x 1"));
     EXPECT_FALSE(gsRuns[0].mServer);
@@ -74,7 +74,7 @@ TEST_F(WatchdogClientStartTest, TheProgramRunsOnTheStubWithTheStatisticsCommands
     Platform::UnlockFile(lock);
 
     // Without a lock name, nothing is locked.
-    EXPECT_EQ(Updater::WatchdogClientMain(RecordRun, nullptr, Line("")), 7);
+    EXPECT_EQ(Updater::SystemMain(RecordRun, nullptr, Line("")), 7);
     ASSERT_EQ(gsRuns.size(), 2u);
     EXPECT_EQ(gsRuns[1].mLockResult, 0);
 }
@@ -93,7 +93,7 @@ TEST_F(WatchdogClientStartTest, ASecondInstanceRunsOnlyWithMultistart)
     {
         gsRuns.clear();
         mLog.Clear();
-        EXPECT_EQ(Updater::WatchdogClientMain(RecordRun, "game.lock", Line(test.mOptions)), test.mRuns ? 7 : 0)
+        EXPECT_EQ(Updater::SystemMain(RecordRun, "game.lock", Line(test.mOptions)), test.mRuns ? 7 : 0)
             << test.mOptions;
         EXPECT_EQ(gsRuns.size(), test.mRuns ? 1u : 0u) << test.mOptions;
         EXPECT_EQ(mLog.Messages(),

@@ -13,6 +13,7 @@
 #include "updater/crypto/Md5.h"
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/settings/DeploymentSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,11 +121,12 @@ std::string FitLog(std::string text, std::size_t budget)
 // this machine.
 std::string QueryWithoutKey(const std::string& query)
 {
+    const std::string credential = std::string("&") + DeploymentSettings::CredentialOption + "=";
     std::string kept;
     for (std::size_t start = 0; start < query.size();)
     {
         const std::size_t end = std::min(query.find('&', start + 1), query.size());
-        if (!std::string_view(query).substr(start, end - start).starts_with("&contentkey="))
+        if (!std::string_view(query).substr(start, end - start).starts_with(credential))
         {
             kept.append(query, start, end - start);
         }

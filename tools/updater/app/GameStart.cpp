@@ -2,8 +2,11 @@
 
 #include "foundation/application/CommandLine.h"
 #include "foundation/logging/LogChannel.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "updater/app/UpdaterWindow.h"
+#include "updater/files/InstallName.h"
+#include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/Watchdog.h"
 
@@ -14,16 +17,56 @@
 namespace Updater
 {
 
+namespace
+{
+
+// The argument text as the logs show it: without the credential option and its
+// value.
+std::string LoggedArguments(const Wm3::String& argumentText)
+{
+    const Wm3::CommandLine arguments(argumentText.GetText());
+    const std::string credential = std::string("-") + DeploymentSettings::CredentialOption;
+    std::string text;
+    for (int i = 1; i < arguments.GetCount(); ++i)
+    {
+        const Wm3::String& token = arguments.GetArgument(i);
+        if (credential == token.GetText())
+        {
+            ++i;
+            continue;
+        }
+        const bool quoted = token.FindChar(' ') >= 0;
+        text += quoted ? std::string(" \"") + token.GetText() + "\"" : std::string(" ") + token.GetText();
+    }
+    return text;
+}
+
+// A game in the installation that lost its execute bits (an archive installed
+// before the program was known) gets them back.
+void MakeRunnable(const Wm3::String& executable)
+{
+    Wm3::String name;
+    if (NormalizeInstallName(executable, name) && !Platform::IsExecutableFile(name.GetText()) &&
+        Platform::AddExecuteBits(name.GetText()) == 0)
+    {
+        Wm3::LogInfo("execute bits given to %s", name.GetText());
+    }
+}
+
+}
+
 int StartProgram(const Wm3::String& executable, const Wm3::String& argumentText, bool asGame, Watchdog* platform)
 {
     if (executable.IsEmpty())
     {
         return ProgramMissing;
     }
-    Wm3::LogInfo("startProgramm %s, %s, %i", executable.GetText(), argumentText.GetText(), asGame ? 1 : 0);
+    const std::string logged = LoggedArguments(argumentText);
+    Wm3::LogInfo("startProgramm %s, %s, %i", executable.GetText(), logged.c_str(), asGame ? 1 : 0);
     if (asGame)
     {
-        Wm3::LogInfo("executing %s %s", executable.GetText(), argumentText.GetText());
+        Wm3::LogInfo("executing %s %s", executable.GetText(), logged.c_str());
+        MakeRunnable(executable);
         if (platform)
         {
             platform->Execute("game", executable, argumentText, "game.log");

@@ -10,9 +10,9 @@ ServerUpdateClient::ServerUpdateClient(std::unique_ptr<UpdateServerClient> clien
 
 ServerUpdateClient::~ServerUpdateClient() = default;
 
-bool ServerUpdateClient::Step()
+bool ServerUpdateClient::Step(std::chrono::steady_clock::time_point until)
 {
-    return mClient->Step();
+    return mClient->Step(until);
 }
 
 int ServerUpdateClient::GetState() const

@@ -16,7 +16,7 @@ public:
     explicit ServerUpdateClient(std::unique_ptr<UpdateServerClient> client);
     ~ServerUpdateClient() override;
 
-    bool Step() override;
+    bool Step(std::chrono::steady_clock::time_point until) override;
     int GetState() const override;
     bool IsQueueEmpty() const override;
     std::string GetVersionText() const override;

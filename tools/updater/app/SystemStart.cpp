@@ -18,12 +18,25 @@ namespace Updater
 int SystemStart(UpdaterAppFactory factory, const std::string& logFileName, const std::string& processCommandLine)
 {
     AddFileLogTarget(logFileName.c_str());
+    std::signal(SIGPIPE, SIG_IGN);
+    const int result = SystemMainGuarded(factory, logFileName, processCommandLine);
+    CloseLogTargets();
+    DeleteStatisticsRoot();
+    return result;
+}
+
+int SystemMainGuarded(UpdaterAppFactory factory, const std::string& logFileName,
+    const std::string& processCommandLine)
+{
     if (!InstallLastChanceHandler(logFileName))
     {
         Wm3::LogError("last-chance handler not installed");
     }
-    std::signal(SIGPIPE, SIG_IGN);
+    return SystemMain(factory, processCommandLine);
+}
 
+int SystemMain(UpdaterAppFactory factory, const std::string& processCommandLine)
+{
     Wm3::WinHardwareInfo::CreateInstance();
     Wm3::HardwareInfo* hardware = Wm3::HardwareInfo::GetInstance();
     Wm3::LogInfo("Detected System: %s", hardware ? hardware->GetValue(Wm3::HardwareInfo::OS_NAME).GetText() : "");
@@ -33,8 +46,6 @@ int SystemStart(UpdaterAppFactory factory, const std::string& logFileName, const
     const int result = factory(1, GuardCommandLine(processCommandLine.c_str()), platform.get());
     platform.reset();
     commands.clear();
-    CloseLogTargets();
-    DeleteStatisticsRoot();
     return result;
 }
 

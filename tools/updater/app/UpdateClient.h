@@ -2,6 +2,7 @@
 
 #include "foundation/core/String.h"
 
+#include <chrono>
 #include <string>
 
 namespace Updater
@@ -34,9 +35,10 @@ public:
 
     virtual ~UpdateClient() = default;
 
-    // One bounded piece of work; true when the client stopped in a final state
-    // during this call.
-    virtual bool Step() = 0;
+    // One bounded piece of work, which a transfer may stretch to the given time (the
+    // end of the step) while data comes; true when the client stopped in a final
+    // state during this call.
+    virtual bool Step(std::chrono::steady_clock::time_point until) = 0;
     virtual int GetState() const = 0;
     virtual bool IsQueueEmpty() const = 0;
     // The game name, the update number and the modules, joined by '.'.

@@ -112,6 +112,7 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
     mStatus = Start;
     for (;;)
     {
+        mStepEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(StepPause);
         const bool closed = !mWindow->Step();
         if (mPlayRequested && (!mRestricted || mOnline))
         {
@@ -124,10 +125,11 @@ int UpdaterApp::Run(int showFlag, const Wm3::String& commandLine, WinWatchdogSer
             break;
         }
         UpdateStatus();
+        // A transfer used the step's time as it waited for data; the rest of it passes.
         const bool parsing = mUpdateClient && mUpdateClient->GetState() == UpdateClient::ParsingVersionFile;
         if (!parsing || mDialogOpen)
         {
-            Sleep(100);
+            std::this_thread::sleep_until(mStepEnd);
         }
     }
 
@@ -317,8 +319,14 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     {
         options.mLocalFile = mLocalSource;
     }
-    // A run that ends a renewal renews nothing more.
-    options.mNoHash = mSkipHashing || mRenewed;
+    // A run that ends a renewal renews nothing more, nor does an updater that runs
+    // from outside the installation: there is no file there to renew.
+    const Wm3::String installedName = InstalledProgramName(programPath);
+    options.mNoHash = mSkipHashing || mRenewed || installedName.IsEmpty();
+    if (installedName.IsEmpty() && !mSkipHashing && !mRenewed)
+    {
+        WriteLog("the updater runs from outside the installation: it is not renewed");
+    }
     options.mInstallation = mInstallationId;
     options.mInstalledUpdateNumber = mLocal ? -1 : ReadInstalledUpdateNumber();
     const UpdaterTexts& table = UpdaterTexts::GetInstance();
@@ -330,8 +338,8 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     texts.mNoData = table.Get("no data", language);
     texts.mWrongPaketHash = table.Get("wrong paket hash", language);
     texts.mCorruptInstallation = table.Get("corrupt installation", language);
-    return std::make_unique<ServerUpdateClient>(
-        std::make_unique<UpdateServerClient>(host, programPath, versionFilePath, options, texts));
+    return std::make_unique<ServerUpdateClient>(std::make_unique<UpdateServerClient>(
+        host, installedName.IsEmpty() ? programPath : installedName, versionFilePath, options, texts));
 }
 
 }

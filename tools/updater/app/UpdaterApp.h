@@ -5,6 +5,7 @@
 #include "updater/app/CrashReport.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,13 +33,13 @@ class UpdaterApp
 {
 public:
     static constexpr int ResultInitFailed = 4;
-    // The installed updater, in the installation folder.
-    static constexpr const char* UpdaterFileName = "updater";
     // The installation's update number and the version file it belongs to.
     static constexpr const char* InstalledUpdateFile = "updater.installed";
     // Waiting for the program that runs a file to end: attempts and pause (ms).
     static constexpr int RenewalAttempts = 180;
     static constexpr int RenewalPause = 300;
+    // The time of one step of the window loop (ms), which a transfer may use.
+    static constexpr int StepPause = 100;
 
     // The status machine's stages.
     enum Status
@@ -93,11 +94,12 @@ public:
     virtual void OnLeave() {}
     virtual bool ParseOptions(Wm3::CommandLine& options);
     virtual void SetupWindowTexts();
-    // Run by a downloaded updater (a program not named UpdaterFileName): puts a copy
-    // of itself in place of the installed updater and starts that with "-delete"
-    // and its own name; false then, which ends the run. Run by the installed
-    // updater with "-delete": removes that staged copy, when its name is one the
-    // client stores updaters under; true.
+    // Run by a downloaded updater (a program whose file in the installation has a
+    // name the client stores new updaters under, "<hex digits>_<name>"): puts a copy
+    // of itself in place of the installed updater, the file "<name>", and starts
+    // that with "-delete" and its own name; false then, which ends the run. Run by
+    // the installed updater, whatever it is called, with "-delete": removes that
+    // staged copy, when its name is one the client stores updaters under; true.
     virtual bool RenewUpdater(const Wm3::String& commandLine);
     // The server's deactivation notice, in restricted mode: shown, true.
     virtual bool CheckDeactivated();
@@ -180,10 +182,15 @@ private:
     void ShowDownloadProgress(int state);
     // The error text and the client's message, in a box unless hidden, and logged.
     void ShowClientFailure();
-    // Copies the program over the installed updater: a synced temporary copy with
-    // execute bits renamed over it, once no process runs it any more.
-    bool ReplaceUpdater(const Wm3::String& programPath);
-    void EndFailedRenewal(const Wm3::String& commandLine);
+    // The name of the file the program was started from (the program path with
+    // links resolved; the process's own file when the path names no folder) when
+    // that file lies in the installation, the current directory; empty otherwise.
+    static Wm3::String InstalledProgramName(const Wm3::String& programPath);
+    // Copies the program over the installed updater of that name: a synced
+    // temporary copy with execute bits renamed over it, once no process runs it any
+    // more.
+    bool ReplaceUpdater(const Wm3::String& programPath, const std::string& installedName);
+    void EndFailedRenewal(const Wm3::String& commandLine, const std::string& installedName);
     bool DeleteStagedUpdater(const Wm3::String& name);
     // Waits until no process runs the file; true then, or when there is none;
     // false when it cannot be written or is still busy after every attempt.
@@ -240,6 +247,8 @@ private:
     std::atomic<bool> mPlayRequested{false};
     Wm3::String mVersionFilePath;
     bool mRenewed = false;
+    // The end of the current step of the window loop; none outside it.
+    std::chrono::steady_clock::time_point mStepEnd;
     std::unique_ptr<VuroUpdateJob> mContentJob;
 };
 

@@ -16,7 +16,11 @@ void UpdaterApp::CreateContentJob()
         return;
     }
     const DeploymentSettings& settings = DeploymentSettings::Get();
-    const Wm3::String address = "http://" + settings.GetContentHost() + "/Service/update.asmx/GetUpdateFile";
+    // The host may name its scheme, "https://" as the update server's may; plain
+    // http without one.
+    const Wm3::String& host = settings.GetContentHost();
+    const bool scheme = host.StartsWithNoCase("http://") || host.StartsWithNoCase("https://");
+    const Wm3::String address = (scheme ? host : "http://" + host) + "/Service/update.asmx/GetUpdateFile";
     mContentJob =
         std::make_unique<VuroUpdateJob>(address, mContentPath, mGame, mEdition, settings.GetContentKeyText());
 }
@@ -27,7 +31,7 @@ bool UpdaterApp::StepVuroUpdate()
     {
         return false;
     }
-    if (mContentJob->Step())
+    if (mContentJob->Step(mStepEnd))
     {
         if (mContentJob->GetState() == VuroUpdateJob::Failed)
         {

@@ -70,6 +70,18 @@ bool ReadText(Wm3::CommandLine& options, const char* name, Wm3::String& value)
     return options.GetOption(name, value) > 0;
 }
 
+// The installation's own configuration, whichever configuration the run reads;
+// empty when there is none.
+Wm3::String ReadInstallationConfig()
+{
+    Wm3::String text;
+    if (!ReadConfig("gameconfig.bin", text) && !ReadConfig("config.bin", text))
+    {
+        return Wm3::String();
+    }
+    return text;
+}
+
 }
 
 void UpdaterApp::SetupWindowTexts()
@@ -202,6 +214,8 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     mVersionFilePath += "txt.bin";
     if (!mInstallArchive.IsEmpty())
     {
+        // The archive installs the installation's program as the update does.
+        SetInstalledPrograms(ConfiguredPrograms(ReadInstallationConfig()));
         static_cast<void>(InstallPaketArchive(mInstallArchive, mErrorText, GetPaketInstall()));
         return FinishSpecialMode();
     }

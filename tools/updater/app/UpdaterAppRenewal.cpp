@@ -1,13 +1,13 @@
 #include "updater/app/UpdaterApp.h"
 
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/RootedFiles.h"
 #include "platform/Shell.h"
 #include "updater/app/GameStart.h"
 #include "updater/app/UpdaterWindow.h"
 #include "updater/content/FileTransfer.h"
 #include "updater/files/ConfigFile.h"
-#include "updater/files/InstallName.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -81,24 +82,41 @@ bool FindSection(const std::string& body, const char* tag, std::string& section)
 
 }
 
+Wm3::String UpdaterApp::InstalledProgramName(const Wm3::String& programPath)
+{
+    const std::string path = programPath.GetText();
+    std::error_code error;
+    const std::filesystem::path file = path.find('/') == std::string::npos
+        ? std::filesystem::path(Platform::GetProgramFile())
+        : std::filesystem::canonical(path, error);
+    if (error || file.empty() || !std::filesystem::equivalent(file.parent_path(), ".", error) || error)
+    {
+        return Wm3::String();
+    }
+    return Wm3::String(file.filename().string().c_str());
+}
+
 bool UpdaterApp::RenewUpdater(const Wm3::String& commandLine)
 {
     Wm3::CommandLine processLine(commandLine.GetText());
     Wm3::String programPath;
     processLine.GetFilename(programPath);
-    if (!FileNameOf(programPath).EqualsNoCase(UpdaterFileName))
+    const std::string ownName = InstalledProgramName(programPath).GetText();
+    if (IsStagedUpdaterName(ownName))
     {
+        // The installed updater is the file the staged name was made from.
+        const std::string installedName = ownName.substr(ownName.find('_') + 1);
         WriteLog("renew updater");
-        const bool replaced = ReplaceUpdater(programPath);
+        const bool replaced = ReplaceUpdater(programPath, installedName);
         ReleaseSingleInstance();
         if (!replaced)
         {
-            EndFailedRenewal(commandLine);
+            EndFailedRenewal(commandLine, installedName);
             return false;
         }
-        const std::string arguments = CommandLineToArgumentText(
-            std::string(" -delete \"") + FileNameOf(programPath).GetText() + "\"", processLine);
-        StartProgram(Wm3::String("./") + UpdaterFileName, arguments.c_str(), false, mPlatform);
+        const std::string arguments =
+            CommandLineToArgumentText(std::string(" -delete \"") + ownName + "\"", processLine);
+        StartProgram(Wm3::String(("./" + installedName).c_str()), arguments.c_str(), false, mPlatform);
         return false;
     }
     Wm3::String staged;
@@ -128,9 +146,9 @@ bool UpdaterApp::WaitUntilUnused(const std::string& file) const
     return false;
 }
 
-bool UpdaterApp::ReplaceUpdater(const Wm3::String& programPath)
+bool UpdaterApp::ReplaceUpdater(const Wm3::String& programPath, const std::string& installedName)
 {
-    if (!WaitUntilUnused(UpdaterFileName))
+    if (!WaitUntilUnused(installedName))
     {
         return false;
     }
@@ -141,13 +159,13 @@ bool UpdaterApp::ReplaceUpdater(const Wm3::String& programPath)
         return false;
     }
     return !bytes.empty() &&
-           Platform::ReplaceFileBeneath("", UpdaterFileName, bytes.data(), bytes.size(), true) == 0;
+           Platform::ReplaceFileBeneath("", installedName, bytes.data(), bytes.size(), true) == 0;
 }
 
-void UpdaterApp::EndFailedRenewal(const Wm3::String& commandLine)
+void UpdaterApp::EndFailedRenewal(const Wm3::String& commandLine, const std::string& installedName)
 {
     const std::u16string failed = mWindowTexts[TextFailedUpdater];
-    mWindow->LastErrorMessage(failed + Utf8ToWideString(UpdaterFileName));
+    mWindow->LastErrorMessage(failed + Utf8ToWideString(installedName.c_str()));
     static_cast<void>(Configure(commandLine));
     SetupWindowTexts();
     mWindow->SetWindowTitle(mProductTitle);

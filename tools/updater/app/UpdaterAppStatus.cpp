@@ -114,7 +114,7 @@ bool UpdaterApp::StepGameUpdate()
     {
         return true;
     }
-    bool result = !mUpdateClient->Step();
+    bool result = !mUpdateClient->Step(mStepEnd);
     const int state = mUpdateClient->GetState();
     const bool changed = state != mLastClientState;
     if (changed)

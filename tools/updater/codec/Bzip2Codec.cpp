@@ -17,7 +17,7 @@ constexpr std::size_t GrowthStep = 1 << 20;
 }
 
 int Bzip2Codec::DecompressExactly(const char* input, std::size_t inputSize, std::uint32_t size, std::uint32_t limit,
-    std::vector<char>& output)
+    Wm3::ByteBuffer& output)
 {
     output.clear();
     if (size > limit)

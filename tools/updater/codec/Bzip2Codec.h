@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/foundation/BlockAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,7 +24,7 @@ public:
     // the stream holds more than size bytes (or size is above limit), UnexpectedEnd
     // when it ends early or holds fewer; bytes after the stream's end are ignored.
     static int DecompressExactly(const char* input, std::size_t inputSize, std::uint32_t size, std::uint32_t limit,
-        std::vector<char>& output);
+        Wm3::ByteBuffer& output);
 
     // Compresses with 900 kB blocks and work factor 30 into at most size + size / 100
     // + 600 bytes appended to the output. Answers 0 or a bzip2 error code.

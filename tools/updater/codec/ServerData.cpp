@@ -11,6 +11,10 @@ namespace Updater
 
 bool DecryptServerData(const char* data, int length, Wm3::Array<char>& plain)
 {
+    if (length < 0 || static_cast<std::uint32_t>(length) > MaxServerDataSize)
+    {
+        return false;
+    }
     return RsaPublicKey::GetServerKey().Apply(data, length, plain);
 }
 
@@ -30,7 +34,7 @@ bool UnpackCompressedBuffer(const Wm3::Array<char>& buffer, std::string& text)
         (std::uint32_t(static_cast<unsigned char>(bytes[2])) << 8) |
         (std::uint32_t(static_cast<unsigned char>(bytes[3])) << 16) |
         (std::uint32_t(static_cast<unsigned char>(bytes[4])) << 24);
-    std::vector<char> output;
+    Wm3::ByteBuffer output;
     if (Bzip2Codec::DecompressExactly(bytes + 5, static_cast<std::size_t>(length - 5), size, MaxServerTextSize,
             output) != 0)
     {

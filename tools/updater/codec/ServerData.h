@@ -17,10 +17,16 @@ namespace Updater
 // Every size in it is outside input: S is capped, and memory follows the bytes that
 // actually decompress.
 constexpr std::uint32_t MaxServerTextSize = 64u << 20;
+// The longest compressed buffer of such a text: the header and bzip2's bound for
+// data that does not compress (1% and 600 bytes more than the input).
+constexpr std::uint32_t MaxCompressedServerTextSize = 5 + MaxServerTextSize + MaxServerTextSize / 100 + 600;
+// The longest server data: that buffer in 127-byte pieces, each a 128-byte block.
+constexpr std::uint32_t MaxServerDataSize = (MaxCompressedServerTextSize + 126) / 127 * 128;
 
 // The plain data of server data, opened with the update server's key of the
 // process (RsaPublicKey::GetServerKey); false when the key is unusable or the
-// data is empty or not whole blocks.
+// data is empty, not whole blocks or longer than MaxServerDataSize (refused
+// before anything is decoded).
 [[nodiscard]] bool DecryptServerData(const char* data, int length, Wm3::Array<char>& plain);
 
 // The text of a compressed buffer; false for fewer than 8 bytes, a wrong header, a

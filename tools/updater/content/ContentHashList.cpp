@@ -82,6 +82,11 @@ bool ContentHashList::Parse(const Wm3::String& reply)
         {
             continue;
         }
+        if (mEntries.GetQuantity() >= MaxEntries)
+        {
+            WriteLog("Parsing Error: more than " + std::to_string(MaxEntries) + " files listed, the rest is ignored");
+            break;
+        }
         ContentEntry entry;
         if (ParseLine(line, entry))
         {

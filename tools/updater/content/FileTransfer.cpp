@@ -56,10 +56,10 @@ bool FileTransfer::Start(const Wm3::String& url, const Wm3::String& body)
 
 void FileTransfer::NewRequest()
 {
-    mRequest = std::make_unique<HTTPRequest>(mHost, mPort, mPath, mBody, mProxy, true, mSecure);
+    mRequest = std::make_unique<HTTPRequest>(mHost, mPort, mPath, mBody, mProxy, true, mSecure, mMaxReplySize);
 }
 
-bool FileTransfer::Poll(bool& ok, char*& data, int& length)
+bool FileTransfer::Poll(bool& ok, char*& data, int& length, std::chrono::steady_clock::time_point until)
 {
     ok = false;
     if (mAttemptsLeft <= 0)
@@ -70,7 +70,7 @@ bool FileTransfer::Poll(bool& ok, char*& data, int& length)
     {
         NewRequest();
     }
-    if (!mRequest->Update())
+    if (!mRequest->Update(until))
     {
         return false;
     }

@@ -3,6 +3,8 @@
 #include "foundation/core/String.h"
 #include "updater/network/ProxySettings.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace Updater
@@ -28,9 +30,10 @@ public:
     // Sets the target and body (empty: a GET, else a POST) and three attempts;
     // false, with no attempt left, when the address has no host and path.
     bool Start(const Wm3::String& url, const Wm3::String& body);
-    // Moves the transfer on without waiting; true once it has finished, ok then
+    // Moves the transfer on, waiting for data and reading while it comes until the
+    // given time (by default not at all); true once it has finished, ok then
     // telling whether data holds the body of a 200 reply of at least one byte.
-    bool Poll(bool& ok, char*& data, int& length);
+    bool Poll(bool& ok, char*& data, int& length, std::chrono::steady_clock::time_point until = {});
     // Start and Poll every 10 ms until finished; true when data was received.
     bool Fetch(const Wm3::String& url, const Wm3::String& body, char*& data, int& length);
     // Whether the address answers 200, asking up to three times (not after a 404).
@@ -45,6 +48,9 @@ public:
     const Wm3::String& GetPath() const { return mPath; }
     bool IsSecure() const { return mSecure; }
     int GetAttemptsLeft() const { return mAttemptsLeft; }
+    // A reply above this many bytes brings no data (0: the process's cap,
+    // HttpSettings).
+    void SetMaxReplySize(std::int64_t size) { mMaxReplySize = size; }
 
     static constexpr int Attempts = 3;
     static constexpr int PollIntervalMs = 10;
@@ -62,6 +68,7 @@ private:
     bool mSecure = false;
     Wm3::String mBody;
     int mAttemptsLeft = 0;
+    std::int64_t mMaxReplySize = 0;
 };
 
 }

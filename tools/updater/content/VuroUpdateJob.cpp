@@ -48,7 +48,7 @@ VuroUpdateJob::VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::Strin
 
 VuroUpdateJob::~VuroUpdateJob() = default;
 
-bool VuroUpdateJob::Step()
+bool VuroUpdateJob::Step(std::chrono::steady_clock::time_point until)
 {
     switch (mState)
     {
@@ -57,7 +57,7 @@ bool VuroUpdateJob::Step()
         mState = WaitingForReply;
         break;
     case WaitingForReply:
-        if (ReadReply() && mState != Failed)
+        if (ReadReply(until) && mState != Failed)
         {
             mState = ReplyRead;
         }
@@ -69,7 +69,7 @@ bool VuroUpdateJob::Step()
         mState = CompareHashes() ? Downloading : Done;
         break;
     case Downloading:
-        if (DownloadFiles() && mState != Failed)
+        if (DownloadFiles(until) && mState != Failed)
         {
             mState = Moving;
         }
@@ -103,15 +103,16 @@ void VuroUpdateJob::PostRequest()
         body += "&" + mServiceAddress.GetSubstringFrom(query + 1);
     }
     WriteLog(std::string("download file: ") + mServiceAddress.GetText());
+    mTransfer.SetMaxReplySize(MaxReplySize);
     static_cast<void>(mTransfer.Start(mServiceAddress, body));
 }
 
-bool VuroUpdateJob::ReadReply()
+bool VuroUpdateJob::ReadReply(std::chrono::steady_clock::time_point until)
 {
     bool ok = false;
     char* data = nullptr;
     int length = 0;
-    if (!mTransfer.Poll(ok, data, length))
+    if (!mTransfer.Poll(ok, data, length, until))
     {
         return false;
     }
@@ -149,7 +150,7 @@ bool VuroUpdateJob::CompareHashes()
     return true;
 }
 
-bool VuroUpdateJob::DownloadFiles()
+bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
 {
     if (mDone < mToDownload)
     {
@@ -158,12 +159,13 @@ bool VuroUpdateJob::DownloadFiles()
         {
             ++mLastStarted;
             WriteLog(std::string("download file: ") + entry.mUrl.GetText());
+            mTransfer.SetMaxReplySize(MaxFileSize);
             static_cast<void>(mTransfer.Start(entry.mUrl, Wm3::String()));
         }
         bool ok = false;
         char* data = nullptr;
         int length = 0;
-        if (!mTransfer.Poll(ok, data, length))
+        if (!mTransfer.Poll(ok, data, length, until))
         {
             return false;
         }

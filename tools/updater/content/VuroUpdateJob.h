@@ -4,6 +4,8 @@
 #include "updater/content/ContentHashList.h"
 #include "updater/content/FileTransfer.h"
 
+#include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace Updater
@@ -18,6 +20,9 @@ namespace Updater
 // directory; the reply and downloaded ".xml" files come scrambled by the key text.
 //
 // Content directory: the content path + "/" + the edition in upper case + "/".
+// The service's reply may bring at most MaxReplySize bytes and list at most
+// ContentHashList::MaxEntries files, each of at most MaxFileSize bytes; a larger
+// reply or file brings no data.
 class VuroUpdateJob
 {
 public:
@@ -36,6 +41,8 @@ public:
     // The profile file whose nicknames the request names, in the current directory.
     static constexpr const char* ProfileFileName = "ProfileConfig.xml";
     static constexpr const char* StagingFolder = "new/";
+    static constexpr std::int64_t MaxReplySize = 1 << 20;
+    static constexpr std::int64_t MaxFileSize = 64 << 20;
 
     VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath, const Wm3::String& game,
         const Wm3::String& edition, const Wm3::String& keyText);
@@ -43,8 +50,10 @@ public:
     VuroUpdateJob(const VuroUpdateJob&) = delete;
     VuroUpdateJob& operator=(const VuroUpdateJob&) = delete;
 
-    // One step; true once the job has finished (Done or Failed).
-    bool Step();
+    // One step, in which a transfer may wait for data and read while it comes until
+    // the given time (by default it reads what has arrived); true once the job has
+    // finished (Done or Failed).
+    bool Step(std::chrono::steady_clock::time_point until = {});
     // "VURO ERROR: update failed!\n\n" and the error lines, or empty without error.
     Wm3::String ShowError() const;
 
@@ -58,9 +67,9 @@ public:
 
 private:
     void PostRequest();
-    bool ReadReply();
+    bool ReadReply(std::chrono::steady_clock::time_point until);
     bool CompareHashes();
-    bool DownloadFiles();
+    bool DownloadFiles(std::chrono::steady_clock::time_point until);
     bool MoveFiles();
     // Writes a downloaded file into the staging directory, stored as the content
     // directory will hold it.

@@ -6,7 +6,6 @@
 #include "updater/logging/UpdaterLog.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace Updater
 {
@@ -35,6 +34,17 @@ bool WriteConfig(const Wm3::String& text, const Wm3::String& path)
         return false;
     }
     return true;
+}
+
+std::vector<Wm3::String> ConfiguredPrograms(const Wm3::String& configText)
+{
+    Wm3::CommandLine options(configText.GetText());
+    Wm3::String program;
+    if (options.GetOption("execute", program) > 0 && !program.IsEmpty())
+    {
+        return {program};
+    }
+    return {};
 }
 
 std::string CommandLineToArgumentText(const std::string& prefix, const Wm3::CommandLine& commandLine)

@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 
 #include <string>
+#include <vector>
 
 namespace Wm3
 {
@@ -21,6 +22,10 @@ namespace Updater
 // Writes the text scrambled, replacing the file atomically; false, with "could not
 // write config file:" in the updater log, when that fails.
 [[nodiscard]] bool WriteConfig(const Wm3::String& text, const Wm3::String& path);
+
+// The programs of the installation that a configuration text names (the value of
+// "execute"), to be stored plain with their execute bits (SetInstalledPrograms).
+std::vector<Wm3::String> ConfiguredPrograms(const Wm3::String& configText);
 
 // Argument text for starting a program: the prefix, then for every argument of the
 // command line one blank and the argument, in double quotes when it holds a blank.

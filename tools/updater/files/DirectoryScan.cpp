@@ -94,7 +94,7 @@ int ScanDirectory(const Wm3::String& root, const Wm3::String& sub, HashList& lis
             continue;
         }
         const Wm3::String path = JoinPath(root, found[i].mName);
-        if (ShouldScramble(found[i].mName))
+        if (IsScrambledByName(found[i].mName))
         {
             WriteLog(std::string("scrambling file for hashing: ") + path.GetText());
         }

@@ -1,7 +1,6 @@
 #include "updater/files/FileHashCache.h"
 
 #include "foundation/core/HashTable.h"
-#include "updater/files/FileHashing.h"
 
 namespace Updater
 {
@@ -40,20 +39,32 @@ std::optional<HashRecord> CachedFileHash(const Wm3::String& path)
 
 std::vector<std::optional<HashRecord>> CachedFileHashes(const std::vector<Wm3::String>& paths)
 {
+    std::vector<FileToHash> files;
+    files.reserve(paths.size());
+    for (const Wm3::String& path : paths)
+    {
+        files.push_back({path, Wm3::String()});
+    }
+    return CachedFileHashes(files);
+}
+
+std::vector<std::optional<HashRecord>> CachedFileHashes(const std::vector<FileToHash>& files)
+{
     Cache& cache = GetCache();
-    std::vector<std::optional<HashRecord>> records(paths.size());
+    std::vector<std::optional<HashRecord>> records(files.size());
     std::vector<FileToHash> missing;
     std::vector<std::size_t> missingIndices;
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    for (std::size_t i = 0; i < files.size(); ++i)
     {
-        const HashRecord* cached = cache.mEnabled ? cache.mRecords.Find(paths[i]) : nullptr;
+        const bool cacheable = cache.mEnabled && files[i].mScrambleName.IsEmpty();
+        const HashRecord* cached = cacheable ? cache.mRecords.Find(files[i].mPath) : nullptr;
         if (cached)
         {
             records[i] = *cached;
         }
         else
         {
-            missing.push_back({paths[i], Wm3::String()});
+            missing.push_back(files[i]);
             missingIndices.push_back(i);
         }
     }
@@ -62,9 +73,9 @@ std::vector<std::optional<HashRecord>> CachedFileHashes(const std::vector<Wm3::S
     {
         const std::size_t i = missingIndices[j];
         records[i] = hashed[j];
-        if (cache.mEnabled && hashed[j])
+        if (cache.mEnabled && files[i].mScrambleName.IsEmpty() && hashed[j])
         {
-            cache.mRecords.Insert(paths[i], *hashed[j]);
+            cache.mRecords.Insert(files[i].mPath, *hashed[j]);
         }
     }
     return records;

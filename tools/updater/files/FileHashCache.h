@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/String.h"
+#include "updater/files/FileHashing.h"
 #include "updater/files/HashRecord.h"
 
 #include <optional>
@@ -23,5 +24,8 @@ std::optional<HashRecord> CachedFileHash(const Wm3::String& path);
 // The same for several files, those not cached hashed on several threads; the
 // records come in the order of the paths.
 std::vector<std::optional<HashRecord>> CachedFileHashes(const std::vector<Wm3::String>& paths);
+// The records HashFiles gives for the files; only those hashed as they are on
+// disk (no scramble name) go through the cache.
+std::vector<std::optional<HashRecord>> CachedFileHashes(const std::vector<FileToHash>& files);
 
 }

@@ -66,7 +66,7 @@ std::optional<HashRecord> Sha256OfFile(const Wm3::String& path, const Wm3::Strin
 
 const Wm3::String* ScrambleKeyOf(const Wm3::String& name)
 {
-    return !name.IsEmpty() && ShouldScramble(name) ? &name : nullptr;
+    return !name.IsEmpty() && IsScrambledByName(name) ? &name : nullptr;
 }
 
 Wm3::String Md5Text(const Wm3::String& path, const Wm3::String* scrambleKey)

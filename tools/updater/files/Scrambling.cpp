@@ -95,10 +95,15 @@ bool IsScrambleEligible(const char* extension)
     return true;
 }
 
-bool ShouldScramble(const Wm3::String& name)
+bool IsScrambledByName(const Wm3::String& name)
 {
     const int dot = name.FindLastChar('.');
-    return IsScrambleEligible(dot >= 0 ? name.GetText() + dot : nullptr) && !IsInstalledProgram(name);
+    return IsScrambleEligible(dot >= 0 ? name.GetText() + dot : nullptr);
+}
+
+bool ShouldScramble(const Wm3::String& name)
+{
+    return IsScrambledByName(name) && !IsInstalledProgram(name);
 }
 
 bool StoreFile(const Wm3::String& root, const Wm3::String& name, const char* bytes, std::size_t length)

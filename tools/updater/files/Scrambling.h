@@ -25,7 +25,12 @@ bool IsInstalledProgram(const Wm3::String& name);
 
 // Whether a file of this extension (null: none) is stored scrambled.
 bool IsScrambleEligible(const char* extension);
-// Whether the file of this installation name is stored scrambled.
+// The name rule alone, which the release build follows without knowing the
+// programs: whether the extension of the name is one the scrambler takes. A file
+// is hashed in this form on both sides, a program included.
+bool IsScrambledByName(const Wm3::String& name);
+// Whether the file of this installation name is stored scrambled: the name rule,
+// except for the programs, which are stored plain.
 bool ShouldScramble(const Wm3::String& name);
 
 // Stores the bytes as they are as root/name (an empty root is the current

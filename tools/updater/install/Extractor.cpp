@@ -4,6 +4,7 @@
 #include "foundation/logging/LogChannel.h"
 #include "foundation/application/System.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/files/Scrambling.h"
 #include "updater/release/ArchiveInstall.h"
 #include "updater/text/TextConversions.h"
 
@@ -110,6 +111,8 @@ void Extractor::FindArchiveFiles()
     {
         Fail("no qar files found.");
     }
+    // The archives install the configured programs as the update does.
+    SetInstalledPrograms(ConfiguredPrograms(mConfigText));
     if (mState != Failed)
     {
         mState = Found;

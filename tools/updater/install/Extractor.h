@@ -10,7 +10,8 @@ namespace Updater
 // The first start of a fresh installation, which brings its files as packet
 // archives ("*.qar") and its configuration as "preconfig.bin" in the current
 // directory: every archive is unpacked there (ReadPaketArchive's name rules keep
-// each file beneath it), the pre-configuration becomes "gameconfig.bin", and the
+// each file beneath it, and the program the pre-configuration names is stored
+// plain with its execute bits), the pre-configuration becomes "gameconfig.bin", and the
 // archives and the pre-configuration are removed. One action per Step, so that a
 // window can be stepped between them.
 //

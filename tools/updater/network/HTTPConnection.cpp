@@ -103,6 +103,12 @@ HTTPConnection::~HTTPConnection()
     curl_slist_free_all(static_cast<curl_slist*>(mHeaderList));
 }
 
+std::int64_t HTTPConnection::MaxBodySize() const
+{
+    const std::int64_t process = HttpSettings::Get().mMaxBodySize;
+    return mMaxBodySize > 0 ? std::min(mMaxBodySize, process) : process;
+}
+
 void HTTPConnection::GetReplyText(Wm3::String& text) const
 {
     text = Wm3::String();
@@ -204,10 +210,11 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, post && mKeepAlive ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.mConnectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.mMaxBodySize));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize()));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (mThroughProxy)
     {
@@ -258,33 +265,40 @@ bool HTTPConnection::Start()
     return true;
 }
 
-bool HTTPConnection::Poll(Wm3::Array<char>& output)
+bool HTTPConnection::Poll(Wm3::ByteBuffer& output, std::chrono::steady_clock::time_point until)
 {
-    if (!mRunning)
+    while (mRunning)
     {
-        return true;
-    }
-    int running = 0;
-    curl_multi_perform(Multi(mMulti), &running);
-    int waiting = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(mMulti), &waiting))
-    {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == Easy(mEasy))
+        int running = 0;
+        curl_multi_perform(Multi(mMulti), &running);
+        int waiting = 0;
+        while (CURLMsg* message = curl_multi_info_read(Multi(mMulti), &waiting))
         {
-            return Finish(message->data.result, output);
+            // A redirect or a direct attempt goes on in a new transfer.
+            if (message->msg == CURLMSG_DONE && message->easy_handle == Easy(mEasy) &&
+                Finish(message->data.result, output))
+            {
+                return true;
+            }
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (mState == 5 && now - mLastActivity > std::chrono::milliseconds(HttpSettings::Get().mSilenceTimeoutMs))
+        {
+            Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing",
+                HttpSettings::Get().mSilenceTimeoutMs);
+            return EndWithoutData(output, false);
+        }
+        if (now >= until)
+        {
+            return false;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        curl_multi_poll(Multi(mMulti), nullptr, 0, static_cast<int>(std::min<long long>(left, INT32_MAX)), nullptr);
     }
-    const auto silence = std::chrono::steady_clock::now() - mLastActivity;
-    if (mState == 5 && silence > std::chrono::milliseconds(HttpSettings::Get().mSilenceTimeoutMs))
-    {
-        Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing",
-            HttpSettings::Get().mSilenceTimeoutMs);
-        return EndWithoutData(output, false);
-    }
-    return false;
+    return true;
 }
 
-bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
+bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
 {
     Wm3::LogChannel& log = Wm3::LogChannel::GetNet();
     const auto result = static_cast<CURLcode>(resultCode);
@@ -294,8 +308,8 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
     {
         if (mStatus == 200)
         {
-            output.Assign(mReplyBody.data(), static_cast<int>(mReplyBody.size()));
-            mReplyBody.clear();
+            output.swap(mReplyBody);
+            mReplyBody = Wm3::ByteBuffer();
             mState = mKeepAlive ? 1 : 0;
             return true;
         }
@@ -358,7 +372,7 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
         if (mTooLarge || result == CURLE_FILESIZE_EXCEEDED)
         {
             log.Error("HTTPConnection: reply larger than %lld bytes, closing",
-                static_cast<long long>(HttpSettings::Get().mMaxBodySize));
+                static_cast<long long>(MaxBodySize()));
             break;
         }
         [[fallthrough]];
@@ -369,10 +383,10 @@ bool HTTPConnection::Finish(int resultCode, Wm3::Array<char>& output)
     return EndWithoutData(output, false);
 }
 
-bool HTTPConnection::EndWithoutData(Wm3::Array<char>& output, bool failed)
+bool HTTPConnection::EndWithoutData(Wm3::ByteBuffer& output, bool failed)
 {
     StopTransfer();
-    output.RemoveAll();
+    output.clear();
     mReplyBody.clear();
     mState = failed ? 13 : 0;
     return true;
@@ -470,6 +484,12 @@ std::size_t HTTPConnection::OnHeader(char* bytes, std::size_t size, std::size_t 
     else if (StartsWithNoCase(line, "Content-Length:"))
     {
         self->mDeclaredLength = std::strtoll(line.c_str() + 15, nullptr, 10);
+        // Room for the announced body, within the cap, saves copying it as it grows;
+        // its pages are used only as the bytes arrive.
+        if (self->mDeclaredLength > 0 && self->mDeclaredLength <= self->MaxBodySize())
+        {
+            self->mReplyBody.reserve(static_cast<std::size_t>(self->mDeclaredLength));
+        }
     }
     else if (StartsWithNoCase(line, "Location:"))
     {
@@ -484,7 +504,7 @@ std::size_t HTTPConnection::OnBody(char* bytes, std::size_t size, std::size_t co
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
     self->mLastActivity = std::chrono::steady_clock::now();
-    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > HttpSettings::Get().mMaxBodySize)
+    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > self->MaxBodySize())
     {
         self->mTooLarge = true;
         return 0;

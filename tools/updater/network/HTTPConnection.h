@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/core/Array.h"
+#include "updater/foundation/BlockAllocator.h"
 #include "updater/network/Connection.h"
 
 #include <chrono>
@@ -26,7 +26,8 @@ namespace Updater
 // keep-alive POST. A login for the proxy adds its authorization line. Bytes of the
 // path below '!' or above '~' are percent-encoded.
 //
-// Replies: 200 gives the body; 301 and 302 are followed here (SetUrl) up to the
+// Replies: 200 gives the body (room for its Content-Length, within the size cap,
+// is reserved as address space); 301 and 302 are followed here (SetUrl) up to the
 // redirect cap of HttpSettings; any other status ends the transfer with no data and
 // the status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed or silent connection, a body above the size cap) ends it
@@ -44,8 +45,10 @@ public:
     bool Request(const Wm3::String& body);
     // Moves the transfer on; true once it has ended, well or not (and when there is
     // none). The output then holds the body of a 200 reply and is emptied
-    // otherwise.
-    bool Poll(Wm3::Array<char>& output);
+    // otherwise. Until the given time the call waits on the transfer's sockets and
+    // reads while data comes, so that a transfer moves at the line's speed; by
+    // default it reads what has arrived and returns.
+    bool Poll(Wm3::ByteBuffer& output, std::chrono::steady_clock::time_point until = {});
     // Stops any transfer; state 0.
     void Close();
 
@@ -58,6 +61,9 @@ public:
     // The reply's Content-Length, or the body bytes received so far without one.
     int GetContentLength() const;
     bool IsProxyFailed() const { return mProxyFailed; }
+    // A size cap for the replies of this connection below the process's
+    // (HttpSettings); 0 keeps the process's.
+    void SetMaxBodySize(std::int64_t size) { mMaxBodySize = size; }
 
 private:
     // Configures the transfer for the target and starts it; false (state 13) when
@@ -65,14 +71,15 @@ private:
     bool Start();
     // Ends the finished transfer with libcurl's result; true when it has ended,
     // false when a redirect or a direct attempt has started another.
-    bool Finish(int result, Wm3::Array<char>& output);
+    bool Finish(int result, Wm3::ByteBuffer& output);
     // Takes a redirect's location as the new target and starts it; false when the
     // location is refused or the transfer cannot start.
     bool SetUrl(const Wm3::String& location);
     bool UsesProxy() const;
+    std::int64_t MaxBodySize() const;
     void StopTransfer();
     // Ends the transfer without data: state 0 (13 when failed).
-    bool EndWithoutData(Wm3::Array<char>& output, bool failed);
+    bool EndWithoutData(Wm3::ByteBuffer& output, bool failed);
 
     static std::size_t OnHeader(char* bytes, std::size_t size, std::size_t count, void* connection);
     static std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* connection);
@@ -88,8 +95,9 @@ private:
     bool mProxyFailed = false;
     bool mTooLarge = false;
     int mRedirects = 0;
+    std::int64_t mMaxBodySize = 0;
     Wm3::String mBody;
-    std::vector<char> mReplyBody;
+    Wm3::ByteBuffer mReplyBody;
     int mStatus = 0;
     std::int64_t mDeclaredLength = -1;
     std::int64_t mBodyLength = 0;

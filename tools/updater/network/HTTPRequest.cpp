@@ -6,19 +6,20 @@ namespace Updater
 {
 
 HTTPRequest::HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
-    const ProxySettings& proxy, bool nonBlocking, bool secure)
+    const ProxySettings& proxy, bool nonBlocking, bool secure, std::int64_t maxBodySize)
     : mConnection(std::make_unique<HTTPConnection>(false, nonBlocking))
 {
     mConnection->SetTarget(host, port, path, secure);
     mConnection->SetProxy(proxy);
+    mConnection->SetMaxBodySize(maxBodySize);
     mDone = !mConnection->Request(body);
 }
 
 HTTPRequest::~HTTPRequest() = default;
 
-bool HTTPRequest::Update()
+bool HTTPRequest::Update(std::chrono::steady_clock::time_point until)
 {
-    if (!mDone && mConnection->Poll(mData))
+    if (!mDone && mConnection->Poll(mData, until))
     {
         mDone = true;
     }
@@ -32,7 +33,7 @@ bool HTTPRequest::IsFailed() const
 
 char* HTTPRequest::GetData()
 {
-    return mData.GetQuantity() > 0 ? mData.GetArray() : nullptr;
+    return mData.empty() ? nullptr : mData.data();
 }
 
 int HTTPRequest::GetStatus() const

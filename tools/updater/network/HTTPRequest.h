@@ -1,8 +1,10 @@
 #pragma once
 
-#include "foundation/core/Array.h"
 #include "foundation/core/String.h"
+#include "updater/foundation/BlockAllocator.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace Updater
@@ -18,20 +20,22 @@ struct ProxySettings;
 class HTTPRequest
 {
 public:
-    // A GET for an empty body, else a POST. Secure: over TLS ("https").
+    // A GET for an empty body, else a POST. Secure: over TLS ("https"). A reply
+    // above the size cap (0: the process's, HttpSettings) brings no data.
     HTTPRequest(const Wm3::String& host, int port, const Wm3::String& path, const Wm3::String& body,
-        const ProxySettings& proxy, bool nonBlocking, bool secure = false);
+        const ProxySettings& proxy, bool nonBlocking, bool secure = false, std::int64_t maxBodySize = 0);
     ~HTTPRequest();
     HTTPRequest(const HTTPRequest&) = delete;
     HTTPRequest& operator=(const HTTPRequest&) = delete;
 
-    // Moves the transfer on; answers whether it is done.
-    bool Update();
+    // Moves the transfer on; answers whether it is done. Until the given time it
+    // waits for data and reads while it comes (HTTPConnection::Poll).
+    bool Update(std::chrono::steady_clock::time_point until = {});
     // The connection could not be made, or the request not sent.
     bool IsFailed() const;
     // The body of a 200 reply once done; null when there is none.
     char* GetData();
-    int GetLength() const { return mData.GetQuantity(); }
+    int GetLength() const { return static_cast<int>(mData.size()); }
     HTTPConnection* GetConnection() const { return mConnection.get(); }
     int GetStatus() const;
     void GetReplyText(Wm3::String& text) const;
@@ -40,7 +44,7 @@ public:
 
 private:
     std::unique_ptr<HTTPConnection> mConnection;
-    Wm3::Array<char> mData;
+    Wm3::ByteBuffer mData;
     bool mDone = false;
 };
 

@@ -2,11 +2,10 @@
 
 #include "system/ScrambleStream.h"
 #include "updater/codec/Bzip2Codec.h"
-#include "updater/files/FileHashCache.h"
-#include "updater/files/FileHashing.h"
 #include "updater/files/InstallName.h"
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/package/PaketHash.h"
 #include "updater/package/PaketInfo.h"
 #include "updater/text/TextConversions.h"
 
@@ -31,8 +30,8 @@ std::uint32_t ReadUInt32(const char* bytes)
 
 using PlannedFile = FileToStore;
 
-// Whether the files, and the listed files the archive does not hold as they are on
-// disk, combine to the packet's hash.
+// Whether the files, and the listed files the archive does not hold as they are
+// installed, give the packet's hashes.
 bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& files, const Wm3::String& root)
 {
     std::map<std::string, const PlannedFile*> byName;
@@ -40,29 +39,30 @@ bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& f
     {
         byName[file.mName.GetText()] = &file;
     }
-    HashRecord combined;
-    std::vector<Wm3::String> installed;
     const Wm3::Array<Wm3::String>& listed = packet.GetFiles();
+    std::vector<std::optional<HashRecord>> records(static_cast<std::size_t>(listed.GetQuantity()));
+    std::vector<Wm3::String> installed;
+    std::vector<std::size_t> installedIndices;
     for (int i = 0; i < listed.GetQuantity(); ++i)
     {
         const auto found = byName.find(listed[i].GetText());
         if (found != byName.end())
         {
-            combined ^= HashBufferSha256(found->second->mBytes, found->second->mLength);
+            records[static_cast<std::size_t>(i)] =
+                StoredFileRecord(listed[i], found->second->mBytes, found->second->mLength);
         }
         else
         {
-            installed.push_back(JoinPath(root, listed[i]));
+            installed.push_back(listed[i]);
+            installedIndices.push_back(static_cast<std::size_t>(i));
         }
     }
-    for (const std::optional<HashRecord>& record : CachedFileHashes(installed))
+    const std::vector<std::optional<HashRecord>> installedRecords = InstalledFileRecords(root, installed);
+    for (std::size_t j = 0; j < installedRecords.size(); ++j)
     {
-        if (record)
-        {
-            combined ^= *record;
-        }
+        records[installedIndices[j]] = installedRecords[j];
     }
-    return HashToHex(&combined) == packet.GetHash().GetText();
+    return MatchesPaket(packet, records);
 }
 
 }
@@ -128,7 +128,7 @@ bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& mess
         message += u"Bad Magic Bytes";
         return false;
     }
-    std::vector<char> payload;
+    Wm3::ByteBuffer payload;
     const int result =
         Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
     if (result != 0)

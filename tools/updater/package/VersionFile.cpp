@@ -1,6 +1,5 @@
 #include "updater/package/VersionFile.h"
 
-#include "updater/files/HashRecord.h"
 #include "updater/files/InstallName.h"
 #include "updater/package/PaketHash.h"
 #include "updater/text/TextConversions.h"
@@ -70,6 +69,10 @@ bool VersionFile::Parse()
                 mOpenPaket.reset();
                 Fail("end of file");
             }
+            if (!mError && mHasPaketHashes && mPaketCount != mPaketHashes.size())
+            {
+                Fail("paket hash count");
+            }
             return true;
         }
         end = mText.size();
@@ -120,10 +123,31 @@ bool VersionFile::ReadLine(const std::string& line)
         mVersionHash = ToString(line);
         return true;
     case 4:
-        return true;
+        return ReadPaketHashes(line);
     default:
         return ReadPaketLine(line);
     }
+}
+
+bool VersionFile::ReadPaketHashes(const std::string& line)
+{
+    const std::string tag = PaketHashTag;
+    if (line != tag && line.rfind(tag + " ", 0) != 0)
+    {
+        return true;
+    }
+    mHasPaketHashes = true;
+    for (std::size_t start = tag.size(); start < line.size(); start += 65)
+    {
+        const std::string hash = line.substr(start + 1, 64);
+        if (line[start] != ' ' || hash.size() != 64 ||
+            hash.find_first_not_of("0123456789abcdef") != std::string::npos)
+        {
+            return !Fail("paket hashes");
+        }
+        mPaketHashes.push_back(ToString(hash));
+    }
+    return true;
 }
 
 bool VersionFile::ReadPaketLine(const std::string& line)
@@ -161,15 +185,23 @@ bool VersionFile::ReadPaketLine(const std::string& line)
     {
         return !Fail("no paket size");
     }
+    if (mHasPaketHashes && mPaketCount == mPaketHashes.size())
+    {
+        return !Fail("paket hash count");
+    }
     mOpenPaket.emplace(ToString(line.substr(0, hashEnd)), ToString(line.substr(hashEnd + 1, urlEnd - hashEnd - 1)),
         ReadDecimal(line.substr(urlEnd + 1, sizeEnd - urlEnd - 1)), line.substr(sizeEnd + 1) != "patch");
+    if (mHasPaketHashes)
+    {
+        mOpenPaket->SetStrongHash(mPaketHashes[mPaketCount]);
+    }
+    ++mPaketCount;
     return true;
 }
 
 void VersionFile::ClosePaket()
 {
-    const HashRecord combined = ComputePaketHash(mInstallation, *mOpenPaket);
-    if (HashToHex(&combined) != mOpenPaket->GetHash().GetText())
+    if (!MatchesPaket(*mOpenPaket, InstalledPaketRecords(mInstallation, *mOpenPaket)))
     {
         mDifferingPackets.push_back(*mOpenPaket);
     }

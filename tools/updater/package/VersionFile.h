@@ -18,7 +18,10 @@ namespace Updater
 //   line 1   updater hash, a blank, updater address (its name follows the last '/')
 //   line 2   update number, decimal, beginning with a digit
 //   line 3   version hash: the name of the preceding version file ("" for none)
-//   line 4   ignored
+//   line 4   the packets' strong hashes: PaketHashTag, then for each packet in
+//            file order one blank and its strong hash (StrongPaketHash, 64
+//            lower-case hexadecimal digits); a line that does not begin with the
+//            tag as its first word is ignored (older release tools wrote it empty)
 //   line 5+  packet blocks: a header "hash url size kind" (split at the first three
 //            blanks; the kind "patch" makes a patch, any other a full packet), one
 //            file name per line, an empty line that closes the block
@@ -27,14 +30,19 @@ namespace Updater
 // the line. A last line without "\r" counts when at least two characters remain.
 //
 // The text is outside input. Reading takes one line per Parse call and compares
-// each closed packet with the installed files (ComputePaketHash below the
-// installation directory), so that once the text is read the packets are sorted
-// into those that differ and those that match. The first malformed line stops
-// the reading with "Bad VersionFile! (reason) line N"; file names that leave the
-// installation are malformed ("bad file name").
+// each closed packet with the installed files below the installation directory
+// (its combined hash and, when given, its strong hash; PaketHash.h), so that once
+// the text is read the packets are sorted into those that differ and those that
+// match. The first malformed line stops the reading with "Bad VersionFile!
+// (reason) line N"; file names that leave the installation are malformed ("bad
+// file name"), so are a tagged line 4 with a hash that is not 64 lower-case
+// hexadecimal digits ("paket hashes", line 4) and one whose count differs from
+// the packets' ("paket hash count", at the first packet too many or at the end).
 class VersionFile
 {
 public:
+    static constexpr const char* PaketHashTag = "PaketSha256";
+
     // Copies the text up to its first zero byte; nothing is read yet. The
     // installation directory is empty for the current one.
     explicit VersionFile(const char* text, const Wm3::String& installation = Wm3::String());
@@ -55,6 +63,8 @@ public:
     const Wm3::String& GetVersionHash() const { return mVersionHash; }
     const std::vector<PaketInfo>& GetDifferingPackets() const { return mDifferingPackets; }
     const std::vector<PaketInfo>& GetMatchingPackets() const { return mMatchingPackets; }
+    // Whether line 4 gives the packets' strong hashes.
+    bool HasPaketHashes() const { return mHasPaketHashes; }
     bool HasError() const { return mError; }
     const std::u16string& GetMessage() const { return mMessage; }
     const std::string& GetText() const { return mText; }
@@ -66,6 +76,7 @@ private:
     bool Fail(const char* reason);
     // Answers false when the line is malformed (the error is then set).
     bool ReadLine(const std::string& line);
+    bool ReadPaketHashes(const std::string& line);
     bool ReadPaketLine(const std::string& line);
     void ClosePaket();
 
@@ -84,6 +95,9 @@ private:
     std::size_t mPosition = 0;
     std::optional<PaketInfo> mOpenPaket;
     Wm3::String mInstallation;
+    bool mHasPaketHashes = false;
+    std::vector<Wm3::String> mPaketHashes;
+    std::size_t mPaketCount = 0;
 };
 
 }

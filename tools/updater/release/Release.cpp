@@ -10,6 +10,8 @@
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/package/PaketArchive.h"
+#include "updater/package/PaketHash.h"
+#include "updater/package/VersionFile.h"
 #include "updater/release/OldHashList.h"
 #include "updater/text/TextConversions.h"
 
@@ -52,14 +54,26 @@ void AppendUInt32(std::vector<char>& bytes, std::uint32_t value)
     }
 }
 
-std::string PaketHashOf(const std::vector<HashListEntry>& entries)
+std::vector<std::optional<HashRecord>> RecordsOf(const std::vector<HashListEntry>& entries)
 {
-    HashRecord combined;
+    std::vector<std::optional<HashRecord>> records;
     for (const HashListEntry& entry : entries)
     {
-        XorHexIntoRecord(combined, entry.mHash);
+        HashRecord record;
+        XorHexIntoRecord(record, entry.mHash);
+        records.push_back(record);
     }
-    return HashToHex(&combined);
+    return records;
+}
+
+Wm3::Array<Wm3::String> NamesOf(const std::vector<HashListEntry>& entries)
+{
+    Wm3::Array<Wm3::String> names(0, 1);
+    for (const HashListEntry& entry : entries)
+    {
+        names.Append(entry.mName);
+    }
+    return names;
 }
 
 }
@@ -94,7 +108,7 @@ bool Release::ReadOldHashes(HashList& list)
     for (const OldHashLine& line : lines)
     {
         const Wm3::String path = mOptions.mSource + line.mName;
-        if (ShouldScramble(line.mName))
+        if (IsScrambledByName(line.mName))
         {
             WriteLog(std::string("scrambling file for hashing: ") + path.GetText());
         }
@@ -141,7 +155,6 @@ bool Release::ReadVersionHeader(std::string& header)
     {
         header += "0\r\n\r\n";
     }
-    header += "\r\n";
     return true;
 }
 
@@ -176,6 +189,8 @@ bool Release::WriteHashLists()
     {
         return false;
     }
+    std::string blocks;
+    std::string strongHashes;
     std::vector<HashListEntry> patch;
     std::vector<HashListEntry> install;
     for (const HashListEntry& entry : list.GetEntries())
@@ -183,8 +198,8 @@ bool Release::WriteHashLists()
         (entry.mFlag ? patch : install).push_back(entry);
     }
     std::uint32_t size = 0;
-    if (!WritePaket(versionText, Wm3::String("patch_") + mOptions.mPlatform + Wm3::String(".qar"), patch, "patch",
-            size))
+    if (!WritePaket(blocks, strongHashes, Wm3::String("patch_") + mOptions.mPlatform + Wm3::String(".qar"), patch,
+            "patch", size))
     {
         return false;
     }
@@ -201,7 +216,7 @@ bool Release::WriteHashLists()
             std::snprintf(numberText, sizeof(numberText), "%02d", number++);
             const Wm3::String name = Wm3::String("install_") + mOptions.mPlatform + Wm3::String("_") +
                 Wm3::String(numberText) + Wm3::String(".qar");
-            if (!WritePaket(versionText, name, paket, "install", size))
+            if (!WritePaket(blocks, strongHashes, name, paket, "install", size))
             {
                 return false;
             }
@@ -209,6 +224,7 @@ bool Release::WriteHashLists()
         }
     }
 
+    versionText += VersionFile::PaketHashTag + strongHashes + "\r\n" + blocks;
     if (!ReplaceFile(mOptions.mNewVersion, versionText.data(), versionText.size()))
     {
         return Fail(std::string("File Error: Could not write to new_version '") + mOptions.mNewVersion.GetText() + "'");
@@ -217,16 +233,18 @@ bool Release::WriteHashLists()
     return true;
 }
 
-bool Release::WritePaket(std::string& versionText, const Wm3::String& archiveName, std::vector<HashListEntry>& entries,
-    const char* kind, std::uint32_t& size)
+bool Release::WritePaket(std::string& blocks, std::string& strongHashes, const Wm3::String& archiveName,
+    std::vector<HashListEntry>& entries, const char* kind, std::uint32_t& size)
 {
-    const std::string paketHash = PaketHashOf(entries);
+    const std::vector<std::optional<HashRecord>> records = RecordsOf(entries);
+    const HashRecord combined = CombinePaketRecords(records);
+    strongHashes += " " + StrongPaketHash(NamesOf(entries), records);
     size = BuildPaketArchive(archiveName, entries);
     if (size == 0)
     {
         return false;
     }
-    WriteVersionFile(versionText, paketHash, archiveName, size, entries, kind);
+    WriteVersionFile(blocks, HashToHex(&combined), archiveName, size, entries, kind);
     return true;
 }
 

@@ -33,6 +33,7 @@ struct ReleaseOptions
 // list and writes the new hash list, the packet archives and the version file that
 // the update server publishes, in the formats VersionFile and ReadPaketArchive read.
 //
+// Line 4 of the version file gives every packet's strong hash (VersionFile.h).
 // Changed files (with a previous list) go into one patch packet
 // "patch_<platform>.qar"; the others into install packets "install_<platform>_NN.qar"
 // of about 3 MiB each. Archive files are named tag + "_" + module + "_" + archive
@@ -68,9 +69,10 @@ public:
 private:
     bool ReadOldHashes(HashList& list);
     bool ReadVersionHeader(std::string& header);
-    // Builds the archive and writes its block; false on failure.
-    bool WritePaket(std::string& versionText, const Wm3::String& archiveName, std::vector<HashListEntry>& entries,
-        const char* kind, std::uint32_t& size);
+    // Builds the archive, appends its block and " " + its strong hash; false on
+    // failure.
+    bool WritePaket(std::string& blocks, std::string& strongHashes, const Wm3::String& archiveName,
+        std::vector<HashListEntry>& entries, const char* kind, std::uint32_t& size);
     Wm3::String ArchiveFileName(const Wm3::String& archiveName) const;
     bool Fail(const std::string& text);
 

@@ -66,6 +66,7 @@ UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::Strin
     : mHost(host),
       mPort(StartsWithNoCase(host.GetText(), "https://") ? 443 : 80),
       mUpdaterFileName(updaterFileName),
+      mInstalledUpdaterName(FileNameOf(updaterFileName)),
       mVersionFilePath(versionFilePath),
       mStartTick(TickCount()),
       mNowTick(mStartTick),
@@ -249,9 +250,10 @@ int UpdateServerClient::ReportMissingFile()
     return 2;
 }
 
-bool UpdateServerClient::Step()
+bool UpdateServerClient::Step(std::chrono::steady_clock::time_point until)
 {
     mNowTick = TickCount();
+    mStepEnd = until;
     switch (mState)
     {
     case 0:
@@ -330,7 +332,7 @@ UpdateServerClient::DownloadPoll UpdateServerClient::PollDownload(const std::u16
         mState = 9;
         return DownloadPoll::Stopped;
     }
-    if (!mRequest->Update())
+    if (!mRequest->Update(mStepEnd))
     {
         return DownloadPoll::Running;
     }
@@ -427,8 +429,8 @@ void UpdateServerClient::StepUpdater()
     }
     mState = 5;
     // A program, started from the installation folder: stored there as it came, with
-    // execute bits, under a name of one step.
-    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mUpdaterFileName;
+    // execute bits, under a name of one step that names the updater it renews.
+    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mInstalledUpdaterName;
     mUpdaterFileName = name;
     Wm3::String stored;
     if (!NormalizeInstallName(name, stored) || stored.FindChar('/') >= 0 ||
@@ -517,6 +519,12 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
         mState = 9;
         return;
     }
+    if (!versionFile.HasPaketHashes())
+    {
+        WriteLog("version " + std::to_string(number) +
+                 " comes from an older release tool: its packets are checked by the XOR hash only, "
+                 "so such releases should be served over https");
+    }
     // No roll-back: the newest version is never older than the installed one, and
     // each older version file is older than the one that named it.
     if ((first && number < mOptions.mInstalledUpdateNumber) || (!first && number >= mPreviousUpdateNumber))
@@ -540,7 +548,6 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
         {
             mState = 4;
             mUpdaterHash = versionFile.GetUpdaterHash();
-            mUpdaterFileName = versionFile.GetUpdaterName();
             Download(versionFile.GetUpdaterAddress());
             return;
         }

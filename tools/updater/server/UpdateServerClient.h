@@ -4,6 +4,7 @@
 #include "updater/network/ProxySettings.h"
 #include "updater/package/PaketInfo.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -65,15 +66,19 @@ class UpdateServerClient
 {
 public:
     // The server's host ("[https://]host[:port]"; port 80, or 443 with https), the
-    // updater's own file and the path of the newest version file on the server.
+    // installed updater's file (in the installation; a new updater is saved beside
+    // it as a unique id, '_' and its name) and the path of the newest version file
+    // on the server.
     UpdateServerClient(const Wm3::String& host, const Wm3::String& updaterFileName, const Wm3::String& versionFilePath,
         const UpdateServerOptions& options, const UpdateServerTexts& texts = UpdateServerTexts());
     ~UpdateServerClient();
     UpdateServerClient(const UpdateServerClient&) = delete;
     UpdateServerClient& operator=(const UpdateServerClient&) = delete;
 
-    // True when the client has stopped in a final or error state.
-    bool Step();
+    // True when the client has stopped in a final or error state. A transfer in
+    // progress takes until the given time (the step's time): it waits for data and
+    // reads while it comes; by default it reads what has arrived.
+    bool Step(std::chrono::steady_clock::time_point until = {});
     int GetState() const { return mState; }
     bool IsQueueEmpty() const { return mQueue.empty(); }
     // The updater's file name; in state 5 the name the new updater was saved as.
@@ -131,9 +136,14 @@ private:
     Wm3::String mHost;
     int mPort;
     int mState = 0;
+    // The end of the current step's time.
+    std::chrono::steady_clock::time_point mStepEnd;
     std::unique_ptr<HTTPRequest> mRequest;
     std::u16string mMessage;
     Wm3::String mUpdaterFileName;
+    // The installed updater's file name; a new one is stored as a unique id, '_'
+    // and this name.
+    Wm3::String mInstalledUpdaterName;
     Wm3::String mUpdaterHash;
     std::string mVersionText;
     Wm3::String mCurrentUrl;

@@ -11,9 +11,9 @@ namespace Updater
 {
 
 // The values a deployment gives the updater: the update server's host (with an
-// optional ":port") and public key (the Base64 text of an OpenSSH RSA public-key
-// blob), and the content service's host (with an optional ":port") and
-// 60-character scrambler key. Each has a default fixed when the updater is built
+// optional "https://" or "http://" and ":port") and public key (the Base64 text of
+// an OpenSSH RSA public-key blob), and the content service's host (written the
+// same way; plain http without a scheme) and 60-character scrambler key. Each has a default fixed when the updater is built
 // (empty unless the build names one) that the configuration may override with the
 // options "serverhost", "serverkey", "contenthost" and "contentkey". The
 // error-report page (its host followed by "/errorHandler.aspx?"; empty when the
@@ -23,6 +23,9 @@ namespace Updater
 class DeploymentSettings
 {
 public:
+    // The option whose value is a credential: no log and no report holds it.
+    static constexpr const char* CredentialOption = "contentkey";
+
     // The settings of the process, set to the build's defaults at first use.
     static DeploymentSettings& Get();
 

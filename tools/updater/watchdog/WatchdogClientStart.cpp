@@ -15,7 +15,7 @@
 namespace Updater
 {
 
-int WatchdogClientMain(WatchdogClientFactory factory, const char* lockName, const std::string& processCommandLine)
+int SystemMain(WatchdogClientFactory factory, const char* lockName, const std::string& processCommandLine)
 {
     std::signal(SIGPIPE, SIG_IGN);
     auto platform = std::make_unique<WinWatchdogStub>();

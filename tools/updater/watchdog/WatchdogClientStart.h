@@ -21,6 +21,6 @@ using WatchdogClientFactory = int (*)(int showFlag, const Wm3::String& commandLi
 // included. A second instance logs "instance already running" and answers 0
 // without running the factory. Writing to a watchdog that is gone fails instead of
 // ending the process.
-int WatchdogClientMain(WatchdogClientFactory factory, const char* lockName, const std::string& processCommandLine);
+int SystemMain(WatchdogClientFactory factory, const char* lockName, const std::string& processCommandLine);
 
 }
