@@ -23,8 +23,8 @@ namespace
 constexpr int CELL_BYTES = 32;
 constexpr int AXES_BYTES = 36;
 constexpr int NEIGHBOURHOOD_BYTES = 13;
-// The most buckets a load makes: 16 MB of chain heads.
-constexpr int MAX_LOAD_BUCKETS = 1 << 21;
+// A bucket of the cell table: the head of its chain.
+constexpr int BUCKET_BYTES = 8;
 
 void ReadVector(Stream& stream, Vector3f& vector)
 {
@@ -213,10 +213,14 @@ void GridCulling::Load(Stream& stream, LinkRecord& record)
     mReserved = values[2];
     mBucketCount = values[3];
     // The sizes are divisors and the bucket count the table's size.
-    if (mCellSizeX < 1 || mCellSizeZ < 1 || mBucketCount < 1 || mBucketCount > MAX_LOAD_BUCKETS)
+    if (mCellSizeX < 1 || mCellSizeZ < 1 || mBucketCount < 1)
     {
         stream.Fail("GridCulling::Load: '%s' has cells of %d x %d in %d buckets", GetName().GetText(), mCellSizeX,
             mCellSizeZ, mBucketCount);
+        return;
+    }
+    if (!stream.ReserveAllocation(mBucketCount, BUCKET_BYTES))
+    {
         return;
     }
     const StreamVersion& version = stream.GetVersion();

@@ -21,8 +21,8 @@ WM3_IMPLEMENT_FACTORY(SlicedMesh);
 namespace
 {
 
-// The most buckets a load makes: 16 MB of chain heads.
-constexpr std::int64_t MAX_LOAD_BUCKETS = std::int64_t(1) << 21;
+// A bucket of the slice table: the head of its chain.
+constexpr int BUCKET_BYTES = 8;
 
 }
 
@@ -83,9 +83,13 @@ void SlicedMesh::Load(Stream& stream, LinkRecord& record)
     mGridSize = gridSize;
     mSecondGridValue = secondGridValue;
     const std::int64_t buckets = static_cast<std::int64_t>(gridSize) * (gridSize / 2) + 1;
-    if (!stream.HasFailed() && (buckets < 1 || buckets > MAX_LOAD_BUCKETS))
+    if (!stream.HasFailed() && (buckets < 1 || buckets > INT32_MAX))
     {
         stream.Fail("SlicedMesh::Load: '%s' has grid size %d", GetName().GetText(), gridSize);
+        return;
+    }
+    if (!stream.ReserveAllocation(buckets, BUCKET_BYTES))
+    {
         return;
     }
     mSlices = std::make_unique<SliceTable>(static_cast<int>(buckets));

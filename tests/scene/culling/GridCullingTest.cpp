@@ -272,7 +272,7 @@ TEST(GridCullingTest, SizesAndBucketCountsBelowOneAreRefused)
         int sizeZ;
         int buckets;
     };
-    for (const Case& c : {Case{0, 10, 4}, Case{10, -1, 4}, Case{10, 10, 0}, Case{10, 10, (1 << 21) + 1}})
+    for (const Case& c : {Case{0, 10, 4}, Case{10, -1, 4}, Case{10, 10, 0}})
     {
         TestSupport::LogCapture log;
         const Bytes bytes = GridFile(c.sizeX, c.sizeZ, c.buckets, {{1, 1}});
@@ -282,6 +282,13 @@ TEST(GridCullingTest, SizesAndBucketCountsBelowOneAreRefused)
                                                            std::to_string(c.sizeX) + " x " + std::to_string(c.sizeZ) +
                                                            " in " + std::to_string(c.buckets) + " buckets"});
     }
+    // The buckets come out of the load's allocation budget.
+    TestSupport::LogCapture log;
+    const Bytes bytes = GridFile(10, 10, (1 << 21) + 1, {{1, 1}});
+    Stream stream;
+    EXPECT_FALSE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("objectsystem|Stream::Load: 2097153 x 8 bytes at byte ", 0), 0u);
 }
 
 TEST(GridCullingTest, ARepeatedCellIsListedOnceWithItsFirstBox)

@@ -264,7 +264,7 @@ TEST(SlicedMeshTest, MoreThan65536VerticesAreLoggedAndKept)
 
 TEST(SlicedMeshTest, AGridSizeWhoseTableCannotBeMadeIsRefused)
 {
-    for (int gridSize : {2049, 70000, INT_MAX})
+    for (int gridSize : {70000, INT_MAX})
     {
         TestSupport::LogCapture log;
         const Bytes bytes = SlicedMeshFile(4, {}, gridSize);
@@ -273,4 +273,11 @@ TEST(SlicedMeshTest, AGridSizeWhoseTableCannotBeMadeIsRefused)
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"objectsystem|SlicedMesh::Load: 'ground' has grid size " +
                                                            std::to_string(gridSize)});
     }
+    // 2049 x 1024 + 1 buckets pass the budget of a small file.
+    TestSupport::LogCapture log;
+    const Bytes bytes = SlicedMeshFile(4, {}, 2049);
+    Stream stream;
+    EXPECT_FALSE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("objectsystem|Stream::Load: 2098177 x 8 bytes at byte ", 0), 0u);
 }
