@@ -9,12 +9,14 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Texture.h"
 #include "scene/SceneClasses.h"
+#include "scene/vertexdata/VertexAccess.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <set>
@@ -130,6 +132,69 @@ SmartPointer<Object> DressedCamera()
     camera->SetLocation(Vector3f(1.0f, 2.0f, 3.0f), false);
     camera->UpdateGeometricState(0.0, true);
     return camera;
+}
+
+// A vertex interface of three vertices with positions and texture coordinates
+// counting up.
+SmartPointer<VertexInterface> FilledVertices()
+{
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    declaration->AddElement(0, 2, 0, VertexDeclaration::USAGE_STATIC, String("position"));
+    declaration->AddElement(6, 1, 1, VertexDeclaration::USAGE_READ_BACK, String("uv1"));
+    SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 3));
+    for (int semantic : {0, 6})
+    {
+        VertexAccess* access = vertices->GetVertexAccess(VertexInterface::WRITE, semantic, semantic == 6 ? 1 : 0);
+        for (int b = 0; b < access->mCount * access->mStride; ++b)
+        {
+            access->mData[b] = static_cast<unsigned char>(semantic + b);
+        }
+        vertices->ReleaseVertexAccess(access);
+    }
+    vertices->SetActiveQuantity(2);
+    return vertices;
+}
+
+SmartPointer<IndexInterface> FilledIndices()
+{
+    SmartPointer<IndexInterface> indices(new IndexInterface(VertexDeclaration::USAGE_DYNAMIC, 4));
+    VertexAccess* access = indices->GetIndexAccess(IndexInterface::WRITE);
+    const int values[4] = {3, 1, 2, 0};
+    std::memcpy(access->mData, values, sizeof(values));
+    indices->ReleaseIndexAccess(access);
+    indices->SetActiveQuantity(3);
+    return indices;
+}
+
+SmartPointer<LockableEffect> DressedLockableEffect()
+{
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    effect->SetVertexInterface(FilledVertices());
+    // Reached from the effect, textures save as external references: the slots
+    // load empty here.
+    effect->mTextures.Append(nullptr);
+    effect->mTextures.Append(nullptr);
+    TextureTransform transform;
+    transform.mMatrix = Matrix3f::FromAxisAngle(Vector3f(0.0f, 0.0f, 1.0f), 0.5f);
+    transform.mScale = Vector3f(2.0f, 3.0f, 1.0f);
+    transform.mTranslation = Vector3f(0.25f, 0.5f, 0.0f);
+    transform.mActive = 1;
+    effect->mTransforms.Append(transform);
+    effect->mTransforms.Append(TextureTransform());
+    return effect;
+}
+
+SmartPointer<Object> DressedLockable(LMesh* mesh)
+{
+    SmartPointer<LMesh> held(mesh);
+    Dress(*mesh);
+    mesh->mModelBound = new BoxBV;
+    mesh->UpdateModelBound();
+    mesh->AddLockableEffect(DressedLockableEffect());
+    mesh->AddLockableEffect(TexturedLockableEffect(0, 0));
+    RecordingRenderer renderer;
+    mesh->Bind(&renderer, 0);
+    return held;
 }
 
 struct Entry
@@ -293,6 +358,30 @@ std::vector<Entry> Entries()
                 return mesh;
             },
             true, 0, 25 * 36},
+        {"Wm3.VertexDeclaration", [] { return SmartPointer<Object>(FilledVertices()->GetDeclaration()); }, false,
+            -1},
+        {"Wm3.MemoryVertexBuffer", [] { return SmartPointer<Object>(FilledVertices()->GetMemoryBuffer()); }, false,
+            -1},
+        {"Wm3.MemoryIndexBuffer", [] { return SmartPointer<Object>(FilledIndices()->GetMemoryBuffer()); }, false,
+            -1},
+        {"Wm3.VertexInterface", [] { return SmartPointer<Object>(FilledVertices()); }, false, -1},
+        {"Wm3.IndexInterface", [] { return SmartPointer<Object>(FilledIndices()); }, false, -1},
+        {"Wm3.LockableEffect", [] { return SmartPointer<Object>(DressedLockableEffect()); }, false, -1},
+        {"Wm3.LMesh", [] { return DressedLockable(new LMesh(FilledIndices(), FilledVertices())); }, false, 0},
+        {"Wm3.TestInstanceMesh",
+            [] {
+                auto* mesh = new TestInstanceMesh;
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->SetInstanceArray(0, SmartPointer<Vector3fArray>(new Vector3fArray(2,
+                    new Vector3f[2]{Vector3f(1.0f, 2.0f, 3.0f), Vector3f(4.0f, 5.0f, 6.0f)}, 1)));
+                mesh->SetInstanceArray(2, SmartPointer<ColorRGBArray>(new ColorRGBArray(2, new ColorRGB[2], 1)));
+                mesh->SetInstanceQuantity(1);
+                mesh->mRangeValues[1] = 20.0f;
+                mesh->mFirstColor = ColorRGB(0.5f, 0.25f, 0.125f);
+                mesh->mSecondColor = ColorRGB(0.75f, 1.0f, 0.0f);
+                return held;
+            },
+            false, 0},
     };
 }
 
@@ -685,8 +774,10 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
         covered.insert(entry.name);
     }
     const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
-        &Effect::ClassType(), &Locator::ClassType(), &GridCulling::ClassType(),
-        &CompressedSolidBspTreef::ClassType(), &CompressedSolidBspTreed::ClassType(), &TriSorter::ClassType()};
+        &Effect::ClassType(), &Locator::ClassType(), &VertexDeclaration::ClassType(), &VertexBuffer::ClassType(),
+        &IndexBuffer::ClassType(), &VertexInterface::ClassType(), &IndexInterface::ClassType(),
+        &LockableEffect::ClassType(), &GridCulling::ClassType(), &CompressedSolidBspTreef::ClassType(),
+        &CompressedSolidBspTreed::ClassType(), &TriSorter::ClassType()};
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {

@@ -562,7 +562,11 @@ bool Stream::Load(const char* buffer, int size)
     mOffset = 0;
     mSize = 0;
     mCursor = 0;
-    mAllocationLeft = 0;
+    // Linking may still allocate by what the data named; Link spends the rest.
+    if (!loaded)
+    {
+        mAllocationLeft = 0;
+    }
     return loaded;
 }
 
@@ -821,6 +825,8 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
 bool Stream::Link(StreamSet* set)
 {
     Log().Info("------------------------Linking-----------------------------");
+    // A failed load answered already; what it loaded links with no budget left.
+    mFailed = false;
     for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
     {
         const std::uint32_t key = mLoadedReferenceKeys[i];
@@ -834,6 +840,7 @@ bool Stream::Link(StreamSet* set)
         {
             LogError("Stream::Link: no object '%s' in stream '%s'", reference->mObjectName.GetText(),
                 reference->mStreamName.GetText());
+            mAllocationLeft = 0;
             return false;
         }
         mResolvedReferences.Insert(key, object);
@@ -853,7 +860,8 @@ bool Stream::Link(StreamSet* set)
         delete mLinkRecords[i];
     }
     mLinkRecords.RemoveAll();
-    return true;
+    mAllocationLeft = 0;
+    return !mFailed;
 }
 
 Object* Stream::FindObjectByHash(std::uint32_t hash) const

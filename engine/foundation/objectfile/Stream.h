@@ -77,7 +77,8 @@ public:
     [[nodiscard]] bool Load(const char* buffer, int size);
     // Resolves the external references through the set (left null without one),
     // links every loaded object in load order and frees the link records. False
-    // when the set holds no top-level object for an external reference.
+    // when the set holds no top-level object for an external reference, or when a
+    // Link could not reserve what it allocates (see ReserveAllocation).
     [[nodiscard]] bool Link(StreamSet* set);
     // Of the loaded data after a load; 1.09 otherwise.
     const StreamVersion& GetVersion() const { return mVersion; }
@@ -148,8 +149,10 @@ public:
     // floor lets a small file hold spare capacity (350,000 vertices) or curve
     // samples (262,144 of them, at most 16,384 a curve), and it bounds the time a
     // small file can cost too: a sample takes a dozen curve evaluations, and the
-    // floor's worth of samples a quarter of a second. Outside a load the budget is
-    // 0.
+    // floor's worth of samples a quarter of a second. A Link that allocates by a
+    // count another object holds (a flag per element of an array it links to)
+    // reserves from what the Load left; a refusal there makes Link answer false.
+    // Outside a load and its link the budget is 0.
     static constexpr std::int64_t LOAD_BUDGET_FLOOR = std::int64_t(1) << 22;
     static constexpr std::int64_t LOAD_BUDGET_PER_BYTE = 16;
     [[nodiscard]] bool ReserveAllocation(std::int64_t count, std::int64_t elementSize);

@@ -9,6 +9,7 @@
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
+#include "scene/renderer/LockableEffect.h"
 #include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
@@ -141,6 +142,11 @@ int OpenGLRenderer::GetCapabilityLevel()
 bool OpenGLRenderer::SupportsEffect(Effect* effect)
 {
     return effect != nullptr;
+}
+
+bool OpenGLRenderer::SupportsLockableEffect(LockableEffect* effect)
+{
+    return effect && effect->GetTextureQuantity() <= GetTextureUnitCount();
 }
 
 int OpenGLRenderer::GetMajorVersion() const
@@ -464,6 +470,13 @@ void OpenGLRenderer::DisableColorRGBs() {}
 void OpenGLRenderer::EnableUVs(Vector2fArray*) {}
 void OpenGLRenderer::DisableUVs(Vector2fArray*) {}
 void OpenGLRenderer::DrawElements() {}
+void OpenGLRenderer::Bind(LockableGeometry*) {}
+void OpenGLRenderer::EnableLockableLighting(int) {}
+void OpenGLRenderer::DisableLockableLighting() {}
+void OpenGLRenderer::SetTextureUnit(int, Texture*) {}
+void OpenGLRenderer::SetLockableWorldTransformation() {}
+void OpenGLRenderer::RestoreLockableWorldTransformation() {}
+void OpenGLRenderer::DrawElements2() {}
 void OpenGLRenderer::SetConstantWorldMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}

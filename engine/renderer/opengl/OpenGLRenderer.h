@@ -40,6 +40,8 @@ public:
     // function is given up.
     int GetCapabilityLevel() override;
     bool SupportsEffect(Effect* effect) override;
+    // Not with more textures than the renderer has units.
+    bool SupportsLockableEffect(LockableEffect* effect) override;
     // 2 when the GL 2.0 group is complete, else 1.
     int GetMajorVersion() const;
     // 0 for 2.0; else the highest complete group of 1.5 to 1.1; else 0.
@@ -107,8 +109,12 @@ public:
     // alpha spot, 5 object-linear; modes 2, 3 and 5 push a texture matrix, which
     // DisableTexGen pops.
     void SetupTexGen(int unit, int index, Effect* effect) override;
+    // As SetupTexGen, except that mode 0 leaves generation alone.
+    void SetupLockableTexGen(int unit, int index, LockableEffect* effect) override;
     void DisableTexGen(int unit, int mode) override;
-    void RestoreTextureMatrix(int unit);
+    // The effect's transform of texture `unit` (clamped) on a pushed texture matrix.
+    void SetTextureMatrix(int unit, LockableEffect* effect) override;
+    void RestoreTextureMatrix(int unit) override;
     TextureManagerImpl* GetTextureManagerImpl() const { return mTextures; }
     bool IsLodBiasSupported() const { return mLodBiasSupported; }
     bool IsCombineSupported() const { return mCombineSupported; }
@@ -155,6 +161,15 @@ public:
     void EnableUVs(Vector2fArray* uvs) override;
     void DisableUVs(Vector2fArray* uvs) override;
     void DrawElements() override;
+    // Lockable geometry waits for the vertex-data step as well: no device copies
+    // are made and nothing is drawn.
+    void Bind(LockableGeometry* geometry) override;
+    void EnableLockableLighting(int colors) override;
+    void DisableLockableLighting() override;
+    void SetTextureUnit(int unit, Texture* texture) override;
+    void SetLockableWorldTransformation() override;
+    void RestoreLockableWorldTransformation() override;
+    void DrawElements2() override;
     // Nothing to prepare.
     void PrepareDraw() override {}
     void SetConstantWorldMatrix(int option, float* destination) override;
@@ -215,6 +230,8 @@ private:
     void ApplyTextureEnvironment(Texture* texture);
     // Selects the texture matrix, pushes it and loads identity.
     void PushTextureMatrix();
+    // The coordinate generation of a texture's mode on the unit.
+    void SetupGeneration(int unit, int mode, bool lockable);
 };
 
 }

@@ -11,6 +11,7 @@
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/Camera.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
 #include "scene/states/ColorBufferState.h"
 
 #include <algorithm>
@@ -472,6 +473,27 @@ void OpenGLRenderer::PushTextureMatrix()
     glLoadIdentity();
 }
 
+void OpenGLRenderer::SetTextureMatrix(int unit, LockableEffect* effect)
+{
+    const int count = effect ? effect->mTransforms.GetQuantity() : 0;
+    if (count == 0)
+    {
+        return;
+    }
+    const Matrix4f matrix = effect->mTransforms[std::clamp(unit, 0, count - 1)].GetTextureMatrix();
+    GLfloat columns[16];
+    for (int column = 0; column < 4; ++column)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            columns[4 * column + row] = matrix(row, column);
+        }
+    }
+    SetActiveTextureUnit(unit);
+    PushTextureMatrix();
+    glMultMatrixf(columns);
+}
+
 void OpenGLRenderer::RestoreTextureMatrix(int unit)
 {
     SetActiveTextureUnit(unit);
@@ -486,15 +508,33 @@ void OpenGLRenderer::SetupTexGen(int unit, int index, Effect* effect)
     {
         return;
     }
+    SetupGeneration(unit, effect->mTextures[index]->mTexGenMode, false);
+}
+
+void OpenGLRenderer::SetupLockableTexGen(int unit, int index, LockableEffect* effect)
+{
+    if (!effect || index < 0 || index >= effect->GetTextureQuantity() || !effect->mTextures[index])
+    {
+        return;
+    }
+    SetupGeneration(unit, effect->mTextures[index]->mTexGenMode, true);
+}
+
+void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
+{
     SetActiveTextureUnit(unit);
     static constexpr GLfloat PLANE_X[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     static constexpr GLfloat PLANE_Y[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     static constexpr GLfloat PLANE_Z[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     static constexpr GLfloat PLANE_W[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    switch (effect->mTextures[index]->mTexGenMode)
+    switch (mode)
     {
     case 0:
-        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        // The lockable path leaves generation as the unit's last set-up left it.
+        if (!lockable)
+        {
+            EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        }
         break;
     case 1:
         SetGeneration(GL_S, GL_SPHERE_MAP, 0, nullptr);
