@@ -6,6 +6,7 @@
 
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/bounds/BoxBV.h"
+#include "scene/bounds/DrawableBoxBV.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/bsp/CompressedSolidBspTreed.h"
 #include "scene/bsp/CompressedSolidBspTreef.h"
@@ -17,6 +18,7 @@
 #include "scene/geometry/Geometry.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/geometry/LMesh.h"
+#include "scene/geometry/LSlicedMesh.h"
 #include "scene/geometry/LockableGeometry.h"
 #include "scene/geometry/ScreenPolygon.h"
 #include "scene/geometry/SlicedMesh.h"
