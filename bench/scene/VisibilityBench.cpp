@@ -1,23 +1,32 @@
 // Visibility work of a frame: TriSorter's sort of 65,536 triangles beside
 // std::sort over the same keys, for keys already in order (last frame's order,
 // the usual case), reversed, random and all equal (a mesh facing the camera);
-// and TriSorter's whole pre-draw step on a mesh of that size. Each reports its
-// allocations per frame, which must be none.
+// TriSorter's whole pre-draw step on a mesh of that size; and an LSlicedMesh's
+// rebuild of 300,000 indices from 200 slices in view into a 32-bit or 16-bit
+// device copy. Each reports its allocations per frame, which must be none.
 #include "AllocationCount.h"
+#include "RecordingRenderer.h"
 
 #include "foundation/object/Main.h"
+#include "foundation/objectfile/Stream.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/controllers/TriSorter.h"
+#include "scene/culling/GridCulling.h"
+#include "scene/geometry/LSlicedMesh.h"
 #include "scene/geometry/TriMesh.h"
+#include "scene/vertexdata/IndexInterface.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -158,10 +167,164 @@ void TriSorterFrame(benchmark::State& state)
     CountAllocations(state, before);
 }
 
+// Object-file bytes written by hand: the ground below has no other source.
+class Record
+{
+public:
+    Record()
+    {
+        const std::string header = "Corvantisel Object File 1.09";
+        mBytes.assign(header.begin(), header.end());
+        mBytes.push_back('\0');
+        Int(0).Int(0).Int(0);
+    }
+
+    Record& Int(std::int32_t value)
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            mBytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * b)));
+        }
+        return *this;
+    }
+    Record& Float(float value) { return Int(std::bit_cast<std::int32_t>(value)); }
+    Record& Byte(int value)
+    {
+        mBytes.push_back(static_cast<char>(value));
+        return *this;
+    }
+    Record& Text(const std::string& text)
+    {
+        Int(static_cast<std::int32_t>(text.size()));
+        mBytes.insert(mBytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    // A cell's box 10 wide and deep about y = 0, with its axes.
+    Record& Box(int x, int z)
+    {
+        Float(10.0f * x + 5.0f).Float(0.0f).Float(10.0f * z + 5.0f).Float(5.0f).Float(1.0f).Float(5.0f);
+        return Float(1).Float(0).Float(0).Float(0).Float(1).Float(0).Float(0).Float(0).Float(1);
+    }
+    Record& Identity()
+    {
+        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        {
+            Float(value);
+        }
+        return Byte(1).Byte(1).Byte(1);
+    }
+    const std::vector<char>& Get() const { return mBytes; }
+
+private:
+    std::vector<char> mBytes;
+};
+
+constexpr int SLICES = 200;
+constexpr int SLICE_INDICES = 1500;
+constexpr int GROUND_VERTICES = 1000;
+
+// A grid of 16 x 15 cells of which a camera above column 7 or 8 sees 15 x 15
+// (radius 7), and a lockable ground with 1,500 indices in each of 200 cells of
+// columns 1 to 14, which both cameras see.
+std::vector<char> GroundFile()
+{
+    Record file;
+    file.Text("Wm3.GridCulling").Int(1).Text("grid").Int(0).Int(10).Int(10).Int(0).Int(64).Int(16 * 15);
+    for (int x = 0; x < 16; ++x)
+    {
+        for (int z = 0; z < 15; ++z)
+        {
+            file.Int(x).Int(z).Box(x, z);
+        }
+    }
+    file.Int(7).Int(0).Byte(0).Int(0).Int(0);
+    file.Text("Wm3.VertexDeclaration").Int(2).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(3).Text("").Int(0);
+    file.Text("Wm3.MemoryVertexBuffer").Int(3).Text("positions").Int(2).Int(GROUND_VERTICES).Int(GROUND_VERTICES);
+    file.Byte(0).Int(1).Int(12 * GROUND_VERTICES);
+    for (int i = 0; i < 3 * GROUND_VERTICES; ++i)
+    {
+        file.Float(static_cast<float>(i % 7));
+    }
+    file.Int(0);
+    file.Text("Wm3.VertexInterface").Int(4).Text("vertices").Int(3).Int(0);
+    const int room = SLICES * SLICE_INDICES;
+    file.Text("Wm3.IntArray").Int(5).Text("index array").Int(0).Int(room).Int(room);
+    for (int i = 0; i < room; ++i)
+    {
+        file.Int(0);
+    }
+    file.Int(1).Int(0);
+    file.Text("Wm3.MemoryIndexBuffer").Int(6).Text("index buffer").Int(room).Int(0).Int(1).Byte(0).Int(5).Int(0);
+    file.Text("Wm3.IndexInterface").Int(7).Text("indices").Int(6).Int(0);
+    file.Text("Top Level").Text("Wm3.LSlicedMesh").Int(8).Text("ground");
+    file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(7).Int(4).Int(0).Int(0).Int(0);
+    file.Int(SLICES);
+    for (int s = 0; s < SLICES; ++s)
+    {
+        file.Int(1 + s / 15).Int(s % 15).Box(1 + s / 15, s % 15).Int(SLICE_INDICES);
+        for (int i = 0; i < SLICE_INDICES; ++i)
+        {
+            file.Int((s * 7 + i) % GROUND_VERTICES);
+        }
+    }
+    return file.Int(1).Int(0).Get();
+}
+
+// A camera 100 units above the centre of a column, looking down.
+void LookDownAt(Camera& camera, int column)
+{
+    camera.SetLocation(Vector3f(10.0f * column + 5.0f, 100.0f, 75.0f), false);
+    camera.UpdateGeometricState(0.0, true);
+}
+
+void SlicedMeshRebuild(benchmark::State& state)
+{
+    Main::Initialize();
+    const std::vector<char> bytes = GroundFile();
+    Stream stream;
+    if (!stream.Load(bytes.data(), static_cast<int>(bytes.size())) || !stream.Link(nullptr))
+    {
+        state.SkipWithError("the ground does not load");
+        return;
+    }
+    SmartPointer<LSlicedMesh> mesh(DynamicCast<LSlicedMesh>(stream.GetObjectAt(0)));
+    SceneTest::RecordingRenderer renderer;
+    renderer.mDeviceIndexSize = static_cast<int>(state.range(0));
+    mesh->Bind(&renderer, 0);
+    SmartPointer<Camera> camera(new PerspectiveCamera);
+    camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+    camera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, -1.0f, 0.0f), false);
+    GridCulling* grid = mesh->GetGridCulling();
+    // A frame of each camera first: the lists have their room.
+    for (int column : {7, 8})
+    {
+        LookDownAt(*camera, column);
+        grid->Update(camera);
+        mesh->PrepareIndices();
+    }
+
+    const long before = AllocationCount();
+    int column = 7;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        column = 15 - column;
+        LookDownAt(*camera, column);
+        grid->Update(camera);
+        state.ResumeTiming();
+        mesh->PrepareIndices();
+    }
+    CountAllocations(state, before);
+    state.counters["indices"] = mesh->GetIndexInterface()->GetActiveQuantity();
+    state.counters["visible cells"] = grid->GetVisibleCells().GetQuantity();
+}
+
 }
 
 BENCHMARK(TriSorterSort)->DenseRange(SORTED, EQUAL)->ArgName("shape")->Unit(benchmark::kMillisecond);
 BENCHMARK(StdSort)->DenseRange(SORTED, EQUAL)->ArgName("shape")->Unit(benchmark::kMillisecond);
 BENCHMARK(TriSorterFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlicedMeshRebuild)->Arg(4)->Arg(2)->ArgName("index bytes")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -350,6 +350,21 @@ std::vector<Entry> Entries()
             false, -1},
         // 100 cells with their axes and the neighbourhood.
         {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
+        {"Wm3.DrawableBoxBV",
+            [] {
+                SmartPointer<DrawableBoxBV> box(new DrawableBoxBV);
+                const Vector3f points[3] = {Vector3f(1, 2, 3), Vector3f(-4, 0, 1), Vector3f(2, 2, -2)};
+                box->ComputeFromData(3, points);
+                return SmartPointer<Object>(box);
+            },
+            false, -1},
+        {"Wm3.LSlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("lsliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
         // 25 slices with indices and their axes, and the grid.
         {"Wm3.SlicedMesh",
             [] {

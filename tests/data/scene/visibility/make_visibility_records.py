@@ -113,6 +113,38 @@ def sliced_mesh(minor, grid_record, grid_ident, size_x, size_z, cells, max_indic
             + i32(8) + i32(5) + i32(len(slices)) + b"".join(slices) + i32(grid_ident) + end())
 
 
+def lsliced_mesh(minor, grid_record, grid_ident, size_x, size_z, cells, max_indices, empty=None):
+    """The same as an LSlicedMesh: the quads' corners in a vertex interface of one
+    position stream (three floats, semantic 0, usage 3), the index list in an
+    index interface over a memory buffer of room for max_indices, none in use."""
+    positions = b""
+    slices = []
+    for j, (x, z) in enumerate(cells):
+        x0, z0 = x * size_x, z * size_z
+        positions += f32(x0, 0, z0, x0 + size_x, 0, z0, x0 + size_x, 0, z0 + size_z, x0, 0, z0 + size_z)
+        quad = [4 * j, 4 * j + 1, 4 * j + 2, 4 * j, 4 * j + 2, 4 * j + 3]
+        slices.append(slice_record(minor, x, z, size_x, size_z, quad * (j % 4 + 1)))
+    if empty is not None:
+        slices.append(slice_record(minor, *empty, size_x, size_z, []))
+    vertices = 4 * len(cells)
+    xs = [x for x, _ in cells]
+    zs = [z for _, z in cells]
+    centre = ((min(xs) + max(xs) + 1) * size_x / 2, 0.0, (min(zs) + max(zs) + 1) * size_z / 2)
+    extents = ((max(xs) - min(xs) + 1) * size_x / 2, 1.0, (max(zs) - min(zs) + 1) * size_z / 2)
+    return (grid_record
+            + obj("Wm3.VertexDeclaration", 31, "layout") + i32(1) + bytes([2, 0, 0, 3]) + text("position") + end()
+            + obj("Wm3.MemoryVertexBuffer", 32, "ground positions") + i32(31) + i32(vertices) + i32(vertices)
+            + b"\x00" + i32(1) + i32(12 * vertices) + positions + end()
+            + obj("Wm3.VertexInterface", 33, "ground vertices") + i32(32) + end()
+            + shared_array("Wm3.IntArray", 34, "ground index array", max_indices, max_indices, i32(0) * max_indices)
+            + obj("Wm3.MemoryIndexBuffer", 35, "ground index buffer") + i32(max_indices) + i32(0) + i32(1)
+            + b"\x00" + i32(34) + end()
+            + obj("Wm3.IndexInterface", 36, "ground indices") + i32(35) + end()
+            + box(38, centre, extents)
+            + obj("Wm3.LSlicedMesh", 37, "lockable ground", True) + spatial() + i32(36) + i32(33) + i32(38)
+            + i32(0) + i32(0) + i32(len(slices)) + b"".join(slices) + i32(grid_ident) + end())
+
+
 # Ten cells in no particular order: a grid this small is walked in file order.
 TEN_CELLS = [(0, 0), (3, -3), (-1, 2), (4, 0), (-4, -4), (1, 1), (2, -1), (-3, 3), (0, -2), (-2, -1)]
 # A square of 100 cells, x and z from -5 to 4, listed z-major; a grid this large is
@@ -134,6 +166,12 @@ RECORDS = {
                                                 12, 10, 20, MIDDLE_CELLS, 400, empty=(4, 4)),
     "sliced-mesh-1.09": header(9) + sliced_mesh(9, grid(9, 13, "grid", 10, 20, 32, HUNDRED_CELLS, top=False), 13,
                                                 10, 20, MIDDLE_CELLS, 1000, empty=(4, 4)),
+    "lsliced-mesh-1.05": header(5) + lsliced_mesh(5, grid(5, 11, "grid", 10, 10, 8, TEN_CELLS, top=False), 11,
+                                                  10, 10, TEN_CELLS, 60),
+    "lsliced-mesh-1.08": header(8) + lsliced_mesh(8, grid(8, 12, "grid", 10, 20, 16, HUNDRED_CELLS, radius=2,
+                                                          top=False), 12, 10, 20, MIDDLE_CELLS, 400, empty=(4, 4)),
+    "lsliced-mesh-1.09": header(9) + lsliced_mesh(9, grid(9, 13, "grid", 10, 20, 32, HUNDRED_CELLS, top=False), 13,
+                                                  10, 20, MIDDLE_CELLS, 1000, empty=(4, 4)),
 }
 
 if __name__ == "__main__":
