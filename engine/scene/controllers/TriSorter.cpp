@@ -10,8 +10,14 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/camera/Camera.h"
 #include "scene/geometry/Geometry.h"
+#include "scene/geometry/LockableGeometry.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexAccess.h"
+#include "scene/vertexdata/VertexDeclaration.h"
+#include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +29,10 @@ WM3_IMPLEMENT_FACTORY(TriSorter);
 
 namespace
 {
+
+// Positions: semantic 0; the index access's type of 16-bit indices.
+constexpr int POSITION_SEMANTIC = 0;
+constexpr int INDEX_16_BITS = 5;
 
 struct Nearer
 {
@@ -211,12 +221,25 @@ bool TriSorter::PrepareForDraw(Camera* camera)
         IntArray* indices = GetIndices();
         SortTriangles(indices->GetData(), indices->GetQuantity() / 3, GetDistances()->GetData(), mAscending);
         indices->MarkChanged();
+        WriteIndices();
     }
     return true;
 }
 
 bool TriSorter::AcquireArrays()
 {
+    if (const auto* lockable = DynamicCast<LockableGeometry>(GetObject()))
+    {
+        if (!mVertices)
+        {
+            CopyPositions(*lockable);
+        }
+        if (!mIndices)
+        {
+            CopyIndices(*lockable);
+        }
+        return GetVertices() && GetIndices() && GetDistances();
+    }
     Geometry* geometry = DynamicCast<Geometry>(GetObject());
     if (!geometry)
     {
@@ -237,6 +260,93 @@ bool TriSorter::AcquireArrays()
         mIndices = geometry->mIndices.Get();
     }
     return GetVertices() && GetIndices() && GetDistances();
+}
+
+void TriSorter::CopyPositions(const LockableGeometry& lockable)
+{
+    VertexInterface* vertices = lockable.GetVertexInterface();
+    const int quantity = vertices ? vertices->GetMaxQuantity() : 0;
+    VertexAccess* access = nullptr;
+    if (quantity > 0)
+    {
+        access = vertices->GetVertexAccessRange(VertexInterface::READ, POSITION_SEMANTIC, 0, 0, quantity);
+    }
+    if (!access)
+    {
+        return;
+    }
+    // Positions of fewer than three floats give nothing to read.
+    if (VertexDeclaration::GetTypeSize(access->mElementType) >= 12)
+    {
+        auto* positions = new Vector3f[static_cast<std::size_t>(quantity)];
+        for (int k = 0; k < quantity; ++k)
+        {
+            float position[3];
+            std::memcpy(position, access->GetElement(k), sizeof(position));
+            positions[k] = Vector3f(position[0], position[1], position[2]);
+        }
+        mVertices = new Vector3fArray(quantity, positions);
+        mDistances = new FloatArray(quantity, new float[static_cast<std::size_t>(quantity)]());
+    }
+    vertices->ReleaseVertexAccess(access);
+}
+
+void TriSorter::CopyIndices(const LockableGeometry& lockable)
+{
+    IndexInterface* indexInterface = lockable.GetIndexInterface();
+    const int quantity = indexInterface ? indexInterface->GetMaxQuantity() : 0;
+    VertexAccess* access =
+        quantity > 0 ? indexInterface->GetIndexAccessRange(IndexInterface::READ, 0, quantity) : nullptr;
+    if (!access)
+    {
+        return;
+    }
+    auto* indices = new int[static_cast<std::size_t>(quantity)];
+    for (int k = 0; k < quantity; ++k)
+    {
+        if (access->mElementType == INDEX_16_BITS)
+        {
+            std::uint16_t index;
+            std::memcpy(&index, access->GetElement(k), sizeof(index));
+            indices[k] = index;
+        }
+        else
+        {
+            std::int32_t index;
+            std::memcpy(&index, access->GetElement(k), sizeof(index));
+            indices[k] = index;
+        }
+    }
+    mIndices = new IntArray(quantity, indices);
+    indexInterface->ReleaseIndexAccess(access);
+}
+
+void TriSorter::WriteIndices()
+{
+    const auto* lockable = DynamicCast<LockableGeometry>(GetObject());
+    IndexInterface* indexInterface = lockable ? lockable->GetIndexInterface() : nullptr;
+    const IntArray* sorted = GetIndices();
+    const int quantity = indexInterface ? std::min(indexInterface->GetMaxQuantity(), sorted->GetQuantity()) : 0;
+    VertexAccess* access =
+        quantity > 0 ? indexInterface->GetIndexAccessRange(IndexInterface::WRITE, 0, quantity) : nullptr;
+    if (!access)
+    {
+        return;
+    }
+    for (int k = 0; k < quantity; ++k)
+    {
+        if (access->mElementType == INDEX_16_BITS)
+        {
+            const std::uint16_t index = static_cast<std::uint16_t>(sorted->GetData()[k]);
+            std::memcpy(access->GetElement(k), &index, sizeof(index));
+        }
+        else
+        {
+            const std::int32_t index = sorted->GetData()[k];
+            std::memcpy(access->GetElement(k), &index, sizeof(index));
+        }
+    }
+    indexInterface->ReleaseIndexAccess(access);
 }
 
 bool TriSorter::IndicesNameVertices() const

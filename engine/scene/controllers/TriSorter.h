@@ -8,6 +8,7 @@ namespace Wm3
 
 class FloatArray;
 class IntArray;
+class LockableGeometry;
 class Transformation;
 class Vector3f;
 class Vector3fArray;
@@ -18,10 +19,14 @@ class Vector3fArray;
 // distance of a vertex is measured along the camera's view direction in model
 // space; each triangle is first turned, keeping its winding, so that its nearest
 // (ascending) or farthest vertex comes first, and that vertex's distance is the
-// triangle's key. A Geometry's own index array is sorted in place.
+// triangle's key. A Geometry's own index array is sorted in place; a
+// LockableGeometry's positions and indices are copied at the first draw (16-bit
+// indices read as such) and the sorted copy is written back to its index
+// interface at every draw, so later changes of its positions are not seen.
 //
 // The positions, the triangle list and the distances are taken at the first draw
-// and kept. Indices that name no vertex are logged and nothing is sorted.
+// and kept; an access the interfaces refuse leaves its array to the next draw.
+// Indices that name no vertex are logged and nothing is sorted.
 //
 // Record: the Controller part. Class attributes: "IsAscending", "Vertices",
 // "Indices", "Distances".
@@ -61,8 +66,13 @@ private:
     // Takes the arrays on the first call, checks the indices, computes the
     // distances and turns the triangles; false when there is nothing to sort.
     bool Prepare(Camera* camera);
-    // The geometry's positions, list and transformation; false for another object.
+    // The geometry's positions and list, or copies of the lockable geometry's;
+    // false for another object or while one is missing.
     bool AcquireArrays();
+    void CopyPositions(const LockableGeometry& lockable);
+    void CopyIndices(const LockableGeometry& lockable);
+    // The sorted list into a lockable geometry's index interface.
+    void WriteIndices();
     bool IndicesNameVertices() const;
     void ComputeDistances(const Transformation& world, const Camera& camera);
     void RotateTriangles();

@@ -8,7 +8,13 @@
 #include "foundation/resource/FloatArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "scene/geometry/LMesh.h"
 #include "scene/graph/Node.h"
+#include "scene/vertexdata/IndexBuffer.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexAccess.h"
+#include "scene/vertexdata/VertexDeclaration.h"
+#include "scene/vertexdata/VertexInterface.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +67,43 @@ SmartPointer<TriMesh> Quads()
         new TriMesh(new Vector3fArray(12, vertices, 1), new IntArray(18, indices, 1), false, false));
     mesh->SetName("quads");
     return mesh;
+}
+
+// The same quads as a lockable mesh: positions in the vertex interface, the list
+// in an index interface of the usage given.
+SmartPointer<LMesh> LockableQuads(int indexUsage)
+{
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    declaration->AddElement(0, 2, 0, VertexDeclaration::USAGE_STATIC, String("position"));
+    SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 12));
+    SmartPointer<IndexInterface> indices(new IndexInterface(indexUsage, 18));
+    const SmartPointer<TriMesh> plain = Quads();
+    VertexAccess* positions = vertices->GetVertexAccess(VertexInterface::WRITE, 0, 0);
+    std::memcpy(positions->mData, plain->mVertices->GetData(), 12 * sizeof(Vector3f));
+    vertices->ReleaseVertexAccess(positions);
+    VertexAccess* list = indices->GetIndexAccess(IndexInterface::WRITE);
+    std::memcpy(list->mData, plain->mIndices->GetData(), 18 * sizeof(int));
+    indices->ReleaseIndexAccess(list);
+    SmartPointer<LMesh> mesh(new LMesh(indices, vertices));
+    mesh->SetName("lockable quads");
+    mesh->UpdateModelBound();
+    return mesh;
+}
+
+// The quad of each triangle as the index interface reads back.
+std::vector<int> LockableQuadOrder(LMesh& mesh)
+{
+    IndexInterface* indices = mesh.GetIndexInterface();
+    VertexAccess* access = indices->GetIndexAccess(IndexInterface::READ);
+    std::vector<int> quads;
+    for (int k = 0; access && k < access->mCount; k += 3)
+    {
+        std::uint32_t index = 0;
+        std::memcpy(&index, access->GetElement(k), static_cast<std::size_t>(access->mStride));
+        quads.push_back(static_cast<int>(index) / 4);
+    }
+    indices->ReleaseIndexAccess(access);
+    return quads;
 }
 
 // A camera at (0, 0, 5) looking down -z.
@@ -238,6 +282,61 @@ TEST(TriSorterTest, QuadsAreDrawnFarthestFirstUnlessAscending)
         EXPECT_EQ(sorter->GetVertices(), mesh->mVertices.Get());
         EXPECT_EQ(QuadOrder(*mesh->mIndices), c.quads) << "an inactive sorter sorts too";
     }
+}
+
+TEST(TriSorterTest, ALockableGeometryGetsTheSortedCopyAtEveryDraw)
+{
+    for (int indexSize : {4, 2})
+    {
+        SCOPED_TRACE(indexSize);
+        SceneRig rig;
+        rig.mRenderer.mDeviceIndexSize = indexSize;
+        rig.mCamera->SetLocation(Vector3f(0.0f, 0.0f, 5.0f), false);
+        rig.mCamera->UpdateGeometricState(0.0, true);
+        // Usage 0: the list reads back from the device copy, of 16 or 32 bits.
+        SmartPointer<LMesh> mesh = LockableQuads(VertexDeclaration::USAGE_READ_BACK);
+        SmartPointer<TriSorter> sorter(new TriSorter);
+        mesh->AttachController(sorter);
+        mesh->Bind(&rig.mRenderer, 0);
+        ASSERT_EQ(mesh->GetIndexInterface()->GetHardwareBuffer()->GetIndexSize(), indexSize);
+        mesh->UpdateGeometricState(0.0, true);
+        mesh->UpdateRenderState();
+        rig.DrawnGeometries(mesh);
+        ASSERT_NE(sorter->GetIndices(), nullptr);
+        EXPECT_EQ(sorter->GetIndices()->GetQuantity(), 18);
+        EXPECT_EQ(LockableQuadOrder(*mesh), (std::vector<int>{2, 2, 1, 1, 0, 0}));
+
+        // The positions were copied once: moving the nearest quad behind the others
+        // changes nothing, and a list written over is sorted again at the next draw.
+        VertexAccess* positions = mesh->GetVertexInterface()->GetVertexAccess(VertexInterface::WRITE, 0, 0);
+        for (int k = 0; k < 4; ++k)
+        {
+            const float z = -9.0f;
+            std::memcpy(positions->GetElement(k) + 8, &z, sizeof(z));
+        }
+        mesh->GetVertexInterface()->ReleaseVertexAccess(positions);
+        IndexInterface* indices = mesh->GetIndexInterface();
+        VertexAccess* list = indices->GetIndexAccess(IndexInterface::WRITE);
+        for (int k = 0; k < 18; ++k)
+        {
+            const std::uint32_t index = static_cast<std::uint32_t>(k);
+            std::memcpy(list->GetElement(k), &index, static_cast<std::size_t>(list->mStride));
+        }
+        indices->ReleaseIndexAccess(list);
+        rig.DrawnGeometries(mesh);
+        EXPECT_EQ(LockableQuadOrder(*mesh), (std::vector<int>{2, 2, 1, 1, 0, 0}));
+    }
+
+    // Without positions there is nothing to copy, and nothing is sorted.
+    SmartPointer<VertexDeclaration> normals(new VertexDeclaration);
+    normals->AddElement(3, 2, 0, VertexDeclaration::USAGE_STATIC, String("normal"));
+    SmartPointer<LMesh> bare(new LMesh(SmartPointer<IndexInterface>(new IndexInterface(3, 3)),
+        SmartPointer<VertexInterface>(new VertexInterface(normals, 3))));
+    SmartPointer<TriSorter> sorter(new TriSorter);
+    bare->AttachController(sorter);
+    EXPECT_TRUE(sorter->PrepareForDraw(FromFive()));
+    EXPECT_EQ(sorter->GetVertices(), nullptr);
+    EXPECT_NE(sorter->GetIndices(), nullptr);
 }
 
 TEST(TriSorterTest, OnlyGeometryWithIndicesThatNameVerticesIsSorted)
