@@ -3,8 +3,10 @@
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/IntArray.h"
 #include "scene/geometry/Geometry.h"
+#include "scene/geometry/LockableGeometry.h"
 #include "scene/lod/DlodNodeDraw.h"
 #include "scene/lod/SkinningDlodNode.h"
+#include "scene/vertexdata/IndexInterface.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,6 +57,11 @@ int PolyBudgetNode::CountTriangles(const Spatial* spatial)
     if (const Geometry* geometry = DynamicCast<const Geometry>(spatial))
     {
         return geometry->mIndices ? geometry->mIndices->GetQuantity() / 3 : 0;
+    }
+    if (const LockableGeometry* lockable = DynamicCast<const LockableGeometry>(spatial))
+    {
+        const IndexInterface* indices = lockable->GetIndexInterface();
+        return indices ? indices->GetActiveQuantity() / 3 : 0;
     }
     return 0;
 }

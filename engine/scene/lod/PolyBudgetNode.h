@@ -19,8 +19,8 @@ class PolyBudgetNode : public Node
 public:
     explicit PolyBudgetNode(int maxQuantity = 1, int growBy = 1);
 
-    // 0 for null; a node's children summed; a geometry's indices / 3; 0 for
-    // anything else.
+    // 0 for null; a node's children summed; a geometry's indices / 3, a lockable
+    // geometry's active indices / 3; 0 for anything else.
     static int CountTriangles(const Spatial* spatial);
 
     // Coarsens the children until the total fits the budget and answers the total

@@ -71,6 +71,7 @@ TEST(PolyBudgetNodeTest, CountTriangles)
     node->SetChild(3, inner);
     SmartPointer<TriMesh> bare = Triangles(1);
     bare->mIndices = nullptr;
+    SmartPointer<LMesh> lockable = LockableQuad(Vector3f(0.0f, 0.0f, 0.0f));
     const SmartPointer<Camera> camera = Origin();
 
     struct Case
@@ -85,6 +86,7 @@ TEST(PolyBudgetNodeTest, CountTriangles)
         {"trailing indices make no triangle", node->GetChild(2), 4},
         {"a node sums every slot and its subtrees", node, 10},
         {"a geometry without indices", bare, 0},
+        {"a lockable geometry's active indices", lockable, 2},
         {"anything else", camera, 0},
     };
     for (const Case& c : cases)
