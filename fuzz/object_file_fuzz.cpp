@@ -20,6 +20,7 @@
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/culling/GridCulling.h"
 #include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/LSlicedMesh.h"
 #include "scene/geometry/SlicedMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
@@ -198,6 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             grid->Update(Viewer());
         }
         if (auto* mesh = Wm3::DynamicCast<Wm3::SlicedMesh>(object))
+        {
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::LSlicedMesh>(object))
         {
             if (Wm3::GridCulling* grid = mesh->GetGridCulling())
             {
