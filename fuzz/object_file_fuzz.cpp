@@ -1,10 +1,14 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
 // among its objects is updated, picked and prepared for a camera's draw first,
-// grids and sliced meshes work out what that camera sees, and vertex and index
-// data are locked and walked element by element.
+// grids and sliced meshes work out what that camera sees, vertex and index data
+// are locked and walked element by element, built-in shaders fill their
+// constants and bump-mapped meshes get their light vectors.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/shaders/SkinningShader.h"
+#include "effects/shaders/VertexBlendingShader.h"
+#include "effects/texture/BumpMapEffect.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -22,6 +26,7 @@
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/geometry/LSlicedMesh.h"
 #include "scene/geometry/SlicedMesh.h"
+#include "scene/geometry/TriMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
@@ -213,6 +218,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 grid->Update(Viewer());
             }
             mesh->PrepareIndices();
+        }
+        if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
+        {
+            skinning->UpdateConstants();
+        }
+        if (auto* blending = Wm3::DynamicCast<Wm3::VertexBlendingShader>(object))
+        {
+            blending->SetBlendFactor(0.5f);
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::TriMesh>(object))
+        {
+            if (auto* bump = Wm3::DynamicCast<Wm3::BumpMapEffect>(mesh->GetCurrentEffect()))
+            {
+                bump->ComputeLightVectors(mesh);
+            }
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {

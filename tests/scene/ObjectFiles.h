@@ -29,6 +29,9 @@ Wm3::SmartPointer<T> LoadAs(const Bytes& bytes)
 // The offset of the first byte after the first saved name equal to the text: where
 // the fields after an object's Object part begin when the name is unique.
 std::size_t AfterName(const Bytes& bytes, const std::string& name);
+// The bytes after the SceneObject part (the name, then no controllers) of the
+// object saved under the name, to the end of the file.
+Bytes AfterSceneObject(const Bytes& bytes, const std::string& name);
 std::int32_t ReadInt(const Bytes& bytes, std::size_t offset);
 float ReadFloat(const Bytes& bytes, std::size_t offset);
 
@@ -36,6 +39,8 @@ float ReadFloat(const Bytes& bytes, std::size_t offset);
 class FileWriter
 {
 public:
+    // Fields alone, without a header.
+    FileWriter() = default;
     // The header of version 1.0n.
     explicit FileWriter(int minor);
 

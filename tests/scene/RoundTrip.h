@@ -1,0 +1,43 @@
+#pragma once
+
+#include "foundation/object/Object.h"
+#include "foundation/object/SmartPointer.h"
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace Wm3
+{
+class Rtti;
+}
+
+// The object-file round trip every loadable class goes through.
+namespace SceneTest
+{
+
+struct RoundTripEntry
+{
+    const char* name;
+    std::function<Wm3::SmartPointer<Wm3::Object>()> build;
+    // A load reverses the spatial's state and light lists (and a grid's cells
+    // within a bucket), so the first save comes back after a second load.
+    bool reverses;
+    // The alternative effects of the record's Spatial part, which versions before
+    // 1.02 do not hold; -1 for a record without a Spatial part.
+    int spatialEffects;
+    // Other bytes of the record that versions after 1.01 added.
+    int versionedBytes = 0;
+};
+
+// The object built, named, saved, loaded and saved again comes back byte for byte
+// under its type name and with its memory size; the record shrinks by the word
+// that versions before 1.02 write after the name, less its alternative effects
+// and its versioned bytes.
+void ExpectRoundTrip(const RoundTripEntry& entry);
+// Every class with a factory that derives from one of the roots has exactly one
+// entry, unless it is named among the classes another harness covers.
+void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries,
+    std::initializer_list<const Wm3::Rtti*> roots, std::initializer_list<const char*> coveredElsewhere = {});
+
+}
