@@ -2,10 +2,14 @@
 // among its objects is updated, viewed and picked first, vertex and index data
 // are locked and walked element by element, shadow meshes are made over a flat
 // ground, replay cameras direct a camera and decal meshes gather and write their
-// decals. The game's classes are linked too, so that its sound objects load.
+// decals, built-in shaders fill their constants and bump-mapped meshes get their
+// light vectors. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/shaders/SkinningShader.h"
+#include "effects/shaders/VertexBlendingShader.h"
+#include "effects/texture/BumpMapEffect.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -26,6 +30,7 @@
 #include "scene/decal/DecalLMesh.h"
 #include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/TriMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
@@ -294,6 +299,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
         {
             Show(*decals);
+        }
+        if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
+        {
+            skinning->UpdateConstants();
+        }
+        if (auto* blending = Wm3::DynamicCast<Wm3::VertexBlendingShader>(object))
+        {
+            blending->SetBlendFactor(0.5f);
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::TriMesh>(object))
+        {
+            if (auto* bump = Wm3::DynamicCast<Wm3::BumpMapEffect>(mesh->GetCurrentEffect()))
+            {
+                bump->ComputeLightVectors(mesh);
+            }
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace SceneTest
@@ -68,6 +69,12 @@ std::size_t AfterName(const Bytes& bytes, const std::string& name)
     const std::size_t at = std::string(bytes.begin(), bytes.end()).find(pattern);
     EXPECT_NE(at, std::string::npos) << name;
     return at == std::string::npos ? bytes.size() : at + pattern.size();
+}
+
+Bytes AfterSceneObject(const Bytes& bytes, const std::string& name)
+{
+    const std::size_t start = std::min(AfterName(bytes, name) + 4, bytes.size());
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
 }
 
 std::int32_t SavedId(const Bytes& bytes, const std::string& name)

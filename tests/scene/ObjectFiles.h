@@ -37,6 +37,9 @@ void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses 
 // The offset of the first byte after the first saved name equal to the text: where
 // the fields after an object's Object part begin when the name is unique.
 std::size_t AfterName(const Bytes& bytes, const std::string& name);
+// The bytes after the SceneObject part (the name, then no controllers) of the
+// object saved under the name, to the end of the file.
+Bytes AfterSceneObject(const Bytes& bytes, const std::string& name);
 // The id under which the object of that (unique) name was saved: what records
 // that refer to it hold.
 std::int32_t SavedId(const Bytes& bytes, const std::string& name);
