@@ -1,10 +1,10 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
 // among its objects is updated, viewed, picked and prepared for a camera's draw
 // first, grids and sliced meshes work out what that camera sees, vertex and index
-// data are locked and walked element by element, built-in shaders fill their
-// constants, bump-mapped meshes get their light vectors, shadow meshes are made
-// over a flat ground, replay cameras direct a camera and decal meshes gather and
-// write their decals. The game's classes are linked too, so that its sound
+// data are locked and walked element by element, shadow meshes are made over a
+// flat ground, replay cameras direct a camera and decal meshes gather and write
+// their decals, built-in shaders fill their constants and bump-mapped meshes get
+// their light vectors. The game's classes are linked too, so that its sound
 // objects load.
 
 #include "InputLength.h"

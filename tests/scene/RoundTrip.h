@@ -30,7 +30,7 @@ struct RoundTripEntry
     int versionedBytes = 0;
 };
 
-// The object built goes through the round trip of ObjectFiles.h.
+// ExpectRoundTrip (ObjectFiles.h) of the object the entry builds.
 void ExpectRoundTrip(const RoundTripEntry& entry);
 // Every class with a factory that derives from one of the roots has exactly one
 // entry, unless it is named among the classes another harness covers.
