@@ -4,6 +4,7 @@
 // from the including file, as the converter does for the whole engine.
 
 #include "effects/animation/SkinningData.h"
+#include "effects/lod/LodController.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shaders/SkinningShader.h"

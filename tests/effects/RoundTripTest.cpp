@@ -172,6 +172,16 @@ std::vector<RoundTripEntry> Entries()
             },
             false, -1},
         {"Wm3.SkinningData", [] { return SmartPointer<Object>(Skinning()); }, false, -1},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -188,7 +198,8 @@ TEST(RoundTripTest, EveryEffectsClassComesBackByteForByte)
 TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
-        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType()},
+        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
+            &LodController::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }
