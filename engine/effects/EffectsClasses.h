@@ -15,6 +15,7 @@
 #include "effects/kinematics/IKController.h"
 #include "effects/kinematics/IKGoal.h"
 #include "effects/kinematics/IKJoint.h"
+#include "effects/lod/LodController.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shaders/SkinningShader.h"

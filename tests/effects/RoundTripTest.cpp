@@ -291,6 +291,16 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(bone);
             },
             false, 0},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -311,7 +321,7 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
             &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
             &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
             &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
-            &IKController::ClassType()},
+            &IKController::ClassType(), &LodController::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }
