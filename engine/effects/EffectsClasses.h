@@ -4,6 +4,10 @@
 // from the including file, as the converter does for the whole engine.
 
 #include "effects/animation/SkinningData.h"
+#include "effects/geometry/LineBatch.h"
+#include "effects/geometry/Particles.h"
+#include "effects/geometry/Polyline.h"
+#include "effects/geometry/Polypoint.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shaders/SkinningShader.h"

@@ -6,7 +6,11 @@
 #include "foundation/math/Matrix3f.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/FloatArray.h"
+#include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "scene/geometry/Geometry.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -172,6 +176,44 @@ std::vector<RoundTripEntry> Entries()
             },
             false, -1},
         {"Wm3.SkinningData", [] { return SmartPointer<Object>(Skinning()); }, false, -1},
+        {"Wm3.Polyline",
+            [] {
+                SmartPointer<Polyline> line(new Polyline);
+                line->mVertices = new Vector3fArray(2, new Vector3f[2]{Vector3f(0, 0, 0), Vector3f(1, 2, 3)}, 1);
+                line->mActiveQuantity = 2;
+                line->SetFlags(true, true);
+                return SmartPointer<Object>(line);
+            },
+            false, 0},
+        {"Wm3.Polypoint",
+            [] {
+                SmartPointer<Polypoint> points(new Polypoint);
+                points->mVertices = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                points->mActiveQuantity = 1;
+                return SmartPointer<Object>(points);
+            },
+            false, 0},
+        {"Wm3.LineBatch",
+            [] {
+                SmartPointer<LineBatch> batch(new LineBatch);
+                batch->mCount = 12;
+                batch->SetLineMode(LineBatch::CLOSED_LOOP);
+                return SmartPointer<Object>(batch);
+            },
+            false, 1},
+        {"Wm3.Particles",
+            [] {
+                SmartPointer<Particles> particles(new Particles);
+                particles->mVertices = new Vector3fArray(4, new Vector3f[4]{}, 1);
+                particles->mIndices = new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}, 1);
+                particles->mParticlePositions = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                particles->mParticleSizes = new FloatArray(1, new float[1]{0.5f}, 1);
+                particles->mSizeFactor = 2.0f;
+                particles->mActiveQuantity = 1;
+                particles->AddEffect(Coloured(new VertexColorEffect));
+                return SmartPointer<Object>(particles);
+            },
+            false, 1},
     };
 }
 
@@ -188,7 +230,8 @@ TEST(RoundTripTest, EveryEffectsClassComesBackByteForByte)
 TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
-        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType()},
+        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
+            &Geometry::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
-            "Wm3.Texture"});
+            "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D"});
 }
