@@ -1,13 +1,17 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
 // among its objects is updated and picked first, vertex and index data are locked
-// and walked element by element, built-in shaders fill their constants and
-// bump-mapped meshes get their light vectors.
+// and walked element by element, built-in shaders fill their constants,
+// bump-mapped meshes get their light vectors, per-camera quads are built and line
+// batches written to their capacity.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/geometry/LineBatch.h"
+#include "effects/geometry/Particles.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
 #include "effects/texture/BumpMapEffect.h"
+#include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -20,6 +24,7 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/camera/PerspectiveCamera.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/PickRecord.h"
@@ -161,6 +166,19 @@ void WalkIndices(Wm3::IndexInterface& indices)
     }
 }
 
+// A camera a little off the origin, looking down -z.
+Wm3::Camera* Camera()
+{
+    static Wm3::PerspectiveCamera* sCamera = [] {
+        auto* camera = new Wm3::PerspectiveCamera;
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
+        camera->SetLocation(Wm3::Vector3f(0.5f, 0.25f, 2.0f), false);
+        camera->UpdateGeometricState(0.0, true);
+        return camera;
+    }();
+    return sCamera;
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -228,6 +246,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             instances->SetInstanceQuantity(instances->GetInstanceQuantity() + 1);
             instances->UpdateModelBound();
+            instances->UpdateInstances(Camera());
+        }
+        if (auto* particles = Wm3::DynamicCast<Wm3::Particles>(object))
+        {
+            for (int orientation = 0; orientation < 4; ++orientation)
+            {
+                particles->mOrientation = orientation;
+                particles->mFramesPerRow = 3;
+                particles->GenerateQuads(Camera());
+            }
+        }
+        if (auto* batch = Wm3::DynamicCast<Wm3::LineBatch>(object))
+        {
+            for (int k = 0; k < batch->GetCapacity(); ++k)
+            {
+                batch->GetVertexData()[k] = Wm3::Vector3f(1.0f, 2.0f, 3.0f);
+                batch->GetIndexData()[k] = k;
+                batch->GetColorData()[k] = Wm3::ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+            }
         }
     });
     return 0;
