@@ -17,7 +17,6 @@
 #include "scene/states/ShadowState.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace Wm3

@@ -184,7 +184,8 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
 }
 
 // The Part draws n quads of whatever the buffer held for a mode outside 0 to 3,
-// and writes n quads whatever room the buffers have.
+// writes n quads whatever room the buffers and arrays have, and divides by the
+// tiles per row.
 TEST(DecalInstanceMeshTest, QuadsStayWithinTheModeAndTheBuffers)
 {
     DecalRig unknown({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2, 7);
@@ -205,6 +206,13 @@ TEST(DecalInstanceMeshTest, QuadsStayWithinTheModeAndTheBuffers)
         EXPECT_EQ(cramped.mMesh->GetInstanceFlag(1), 1);
         EXPECT_EQ(Only(cramped.mRig.mRenderer.GetCalls(), "PackColorRGBA").size(), 1u);
     }
+
+    // No atlas columns (a file may say so) write no coordinates instead of
+    // dividing by zero.
+    DecalRig columnless({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_FACING);
+    columnless.mMesh->mTilesPerRow = 0;
+    columnless.Update();
+    EXPECT_EQ(columnless.QuadUVs(0), V(8, 0.0f));
 
     // Arrays shorter than the instance quantity (a file may hold such) bound it.
     DecalRig shortSizes({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2,
@@ -340,9 +348,11 @@ TEST(DecalInstanceMeshTest, RecordFollowsTheInstanceMeshPart)
     EXPECT_EQ(mesh->GetMemorySize() - mesh->InstanceMesh::GetMemorySize(), 116);
     const Bytes saved = Save(mesh);
     const std::size_t at = AfterName(saved, "decal") + (own - AfterName(file.Get(), "decal"));
-    const Bytes fields(file.Get().begin() + static_cast<std::ptrdiff_t>(own),
-        file.Get().begin() + static_cast<std::ptrdiff_t>(own + 25));
+    // The 25 bytes before the three ids; the ids are the saved objects' own.
+    const auto bytesAt = [](const Bytes& bytes, std::size_t offset) {
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+        return Bytes(start, start + 25);
+    };
     ASSERT_LE(at + 25, saved.size());
-    EXPECT_EQ(Bytes(saved.begin() + static_cast<std::ptrdiff_t>(at), saved.begin() + static_cast<std::ptrdiff_t>(at + 25)),
-        fields);
+    EXPECT_EQ(bytesAt(saved, at), bytesAt(file.Get(), own));
 }
