@@ -19,14 +19,14 @@ double Side(const ConvexBody::Plane& plane, const Vector3d& point)
 
 // Moves the last two-point edge, searching from the end, that holds a point near
 // the given one to the end of the list; false when none does.
-bool BringEdgeWithPoint(std::vector<ConvexBody::Polygon>& edges, const Vector3d& point)
+bool FindEdgeWithPoint(std::vector<ConvexBody::Polygon>& edges, const Vector3d& point)
 {
     for (std::size_t i = edges.size(); i-- > 0;)
     {
         const ConvexBody::Polygon& edge = edges[i];
         if (edge.size() == 2
-            && (ConvexBody::ApproxEqual(edge[0], point, SAME_POINT)
-                || ConvexBody::ApproxEqual(edge[1], point, SAME_POINT)))
+            && (ConvexBody::ApproxEqualVector(edge[0], point, SAME_POINT)
+                || ConvexBody::ApproxEqualVector(edge[1], point, SAME_POINT)))
         {
             std::rotate(edges.begin() + static_cast<std::ptrdiff_t>(i),
                 edges.begin() + static_cast<std::ptrdiff_t>(i) + 1, edges.end());
@@ -47,7 +47,7 @@ std::array<Vector3d, 8> ConvexBody::BoxCorners(const Box& box)
         Vector3d(hi.x, hi.y, hi.z), Vector3d(lo.x, hi.y, hi.z)};
 }
 
-ConvexBody ConvexBody::FromCorners(const std::array<Vector3d, 8>& corners)
+ConvexBody ConvexBody::MakeBodyFromCorners(const std::array<Vector3d, 8>& corners)
 {
     static constexpr int FACES[6][4] = {
         {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
@@ -59,13 +59,13 @@ ConvexBody ConvexBody::FromCorners(const std::array<Vector3d, 8>& corners)
     return body;
 }
 
-std::array<ConvexBody::Plane, 6> ConvexBody::BoxPlanes(const Box& box)
+std::array<ConvexBody::Plane, 6> ConvexBody::MakeBoxPlanes(const Box& box)
 {
     return {Plane{0, -1, 0, -box.mMin.y}, Plane{0, 1, 0, box.mMax.y}, Plane{-1, 0, 0, -box.mMin.x},
         Plane{1, 0, 0, box.mMax.x}, Plane{0, 0, -1, -box.mMin.z}, Plane{0, 0, 1, box.mMax.z}};
 }
 
-bool ConvexBody::IntersectSegment(const Vector3d& s, const Vector3d& r, const Plane& plane, Vector3d& point)
+bool ConvexBody::IntersectSegmentPlane(const Vector3d& s, const Vector3d& r, const Plane& plane, Vector3d& point)
 {
     const Vector3d q = s - r;
     const Vector3d normal(plane.a, plane.b, plane.c);
@@ -83,7 +83,7 @@ bool ConvexBody::IntersectSegment(const Vector3d& s, const Vector3d& r, const Pl
     return true;
 }
 
-void ConvexBody::ClipPolygon(const Polygon& polygon, const Plane& plane, Polygon& output, Polygon& edge)
+void ConvexBody::ClipPolygonByPlane(const Polygon& polygon, const Plane& plane, Polygon& output, Polygon& edge)
 {
     const std::size_t n = polygon.size();
     if (n < 3)
@@ -105,7 +105,7 @@ void ConvexBody::ClipPolygon(const Polygon& polygon, const Plane& plane, Polygon
         if (outside[i] != outside[j])
         {
             Vector3d crossing;
-            if (IntersectSegment(polygon[j], polygon[i], plane, crossing))
+            if (IntersectSegmentPlane(polygon[j], polygon[i], plane, crossing))
             {
                 output.push_back(crossing);
                 edge.push_back(crossing);
@@ -128,12 +128,12 @@ bool ConvexBody::ApproxEqual(double a, double b, double eps)
     return b >= a - tolerance && b <= a + tolerance;
 }
 
-bool ConvexBody::ApproxEqual(const Vector3d& a, const Vector3d& b, double eps)
+bool ConvexBody::ApproxEqualVector(const Vector3d& a, const Vector3d& b, double eps)
 {
     return ApproxEqual(a.x, b.x, eps) && ApproxEqual(a.y, b.y, eps) && ApproxEqual(a.z, b.z, eps);
 }
 
-void ConvexBody::ClipByPlane(const Plane& plane)
+void ConvexBody::ClipBodyByPlane(const Plane& plane)
 {
     std::vector<Polygon> clipped;
     std::vector<Polygon> edges;
@@ -141,7 +141,7 @@ void ConvexBody::ClipByPlane(const Plane& plane)
     {
         Polygon output;
         Polygon edge;
-        ClipPolygon(polygon, plane, output, edge);
+        ClipPolygonByPlane(polygon, plane, output, edge);
         if (!output.empty())
         {
             clipped.push_back(std::move(output));
@@ -149,18 +149,18 @@ void ConvexBody::ClipByPlane(const Plane& plane)
         }
     }
     mPolygons = std::move(clipped);
-    Close(std::move(edges));
+    CloseBody(std::move(edges));
 }
 
-void ConvexBody::ClipByBox(const Box& box)
+void ConvexBody::ClipBodyByBox(const Box& box)
 {
-    for (const Plane& plane : BoxPlanes(box))
+    for (const Plane& plane : MakeBoxPlanes(box))
     {
-        ClipByPlane(plane);
+        ClipBodyByPlane(plane);
     }
 }
 
-void ConvexBody::Close(std::vector<Polygon> edges)
+void ConvexBody::CloseBody(std::vector<Polygon> edges)
 {
     if (edges.size() <= 2)
     {
@@ -182,19 +182,19 @@ void ConvexBody::Close(std::vector<Polygon> edges)
         {
             break;
         }
-        if (!BringEdgeWithPoint(edges, cap.back()))
+        if (!FindEdgeWithPoint(edges, cap.back()))
         {
             continue;
         }
         const Polygon& next = edges.back();
-        cap.push_back(ApproxEqual(next[0], cap.back(), SAME_POINT) ? next[1] : next[0]);
+        cap.push_back(ApproxEqualVector(next[0], cap.back(), SAME_POINT) ? next[1] : next[0]);
     }
     // The chain comes back to where it began; the repeat goes.
     cap.pop_back();
     mPolygons.push_back(std::move(cap));
 }
 
-ConvexBody::Polygon ConvexBody::Flatten() const
+ConvexBody::Polygon ConvexBody::FlattenBody() const
 {
     Polygon points;
     for (const Polygon& polygon : mPolygons)

@@ -37,32 +37,32 @@ public:
     static std::array<Vector3d, 8> BoxCorners(const Box& box);
     // The faces (0 1 2 3), (7 6 5 4), (0 3 7 4), (1 5 6 2), (4 5 1 0), (6 7 3 2) of
     // eight corners in BoxCorners' order.
-    static ConvexBody FromCorners(const std::array<Vector3d, 8>& corners);
+    static ConvexBody MakeBodyFromCorners(const std::array<Vector3d, 8>& corners);
     // The box's six planes, facing out, in the order -y, +y, -x, +x, -z, +z:
     // exact for every box (d is -min for the lower planes and max for the upper).
-    static std::array<Plane, 6> BoxPlanes(const Box& box);
+    static std::array<Plane, 6> MakeBoxPlanes(const Box& box);
 
     // Where the segment from r to s crosses the plane; false when it runs along the
     // plane or does not reach it.
-    static bool IntersectSegment(const Vector3d& s, const Vector3d& r, const Plane& plane, Vector3d& point);
+    static bool IntersectSegmentPlane(const Vector3d& s, const Vector3d& r, const Plane& plane, Vector3d& point);
     // The part of the polygon inside the plane into output; the points where its
     // boundary crosses the plane are appended to the edge as well. Nothing for a
     // polygon of fewer than three points.
-    static void ClipPolygon(const Polygon& polygon, const Plane& plane, Polygon& output, Polygon& edge);
+    static void ClipPolygonByPlane(const Polygon& polygon, const Plane& plane, Polygon& output, Polygon& edge);
     // True when a equals b or b lies within max(eps, |a| eps) of a.
     static bool ApproxEqual(double a, double b, double eps);
-    static bool ApproxEqual(const Vector3d& a, const Vector3d& b, double eps);
+    static bool ApproxEqualVector(const Vector3d& a, const Vector3d& b, double eps);
 
     // Clips every face; a face wholly outside goes, a face wholly inside stays and
     // adds no edge. Then the cap of the cut edges closes the body.
-    void ClipByPlane(const Plane& plane);
-    // By each of BoxPlanes in turn.
-    void ClipByBox(const Box& box);
+    void ClipBodyByPlane(const Plane& plane);
+    // By each of MakeBoxPlanes in turn.
+    void ClipBodyByBox(const Box& box);
     // Appends the cap that chains the two-point edges, starting from the last edge
     // and following shared points (within 0.001); nothing from fewer than three.
-    void Close(std::vector<Polygon> edges);
+    void CloseBody(std::vector<Polygon> edges);
     // Every point of every face, face by face.
-    Polygon Flatten() const;
+    Polygon FlattenBody() const;
 
     std::vector<Polygon> mPolygons;
 };

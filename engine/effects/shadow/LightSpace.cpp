@@ -86,12 +86,12 @@ LightSpace::Matrix FlipZ()
 }
 
 // The part of d perpendicular to l.
-Vector3d UpVector(const Vector3d& d, const Vector3d& l)
+Vector3d ComputeUpVector(const Vector3d& d, const Vector3d& l)
 {
     return Normalized(Cross(Cross(l, d), l));
 }
 
-Vector3d BodyDirection(const std::vector<Vector3d>& points, const Vector3d& eye)
+Vector3d ComputeBodyDirection(const std::vector<Vector3d>& points, const Vector3d& eye)
 {
     Vector3d sum;
     for (const Vector3d& p : points)
@@ -107,7 +107,7 @@ Vector3d AnyPerpendicular(const Vector3d& l)
     const Vector3d axis = std::fabs(l.x) <= std::fabs(l.y) && std::fabs(l.x) <= std::fabs(l.z)
         ? Vector3d(1.0, 0.0, 0.0)
         : (std::fabs(l.y) <= std::fabs(l.z) ? Vector3d(0.0, 1.0, 0.0) : Vector3d(0.0, 0.0, 1.0));
-    return UpVector(axis, l);
+    return ComputeUpVector(axis, l);
 }
 
 }
@@ -122,7 +122,7 @@ LightSpace::Matrix LightSpace::Identity()
     return identity;
 }
 
-LightSpace::Matrix LightSpace::Multiply(const Matrix& a, const Matrix& b)
+LightSpace::Matrix LightSpace::MultiplyMatrix(const Matrix& a, const Matrix& b)
 {
     Matrix product{};
     for (int row = 0; row < 4; ++row)
@@ -151,7 +151,7 @@ Vector3d LightSpace::Transform(const Matrix& matrix, const Vector3d& point)
     return Vector3d(result[0] / result[3], result[1] / result[3], result[2] / result[3]);
 }
 
-LightSpace::Matrix LightSpace::LookAt(const Vector3d& eye, const Vector3d& view, const Vector3d& up)
+LightSpace::Matrix LightSpace::LookAtMatrix(const Vector3d& eye, const Vector3d& view, const Vector3d& up)
 {
     const Vector3d s = Normalized(Cross(view, up));
     const Vector3d t = Normalized(Cross(s, view));
@@ -204,17 +204,17 @@ bool LightSpace::ClipRayByBox(const Vector3d& origin, const Vector3d& direction,
     return true;
 }
 
-std::vector<Vector3d> LightSpace::FocusedVolume(const Matrix& viewProjectionInverse, const Vector3d& lightDirection,
-    const ConvexBody::Box& box)
+std::vector<Vector3d> LightSpace::ComputeFocusedLightVolumePoints(const Matrix& viewProjectionInverse,
+    const Vector3d& lightDirection, const ConvexBody::Box& box)
 {
     std::array<Vector3d, 8> corners = ConvexBody::BoxCorners({Vector3d(-1.0, -1.0, -1.0), Vector3d(1.0, 1.0, 1.0)});
     for (Vector3d& corner : corners)
     {
         corner = Transform(viewProjectionInverse, corner);
     }
-    ConvexBody body = ConvexBody::FromCorners(corners);
-    body.ClipByBox(box);
-    std::vector<Vector3d> points = body.Flatten();
+    ConvexBody body = ConvexBody::MakeBodyFromCorners(corners);
+    body.ClipBodyByBox(box);
+    std::vector<Vector3d> points = body.FlattenBody();
     const std::size_t visible = points.size();
     for (std::size_t i = 0; i < visible; ++i)
     {
@@ -227,15 +227,15 @@ std::vector<Vector3d> LightSpace::FocusedVolume(const Matrix& viewProjectionInve
     return points;
 }
 
-void LightSpace::LightMatrices(const std::vector<Vector3d>& points, const Vector3d& eye, const Vector3d& view,
+void LightSpace::ComputeLightMatrices(const std::vector<Vector3d>& points, const Vector3d& eye, const Vector3d& view,
     const Vector3d& lightDirection, Matrix& lightView, Matrix& lightProjection)
 {
     const double cosGamma = view.Dot(lightDirection);
     const double sinGamma = std::sqrt(std::max(0.0, 1.0 - cosGamma * cosGamma));
-    const Vector3d up = UpVector(BodyDirection(points, eye), lightDirection);
+    const Vector3d up = ComputeUpVector(ComputeBodyDirection(points, eye), lightDirection);
     if (sinGamma >= DEGENERATE && up.Length() >= DEGENERATE)
     {
-        lightView = LookAt(eye, lightDirection, up);
+        lightView = LookAtMatrix(eye, lightDirection, up);
         const ConvexBody::Box viewed = BoundingBox(TransformAll(lightView, points));
         const double depth = std::fabs(viewed.mMax.y - viewed.mMin.y);
         if (depth >= DEGENERATE)
@@ -244,21 +244,21 @@ void LightSpace::LightMatrices(const std::vector<Vector3d>& points, const Vector
             const double zFar = zNear + depth * sinGamma;
             const double n = (zNear + std::sqrt(zNear * zFar)) / sinGamma;
             const double f = n + depth;
-            lightView = LookAt(eye - up * (n - NEAR_DISTANCE), lightDirection, up);
+            lightView = LookAtMatrix(eye - up * (n - NEAR_DISTANCE), lightDirection, up);
             Matrix warp = Identity();
             At(warp, 1, 1) = (f + n) / (f - n);
             At(warp, 3, 1) = -2.0 * f * n / (f - n);
             At(warp, 1, 3) = 1.0;
             At(warp, 3, 3) = 0.0;
-            const ConvexBody::Box warped = BoundingBox(TransformAll(Multiply(lightView, warp), points));
-            lightProjection = Multiply(Multiply(warp, FitToUnitCube(warped)), FlipZ());
+            const ConvexBody::Box warped = BoundingBox(TransformAll(MultiplyMatrix(lightView, warp), points));
+            lightProjection = MultiplyMatrix(MultiplyMatrix(warp, FitToUnitCube(warped)), FlipZ());
             return;
         }
     }
     // No perspective focus: the camera, or what it sees, lies along the light, or
     // what it sees has no depth across it.
-    lightView = LookAt(eye, lightDirection, up.Length() >= DEGENERATE ? up : AnyPerpendicular(lightDirection));
-    lightProjection = Multiply(FitToUnitCube(BoundingBox(TransformAll(lightView, points))), FlipZ());
+    lightView = LookAtMatrix(eye, lightDirection, up.Length() >= DEGENERATE ? up : AnyPerpendicular(lightDirection));
+    lightProjection = MultiplyMatrix(FitToUnitCube(BoundingBox(TransformAll(lightView, points))), FlipZ());
 }
 
 }

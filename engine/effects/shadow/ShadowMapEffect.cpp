@@ -98,7 +98,8 @@ void ShadowMapEffect::ComputeFocusedLightVolume(const float viewProjectionInvers
     const double radius = sceneBound->GetRadius();
     const Vector3d middle(center.x, center.y, center.z);
     const ConvexBody::Box box{middle - Vector3d(radius, radius, radius), middle + Vector3d(radius, radius, radius)};
-    const std::vector<Vector3d> volume = LightSpace::FocusedVolume(matrix, ToDouble(lightDirection), box);
+    const std::vector<Vector3d> volume =
+        LightSpace::ComputeFocusedLightVolumePoints(matrix, ToDouble(lightDirection), box);
     points.SetQuantity(static_cast<int>(volume.size()));
     for (std::size_t i = 0; i < volume.size(); ++i)
     {
@@ -119,7 +120,7 @@ void ShadowMapEffect::ComputeLightMatrices(const Array<Vector3f>& points, const 
     }
     LightSpace::Matrix viewMatrix;
     LightSpace::Matrix projectionMatrix;
-    LightSpace::LightMatrices(volume, ToDouble(eye), ToDouble(view), ToDouble(lightDirection), viewMatrix,
+    LightSpace::ComputeLightMatrices(volume, ToDouble(eye), ToDouble(view), ToDouble(lightDirection), viewMatrix,
         projectionMatrix);
     for (int i = 0; i < 16; ++i)
     {

@@ -32,7 +32,7 @@ const ConvexBody::Plane gsLeftHalf = {1, 0, 0, 0};
 
 ConvexBody UnitCube()
 {
-    return ConvexBody::FromCorners(ConvexBody::BoxCorners({Vector3d(-1, -1, -1), Vector3d(1, 1, 1)}));
+    return ConvexBody::MakeBodyFromCorners(ConvexBody::BoxCorners({Vector3d(-1, -1, -1), Vector3d(1, 1, 1)}));
 }
 
 }
@@ -43,7 +43,7 @@ TEST(ConvexBodyTest, CornersFacesAndPlanesOfABox)
     ExpectPolygon(Face(corners.begin(), corners.end()),
         {Vector3d(1, 2, 3), Vector3d(4, 2, 3), Vector3d(4, 5, 3), Vector3d(1, 5, 3), Vector3d(1, 2, 6),
             Vector3d(4, 2, 6), Vector3d(4, 5, 6), Vector3d(1, 5, 6)});
-    const ConvexBody body = ConvexBody::FromCorners(corners);
+    const ConvexBody body = ConvexBody::MakeBodyFromCorners(corners);
     ASSERT_EQ(body.mPolygons.size(), 6u);
     const int faces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     for (int f = 0; f < 6; ++f)
@@ -54,7 +54,7 @@ TEST(ConvexBodyTest, CornersFacesAndPlanesOfABox)
     }
 
     // Signed constants: the lower x plane of a box from x = 5 lies at x = 5.
-    const auto planes = ConvexBody::BoxPlanes({Vector3d(5, -2, 1), Vector3d(7, 3, 4)});
+    const auto planes = ConvexBody::MakeBoxPlanes({Vector3d(5, -2, 1), Vector3d(7, 3, 4)});
     const double expected[6][4] = {{0, -1, 0, 2}, {0, 1, 0, 3}, {-1, 0, 0, -5}, {1, 0, 0, 7}, {0, 0, -1, -1},
         {0, 0, 1, 4}};
     for (int p = 0; p < 6; ++p)
@@ -90,26 +90,26 @@ TEST(ConvexBodyTest, ClippingAPolygon)
         SCOPED_TRACE(c.name);
         Face output;
         Face edge;
-        ConvexBody::ClipPolygon(c.polygon, c.plane, output, edge);
+        ConvexBody::ClipPolygonByPlane(c.polygon, c.plane, output, edge);
         ExpectPolygon(output, c.output);
         ExpectPolygon(edge, c.edge);
     }
     Vector3d point;
-    EXPECT_FALSE(ConvexBody::IntersectSegment(Vector3d(0, 1, 0), Vector3d(0, -1, 0), gsLeftHalf, point))
+    EXPECT_FALSE(ConvexBody::IntersectSegmentPlane(Vector3d(0, 1, 0), Vector3d(0, -1, 0), gsLeftHalf, point))
         << "along the plane";
-    EXPECT_FALSE(ConvexBody::IntersectSegment(Vector3d(3, 0, 0), Vector3d(2, 0, 0), gsLeftHalf, point))
+    EXPECT_FALSE(ConvexBody::IntersectSegmentPlane(Vector3d(3, 0, 0), Vector3d(2, 0, 0), gsLeftHalf, point))
         << "short of it";
 }
 
 TEST(ConvexBodyTest, ClippingABodyClosesTheCut)
 {
     ConvexBody cube = UnitCube();
-    cube.ClipByPlane(gsLeftHalf);
+    cube.ClipBodyByPlane(gsLeftHalf);
     // The +x face goes with its edge; the others are cut or kept; the cap closes.
     ASSERT_EQ(cube.mPolygons.size(), 6u);
     const Face& cap = cube.mPolygons.back();
     ASSERT_EQ(cap.size(), 4u);
-    for (const Vector3d& point : cube.Flatten())
+    for (const Vector3d& point : cube.FlattenBody())
     {
         EXPECT_LE(point.x, 0.0);
     }
@@ -122,15 +122,15 @@ TEST(ConvexBodyTest, ClippingABodyClosesTheCut)
 
     // A plane the body does not reach leaves it as it was, without a cap.
     ConvexBody untouched = UnitCube();
-    untouched.ClipByPlane({1, 0, 0, 5});
+    untouched.ClipBodyByPlane({1, 0, 0, 5});
     EXPECT_EQ(untouched.mPolygons.size(), 6u);
     // A box around it as well.
-    untouched.ClipByBox({Vector3d(-2, -2, -2), Vector3d(2, 2, 2)});
+    untouched.ClipBodyByBox({Vector3d(-2, -2, -2), Vector3d(2, 2, 2)});
     EXPECT_EQ(untouched.mPolygons.size(), 6u);
     // A box off the origin cuts at its own faces.
     ConvexBody cut = UnitCube();
-    cut.ClipByBox({Vector3d(0.5, -3, -3), Vector3d(3, 3, 3)});
-    for (const Vector3d& point : cut.Flatten())
+    cut.ClipBodyByBox({Vector3d(0.5, -3, -3), Vector3d(3, 3, 3)});
+    for (const Vector3d& point : cut.FlattenBody())
     {
         EXPECT_GE(point.x, 0.5);
     }
@@ -146,7 +146,7 @@ TEST(ConvexBodyTest, TheCapChainsTheEdgesFromTheLast)
     // reversed edges are passed over or followed.
     const Vector3d nearB(1.0005, 0, 0);
     ConvexBody body;
-    body.Close({{a, b}, {}, {c, nearB}, {d, a}, {c, d}, {}});
+    body.CloseBody({{a, b}, {}, {c, nearB}, {d, a}, {c, d}, {}});
     ASSERT_EQ(body.mPolygons.size(), 1u);
     ExpectPolygon(body.mPolygons[0], {c, d, a, b});
 
@@ -162,7 +162,7 @@ TEST(ConvexBodyTest, TheCapChainsTheEdgesFromTheLast)
     {
         SCOPED_TRACE(n.name);
         ConvexBody open;
-        open.Close(n.edges);
+        open.CloseBody(n.edges);
         EXPECT_TRUE(open.mPolygons.empty());
     }
 }

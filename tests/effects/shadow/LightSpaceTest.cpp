@@ -75,7 +75,7 @@ Matrix ViewProjection(const Vector3d& eye, const Vector3d& view, const Vector3d&
     projection[10] = -(f + n) / (f - n);
     projection[11] = -1.0;
     projection[14] = -2.0 * f * n / (f - n);
-    return LightSpace::Multiply(LightSpace::LookAt(eye, view, up), projection);
+    return LightSpace::MultiplyMatrix(LightSpace::LookAtMatrix(eye, view, up), projection);
 }
 
 std::array<float, 3> Floats(const Vector3d& v)
@@ -142,7 +142,7 @@ void ExpectInUnitCube(const Fitted& fitted)
 
 TEST(LightSpaceTest, LookAtAndRayClipping)
 {
-    const Matrix view = LightSpace::LookAt(Vector3d(1, 2, 3), Vector3d(0, 0, -2), Vector3d(0, 1, 0));
+    const Matrix view = LightSpace::LookAtMatrix(Vector3d(1, 2, 3), Vector3d(0, 0, -2), Vector3d(0, 1, 0));
     const Matrix expected = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1};
     EXPECT_EQ(view, expected);
 
