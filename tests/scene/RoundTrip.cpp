@@ -2,7 +2,6 @@
 
 #include "ObjectFiles.h"
 #include "foundation/object/Rtti.h"
-#include "foundation/objectfile/StreamVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +17,7 @@ void ExpectRoundTrip(const RoundTripEntry& entry)
 {
     SCOPED_TRACE(entry.name);
     const SmartPointer<Object> original = entry.build();
-    ASSERT_NE(original.Get(), nullptr);
-    ASSERT_STREQ(original->GetType().GetName(), entry.name);
-    original->SetName(String("round trip"));
-    // The stream refuses a save whose objects write other than their disk size.
-    const Bytes first = Save(original);
-    ASSERT_FALSE(first.empty());
-    const SmartPointer<Object> loaded = Load(first);
-    ASSERT_NE(loaded.Get(), nullptr);
-    EXPECT_STREQ(loaded->GetType().GetName(), entry.name);
-    EXPECT_EQ(loaded->GetMemorySize(), original->GetMemorySize());
-    const Bytes second = Save(loaded);
-    if (entry.reverses)
-    {
-        EXPECT_NE(second, first) << "the lists come back reversed";
-        EXPECT_EQ(Save(Load(second)), first);
-    }
-    else
-    {
-        EXPECT_EQ(second, first);
-    }
-
-    // Before version 1.02 every object's record holds a word after its name,
-    // and a Spatial part holds no alternative effects.
-    const int older = original->GetDiskSize(StreamVersion(1, 1));
-    const int current = original->GetDiskSize(StreamVersion());
-    const int effects = entry.spatialEffects < 0 ? 0 : 4 + 4 * entry.spatialEffects;
-    EXPECT_EQ(current - older, effects - 4);
+    ExpectRoundTrip(original, entry.name, entry.reverses, entry.spatialEffects);
 }
 
 void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries, std::initializer_list<const Rtti*> roots,

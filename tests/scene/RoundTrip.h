@@ -28,9 +28,7 @@ struct RoundTripEntry
     int spatialEffects;
 };
 
-// The object built, named, saved, loaded and saved again comes back byte for byte
-// under its type name and with its memory size; the record shrinks by the word
-// that versions before 1.02 write after the name, less its alternative effects.
+// ExpectRoundTrip (ObjectFiles.h) of the object the entry builds.
 void ExpectRoundTrip(const RoundTripEntry& entry);
 // Every class with a factory that derives from one of the roots has exactly one
 // entry, unless it is named among the classes another harness covers.
