@@ -233,5 +233,6 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
             &Geometry::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
-            "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D"});
+            "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D", "Wm3.Decal", "Wm3.DecalMesh",
+            "Wm3.ShadowMesh"});
 }

@@ -94,7 +94,7 @@ struct ParticleRig
     SmartPointer<Particles> mMesh;
 };
 
-void ExpectNear(const V& actual, const V& expected)
+void ExpectCornersNear(const V& actual, const V& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
@@ -114,17 +114,17 @@ TEST(ParticlesTest, CameraFacingAndStretchedQuadsSurroundTheirParticles)
 {
     ParticleRig facing({Vector3f(0.0f, 0.0f, -10.0f)}, 1, Particles::CAMERA_FACING);
     facing.Update();
-    ExpectNear(facing.Corners(0), {1, -1, -10, 1, 1, -10, -1, 1, -10, -1, -1, -10});
+    ExpectCornersNear(facing.Corners(0), {1, -1, -10, 1, 1, -10, -1, 1, -10, -1, -1, -10});
     // Size factor 0 collapses the quad onto its particle.
     facing.mMesh->mSizeFactor = 0.0f;
     facing.Update();
-    ExpectNear(facing.Corners(0), {0, 0, -10, 0, 0, -10, 0, 0, -10, 0, 0, -10});
+    ExpectCornersNear(facing.Corners(0), {0, 0, -10, 0, 0, -10, 0, 0, -10, 0, 0, -10});
 
     // Velocity (0, 2, 0) seen along +z: Y = 3 (0, 1, 0), J = (0, 0, 1) x (0, 1, 0).
     ParticleRig stretched({Vector3f(0.0f, 0.0f, -10.0f)}, 1, Particles::VELOCITY_STRETCHED);
     stretched.mMesh->mParticleVelocities->GetData()[0] = Vector3f(0.0f, 2.0f, 0.0f);
     stretched.Update();
-    ExpectNear(stretched.Corners(0), {1, -3, -10, 1, 3, -10, -1, 3, -10, -1, -3, -10});
+    ExpectCornersNear(stretched.Corners(0), {1, -3, -10, 1, 3, -10, -1, 3, -10, -1, -3, -10});
 }
 
 // The Part turns the camera vectors into the mesh's frame but not the particle
@@ -150,7 +150,7 @@ TEST(ParticlesTest, ARotatedMeshDrawsItsQuadsAtItsParticles)
             const Vector3f corner = turned.mMesh->mWorld.ApplyForward(turned.mMesh->mVertices->GetData()[k]);
             world.insert(world.end(), {corner.x, corner.y, corner.z});
         }
-        ExpectNear(world, plain.Corners(0));
+        ExpectCornersNear(world, plain.Corners(0));
     }
 }
 
@@ -163,7 +163,7 @@ TEST(ParticlesTest, StreaksPackTheQuadsOfParticlesInFront)
     streaks.mMesh->mParticleVelocities->GetData()[0] = Vector3f(0.0f, 0.0f, -20.0f);
     streaks.Update();
     EXPECT_EQ(streaks.mMesh->mIndices->GetQuantity(), 6);
-    ExpectNear(streaks.Corners(0), {-1, 1, -10, -1, -1, -10, 1, -1, -10, 1, 1, -10});
+    ExpectCornersNear(streaks.Corners(0), {-1, 1, -10, -1, -1, -10, 1, -1, -10, 1, 1, -10});
     // The index room stays: the next frame may draw both.
     streaks.mMesh->mParticleVelocities->GetData()[0] = Vector3f(0.0f, 0.0f, 0.0f);
     streaks.Update();

@@ -31,9 +31,9 @@ using V = std::vector<float>;
 // A decal mesh of the given instances (size 1 each) with room for `quads` quads,
 // an effect with coordinates and colours, bound to the rig's renderer, seen by
 // the rig's camera at the origin looking down -z.
-struct DecalRig
+struct InstanceQuadRig
 {
-    DecalRig(const std::vector<Vector3f>& instances, int quads, int mode)
+    InstanceQuadRig(const std::vector<Vector3f>& instances, int quads, int mode)
     {
         const int count = static_cast<int>(instances.size());
         SmartPointer<VertexDeclaration> positions(new VertexDeclaration);
@@ -113,7 +113,7 @@ struct DecalRig
     SmartPointer<DecalInstanceMesh> mMesh;
 };
 
-void ExpectNear(const V& actual, const V& expected)
+void ExpectQuadNear(const V& actual, const V& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
@@ -127,9 +127,9 @@ void ExpectNear(const V& actual, const V& expected)
 TEST(DecalInstanceMeshTest, CameraFacingAndAxisAlignedQuadsFollowTheCamera)
 {
     // Mode 0: right (1, 0, 0) and up (0, 1, 0), an unrotated mesh, size 1.
-    DecalRig facing({Vector3f(0.0f, 0.0f, 0.0f)}, 1, DecalInstanceMesh::CAMERA_FACING);
+    InstanceQuadRig facing({Vector3f(0.0f, 0.0f, 0.0f)}, 1, DecalInstanceMesh::CAMERA_FACING);
     facing.Update();
-    ExpectNear(facing.QuadCorners(0), {1, -1, 0, 1, 1, 0, -1, 1, 0, -1, -1, 0});
+    ExpectQuadNear(facing.QuadCorners(0), {1, -1, 0, 1, 1, 0, -1, 1, 0, -1, -1, 0});
     EXPECT_EQ(facing.IndexCount(), 6);
     EXPECT_EQ(facing.mMesh->GetInstanceFlag(0), 0);
 
@@ -140,14 +140,14 @@ TEST(DecalInstanceMeshTest, CameraFacingAndAxisAlignedQuadsFollowTheCamera)
     facing.mMesh->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, -5.0f));
     facing.mMesh->UpdateGeometricState(0.0, true);
     facing.Update();
-    ExpectNear(facing.QuadCorners(0), {1, -1, 5, 1, 1, 5, -1, 1, 5, -1, -1, 5});
+    ExpectQuadNear(facing.QuadCorners(0), {1, -1, 5, 1, 1, 5, -1, 1, 5, -1, -1, 5});
 
     // Mode 3: axis (0, 2, 0) of length 2 seen from the eye along +z: E = 3 (0, 1, 0),
     // X = (0, 0, 1) x (0, 1, 0) = (-1, 0, 0).
-    DecalRig axis({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::AXIS_ALIGNED);
+    InstanceQuadRig axis({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::AXIS_ALIGNED);
     axis.mMesh->mSecondVectors->GetData()[0] = Vector3f(0.0f, 2.0f, 0.0f);
     axis.Update();
-    ExpectNear(axis.QuadCorners(0), {1, -3, -10, 1, 3, -10, -1, 3, -10, -1, -3, -10});
+    ExpectQuadNear(axis.QuadCorners(0), {1, -3, -10, 1, 3, -10, -1, 3, -10, -1, -3, -10});
 }
 
 TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
@@ -155,16 +155,16 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
     // The first instance lies behind the camera, the second stands still in front:
     // only the second gets a quad, packed into quad 0, along the camera's up and
     // right with half-length s.
-    DecalRig streaks({Vector3f(0.0f, 0.0f, 10.0f), Vector3f(0.0f, 0.0f, -10.0f)}, 2, DecalInstanceMesh::OBJECT_STREAK);
+    InstanceQuadRig streaks({Vector3f(0.0f, 0.0f, 10.0f), Vector3f(0.0f, 0.0f, -10.0f)}, 2, DecalInstanceMesh::OBJECT_STREAK);
     streaks.Update();
     EXPECT_EQ(streaks.IndexCount(), 6) << "6 indices fewer for the hidden instance";
     EXPECT_EQ(streaks.mMesh->GetInstanceFlag(0), 1);
     EXPECT_EQ(streaks.mMesh->GetInstanceFlag(1), 0);
-    ExpectNear(streaks.QuadCorners(0), {1, 1, -10, -1, 1, -10, -1, -1, -10, 1, -1, -10});
+    ExpectQuadNear(streaks.QuadCorners(0), {1, 1, -10, -1, 1, -10, -1, -1, -10, 1, -1, -10});
 
     // Mode 2 with a still instance and a camera that moved far since the last
     // frame: the streak's half-length is capped at (8 + 1) s.
-    DecalRig moving({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_STREAK);
+    InstanceQuadRig moving({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_STREAK);
     moving.mMesh->mPreviousCameraFrame = moving.mRig.mCamera->mWorld;
     moving.mMesh->mPreviousCameraFrame.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
     moving.Update();
@@ -176,7 +176,7 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
 
     // Within the band past the near plane the streak shrinks: e.z = 1.25 is half
     // way through mode 1's band of 0.5.
-    DecalRig nearby({Vector3f(0.0f, 0.0f, -1.25f)}, 1, DecalInstanceMesh::OBJECT_STREAK);
+    InstanceQuadRig nearby({Vector3f(0.0f, 0.0f, -1.25f)}, 1, DecalInstanceMesh::OBJECT_STREAK);
     nearby.mMesh->mSecondVectors->GetData()[0] = Vector3f(-1.0f, 0.0f, 0.0f);
     nearby.Update();
     const V shrunk = nearby.QuadCorners(0);
@@ -188,7 +188,7 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
 // tiles per row.
 TEST(DecalInstanceMeshTest, QuadsStayWithinTheModeAndTheBuffers)
 {
-    DecalRig unknown({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2, 7);
+    InstanceQuadRig unknown({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2, 7);
     unknown.Update();
     EXPECT_EQ(unknown.IndexCount(), 0);
     EXPECT_EQ(unknown.mMesh->GetInstanceFlag(0), 1);
@@ -198,7 +198,7 @@ TEST(DecalInstanceMeshTest, QuadsStayWithinTheModeAndTheBuffers)
              DecalInstanceMesh::OBJECT_STREAK})
     {
         SCOPED_TRACE(mode);
-        DecalRig cramped({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f), Vector3f(2.0f, 0.0f, -10.0f)},
+        InstanceQuadRig cramped({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f), Vector3f(2.0f, 0.0f, -10.0f)},
             1, mode);
         cramped.mMesh->mTilesPerRow = 4;
         cramped.Update();
@@ -209,13 +209,13 @@ TEST(DecalInstanceMeshTest, QuadsStayWithinTheModeAndTheBuffers)
 
     // No atlas columns (a file may say so) write no coordinates instead of
     // dividing by zero.
-    DecalRig columnless({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_FACING);
+    InstanceQuadRig columnless({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_FACING);
     columnless.mMesh->mTilesPerRow = 0;
     columnless.Update();
     EXPECT_EQ(columnless.QuadUVs(0), V(8, 0.0f));
 
     // Arrays shorter than the instance quantity (a file may hold such) bound it.
-    DecalRig shortSizes({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2,
+    InstanceQuadRig shortSizes({Vector3f(0.0f, 0.0f, -10.0f), Vector3f(1.0f, 0.0f, -10.0f)}, 2,
         DecalInstanceMesh::CAMERA_FACING);
     shortSizes.mMesh->mSizes->SetQuantity(1);
     shortSizes.Update();
@@ -241,7 +241,7 @@ TEST(DecalInstanceMeshTest, AtlasTilesPickTheCoordinates)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        DecalRig atlas({Vector3f(0.0f, 0.0f, 10.0f), Vector3f(0.0f, 0.0f, -10.0f)}, 2, c.mode);
+        InstanceQuadRig atlas({Vector3f(0.0f, 0.0f, 10.0f), Vector3f(0.0f, 0.0f, -10.0f)}, 2, c.mode);
         atlas.mMesh->mTilesPerRow = 4;
         atlas.mMesh->mTileWidth = 0.25f;
         atlas.mMesh->mTileHeight = 0.25f;
@@ -276,7 +276,7 @@ TEST(DecalInstanceMeshTest, ColoursBlendTheTwoColoursAndFadeNearTheCamera)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DecalRig colours({c.position}, 1, DecalInstanceMesh::CAMERA_FACING);
+        InstanceQuadRig colours({c.position}, 1, DecalInstanceMesh::CAMERA_FACING);
         colours.mMesh->mFirstColor = ColorRGB(1.0f, 0.0f, 0.0f);
         colours.mMesh->mSecondColor = ColorRGB(0.0f, 0.0f, 1.0f);
         colours.mMesh->mRangeValues[0] = 1.0f;
@@ -287,7 +287,7 @@ TEST(DecalInstanceMeshTest, ColoursBlendTheTwoColoursAndFadeNearTheCamera)
         colours.Update();
         const std::vector<Call> packed = Only(colours.mRig.mRenderer.GetCalls(), "PackColorRGBA");
         ASSERT_EQ(packed.size(), 1u);
-        ExpectNear(packed[0].floats, c.channels);
+        ExpectQuadNear(packed[0].floats, c.channels);
         const std::uint32_t expected = colours.mRig.mRenderer.PackColorRGBA(c.channels[0], c.channels[1],
             c.channels[2], c.channels[3]);
         for (int corner = 0; corner < 4; ++corner)
@@ -301,7 +301,7 @@ TEST(DecalInstanceMeshTest, ColoursBlendTheTwoColoursAndFadeNearTheCamera)
 // streak normal; under a moved parent the world translation is where it sees from.
 TEST(DecalInstanceMeshTest, TheFadeDistanceIsFromTheCamerasWorldPosition)
 {
-    DecalRig colours({Vector3f(0.0f, 0.0f, 19.5f)}, 1, DecalInstanceMesh::CAMERA_FACING);
+    InstanceQuadRig colours({Vector3f(0.0f, 0.0f, 19.5f)}, 1, DecalInstanceMesh::CAMERA_FACING);
     SmartPointer<Node> parent(new Node(1, 1));
     parent->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, 20.0f));
     parent->AttachChild(colours.mRig.mCamera);

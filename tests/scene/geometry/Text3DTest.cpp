@@ -1,6 +1,7 @@
 #include "scene/geometry/Text3D.h"
 
 #include "ObjectFiles.h"
+#include "foundation/objectfile/StreamVersion.h"
 
 #include <gtest/gtest.h>
 
