@@ -8,6 +8,7 @@
 #include "effects/geometry/Particles.h"
 #include "effects/geometry/Polyline.h"
 #include "effects/geometry/Polypoint.h"
+#include "effects/lod/LodController.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shaders/SkinningShader.h"

@@ -214,6 +214,16 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(particles);
             },
             false, 1},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -231,7 +241,7 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
-            &Geometry::ClassType()},
+            &LodController::ClassType(), &Geometry::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D", "Wm3.Decal", "Wm3.DecalMesh",
             "Wm3.ShadowMesh"});
