@@ -10,7 +10,6 @@
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
-#include "scene/geometry/Geometry.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -241,8 +240,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
-            &LodController::ClassType(), &Geometry::ClassType()},
+            &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(), &LineBatch::ClassType(),
+            &Particles::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
-            "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D", "Wm3.Decal", "Wm3.DecalMesh",
-            "Wm3.ShadowMesh"});
+            "Wm3.Texture"});
 }
