@@ -295,6 +295,8 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     }
     else
     {
+        // The lock serialises the loaders' use of the locator.
+        ImageLibraryLock lock;
         read = mLocator->LoadFile(name, data, size);
     }
     if (!read)
@@ -373,7 +375,6 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
-    ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
         if (alphaFileName.IsEmpty())

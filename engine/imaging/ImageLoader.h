@@ -30,11 +30,12 @@ class TaskQueue;
 // Source files are JPEG or PNG; a DDS name stands for the newer of the files of
 // the same name ending in ".jpg" and ".png", converted into the DDS when the DDS
 // is missing or older than the source or its alpha companion (the name minus
-// ".dds" followed by "_alpha.jpg"). Files are read through the locator and
-// decoded by ImageDecoder under the image-library lock, which also serialises the
-// loaders' use of the locator (it takes no lock of its own); scaling, mipmaps and
-// compression then work on the loader's own pixels without the lock, so loaders
-// on several threads overlap there.
+// ".dds" followed by "_alpha.jpg"). Files are read through the locator under the
+// image-library lock, which serialises the loaders' use of the locator (it takes
+// no lock of its own), and decoded by ImageDecoder, which takes the lock only
+// for what it leaves to the image library; decoding, scaling, mipmaps and
+// compression work on the loader's own pixels, so loaders on several threads
+// overlap there.
 //
 // Messages go to the "imageloader" channel unless a step says otherwise.
 class ImageLoader : public Object
