@@ -7,6 +7,7 @@
 // Exit code 0 when every file agrees, 1 otherwise.
 #include "TextureSamples.h"
 
+#include "foundation/threads/WorkerPool.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ImageSource.h"
 #include "imaging/JpegDecoder.h"
@@ -100,6 +101,8 @@ void Check(const std::filesystem::path& path, Tally& tally)
 
 int main(int argc, char** argv)
 {
+    // Large plain PNGs are unfiltered by a helper on the pool, as in the converter.
+    Wm3::WorkerPool::Get().SetThreadCount(Wm3::WorkerPool::GetProcessorCount());
     Tally tally;
     for (int i = 1; i < argc; ++i)
     {
@@ -124,6 +127,7 @@ int main(int argc, char** argv)
             Check(file, tally);
         }
     }
+    Wm3::WorkerPool::Get().SetThreadCount(1);
     std::printf("%d files: %d decoded directly, %d left to the image library (%d of them failing alike there); "
                 "%d differ\n",
         tally.mFiles, tally.mDirect, tally.mRefused, tally.mFailedAlike, tally.mDiffering);

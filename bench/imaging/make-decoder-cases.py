@@ -217,6 +217,24 @@ def make_pngs(folder):
     write(folder, "broken-large-short.png", png(1024, 1024, 6, 8, big,
                                                 idat=zlib.compress(big_raw[:len(big_raw) * 19 // 20], 6)))
     write(folder, "png-large-rgba.png", png(1024, 1024, 6, 8, big))
+    write(folder, "png-large-split.png", png(1024, 1024, 6, 8, big, split=1000))
+    small_window = zlib.compressobj(9, zlib.DEFLATED, 10)
+    write(folder, "png-large-small-window.png", png(1024, 1024, 6, 8, big,
+                                                    idat=small_window.compress(big_raw) + small_window.flush()))
+    late_filter = bytearray(big_raw)
+    late_filter[(1024 * 4 + 1) * 1000] = 7
+    write(folder, "broken-large-late-filter-byte.png", png(1024, 1024, 6, 8, big,
+                                                           idat=zlib.compress(bytes(late_filter), 6)))
+    grey = [[((x * 3 + y * 5) % 256,) for x in range(1024)] for y in range(1024)]
+    write(folder, "png-large-grey.png", png(1024, 1024, 0, 8, grey))
+    grey_alpha = [[((x + y) % 256, (x * y) % 256) for x in range(724)] for y in range(724)]
+    write(folder, "png-large-grey-alpha.png", png(724, 724, 4, 8, grey_alpha))
+    indices = [[((x // 7 + y // 5) % 16,) for x in range(1024)] for y in range(1024)]
+    write(folder, "png-large-palette.png", png(1024, 1024, 3, 8, indices, palette=palette16))
+    write(folder, "png-large-palette-trns.png", png(1024, 1024, 3, 8, indices, palette=palette16,
+                                                    trns=bytes(range(0, 160, 10))))
+    indices[900][512] = (40,)
+    write(folder, "broken-large-palette-index.png", png(1024, 1024, 3, 8, indices, palette=palette16))
 
 
 def make_jpegs(folder):

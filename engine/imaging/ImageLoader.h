@@ -4,6 +4,7 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/SceneObject.h"
+#include "imaging/DdsFile.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/Image.h"
 #include "imaging/ImageMemoryBudget.h"
@@ -151,10 +152,11 @@ public:
     // SaveDds in two halves, so that the second may run on another thread while
     // this one goes on. PrepareDds reads and decodes the source (given a
     // reservation, it holds what the job will hold at its most, never waiting
-    // for room: ReadAhead made it) and leaves the rest to the job; WriteDds
-    // removes the target's abandoned temporary files, merges the alpha file,
-    // chooses the format, builds the chain and compresses it into the file as
-    // it goes. The lines are
+    // for room: ReadAhead made it) and leaves the rest to the job; a large
+    // source without an alpha file has its top level compressed into the DDS
+    // file while it is decoded. WriteDds removes the target's abandoned
+    // temporary files, merges the alpha file, chooses the format, builds the
+    // chain and compresses the rest of it into the file. The lines are
     // SaveDds's, each written by the half that meets it.
     struct DdsJob
     {
@@ -167,6 +169,7 @@ public:
         String mTargetName;
         String mFinalPath;
         bool mScrambled = false;
+        std::unique_ptr<DdsFile> mFile;
     };
     [[nodiscard]] bool PrepareDds(FileImageDefinition* definition, DdsJob& job,
         ImageMemoryBudget::Reservation* memory = nullptr);
@@ -209,6 +212,8 @@ private:
     SmartPointer<FileLocator> mLocator;
     // Where PrepareDds holds what its decodes hold; null otherwise.
     ImageMemoryBudget::Reservation* mMemory = nullptr;
+    // What takes the rows of the next file decoded; null when nothing does.
+    RowSink* mRows = nullptr;
     // Files ReadAhead read, taken by the reads of PrepareDds; no data when the
     // file could not be read.
     struct PrereadFile

@@ -121,6 +121,7 @@ bool DecodeRows(JpegRead& read, PixelImage& image, RowSink* sink)
     const int width = int(decoder.output_width);
     const int height = int(decoder.output_height);
     image = PixelImage::Uninitialised(width, height, layout.GetChannels());
+    ImageBuffer::TouchPages(image.mPixels.data(), image.mPixels.size());
     const std::size_t imageRowBytes = std::size_t(width) * std::size_t(image.mChannels);
     const std::size_t sourceRowBytes = layout.GetRowBytes(width);
     const bool converted = layout.IsConverted();
