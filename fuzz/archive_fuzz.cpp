@@ -3,6 +3,7 @@
 // entry the directory lists. Besides memory errors it traps an entry whose bytes
 // differ from the file's bytes at its offset.
 #include "FuzzDirectory.h"
+#include "InputLength.h"
 #include "foundation/encoding/Crc32.h"
 #include "foundation/object/SmartPointer.h"
 #include "system/ArchiveFileStream.h"
@@ -65,6 +66,12 @@ void OpenAndReadAll(const std::vector<char>& bytes)
     }
 }
 
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,12 +4,19 @@
 // banner nor its hash text with an extension.
 #include "updater/content/ContentHashList.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // record with more sub-records than its text has characters, and a record whose
 // sub-records do not survive the object file.
 
+#include "InputLength.h"
 #include "game/race/MatchData.h"
 #include "game/race/MatchReplayData.h"
 
@@ -52,8 +53,9 @@ void ReadSaveAndLoad(const std::u16string& text, Records& (Record::*subRecordsOf
 
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }

@@ -2,6 +2,7 @@
 // full and with levels left out. Besides memory errors (every level is read to
 // its last byte) it traps a refusal that still hands out an image and an image
 // with a level missing.
+#include "InputLength.h"
 #include "imaging/DdsReader.h"
 #include "imaging/Image.h"
 
@@ -42,6 +43,12 @@ void Check(const std::uint8_t* data, std::size_t size, bool keepCompressed, int 
     gLevelSum = sum;
 }
 
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

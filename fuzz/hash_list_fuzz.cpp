@@ -3,12 +3,19 @@
 // order.
 #include "updater/release/OldHashList.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

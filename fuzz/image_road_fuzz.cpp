@@ -5,6 +5,7 @@
 // errors it traps a decode whose answer (pixels, or failure and reason) is not
 // the image library's, a failed compression of a decoded image and any
 // three-colour DXT1 block written for an opaque image.
+#include "InputLength.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/DownscaleFilter.h"
 #include "imaging/ImageDecoder.h"
@@ -36,6 +37,12 @@ void CheckOpaqueBlocks(const Wm3::ImageBuffer& dds)
     }
 }
 
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,14 +2,16 @@
 // classes, and asks each loaded stream what the game asks of it before saving
 // everything again.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/object/Main.h"
 #include "system/input/KeyEventStream.h"
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }

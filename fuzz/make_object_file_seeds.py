@@ -141,6 +141,57 @@ SCENE = (header() + i32(0) + i32(0)
          + i32(4) + i32(1) + i32(3) + i32(40) + i32(41) + i32(42) + i32(0) + i32(0))
 
 
+def declaration(ident, elements):
+    """A vertex declaration of (type, semantic, index, usage, name) elements."""
+    return (obj("Wm3.VertexDeclaration", ident, "layout") + i32(len(elements))
+            + b"".join(bytes(e[:4]) + text(e[4]) for e in elements) + i32(0))
+
+
+def vertex_buffer(ident, layout, quantity, streams, shared=False):
+    """A memory vertex buffer: the declaration's id, the quantities, the streams' bytes."""
+    return (obj("Wm3.MemoryVertexBuffer", ident, "vertices") + i32(layout) + i32(quantity) + i32(quantity)
+            + bytes([shared]) + i32(len(streams)) + b"".join(i32(len(s)) + s for s in streams) + i32(0))
+
+
+def interface(kind, ident, buffer):
+    return obj(kind, ident, kind[4:].lower()) + i32(buffer) + i32(0)
+
+
+def lockable_effect(ident, vertices, transforms):
+    """A lockable effect: its vertex interface, then per texture an id and a transform."""
+    return (obj("Wm3.LockableEffect", ident, "effect") + i32(0) + i32(vertices) + i32(len(transforms))
+            + b"".join(i32(0) + b"".join(f32(v) for v in t) + i32(1) for t in transforms) + i32(0))
+
+
+def lockable(kind, ident, name, world_bound, bound, indices, vertices, current, effects):
+    return (obj(kind, ident, name, True) + spatial(world_bound) + i32(indices) + i32(vertices) + i32(bound)
+            + i32(current) + ids(effects))
+
+
+QUAD = b"".join(f32(c) for c in (-1, -1, -5, 1, -1, -5, 1, 1, -5, -1, 1, -5))
+TRANSFORM = (1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0.5, 0, 2, 2, 1)
+
+LOCKABLE = (header() + i32(0) + i32(0)
+            + sphere(60, 2) + sphere(61, 1) + sphere(76, 0) + sphere(77, 0)
+            + declaration(62, [(2, 0, 0, 3, "position"), (1, 6, 0, 0, "uv")])
+            + vertex_buffer(63, 62, 4, [QUAD, b"".join(f32(c) for c in (0, 0, 1, 0, 1, 1, 0, 1))], shared=True)
+            + interface("Wm3.VertexInterface", 64, 63)
+            + obj("Wm3.IntArray", 65, "triangles") + i32(0) + i32(6) + i32(6)
+            + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(0) + i32(0)
+            + obj("Wm3.MemoryIndexBuffer", 66, "indices") + i32(6) + i32(6) + i32(1) + b"\x00" + i32(65) + i32(0)
+            + interface("Wm3.IndexInterface", 67, 66)
+            + declaration(68, [(4, 4, 0, 2, "colour")])
+            + vertex_buffer(69, 68, 4, [bytes(16)])
+            + interface("Wm3.VertexInterface", 70, 69)
+            + lockable_effect(71, 70, [TRANSFORM, TRANSFORM])
+            + lockable("Wm3.LMesh", 72, "mesh", 76, 60, 67, 64, 71, (71, 0)) + i32(0)
+            + obj("Wm3.Vector3fArray", 73, "instances") + i32(0) + i32(3) + i32(3) + QUAD[:36] + i32(1) + i32(0)
+            + obj("Wm3.FloatArray", 74, "alphas") + i32(0) + i32(3) + i32(3) + f32(1) * 3 + i32(1) + i32(0)
+            + lockable("Wm3.FuzzInstanceMesh", 75, "instanced", 77, 61, 67, 64, 0, (71,))
+            + i32(2) + f32(1) + f32(2) + f32(1000) + f32(1001) + f32(1) * 3 + f32(0) * 3
+            + i32(73) + i32(0) + i32(74) + i32(74) + i32(0))
+
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -194,6 +245,7 @@ SEEDS = {
     + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
                + text("key") + i32(10)),
     "scene-graph": SCENE,
+    "lockable-geometry": LOCKABLE,
 }
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first.
+// among its objects is updated and picked first, and vertex and index data are
+// locked and walked element by element.
 
+#include "InputLength.h"
 #include "ObjectFileRound.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
@@ -14,8 +16,15 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "scene/geometry/InstanceMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
+#include "scene/renderer/LockableEffect.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/MemoryIndexBuffer.h"
+#include "scene/vertexdata/MemoryVertexBuffer.h"
+#include "scene/vertexdata/VertexAccess.h"
+#include "scene/vertexdata/VertexInterface.h"
 
 #include <cstdint>
 
@@ -75,10 +84,83 @@ WM3_REGISTER_CLASS(FuzzController);
 WM3_IMPLEMENT_RTTI(FuzzController, Controller, "Wm3.FuzzController");
 WM3_IMPLEMENT_FACTORY(FuzzController);
 
+// An instance mesh that can be loaded.
+class FuzzInstanceMesh : public InstanceMesh
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+};
+WM3_REGISTER_CLASS(FuzzInstanceMesh);
+
+WM3_IMPLEMENT_RTTI(FuzzInstanceMesh, InstanceMesh, "Wm3.FuzzInstanceMesh");
+WM3_IMPLEMENT_FACTORY(FuzzInstanceMesh);
+
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace
 {
+
+// Reads and rewrites every byte an access grants.
+void Touch(Wm3::VertexAccess* access)
+{
+    for (int k = 0; access && k < access->mCount; ++k)
+    {
+        unsigned char* element = access->GetElement(k);
+        for (int b = 0; b < access->mStride; ++b)
+        {
+            element[b] = static_cast<unsigned char>(element[b] + 1);
+        }
+    }
+}
+
+void WalkVertices(Wm3::VertexInterface& vertices)
+{
+    const Wm3::VertexDeclaration* declaration = vertices.GetDeclaration();
+    for (int k = 0; declaration && k < declaration->GetElementQuantity(); ++k)
+    {
+        for (int mode : {Wm3::VertexInterface::READ, Wm3::VertexInterface::WRITE})
+        {
+            Wm3::VertexAccess* access = vertices.GetVertexAccessRange(mode, declaration->GetElementSemantic(k),
+                declaration->GetElementSemanticIndex(k), 0, vertices.GetMaxQuantity());
+            Touch(access);
+            vertices.ReleaseVertexAccess(access);
+        }
+    }
+    // A copy into a device-like buffer of the same layout and back.
+    if (Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer())
+    {
+        Wm3::SmartPointer<Wm3::MemoryVertexBuffer> copy(
+            new Wm3::MemoryVertexBuffer(memory->GetDeclaration(), memory->GetMaxQuantity()));
+        copy->SetActiveQuantity(memory->GetActiveQuantity());
+        vertices.SetHardwareBuffer(copy, false);
+        vertices.SynchronizeBuffers(true, true);
+        vertices.ReleaseHardwareBuffer();
+    }
+}
+
+void WalkIndices(Wm3::IndexInterface& indices)
+{
+    for (int mode : {Wm3::IndexInterface::READ, Wm3::IndexInterface::WRITE})
+    {
+        Wm3::VertexAccess* access = indices.GetIndexAccessRange(mode, 0, indices.GetMaxQuantity());
+        Touch(access);
+        indices.ReleaseIndexAccess(access);
+    }
+    if (Wm3::IndexBuffer* memory = indices.GetMemoryBuffer())
+    {
+        Wm3::SmartPointer<Wm3::MemoryIndexBuffer> copy(
+            new Wm3::MemoryIndexBuffer(memory->GetUsage(), memory->GetMaxQuantity()));
+        indices.SetHardwareBuffer(copy, false);
+        indices.SynchronizeBuffers(true);
+        indices.ReleaseHardwareBuffer();
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
     Wm3::Main::Initialize();
     return 0;
 }
@@ -100,6 +182,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 delete picks[p];
             }
+        }
+        if (auto* lockable = Wm3::DynamicCast<Wm3::LockableGeometry>(object))
+        {
+            if (Wm3::VertexInterface* vertices = lockable->GetVertexInterface())
+            {
+                WalkVertices(*vertices);
+            }
+            if (Wm3::IndexInterface* indices = lockable->GetIndexInterface())
+            {
+                WalkIndices(*indices);
+                indices->SetActiveQuantity(indices->GetMaxQuantity() + 1);
+            }
+            for (int i = 0; i < lockable->GetLockableEffects().GetQuantity(); ++i)
+            {
+                const Wm3::LockableEffect* effect = lockable->GetLockableEffects()[i];
+                if (Wm3::VertexInterface* vertices = effect ? effect->GetVertexInterface() : nullptr)
+                {
+                    WalkVertices(*vertices);
+                }
+            }
+            lockable->UpdateModelState(true);
+        }
+        if (auto* instances = Wm3::DynamicCast<Wm3::InstanceMesh>(object))
+        {
+            instances->SetInstanceQuantity(instances->GetInstanceQuantity() + 1);
+            instances->UpdateModelBound();
         }
     });
     return 0;

@@ -3,6 +3,7 @@
 // entry outside the payload and a file written outside the installation.
 #include "updater/package/PaketArchive.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
@@ -10,6 +11,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

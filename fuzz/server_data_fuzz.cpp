@@ -11,6 +11,7 @@
 #include "updater/codec/ServerData.h"
 #include "updater/package/VersionFile.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <bzlib.h>
@@ -33,6 +34,12 @@ bool Unpack(const std::uint8_t* data, std::size_t size, std::string& text)
     return Updater::UnpackCompressedBuffer(buffer, text);
 }
 
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
 }
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,

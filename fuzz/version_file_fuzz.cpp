@@ -3,6 +3,7 @@
 // within its lines and an accepted file name that leaves the installation.
 #include "updater/package/VersionFile.h"
 
+#include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
 #include <cstdint>
@@ -27,6 +28,12 @@ void CheckNames(const std::vector<Updater::PaketInfo>& packets)
     }
 }
 
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    UseTargetInputLength(argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

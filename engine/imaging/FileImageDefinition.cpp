@@ -43,6 +43,10 @@ void FileImageDefinition::Load(Stream& stream, LinkRecord& record)
         stream.Fail("FileImageDefinition::Load: count %d exceeds the data", count);
         count = 0;
     }
+    else if (!stream.ReserveAllocation(count, 4))
+    {
+        count = 0;
+    }
     mMipmapsToOmit.SetQuantity(count);
     stream.Read4Array(count, mMipmapsToOmit.GetArray());
     NormalizeNames();

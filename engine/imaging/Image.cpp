@@ -198,6 +198,10 @@ void Image::Load(Stream& stream, LinkRecord& record)
     // a bound that keeps the byte counts far from overflowing. Levels without data
     // size nothing, so an image without pixels loads whatever its sides.
     const bool sized = width > 0 && height > 0 && std::int64_t(width) * height <= (std::int64_t(1) << 40);
+    if (!stream.ReserveAllocation(levelCount, sizeof(unsigned char*)))
+    {
+        return;
+    }
     mLevels.SetQuantity(levelCount);
     for (int i = 0; i < levelCount && !stream.HasFailed(); ++i)
     {
@@ -221,9 +225,13 @@ void Image::Load(Stream& stream, LinkRecord& record)
         }
         // Room for the level's own bytes too, which a small compressed level's
         // stored count may not cover; the rest reads as zeros.
-        const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>({stored, GetLevelByteCount(i), 1}));
-        unsigned char* buffer = static_cast<unsigned char*>(Allocate(size));
-        std::memset(buffer, 0, size);
+        const std::int64_t size = std::max<std::int64_t>({stored, GetLevelByteCount(i), 1});
+        if (!stream.ReserveAllocation(size, 1))
+        {
+            return;
+        }
+        unsigned char* buffer = static_cast<unsigned char*>(Allocate(static_cast<std::size_t>(size)));
+        std::memset(buffer, 0, static_cast<std::size_t>(size));
         stream.ReadCharArray(static_cast<int>(stored), reinterpret_cast<char*>(buffer));
         mLevels[i] = buffer;
     }

@@ -89,6 +89,12 @@ FileWriter& FileWriter::Text(const std::string& text)
     return *this;
 }
 
+FileWriter& FileWriter::Raw(const Bytes& bytes)
+{
+    mBytes.insert(mBytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
 FileWriter& FileWriter::Identity()
 {
     const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -44,6 +44,7 @@ public:
     FileWriter& Float(float value);
     // An int32 length and the bytes.
     FileWriter& Text(const std::string& text);
+    FileWriter& Raw(const Bytes& bytes);
     // The 63 bytes of the identity transformation.
     FileWriter& Identity();
     const Bytes& Get() const { return mBytes; }

@@ -1,13 +1,19 @@
 #include "RecordingRenderer.h"
 
+#include "FakeIndexBuffer.h"
+#include "FakeVertexBuffer.h"
 #include "foundation/math/Matrix4f.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "scene/geometry/Geometry.h"
+#include "scene/geometry/LockableGeometry.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
 #include <ostream>
@@ -99,6 +105,11 @@ RecordingRenderer::RecordingRenderer(int textureUnits, int lightLimit)
     SetRenderTargetFunctions(&CreateTarget, &DestroyTarget);
 }
 
+RecordingRenderer::~RecordingRenderer()
+{
+    ReleaseHWBuffers();
+}
+
 std::vector<Call> RecordingRenderer::GetDraw(int n) const
 {
     const std::span<const Call> calls = GetCalls();
@@ -171,6 +182,12 @@ void RecordingRenderer::HoldVertices(Vector3fArray* vertices)
     const unsigned name = mNextName++;
     vertices->GetBindings().Add(new BindingInfo(this, vertices, 4, &name));
     mVector3Arrays.Insert(vertices);
+}
+
+VertexBuffer* RecordingRenderer::GetSharedVertexBuffer(VertexBuffer* memory)
+{
+    SmartPointer<VertexBuffer>* shared = mVertexBuffers.Find(memory);
+    return shared ? shared->Get() : nullptr;
 }
 
 bool RecordingRenderer::BeginScene(Camera* camera)
@@ -334,6 +351,12 @@ void RecordingRenderer::ReleaseColorRGBAArray(ColorRGBAArray* array)
 void RecordingRenderer::SetMaxAnisotropy(int value)
 {
     Record("SetMaxAnisotropy", {value});
+}
+
+std::unique_ptr<Platform::BaseVideoRenderer> RecordingRenderer::CreateVideoTexture(Texture* texture)
+{
+    Record("CreateVideoTexture", {}, texture);
+    return nullptr;
 }
 
 void RecordingRenderer::SetAlphaState(AlphaState* state)
@@ -550,6 +573,157 @@ void RecordingRenderer::SetConstantWorldViewMatrix(int option, float* destinatio
 void RecordingRenderer::SetConstantWorldViewProjectionMatrix(int option, float* destination)
 {
     RecordMatrixSource("SetConstantWorldViewProjectionMatrix", option, destination);
+}
+
+bool RecordingRenderer::SupportsLockableEffect(LockableEffect* effect)
+{
+    Record("SupportsLockableEffect", {}, effect);
+    return mRefusedLockableEffects.count(effect) == 0 && effect->GetTextureQuantity() <= GetTextureUnitCount();
+}
+
+void RecordingRenderer::Bind(LockableGeometry* geometry)
+{
+    Record("Bind", {}, geometry);
+    VertexInterface* vertices = geometry->GetVertexInterface();
+    LockableEffect* effect = geometry->GetLockableEffect();
+    VertexInterface* effectVertices = effect ? effect->GetVertexInterface() : nullptr;
+    if (vertices && !vertices->GetHardwareBuffer())
+    {
+        const SmartPointer<VertexBuffer> buffer = MakeVertexBuffer(geometry);
+        // Listed also when it shares a buffer: every interface linked to this
+        // renderer must be let go when the renderer goes.
+        mBoundVertexInterfaces.Append(vertices);
+        vertices->SetRenderer(this);
+        vertices->SetHardwareBuffer(buffer, false);
+        vertices->SynchronizeBuffers(true, false);
+        if (effectVertices)
+        {
+            effectVertices->SetHardwareBuffer(buffer, false);
+            effectVertices->SetRenderer(this);
+            effectVertices->SynchronizeBuffers(true, false);
+        }
+    }
+    if (IndexInterface* indices = geometry->GetIndexInterface(); indices && !indices->GetHardwareBuffer())
+    {
+        BindIndices(indices);
+    }
+    if (effect)
+    {
+        effect->Bind(this);
+    }
+}
+
+SmartPointer<VertexBuffer> RecordingRenderer::MakeVertexBuffer(LockableGeometry* geometry)
+{
+    VertexInterface* vertices = geometry->GetVertexInterface();
+    LockableEffect* effect = geometry->GetLockableEffect();
+    VertexInterface* effectVertices = effect ? effect->GetVertexInterface() : nullptr;
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    if (vertices->GetDeclaration())
+    {
+        declaration->AppendElementsFrom(*vertices->GetDeclaration());
+    }
+    if (effectVertices && effectVertices->GetDeclaration())
+    {
+        declaration->AppendElementsFrom(*effectVertices->GetDeclaration());
+    }
+    VertexBuffer* memory = vertices->GetMemoryBuffer();
+    if (vertices->SharesHardwareBuffer())
+    {
+        VertexBuffer* shared = GetSharedVertexBuffer(memory);
+        if (shared && shared->GetDeclaration()->IsEqual(*declaration))
+        {
+            return shared;
+        }
+    }
+    SmartPointer<FakeVertexBuffer> buffer(new FakeVertexBuffer(declaration, vertices->GetMaxQuantity()));
+    buffer->mWriteOnly = mWriteOnlyDeviceBuffers;
+    buffer->SetActiveQuantity(vertices->GetActiveQuantity());
+    if (vertices->SharesHardwareBuffer())
+    {
+        mVertexBuffers.Remove(memory);
+        mVertexBuffers.Insert(memory, SmartPointer<VertexBuffer>(buffer));
+    }
+    if (effectVertices)
+    {
+        mBoundEffectInterfaces.Append(effectVertices);
+    }
+    buffer->EnableOcclusionQuery(memory && memory->IsOcclusionQueryEnabled());
+    buffer->SetName(geometry->GetName() + String("-GlVB"));
+    return buffer;
+}
+
+void RecordingRenderer::BindIndices(IndexInterface* indices)
+{
+    IndexBuffer* memory = indices->GetMemoryBuffer();
+    SmartPointer<IndexBuffer> buffer;
+    if (SmartPointer<IndexBuffer>* shared = indices->SharesHardwareBuffer() ? mIndexBuffers.Find(memory) : nullptr)
+    {
+        buffer = *shared;
+    }
+    else
+    {
+        auto* made = new FakeIndexBuffer(memory ? memory->GetUsage() : 0, indices->GetMaxQuantity(), mDeviceIndexSize);
+        made->mWriteOnly = mWriteOnlyDeviceBuffers;
+        made->SetActiveQuantity(indices->GetActiveQuantity());
+        buffer = made;
+        if (indices->SharesHardwareBuffer())
+        {
+            mIndexBuffers.Insert(memory, buffer);
+        }
+    }
+    mBoundIndexInterfaces.Append(indices);
+    indices->SetHardwareBuffer(buffer, false);
+    indices->SetRenderer(this);
+    indices->SynchronizeBuffers(true);
+}
+
+void RecordingRenderer::EnableLockableLighting(int colors)
+{
+    Record("EnableLockableLighting", {colors});
+}
+
+void RecordingRenderer::DisableLockableLighting()
+{
+    Record("DisableLockableLighting");
+}
+
+void RecordingRenderer::SetTextureUnit(int unit, Texture* texture)
+{
+    Record("SetTextureUnit", {unit}, texture);
+}
+
+void RecordingRenderer::SetupLockableTexGen(int unit, int index, LockableEffect* effect)
+{
+    Record("SetupLockableTexGen", {unit, index}, effect);
+}
+
+void RecordingRenderer::SetTextureMatrix(int unit, LockableEffect* effect)
+{
+    const TextureTransform* transform = effect->GetTransform(unit);
+    const Matrix4f matrix = transform ? transform->GetTextureMatrix() : Matrix4f();
+    Record("SetTextureMatrix", {unit}, effect, std::span<const float>(matrix.GetData(), 16));
+}
+
+void RecordingRenderer::RestoreTextureMatrix(int unit)
+{
+    Record("RestoreTextureMatrix", {unit});
+}
+
+void RecordingRenderer::SetLockableWorldTransformation()
+{
+    const Matrix4f world = mLockableGeometry ? mLockableGeometry->mWorld.GetHomogeneous() : Matrix4f();
+    Record("SetLockableWorldTransformation", {}, mLockableGeometry, std::span<const float>(world.GetData(), 16));
+}
+
+void RecordingRenderer::RestoreLockableWorldTransformation()
+{
+    Record("RestoreLockableWorldTransformation");
+}
+
+void RecordingRenderer::DrawElements2()
+{
+    Record("DrawElements2", {}, mLockableGeometry);
 }
 
 RecordingRenderer::Target::Target(const FrameBufferSettings& settings, int width, int height,

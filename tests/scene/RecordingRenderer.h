@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BaseVideoRenderer.h"
 #include "scene/renderer/RenderTarget.h"
 #include "scene/renderer/Renderer.h"
 #include "scene/renderer/TextureManager.h"
@@ -58,10 +59,14 @@ std::vector<float> MatrixFloats(const Wm3::Matrix4f& matrix);
 // settable, it makes its own recording render targets, and it owns a texture
 // manager that records the textures bound through it. Recording reuses the room of
 // the calls cleared before, so a frame like the last one allocates nothing.
+// Binding a lockable geometry gives its interfaces fake device buffers as the
+// concrete renderer gives them its own; the renderer releases them when it goes.
 class RecordingRenderer : public Wm3::Renderer
 {
 public:
     explicit RecordingRenderer(int textureUnits = 4, int lightLimit = 8);
+    // Releases the device buffers it made.
+    ~RecordingRenderer() override;
 
     std::span<const Call> GetCalls() const { return {mCalls.data(), mCallCount}; }
     void ClearCalls() { mCallCount = 0; }
@@ -79,6 +84,10 @@ public:
     // Effects the renderer refuses; it also refuses effects with more textures
     // than it has units.
     std::set<const Wm3::Effect*> mRefusedEffects;
+    std::set<const Wm3::LockableEffect*> mRefusedLockableEffects;
+    // How the device buffers Bind makes behave.
+    bool mWriteOnlyDeviceBuffers = false;
+    int mDeviceIndexSize = 4;
     bool mAvailable = true;
     // Render-target creation fails while set.
     bool mRenderTargetsFail = false;
@@ -126,6 +135,8 @@ public:
     void ReleaseColorRGBArray(Wm3::ColorRGBArray* array) override;
     void ReleaseColorRGBAArray(Wm3::ColorRGBAArray* array) override;
     void SetMaxAnisotropy(int value) override;
+    // Records the texture; there is no sink.
+    std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Wm3::Texture* texture) override;
     void SetAlphaState(Wm3::AlphaState* state) override;
     void SetCullState(Wm3::CullState* state) override;
     void SetDitherState(Wm3::DitherState* state) override;
@@ -170,6 +181,26 @@ public:
     void SetConstantProjectionMatrix(int option, float* destination) override;
     void SetConstantWorldViewMatrix(int option, float* destination) override;
     void SetConstantWorldViewProjectionMatrix(int option, float* destination) override;
+    bool SupportsLockableEffect(Wm3::LockableEffect* effect) override;
+    // The concrete renderer's binding in miniature: a FakeVertexBuffer for the
+    // vertex interface with the effect's streams after the geometry's (shared
+    // through the map when the memory buffer is shared), the same buffer for the
+    // effect's interface, a FakeIndexBuffer for the index interface; each
+    // installed, linked to this renderer, synchronised and listed (an interface
+    // that shares a buffer too). Then the effect's textures are bound.
+    void Bind(Wm3::LockableGeometry* geometry) override;
+    void EnableLockableLighting(int colors) override;
+    void DisableLockableLighting() override;
+    void SetTextureUnit(int unit, Wm3::Texture* texture) override;
+    void SetupLockableTexGen(int unit, int index, Wm3::LockableEffect* effect) override;
+    // Records the unit, the effect and the texture matrix it loads.
+    void SetTextureMatrix(int unit, Wm3::LockableEffect* effect) override;
+    void RestoreTextureMatrix(int unit) override;
+    // Records the lockable geometry and its world matrix.
+    void SetLockableWorldTransformation() override;
+    void RestoreLockableWorldTransformation() override;
+    // Records the lockable geometry drawn.
+    void DrawElements2() override;
 
     // A node effect's draw function, as the effects that draw a whole subtree
     // have: records "DrawChildren" and draws each child of the current node.
@@ -180,6 +211,8 @@ public:
     // Keeps a copy of the vertices as the concrete renderer does: a binding in the
     // array and the array in the renderer's set.
     void HoldVertices(Wm3::Vector3fArray* vertices);
+    // The device vertex buffer held for a shared memory buffer, or null.
+    Wm3::VertexBuffer* GetSharedVertexBuffer(Wm3::VertexBuffer* memory);
 
 private:
     class Manager : public Wm3::TextureManager
@@ -212,6 +245,8 @@ private:
     static void DestroyTarget(Wm3::RenderTarget* target);
     // Fills a matrix source's destination with zeros.
     void RecordMatrixSource(const char* name, int option, float* destination);
+    Wm3::SmartPointer<Wm3::VertexBuffer> MakeVertexBuffer(Wm3::LockableGeometry* geometry);
+    void BindIndices(Wm3::IndexInterface* indices);
 
     // The calls recorded are the first mCallCount; the rest keep their room.
     std::vector<Call> mCalls;

@@ -2,7 +2,13 @@
 
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
 #include "scene/graph/PickRecord.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexAccess.h"
+#include "scene/vertexdata/VertexInterface.h"
+
+#include <cstring>
 
 #include <string_view>
 
@@ -19,6 +25,53 @@ SmartPointer<TriMesh> Quad(const Vector3f& center)
     return SmartPointer<TriMesh>(
         new TriMesh(new Vector3fArray(4, vertices, 1), new IntArray(6, indices, 1), false, false));
 }
+
+SmartPointer<LMesh> LockableQuad(const Vector3f& center)
+{
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    declaration->AddElement(0, 2, 0, VertexDeclaration::USAGE_STATIC, String("position"));
+    declaration->AddElement(3, 2, 0, VertexDeclaration::USAGE_STATIC, String("normal"));
+    SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 4));
+    VertexAccess* positions = vertices->GetVertexAccess(VertexInterface::WRITE, 0, 0);
+    const Vector3f corners[4] = {center + Vector3f(-1.0f, -1.0f, 0.0f), center + Vector3f(1.0f, -1.0f, 0.0f),
+        center + Vector3f(1.0f, 1.0f, 0.0f), center + Vector3f(-1.0f, 1.0f, 0.0f)};
+    for (int k = 0; k < 4; ++k)
+    {
+        const float xyz[3] = {corners[k].x, corners[k].y, corners[k].z};
+        std::memcpy(positions->GetElement(k), xyz, sizeof(xyz));
+    }
+    vertices->ReleaseVertexAccess(positions);
+    SmartPointer<IndexInterface> indices(new IndexInterface(VertexDeclaration::USAGE_STATIC, 6));
+    const int triangles[6] = {0, 1, 2, 0, 2, 3};
+    VertexAccess* access = indices->GetIndexAccess(IndexInterface::WRITE);
+    std::memcpy(access->mData, triangles, sizeof(triangles));
+    indices->ReleaseIndexAccess(access);
+    SmartPointer<LMesh> mesh(new LMesh(indices, vertices));
+    mesh->UpdateModelBound();
+    return mesh;
+}
+
+SmartPointer<LockableEffect> TexturedLockableEffect(int textures, int activeTransforms, int vertexQuantity)
+{
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    for (int i = 0; i < textures; ++i)
+    {
+        effect->mTextures.Append(SmartPointer<Texture>(new Texture));
+        TextureTransform transform;
+        transform.mActive = i < activeTransforms ? 1 : 0;
+        effect->mTransforms.Append(transform);
+    }
+    if (vertexQuantity > 0)
+    {
+        SmartPointer<VertexDeclaration> uvs(new VertexDeclaration);
+        uvs->AddElement(6, 1, 0, VertexDeclaration::USAGE_STREAM, String("uv"));
+        effect->SetVertexInterface(SmartPointer<VertexInterface>(new VertexInterface(uvs, vertexQuantity)));
+    }
+    return effect;
+}
+
+WM3_IMPLEMENT_RTTI(TestInstanceMesh, InstanceMesh, "Wm3.TestInstanceMesh");
+WM3_IMPLEMENT_FACTORY(TestInstanceMesh);
 
 bool CountingController::Update(double applicationTime)
 {

@@ -4,7 +4,10 @@
 #include "foundation/math/Ray3f.h"
 #include "foundation/resource/Controller.h"
 #include "scene/camera/PerspectiveCamera.h"
+#include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/LMesh.h"
 #include "scene/geometry/TriMesh.h"
+#include "scene/renderer/LockableEffect.h"
 
 #include <vector>
 
@@ -15,6 +18,30 @@ namespace SceneTest
 // Two triangles spanning the square of half side 1 about the centre, in the plane
 // z = centre.z and facing +z; vertices (-1,-1), (1,-1), (1,1), (-1,1) about it.
 Wm3::SmartPointer<Wm3::TriMesh> Quad(const Wm3::Vector3f& center);
+
+// The same quad as a lockable mesh: positions (usage 3) and normals (zero) in
+// the vertex interface, the two triangles (usage 3) in the index interface, the
+// model bound fitted.
+Wm3::SmartPointer<Wm3::LMesh> LockableQuad(const Wm3::Vector3f& center);
+
+// A lockable effect of new textures, the first activeTransforms of them with an
+// active transform, and, given a vertex quantity, a vertex interface of its own
+// with texture coordinates (semantic 6, usage 2).
+Wm3::SmartPointer<Wm3::LockableEffect> TexturedLockableEffect(int textures, int activeTransforms,
+    int vertexQuantity = 0);
+
+// Stands for the abstract InstanceMesh ("Wm3.TestInstanceMesh"): records the
+// cameras it updates the instances for.
+class TestInstanceMesh : public Wm3::InstanceMesh
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    void UpdateInstances(Wm3::Camera* camera) override { mCameras.push_back(camera); }
+
+    std::vector<Wm3::Camera*> mCameras;
+};
 
 // A controller that counts its accepted updates and pre-draw steps.
 class CountingController : public Wm3::Controller
@@ -44,3 +71,5 @@ struct SceneRig
 std::size_t Picks(Wm3::Spatial* spatial, const Wm3::Ray3f& ray);
 
 }
+
+WM3_REGISTER_CLASS(SceneTest::TestInstanceMesh);

@@ -5,6 +5,8 @@
 #include "foundation/core/TypeName.h"
 
 #include <cassert>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -22,7 +24,9 @@ namespace Wm3
 // Growth: an append to a full array raises the capacity to the larger of
 // capacity + growth step and trunc(capacity * 1.1). A full array whose growth step is
 // 0 or less never grows: an append overwrites its last element instead, and is
-// refused (null) when the array holds no element at all.
+// refused (null) when the array holds no element at all. Capacities are computed in
+// 64 bits: growth that would take the capacity past INT_MAX is refused, storing
+// nothing (Append answers null), so a capacity never wraps.
 template <class T>
 class Array : public ArrayBase
 {
@@ -49,9 +53,11 @@ public:
     T& operator[](int index);
     const T& operator[](int index) const;
 
-    // Answers the stored element, or null when the array is empty and cannot grow.
+    // Answers the stored element, or null when the array is empty and cannot grow
+    // or its growth would pass INT_MAX.
     T* Append(const T& element);
-    // Stores at the index, raising the count when the index is at or past it.
+    // Stores at the index, raising the count when the index is at or past it;
+    // stores nothing when the capacity it needs would pass INT_MAX.
     void SetAt(int index, const T& element);
     // A capacity of 0 or less frees the buffer; the current capacity changes nothing.
     // With keep, the first min(old, new) elements stay; without, the count becomes 0.
@@ -178,11 +184,16 @@ T* Array<T>::Append(const T& element)
         mElements[mQuantity - 1] = element;
         return &mElements[mQuantity - 1];
     }
-    int byFactor = static_cast<int>(mMaxQuantity * 1.1);
-    int byStep = mMaxQuantity + mGrowBy;
+    const auto byFactor = static_cast<std::int64_t>(mMaxQuantity * 1.1);
+    const std::int64_t byStep = std::int64_t{mMaxQuantity} + mGrowBy;
+    const std::int64_t grown = byStep > byFactor ? byStep : byFactor;
+    if (grown > INT_MAX)
+    {
+        return nullptr;
+    }
     // The element may live in the buffer that growing frees.
     T copy(element);
-    SetMaxQuantity(byStep > byFactor ? byStep : byFactor, true);
+    SetMaxQuantity(static_cast<int>(grown), true);
     mElements[mQuantity] = std::move(copy);
     return &mElements[mQuantity++];
 }
@@ -210,9 +221,14 @@ void Array<T>::SetAt(int index, const T& element)
             mElements[mQuantity - 1] = element;
             return;
         }
-        double steps = static_cast<double>(index - mMaxQuantity + 1) / mGrowBy + 0.5;
+        const double steps = static_cast<double>(std::int64_t{index} - mMaxQuantity + 1) / mGrowBy + 0.5;
+        const std::int64_t grown = mMaxQuantity + std::int64_t{mGrowBy} * (static_cast<std::int64_t>(steps) + 1);
+        if (grown > INT_MAX)
+        {
+            return;
+        }
         T copy(element);
-        SetMaxQuantity(mMaxQuantity + mGrowBy * (static_cast<int>(steps) + 1), true);
+        SetMaxQuantity(static_cast<int>(grown), true);
         mElements[index] = std::move(copy);
     }
     else

@@ -144,10 +144,15 @@ bool BSplineCurve3<Real>::Load(Stream& stream)
         stream.Fail("BSplineCurve3::Load: %d control points cannot carry degree %d", quantity, degree);
         return false;
     }
+    const int knotCount = quantity - degree + 1;
+    if (!stream.ReserveAllocation(quantity, sizeof(Vector)) || !stream.ReserveAllocation(knotCount, sizeof(Real)))
+    {
+        return false;
+    }
     std::vector<Vector> controlPoints(static_cast<std::size_t>(quantity));
-    std::vector<Real> knots(static_cast<std::size_t>(quantity - degree + 1));
+    std::vector<Real> knots(static_cast<std::size_t>(knotCount));
     StreamReadElements(stream, quantity, controlPoints.data());
-    StreamReadElements(stream, quantity - degree + 1, knots.data());
+    StreamReadElements(stream, knotCount, knots.data());
     if (stream.HasFailed())
     {
         return false;

@@ -2,13 +2,15 @@
 
 #include "foundation/objectfile/StreamElements.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Wm3
 {
 
 template <class Real>
-void SegmentedCurve<Real>::Build(const Curve& curve, Real segmentLength)
+void SegmentedCurve<Real>::BuildSamples(const Curve& curve, Real segmentLength, int sampleLimit)
 {
     mCurve = curve;
     mSegmentLength = segmentLength;
@@ -73,7 +75,7 @@ void SegmentedCurve<Real>::Build(const Curve& curve, Real segmentLength)
         t += middle;
         point = curve.GetPosition(t);
         mSamples.Append(Sample{point, t});
-        if (t >= Real(1) || mSamples.GetQuantity() >= MAX_SAMPLES)
+        if (t >= Real(1) || mSamples.GetQuantity() >= sampleLimit)
         {
             break;
         }
@@ -104,7 +106,23 @@ void SegmentedCurve<Real>::Load(Stream& stream, LinkRecord& record)
     {
         return;
     }
-    Build(curve, segmentLength);
+    // An unbuilt curve saves an empty curve with length 0, which samples nothing.
+    if (curve.GetQuantity() > 0 && (!(segmentLength > Real(0)) || !std::isfinite(segmentLength)))
+    {
+        stream.Fail("Stream::Load: %s '%s' has segment length %g, which is no positive finite number",
+            GetType().GetName(), GetName().GetText(), static_cast<double>(segmentLength));
+        return;
+    }
+
+    // Sampling one past what the budget covers shows that it does not.
+    constexpr std::int64_t sampleSize = sizeof(Sample);
+    const std::int64_t affordable = stream.GetAllocationLeft() / sampleSize;
+    BuildSamples(curve, segmentLength, static_cast<int>(std::min<std::int64_t>(MAX_SAMPLES, affordable + 1)));
+    if (!stream.ReserveAllocation(mSamples.GetQuantity(), sampleSize))
+    {
+        mSamples.SetMaxQuantity(0, false);
+        mLength = Real(0);
+    }
 }
 
 template <class Real>

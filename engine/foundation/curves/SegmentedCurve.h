@@ -40,7 +40,7 @@ public:
     //   sample reaches t = 1, or at MAX_SAMPLES samples. The length is the segment
     //   length times the gaps plus the distance from the last sample to the end
     //   point. An empty curve gives no samples.
-    void Build(const Curve& curve, Real segmentLength);
+    void Build(const Curve& curve, Real segmentLength) { BuildSamples(curve, segmentLength, MAX_SAMPLES); }
 
     // More than any path needs. A segment length too short for the bisection to
     // resolve would otherwise give a sample every few millionths of the parameter,
@@ -58,6 +58,9 @@ public:
 
     // 132 for floats, 200 for doubles.
     int GetMemorySize() const override;
+    // A curve with control points needs a segment length that is a positive finite
+    // number, and the samples it gives must fit the load's allocation budget;
+    // either fault fails the load and leaves the object without samples.
     void Load(Stream& stream, LinkRecord& record) override;
     void Save(Stream& stream) const override;
     // Object's + the segment length + the curve's (+ 4 before version 1.03).
@@ -65,6 +68,9 @@ public:
 
 private:
     static constexpr int REAL_SIZE = std::is_same_v<Real, float> ? 4 : 8;
+
+    // Build, stopping at sampleLimit samples.
+    void BuildSamples(const Curve& curve, Real segmentLength, int sampleLimit);
 
     Array<Sample> mSamples{256, 1};
     Vector mEndPoint{Real(0), Real(0), Real(0)};

@@ -9,6 +9,7 @@
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/logging/LogChannel.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdarg>
@@ -517,6 +518,7 @@ bool Stream::Load(const char* buffer, int size)
     mSize = size - StreamVersion::HEADER_SIZE;
     mCursor = 0;
     mNesting = 0;
+    mAllocationLeft = std::max(LOAD_BUDGET_FLOOR, LOAD_BUDGET_PER_BYTE * size);
     mFailed = false;
 
     std::int32_t flag = 0;
@@ -560,6 +562,11 @@ bool Stream::Load(const char* buffer, int size)
     mOffset = 0;
     mSize = 0;
     mCursor = 0;
+    // Linking may still allocate by what the data named; Link spends the rest.
+    if (!loaded)
+    {
+        mAllocationLeft = 0;
+    }
     return loaded;
 }
 
@@ -575,7 +582,8 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
         String className;
         ReadString(className);
         int attributeCount = 0;
-        if (!ReadCount(attributeCount, 9))
+        if (!ReadCount(attributeCount, 9)
+            || !ReserveAllocation(attributeCount, static_cast<std::int64_t>(sizeof(SavedDefinition))))
         {
             return false;
         }
@@ -817,6 +825,8 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
 bool Stream::Link(StreamSet* set)
 {
     Log().Info("------------------------Linking-----------------------------");
+    // A failed load answered already; what it loaded links with no budget left.
+    mFailed = false;
     for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
     {
         const std::uint32_t key = mLoadedReferenceKeys[i];
@@ -830,6 +840,7 @@ bool Stream::Link(StreamSet* set)
         {
             LogError("Stream::Link: no object '%s' in stream '%s'", reference->mObjectName.GetText(),
                 reference->mStreamName.GetText());
+            mAllocationLeft = 0;
             return false;
         }
         mResolvedReferences.Insert(key, object);
@@ -849,7 +860,8 @@ bool Stream::Link(StreamSet* set)
         delete mLinkRecords[i];
     }
     mLinkRecords.RemoveAll();
-    return true;
+    mAllocationLeft = 0;
+    return !mFailed;
 }
 
 Object* Stream::FindObjectByHash(std::uint32_t hash) const
@@ -926,6 +938,23 @@ bool Stream::ReadCount(int& count, int minimumBytes)
         return false;
     }
     count = value;
+    return true;
+}
+
+bool Stream::ReserveAllocation(std::int64_t count, std::int64_t elementSize)
+{
+    if (mFailed)
+    {
+        return false;
+    }
+    if (count < 0 || elementSize < 0 || (count > 0 && elementSize > 0 && count > mAllocationLeft / elementSize))
+    {
+        Fail("Stream::Load: %lld x %lld bytes at byte %d exceed the %lld bytes left of the load's allocation budget",
+            static_cast<long long>(count), static_cast<long long>(elementSize), mOffset + mCursor,
+            static_cast<long long>(mAllocationLeft));
+        return false;
+    }
+    mAllocationLeft -= count * elementSize;
     return true;
 }
 

@@ -35,7 +35,8 @@ class Transformation;
 // reference's names); 0 is null and is never handed out as a hash.
 //
 // The file is outside input. Loading checks every read against the end of the data
-// and every count against what remains; the first fault fails the load with one log
+// and every count against what remains, and holds the load's allocations to a
+// budget (see ReserveAllocation); the first fault fails the load with one log
 // line, and the objects made so far stay with the stream, which frees them. A
 // class definition that names no attribute class is logged and fails the load
 // only when a value of it must be read. Ids never sit in pointer fields: classes
@@ -44,7 +45,7 @@ class Transformation;
 // destruction.
 //
 // Contents: top-level objects; saving; loading and linking; registration hooks;
-// read and write primitives.
+// load faults and the allocation budget; read and write primitives.
 class Stream
 {
 public:
@@ -76,7 +77,8 @@ public:
     [[nodiscard]] bool Load(const char* buffer, int size);
     // Resolves the external references through the set (left null without one),
     // links every loaded object in load order and frees the link records. False
-    // when the set holds no top-level object for an external reference.
+    // when the set holds no top-level object for an external reference, or when a
+    // Link could not reserve what it allocates (see ReserveAllocation).
     [[nodiscard]] bool Link(StreamSet* set);
     // Of the loaded data after a load; 1.09 otherwise.
     const StreamVersion& GetVersion() const { return mVersion; }
@@ -121,6 +123,42 @@ public:
     // negative count or one the remaining data cannot hold fails the load and
     // answers false with count 0.
     [[nodiscard]] bool ReadCount(int& count, int minimumBytes);
+
+    // The allocation budget of a load. The data's counts and sizes decide how much
+    // its loaders allocate, and a few bytes can claim gigabytes (a maximum quantity,
+    // a capacity, samples that follow from a length). So one load may allocate, for
+    // what the data sizes, at most
+    //
+    //     max(LOAD_BUDGET_FLOOR, LOAD_BUDGET_PER_BYTE x the bytes of the data).
+    //
+    // A Load that sizes an allocation by a count or size read from the data, before
+    // reading what fills it, reserves it first (after checking the count itself)
+    // and allocates nothing when the answer is false:
+    //
+    //     if (!stream.ReserveAllocation(maxQuantity, ELEMENT_SIZE))
+    //     {
+    //         return;
+    //     }
+    //     mData = new T[maxQuantity];
+    //
+    // A reservation the budget cannot cover fails the load with one line; a
+    // negative count or size is one it cannot cover. What the data has paid for
+    // already need not be reserved: objects, and one element for each value read.
+    // The factor covers the memory of a record over its bytes with room to spare (a
+    // mesh's arrays take 1 byte per byte, child slots 2, key event entries 5). The
+    // floor lets a small file hold spare capacity (350,000 vertices) or curve
+    // samples (262,144 of them, at most 16,384 a curve), and it bounds the time a
+    // small file can cost too: a sample takes a dozen curve evaluations, and the
+    // floor's worth of samples a quarter of a second. A Link that allocates by a
+    // count another object holds (a flag per element of an array it links to)
+    // reserves from what the Load left; a refusal there makes Link answer false.
+    // Outside a load and its link the budget is 0.
+    static constexpr std::int64_t LOAD_BUDGET_FLOOR = std::int64_t(1) << 22;
+    static constexpr std::int64_t LOAD_BUDGET_PER_BYTE = 16;
+    [[nodiscard]] bool ReserveAllocation(std::int64_t count, std::int64_t elementSize);
+    // What the budget has left, for a loader whose work follows from it.
+    std::int64_t GetAllocationLeft() const { return mAllocationLeft; }
+
     // Values that hold values (collections in collections) nest at most
     // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
     // answer is paired with a LeaveNestedValue.
@@ -229,6 +267,7 @@ private:
     int mSize = 0;
     int mCursor = 0;
     int mNesting = 0;
+    std::int64_t mAllocationLeft = 0;
     bool mFailed = false;
 };
 

@@ -1,6 +1,7 @@
 #include "foundation/reflection/AttributeArray.h"
 
 #include "foundation/logging/LogChannel.h"
+#include "foundation/objectfile/Stream.h"
 
 namespace Wm3
 {
@@ -66,10 +67,15 @@ void AttributeArray::ForEachTyped(const std::function<void(void*)>& visit) const
     }
 }
 
-void AttributeArray::PrepareTyped(int quantity)
+bool AttributeArray::PrepareTyped(Stream& stream, int quantity)
 {
     LogChannel::GetObjectSystem().Info("  AttributeArray loading, membercount=%d", quantity);
+    if (!stream.ReserveAllocation(quantity, GetArray()->GetElementSize()))
+    {
+        return false;
+    }
     GetArray()->SetQuantity(quantity);
+    return true;
 }
 
 void* AttributeArray::GetTypedSlot(int index)

@@ -39,7 +39,7 @@ public:
 protected:
     int GetTypedQuantity() const override;
     void ForEachTyped(const std::function<void(void*)>& visit) const override;
-    void PrepareTyped(int quantity) override;
+    bool PrepareTyped(Stream& stream, int quantity) override;
     void* GetTypedSlot(int index) override;
     int GetOwnedQuantity() const override { return mOwned.GetQuantity(); }
     void ForEachOwned(const std::function<void(Attribute&)>& visit) const override;

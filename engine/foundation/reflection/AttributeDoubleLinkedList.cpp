@@ -38,9 +38,11 @@ void AttributeDoubleLinkedList::ForEachTyped(const std::function<void(void*)>& v
     }
 }
 
-void AttributeDoubleLinkedList::PrepareTyped(int)
+bool AttributeDoubleLinkedList::PrepareTyped(Stream&, int)
 {
+    // The list makes each element as its value is read.
     GetList()->RemoveAll();
+    return true;
 }
 
 void* AttributeDoubleLinkedList::GetTypedSlot(int)

@@ -147,6 +147,10 @@ void AttributeHashTable::LoadTyped(Stream& stream, LinkRecord& record)
     }
     const Rtti* keyKind = LookupRtti(keyName);
     const Rtti* valueKind = LookupRtti(valueName);
+    if (!stream.ReserveAllocation(2 * std::int64_t{count}, sizeof(SmartPointer<Attribute>)))
+    {
+        return;
+    }
     Array<SmartPointer<Attribute>> keys(count, 1);
     Array<SmartPointer<Attribute>> values(count, 1);
     for (int i = 0; i < count && !stream.HasFailed(); ++i)

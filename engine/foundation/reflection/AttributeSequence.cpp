@@ -114,7 +114,10 @@ void AttributeSequence::LoadTyped(Stream& stream, LinkRecord& record)
         stream.Fail("Stream::Load: %s elements cannot be loaded", elementName.GetText());
         return;
     }
-    PrepareTyped(quantity);
+    if (!PrepareTyped(stream, quantity))
+    {
+        return;
+    }
     for (int i = 0; i < quantity && !stream.HasFailed(); ++i)
     {
         element->SetValuePointer(GetTypedSlot(i));

@@ -27,11 +27,12 @@ protected:
     explicit AttributeSequence(const char* typeText);
 
     // Typed mode: the container's quantity and elements in order (their addresses),
-    // making room for a loaded quantity, the slot of loaded element i (after
-    // PrepareTyped, in order) and the end of the load.
+    // making room for a loaded quantity (reserved from the load's allocation budget
+    // first; false, with nothing made, when the stream refuses), the slot of loaded
+    // element i (after PrepareTyped, in order) and the end of the load.
     virtual int GetTypedQuantity() const = 0;
     virtual void ForEachTyped(const std::function<void(void*)>& visit) const = 0;
-    virtual void PrepareTyped(int quantity) = 0;
+    [[nodiscard]] virtual bool PrepareTyped(Stream& stream, int quantity) = 0;
     virtual void* GetTypedSlot(int index) = 0;
     virtual void FinishTyped(int quantity);
 

@@ -1,5 +1,7 @@
 #include "foundation/reflection/AttributeSet.h"
 
+#include "foundation/objectfile/Stream.h"
+
 namespace Wm3
 {
 
@@ -64,9 +66,14 @@ void AttributeSet::ForEachTyped(const std::function<void(void*)>& visit) const
     }
 }
 
-void AttributeSet::PrepareTyped(int quantity)
+bool AttributeSet::PrepareTyped(Stream& stream, int quantity)
 {
+    if (!stream.ReserveAllocation(quantity, GetSet()->GetElementSize()))
+    {
+        return false;
+    }
     GetSet()->Reset(quantity);
+    return true;
 }
 
 void* AttributeSet::GetTypedSlot(int index)

@@ -57,14 +57,15 @@ void SharedArray<T>::Load(Stream& stream, LinkRecord& record)
             GetName().GetText(), quantity, maxQuantity);
         return;
     }
-    if (maxQuantity > MAX_LOAD_BYTES / ELEMENT_SIZE)
+    if (!stream.ReserveAllocation(maxQuantity, ELEMENT_SIZE))
     {
-        stream.Fail("Stream::Load: %s '%s' has maximum quantity %d, above %d", GetType().GetName(),
-            GetName().GetText(), maxQuantity, MAX_LOAD_BYTES / ELEMENT_SIZE);
         return;
     }
+    // The elements' own constructors zero the matrices, colours and most vectors;
+    // plain values past the quantity are left unwritten, so an array kept with
+    // spare capacity costs no more than its budget reservation.
     delete[] mData;
-    mData = maxQuantity > 0 ? new T[maxQuantity]() : nullptr;
+    mData = maxQuantity > 0 ? new T[maxQuantity] : nullptr;
     mQuantity = quantity;
     mMaxQuantity = maxQuantity;
     StreamReadElements(stream, quantity, mData);

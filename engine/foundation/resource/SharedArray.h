@@ -22,7 +22,9 @@ class Renderer;
 // Stream form, after SceneObject's part: int32 quantity, int32 maximum quantity,
 // the quantity elements (StreamElements.h), int32 usage. The file is outside
 // input: a load refuses a quantity above the maximum quantity, one whose elements
-// the data cannot hold, and a buffer above MAX_LOAD_BYTES.
+// the data cannot hold, and a buffer of the maximum quantity that the load's
+// allocation budget cannot cover (Stream::ReserveAllocation), whatever the
+// quantity.
 template <class T>
 class SharedArray : public SceneObject
 {
@@ -31,9 +33,6 @@ public:
 
     // The element's width in the stream and in the memory formula.
     static const int ELEMENT_SIZE;
-    // The largest buffer a load makes, in bytes: 1.4 million 3-D vectors, far
-    // beyond any mesh, so that a file cannot claim gigabytes in a few bytes.
-    static constexpr int MAX_LOAD_BYTES = 1 << 24;
 
     int GetQuantity() const { return mQuantity; }
     // The number of elements in use, clamped into 0 .. maximum quantity.

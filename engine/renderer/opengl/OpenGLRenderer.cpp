@@ -9,6 +9,7 @@
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/camera/PerspectiveCamera.h"
+#include "scene/renderer/LockableEffect.h"
 #include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
@@ -77,8 +78,19 @@ void OpenGLRenderer::DeleteTextureManager()
     mTextureManager = nullptr;
 }
 
+void OpenGLRenderer::ForgetAppliedStates()
+{
+    for (int type = 0; type < GlobalState::MAX_STATE; ++type)
+    {
+        ForgetCachedState(type);
+    }
+}
+
 void OpenGLRenderer::InitializeState()
 {
+    // A context made current for the first time holds none of the states the
+    // cache recorded.
+    ForgetAppliedStates();
     ApplyDefaultStates(*this);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -141,6 +153,11 @@ int OpenGLRenderer::GetCapabilityLevel()
 bool OpenGLRenderer::SupportsEffect(Effect* effect)
 {
     return effect != nullptr;
+}
+
+bool OpenGLRenderer::SupportsLockableEffect(LockableEffect* effect)
+{
+    return effect && effect->GetTextureQuantity() <= GetTextureUnitCount();
 }
 
 int OpenGLRenderer::GetMajorVersion() const
@@ -464,6 +481,13 @@ void OpenGLRenderer::DisableColorRGBs() {}
 void OpenGLRenderer::EnableUVs(Vector2fArray*) {}
 void OpenGLRenderer::DisableUVs(Vector2fArray*) {}
 void OpenGLRenderer::DrawElements() {}
+void OpenGLRenderer::Bind(LockableGeometry*) {}
+void OpenGLRenderer::EnableLockableLighting(int) {}
+void OpenGLRenderer::DisableLockableLighting() {}
+void OpenGLRenderer::SetTextureUnit(int, Texture*) {}
+void OpenGLRenderer::SetLockableWorldTransformation() {}
+void OpenGLRenderer::RestoreLockableWorldTransformation() {}
+void OpenGLRenderer::DrawElements2() {}
 void OpenGLRenderer::SetConstantWorldMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}

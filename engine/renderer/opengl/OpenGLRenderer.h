@@ -40,6 +40,8 @@ public:
     // function is given up.
     int GetCapabilityLevel() override;
     bool SupportsEffect(Effect* effect) override;
+    // Not with more textures than the renderer has units.
+    bool SupportsLockableEffect(LockableEffect* effect) override;
     // 2 when the GL 2.0 group is complete, else 1.
     int GetMajorVersion() const;
     // 0 for 2.0; else the highest complete group of 1.5 to 1.1; else 0.
@@ -70,8 +72,12 @@ public:
     void ClearBuffersRect(int x, int y, int width, int height) override;
     void ClearBuffers() override;
     // After context creation and whenever another context was current: default
-    // states, client arrays, texture units, light model, stencil range.
+    // states, every one applied whatever the cache recorded, client arrays,
+    // texture units, light model, stencil range.
     void InitializeState();
+    // After another context became current: the cache recorded what the other
+    // context holds, so every state is applied again at its next use.
+    void ForgetAppliedStates();
     // The viewport from the camera (the whole frame without one), its projection
     // (a frustum for perspective cameras, a box for parallel ones) and its view.
     void ApplyCamera();
@@ -96,10 +102,14 @@ public:
     // For textures created from now on; limited to what the driver offers, 0
     // without the anisotropic-filter extension.
     void SetMaxAnisotropy(int value) override;
+    // The filters of the bound 2D texture from the texture's codes; a code
+    // outside its table leaves that filter alone.
+    static void SetTextureFilters(const Texture& texture);
     // The unit becomes the client-active and the active unit.
     void SetActiveTextureUnit(int unit);
     // The effect's texture of the index (clamped) on the unit, with its texture
     // environment; a combine mode the driver cannot set up falls back to replace.
+    // A texture with a render target is drawn with the target's GL texture.
     void EnableTexture(int unit, int index, Effect* effect) override;
     void DisableTexture(int unit, int index, Effect* effect) override;
     void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;
@@ -107,8 +117,12 @@ public:
     // alpha spot, 5 object-linear; modes 2, 3 and 5 push a texture matrix, which
     // DisableTexGen pops.
     void SetupTexGen(int unit, int index, Effect* effect) override;
+    // As SetupTexGen, except that mode 0 leaves generation alone.
+    void SetupLockableTexGen(int unit, int index, LockableEffect* effect) override;
     void DisableTexGen(int unit, int mode) override;
-    void RestoreTextureMatrix(int unit);
+    // The effect's transform of texture `unit` (clamped) on a pushed texture matrix.
+    void SetTextureMatrix(int unit, LockableEffect* effect) override;
+    void RestoreTextureMatrix(int unit) override;
     TextureManagerImpl* GetTextureManagerImpl() const { return mTextures; }
     bool IsLodBiasSupported() const { return mLodBiasSupported; }
     bool IsCombineSupported() const { return mCombineSupported; }
@@ -155,6 +169,15 @@ public:
     void EnableUVs(Vector2fArray* uvs) override;
     void DisableUVs(Vector2fArray* uvs) override;
     void DrawElements() override;
+    // Lockable geometry waits for the vertex-data step as well: no device copies
+    // are made and nothing is drawn.
+    void Bind(LockableGeometry* geometry) override;
+    void EnableLockableLighting(int colors) override;
+    void DisableLockableLighting() override;
+    void SetTextureUnit(int unit, Texture* texture) override;
+    void SetLockableWorldTransformation() override;
+    void RestoreLockableWorldTransformation() override;
+    void DrawElements2() override;
     // Nothing to prepare.
     void PrepareDraw() override {}
     void SetConstantWorldMatrix(int option, float* destination) override;
@@ -215,6 +238,8 @@ private:
     void ApplyTextureEnvironment(Texture* texture);
     // Selects the texture matrix, pushes it and loads identity.
     void PushTextureMatrix();
+    // The coordinate generation of a texture's mode on the unit.
+    void SetupGeneration(int unit, int mode, bool lockable);
 };
 
 }

@@ -7,10 +7,12 @@
 #include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PbufferRenderTarget.h"
 #include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/Camera.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
 #include "scene/states/ColorBufferState.h"
 
 #include <algorithm>
@@ -75,9 +77,14 @@ void LogCreationError(const char* message)
     }
 }
 
-// The texture's GL name, 0 when the manager has none for it.
-GLuint GetTextureName(const TextureManagerImpl* manager, Texture* texture)
+// The texture's GL name, 0 when the manager has none for it. The renderer's
+// render targets are pbuffer targets: WglRenderer installs no others.
+GLuint GetTextureName(const Renderer& renderer, const TextureManagerImpl* manager, Texture* texture)
 {
+    if (const RenderTarget* target = renderer.GetRenderTarget(texture))
+    {
+        return static_cast<const PbufferRenderTarget*>(target)->GetTextureName();
+    }
     GLuint name = 0;
     if (manager)
     {
@@ -248,8 +255,7 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
     SetParameter(GL_TEXTURE_WRAP_S, Lookup(WRAP, texture->mWrapS));
     SetParameter(GL_TEXTURE_WRAP_T, Lookup(WRAP, texture->mWrapT));
     LogCreationError("OpenGLRenderer::CreateTexture glTexParameteri/GL_TEXTURE_WRAP failed");
-    SetParameter(GL_TEXTURE_MAG_FILTER, Lookup(MAG_FILTER, texture->mMagFilter));
-    SetParameter(GL_TEXTURE_MIN_FILTER, Lookup(MIN_FILTER, texture->mMinFilter));
+    SetTextureFilters(*texture);
     if (mMaxAnisotropy != 0)
     {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(mMaxAnisotropy));
@@ -283,6 +289,12 @@ bool OpenGLRenderer::ReleaseTexture(ResourceId& id, Texture* texture)
         id.Set(sizeof(name), &name);
     }
     return texture && texture->IsRenderTarget() && ReleaseTextureRenderTarget(texture);
+}
+
+void OpenGLRenderer::SetTextureFilters(const Texture& texture)
+{
+    SetParameter(GL_TEXTURE_MAG_FILTER, Lookup(MAG_FILTER, texture.mMagFilter));
+    SetParameter(GL_TEXTURE_MIN_FILTER, Lookup(MIN_FILTER, texture.mMinFilter));
 }
 
 void OpenGLRenderer::SetMaxAnisotropy(int value)
@@ -434,7 +446,7 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
         EnableUVs(effect->mUVs[index].Get());
     }
     glEnable(GL_TEXTURE_2D);
-    if (const GLuint name = GetTextureName(mTextures, texture))
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }
@@ -472,6 +484,27 @@ void OpenGLRenderer::PushTextureMatrix()
     glLoadIdentity();
 }
 
+void OpenGLRenderer::SetTextureMatrix(int unit, LockableEffect* effect)
+{
+    const int count = effect ? effect->mTransforms.GetQuantity() : 0;
+    if (count == 0)
+    {
+        return;
+    }
+    const Matrix4f matrix = effect->mTransforms[std::clamp(unit, 0, count - 1)].GetTextureMatrix();
+    GLfloat columns[16];
+    for (int column = 0; column < 4; ++column)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            columns[4 * column + row] = matrix(row, column);
+        }
+    }
+    SetActiveTextureUnit(unit);
+    PushTextureMatrix();
+    glMultMatrixf(columns);
+}
+
 void OpenGLRenderer::RestoreTextureMatrix(int unit)
 {
     SetActiveTextureUnit(unit);
@@ -486,15 +519,33 @@ void OpenGLRenderer::SetupTexGen(int unit, int index, Effect* effect)
     {
         return;
     }
+    SetupGeneration(unit, effect->mTextures[index]->mTexGenMode, false);
+}
+
+void OpenGLRenderer::SetupLockableTexGen(int unit, int index, LockableEffect* effect)
+{
+    if (!effect || index < 0 || index >= effect->GetTextureQuantity() || !effect->mTextures[index])
+    {
+        return;
+    }
+    SetupGeneration(unit, effect->mTextures[index]->mTexGenMode, true);
+}
+
+void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
+{
     SetActiveTextureUnit(unit);
     static constexpr GLfloat PLANE_X[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     static constexpr GLfloat PLANE_Y[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     static constexpr GLfloat PLANE_Z[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     static constexpr GLfloat PLANE_W[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    switch (effect->mTextures[index]->mTexGenMode)
+    switch (mode)
     {
     case 0:
-        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        // The lockable path leaves generation as the unit's last set-up left it.
+        if (!lockable)
+        {
+            EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
+        }
         break;
     case 1:
         SetGeneration(GL_S, GL_SPHERE_MAP, 0, nullptr);

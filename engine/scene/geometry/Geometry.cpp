@@ -6,7 +6,6 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "foundation/profiler/Profiler.h"
 #include "scene/bounds/SphereBV.h"
-#include "scene/graph/Light.h"
 #include "scene/renderer/Renderer.h"
 
 namespace Wm3
@@ -17,8 +16,7 @@ WM3_IMPLEMENT_REGISTRATION(Geometry);
 
 Geometry::Geometry(int geometryType)
     : mModelBound(new SphereBV),
-      mGeometryType(geometryType),
-      mLights(8, 8)
+      mGeometryType(geometryType)
 {
 }
 
@@ -63,32 +61,7 @@ void Geometry::UpdateWorldBound()
 
 void Geometry::UpdateState(GlobalStateStack* stacks, LightStack* lights)
 {
-    for (int type = 0; type < GlobalState::MAX_STATE; ++type)
-    {
-        GlobalState* state = stacks[type].GetTopEntry();
-        if (mStates[type].Get() != state)
-        {
-            mStates[type] = state;
-        }
-    }
-    // The stack stores at most its capacity; deeper lights never reach a geometry.
-    // Lights that did not change are left in place: every reference change takes
-    // the global object lock.
-    const int quantity = lights->GetStoredQuantity();
-    bool same = mLights.GetQuantity() == quantity;
-    for (int i = 0; same && i < quantity; ++i)
-    {
-        same = mLights[i].Get() == lights->GetEntry(i);
-    }
-    if (same)
-    {
-        return;
-    }
-    mLights.RemoveAll();
-    for (int i = 0; i < quantity; ++i)
-    {
-        mLights.Append(lights->GetEntry(i));
-    }
+    mRenderState.Update(stacks, lights);
 }
 
 void Geometry::Draw(Renderer* renderer, int)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/core/Array.h"
+#include "scene/geometry/LeafRenderState.h"
 #include "scene/graph/Spatial.h"
-#include "scene/states/GlobalState.h"
 
 namespace Wm3
 {
@@ -44,11 +44,12 @@ public:
     int GetGeometryType() const { return mGeometryType; }
     // The state of the type that reached the geometry at the last render-state
     // update; null before the first one.
-    GlobalState* GetState(int type) const { return mStates[type]; }
-    const SmartPointer<GlobalState>* GetStates() const { return mStates; }
+    GlobalState* GetState(int type) const { return mRenderState.GetState(type); }
+    const SmartPointer<GlobalState>* GetStates() const { return mRenderState.GetStates(); }
     // The lights that reached the geometry, bottom of the light stack first.
-    int GetLightQuantity() const { return mLights.GetQuantity(); }
-    Light* GetLight(int i) const { return mLights[i]; }
+    int GetLightQuantity() const { return mRenderState.GetLightQuantity(); }
+    Light* GetLight(int i) const { return mRenderState.GetLight(i); }
+    const LeafRenderState& GetRenderState() const { return mRenderState; }
     // True when there are indices and each names one of the vertices; the index
     // array keeps the verdict until it or the vertex count changes.
     bool IndicesFit() const;
@@ -94,9 +95,7 @@ protected:
     Geometry(int geometryType, Vector3fArray* vertices);
 
     int mGeometryType;
-    SmartPointer<GlobalState> mStates[GlobalState::MAX_STATE];
-    // Capacity 8, growth step 8.
-    Array<SmartPointer<Light>> mLights;
+    LeafRenderState mRenderState;
 };
 
 }

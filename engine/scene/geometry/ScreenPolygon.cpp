@@ -22,7 +22,7 @@ void ScreenPolygon::Load(Stream& stream, LinkRecord& record)
 {
     SceneObject::Load(stream, record);
     int quantity = 0;
-    if (!stream.ReadCount(quantity, 8))
+    if (!stream.ReadCount(quantity, 8) || !stream.ReserveAllocation(quantity, sizeof(Vector2f)))
     {
         return;
     }

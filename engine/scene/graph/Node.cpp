@@ -6,6 +6,7 @@
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/renderer/Renderer.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -30,18 +31,22 @@ Node::~Node()
 
 int Node::AttachChild(Spatial* child)
 {
+    int slot = 0;
+    while (slot < mChildren.GetQuantity() && mChildren[slot])
+    {
+        ++slot;
+    }
+    if (slot < mChildren.GetQuantity())
+    {
+        mChildren[slot] = child;
+    }
+    else if (!CanHold(slot) || !mChildren.Append(child))
+    {
+        LogError("Node::AttachChild: '%s' is full and cannot grow", GetName().GetText());
+        return -1;
+    }
     child->SetParent(this);
     ++mChildCount;
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        if (!mChildren[i])
-        {
-            mChildren[i] = child;
-            return i;
-        }
-    }
-    const int slot = mChildren.GetQuantity();
-    mChildren.Append(child);
     return slot;
 }
 
@@ -93,13 +98,33 @@ SmartPointer<Spatial> Node::SetChild(int i, Spatial* child)
         mChildren[i] = child;
         return previous;
     }
-    if (child)
+    if (!child)
     {
-        child->SetParent(this);
-        mChildren.SetAt(i, child);
-        ++mChildCount;
+        return nullptr;
     }
+    if (i >= 0 && CanHold(i))
+    {
+        mChildren.SetAt(i, child);
+    }
+    // The array stores nothing at an index it cannot grow to.
+    if (i < 0 || i >= mChildren.GetQuantity())
+    {
+        LogError("Node::SetChild: '%s' cannot hold a child in slot %d", GetName().GetText(), i);
+        return nullptr;
+    }
+    child->SetParent(this);
+    ++mChildCount;
     return nullptr;
+}
+
+bool Node::CanHold(int i) const
+{
+    return i < mChildren.GetMaxQuantity() || mChildren.GetGrowBy() > 0;
+}
+
+int Node::LoadedGrowBy(std::int32_t growBy)
+{
+    return std::clamp<std::int32_t>(growBy, 1, MAX_LOADED_GROW_BY);
 }
 
 SmartPointer<Spatial> Node::GetChild(int i) const
@@ -257,7 +282,8 @@ void Node::Load(Stream& stream, LinkRecord& record)
 {
     Spatial::Load(stream, record);
     int maxQuantity = 0;
-    if (!stream.ReadCount(maxQuantity, 4))
+    if (!stream.ReadCount(maxQuantity, 4)
+        || !stream.ReserveAllocation(maxQuantity, static_cast<std::int64_t>(sizeof(SmartPointer<Spatial>))))
     {
         return;
     }
@@ -265,7 +291,7 @@ void Node::Load(Stream& stream, LinkRecord& record)
     std::int32_t unusedQuantity = 0;
     stream.Read4(growBy);
     stream.Read4(unusedQuantity);
-    mChildren = Array<SmartPointer<Spatial>>(maxQuantity, growBy < 0 ? mChildren.GetGrowBy() : growBy);
+    mChildren = Array<SmartPointer<Spatial>>(maxQuantity, growBy < 0 ? mChildren.GetGrowBy() : LoadedGrowBy(growBy));
     for (int i = 0; i < maxQuantity; ++i)
     {
         std::uint32_t id = 0;

@@ -12,7 +12,10 @@ namespace Wm3
 // from the number of children.
 //
 // Record, after the Spatial part: int32 capacity, int32 growth step, int32 count
-// of the slots, then one id per slot of the capacity (0 for an empty one).
+// of the slots, then one id per slot of the capacity (0 for an empty one). A
+// loaded growth step is clamped into 1 .. MAX_LOADED_GROW_BY (a negative one keeps
+// the node's own): a node that cannot grow refuses children, and a huge step would
+// ask for gigabytes at the next attachment.
 class Node : public Spatial
 {
     WM3_DECLARE_RTTI;
@@ -27,8 +30,12 @@ public:
     // The slots in use, empty ones included, and the children in them.
     int GetQuantity() const { return mChildren.GetQuantity(); }
     int GetChildCount() const { return mChildCount; }
+    // The largest growth step a load keeps.
+    static constexpr int MAX_LOADED_GROW_BY = 1024;
+
     // Stores the child in the first empty slot, else in a new one, and answers the
-    // slot. The child must not be null.
+    // slot. The child must not be null. A full node whose growth step is 0 answers
+    // -1 with a line and leaves the child alone.
     int AttachChild(Spatial* child);
     // Empties the first slot holding the child and answers it; -1 for null or a
     // child not found.
@@ -37,7 +44,8 @@ public:
     // outside the slots in use.
     SmartPointer<Spatial> DetachChildAt(int i);
     // Puts the child into the slot and answers the one it replaces (null past the
-    // slots in use, where the array grows to hold the index).
+    // slots in use, where the array grows to hold the index). A negative index, or
+    // one the array cannot grow to hold, stores nothing and logs a line.
     SmartPointer<Spatial> SetChild(int i, Spatial* child);
     // Null outside the slots in use.
     SmartPointer<Spatial> GetChild(int i) const;
@@ -81,6 +89,9 @@ protected:
     int mChildCount = 0;
 
 private:
+    // Whether the slot lies within the capacity or the array may grow to it.
+    bool CanHold(int i) const;
+    static int LoadedGrowBy(std::int32_t growBy);
     // Whether the target is the spatial or lies in its subtree.
     static bool Reaches(const Spatial* from, const Spatial* target);
 };

@@ -11,9 +11,12 @@
 #include "imaging/Texture.h"
 #include "scene/camera/Camera.h"
 #include "scene/geometry/Geometry.h"
+#include "scene/geometry/LeafRenderState.h"
+#include "scene/geometry/LockableGeometry.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
 #include "scene/renderer/RenderTarget.h"
 #include "scene/renderer/TextureManager.h"
 #include "scene/states/AlphaState.h"
@@ -28,6 +31,8 @@
 #include "scene/states/WireframeState.h"
 #include "scene/states/ZBiasState.h"
 #include "scene/states/ZBufferState.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +160,12 @@ LogChannel& Renderer::Log()
     return *sChannel;
 }
 
+LogChannel& Renderer::BufferLog()
+{
+    static LogChannel* sChannel = new LogChannel("renderer2", 2);
+    return *sChannel;
+}
+
 Renderer::Renderer(const FrameBufferSettings& settings, int width, int height)
     : mWidth(width),
       mHeight(height),
@@ -176,6 +187,27 @@ Renderer::Renderer(const FrameBufferSettings& settings, int width, int height)
 Renderer::~Renderer()
 {
     mCamera = nullptr;
+    // The manager went with the concrete renderer; a texture that ends with its
+    // target below finds none.
+    mTextureManager = nullptr;
+    for (int i = 0; i < mRenderTargets.GetQuantity(); ++i)
+    {
+        if (RenderTarget* target = mRenderTargets[i])
+        {
+            mRenderTargets[i] = nullptr;
+            if (Texture* texture = target->GetTexture())
+            {
+                texture->mRenderTargetIndex = -1;
+            }
+            delete target;
+        }
+    }
+    // No interface may keep a link to a renderer that is gone.
+    if (mBoundVertexInterfaces.GetQuantity() > 0 || mBoundIndexInterfaces.GetQuantity() > 0
+        || mBoundEffectInterfaces.GetQuantity() > 0)
+    {
+        ReleaseHWBuffers();
+    }
     ForgetBindings(mColorRGBAArrays, this);
     ForgetBindings(mColorRGBArrays, this);
     ForgetBindings(mIndexArrays, this);
@@ -194,6 +226,20 @@ void Renderer::SetRenderTargetFunctions(RenderTarget::CreateFunction create, Ren
 {
     mCreateRenderTarget = create;
     mDestroyRenderTarget = destroy;
+}
+
+void Renderer::DestroyRenderTargets()
+{
+    for (int i = 0; i < mRenderTargets.GetQuantity(); ++i)
+    {
+        if (RenderTarget* target = mRenderTargets[i])
+        {
+            mCurrentRenderTarget = target->GetTexture();
+            ReleaseRenderTarget();
+        }
+    }
+    // No target is left to be active.
+    mCurrentRenderTarget = nullptr;
 }
 
 void Renderer::Resize(int width, int height)
@@ -217,6 +263,7 @@ bool Renderer::BeginScene(Camera* camera)
 {
     mCamera = camera;
     mTextureBinds = 0;
+    mTextureBindsSaved = 0;
     return true;
 }
 
@@ -239,6 +286,11 @@ void Renderer::EndScene()
                 DisableUVs(mBoundUVs[unit]);
             }
             ClearUnit(unit);
+        }
+        if (mTextureMatrixSet[unit])
+        {
+            RestoreTextureMatrix(unit);
+            mTextureMatrixSet[unit] = false;
         }
         DisableTexGen(unit, -1);
     }
@@ -638,30 +690,246 @@ void Renderer::DisableTextures()
     }
 }
 
+int Renderer::DrawLockable(LockableGeometry* geometry)
+{
+    mLockableGeometry = geometry;
+    mLockableEffect = geometry->GetLockableEffect();
+    DrawPrimitive2();
+    mLockableGeometry = nullptr;
+    mLockableEffect = nullptr;
+    return 0;
+}
+
+void Renderer::DrawPrimitive2()
+{
+    if (!mLockableGeometry)
+    {
+        return;
+    }
+    Profiler* profiler = mLockableGeometry->GetProfiler();
+    profiler->Begin("Renderer::DrawPrimitive2");
+    if (mGlobalStatesEnabled)
+    {
+        SetGlobalStates(mLockableGeometry->GetRenderState().GetStates());
+    }
+    PrepareDraw();
+    const bool lighting = mLightingEnabled;
+    if (lighting)
+    {
+        EnableLockableLighting(LIGHT_ALL);
+    }
+    if (mTexturesEnabled)
+    {
+        EnableLockableTextures();
+    }
+    const bool world = mWorldTransformation;
+    if (world)
+    {
+        SetLockableWorldTransformation();
+    }
+    else
+    {
+        SetScreenTransformation();
+    }
+    DrawElements2();
+    if (world)
+    {
+        RestoreLockableWorldTransformation();
+    }
+    else
+    {
+        RestoreScreenTransformation();
+    }
+    if (lighting)
+    {
+        DisableLockableLighting();
+    }
+    profiler->End("Renderer::DrawPrimitive2");
+}
+
+void Renderer::EnableLockableTextures()
+{
+    const int units = mTextureUnitCount;
+    LockableEffect* effect = mLockableEffect;
+    const int own = effect ? std::min(units, effect->GetTextureQuantity()) : 0;
+    int unit = 0;
+    for (; unit < own; ++unit)
+    {
+        Texture* texture = effect->mTextures[unit];
+        if (mBoundTextures[unit] == texture)
+        {
+            ++mTextureBindsSaved;
+        }
+        else
+        {
+            SetTextureUnit(unit, texture);
+            EnableLockableTextureCoordinates(unit, unit, effect);
+            ++mTextureBinds;
+            mBoundTextures[unit] = texture;
+            mBoundUVs[unit] = nullptr;
+        }
+        if (mTextureMatrixSet[unit])
+        {
+            RestoreTextureMatrix(unit);
+            mTextureMatrixSet[unit] = false;
+        }
+        if (effect->HasTextureMatrix(unit))
+        {
+            SetTextureMatrix(unit, effect);
+            mTextureMatrixSet[unit] = true;
+        }
+    }
+    for (; unit < units; ++unit)
+    {
+        FreeLockableUnit(unit);
+    }
+}
+
+void Renderer::FreeLockableUnit(int unit)
+{
+    if (mBoundTextures[unit])
+    {
+        DisableLockableTexture(unit, 0, nullptr);
+        DisableTexGen(unit, -1);
+        ClearUnit(unit);
+    }
+    if (mTextureMatrixSet[unit])
+    {
+        RestoreTextureMatrix(unit);
+        mTextureMatrixSet[unit] = false;
+    }
+}
+
+void Renderer::EnableLockableTextureCoordinates(int unit, int index, LockableEffect* effect)
+{
+    DisableTexGen(unit, mTexGenModes[unit]);
+    SetupLockableTexGen(unit, index, effect);
+    Texture* texture = index < effect->GetTextureQuantity() ? effect->mTextures[index].Get() : nullptr;
+    mTexGenModes[unit] = texture ? texture->mTexGenMode : 0;
+}
+
+void Renderer::ReleaseHWBuffers()
+{
+    int vertexBuffers = 0;
+    int indexBuffers = 0;
+    int effects = 0;
+    for (int i = 0; i < mBoundVertexInterfaces.GetQuantity(); ++i)
+    {
+        if (VertexInterface* vertexInterface = mBoundVertexInterfaces[i])
+        {
+            mVertexBuffers.Remove(vertexInterface->GetMemoryBuffer());
+            vertexInterface->ReleaseHardwareBuffer();
+            vertexInterface->SetRenderer(nullptr);
+            ++vertexBuffers;
+        }
+    }
+    for (int i = 0; i < mBoundEffectInterfaces.GetQuantity(); ++i)
+    {
+        if (VertexInterface* vertexInterface = mBoundEffectInterfaces[i])
+        {
+            vertexInterface->ReleaseHardwareBuffer();
+            vertexInterface->SetRenderer(nullptr);
+            ++effects;
+        }
+    }
+    for (int i = 0; i < mBoundIndexInterfaces.GetQuantity(); ++i)
+    {
+        if (IndexInterface* indexInterface = mBoundIndexInterfaces[i])
+        {
+            mIndexBuffers.Remove(indexInterface->GetMemoryBuffer());
+            indexInterface->ReleaseHardwareBuffer();
+            indexInterface->SetRenderer(nullptr);
+            ++indexBuffers;
+        }
+    }
+    BufferLog().Info("Renderer2::ReleaseHWBuffers, released %d VBs, %d IBs, %d Effects, %d Shaders", vertexBuffers,
+        indexBuffers, effects, 0);
+    mBoundVertexInterfaces.RemoveAll();
+    mBoundEffectInterfaces.RemoveAll();
+    mBoundIndexInterfaces.RemoveAll();
+}
+
+void Renderer::ReleaseVertexInterface(VertexInterface* vertexInterface)
+{
+    if (!vertexInterface)
+    {
+        LogError("Renderer2::ReleaseVertexInterface: called with NULL");
+        return;
+    }
+    LogDebug("Renderer2::ReleaseVertexInterface called");
+    mVertexBuffers.Remove(vertexInterface->GetMemoryBuffer());
+    for (Array<VertexInterface*>* list : {&mBoundVertexInterfaces, &mBoundEffectInterfaces})
+    {
+        for (int i = 0; i < list->GetQuantity(); ++i)
+        {
+            if ((*list)[i] == vertexInterface)
+            {
+                (*list)[i] = nullptr;
+            }
+        }
+    }
+    if (!vertexInterface->ReleaseHardwareBuffer())
+    {
+        LogError("Renderer2::ReleaseVertexInterface: releasing HW resources failed");
+    }
+}
+
+void Renderer::ReleaseIndexInterface(IndexInterface* indexInterface)
+{
+    if (!indexInterface)
+    {
+        return;
+    }
+    LogDebug("Renderer2::ReleaseIndexInterface called");
+    mIndexBuffers.Remove(indexInterface->GetMemoryBuffer());
+    for (int i = 0; i < mBoundIndexInterfaces.GetQuantity(); ++i)
+    {
+        if (mBoundIndexInterfaces[i] == indexInterface)
+        {
+            mBoundIndexInterfaces[i] = nullptr;
+        }
+    }
+    if (!indexInterface->ReleaseHardwareBuffer())
+    {
+        LogError("Renderer2::ReleaseIndexInterface: releasing HW resources failed");
+    }
+}
+
 void Renderer::ClearUnit(int unit)
 {
     mBoundTextures[unit] = nullptr;
     mBoundUVs[unit] = nullptr;
 }
 
+const LeafRenderState* Renderer::CurrentRenderState() const
+{
+    if (mGeometry)
+    {
+        return &mGeometry->GetRenderState();
+    }
+    return mLockableGeometry ? &mLockableGeometry->GetRenderState() : nullptr;
+}
+
 template <class S>
 S* Renderer::CurrentState() const
 {
-    if (!mGeometry)
+    const LeafRenderState* renderState = CurrentRenderState();
+    if (!renderState)
     {
         return nullptr;
     }
-    GlobalState* state = mGeometry->GetState(S::STATE_TYPE);
+    GlobalState* state = renderState->GetState(S::STATE_TYPE);
     return static_cast<S*>(state ? state : GlobalState::GetDefault(S::STATE_TYPE));
 }
 
 bool Renderer::FindLight(int index, Light*& light) const
 {
-    if (!mGeometry || index < 0 || index >= mGeometry->GetLightQuantity())
+    const LeafRenderState* renderState = CurrentRenderState();
+    if (!renderState || index < 0 || index >= renderState->GetLightQuantity())
     {
         return false;
     }
-    light = mGeometry->GetLight(index);
+    light = renderState->GetLight(index);
     return true;
 }
 

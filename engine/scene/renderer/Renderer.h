@@ -2,14 +2,23 @@
 
 #include "foundation/core/Array.h"
 #include "foundation/core/HashSet.h"
+#include "foundation/core/HashTable.h"
 #include "foundation/math/ColorRGB.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/threads/Lockable.h"
 #include "foundation/application/System.h"
 #include "scene/renderer/RenderTarget.h"
 #include "scene/states/GlobalState.h"
+#include "scene/vertexdata/IndexBuffer.h"
+#include "scene/vertexdata/VertexBuffer.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Platform
+{
+class BaseVideoRenderer;
+}
 
 namespace Wm3
 {
@@ -26,9 +35,12 @@ class Effect;
 class FogState;
 class Geometry;
 class Image;
+class IndexInterface;
 class IntArray;
+class LeafRenderState;
 class Light;
 class LockableEffect;
+class LockableGeometry;
 class LogChannel;
 class MaterialState;
 class Node;
@@ -41,6 +53,7 @@ class TextureManager;
 class Vector2fArray;
 class Vector3fArray;
 class Vector4fArray;
+class VertexInterface;
 class WireframeState;
 class ZBiasState;
 class ZBufferState;
@@ -57,9 +70,14 @@ class ZBufferState;
 // Every drawing operation runs on the thread that owns the graphics context; only
 // Lock and Unlock are meant for other threads.
 //
+// Lockable geometry takes a path of its own: its vertex and index interfaces get
+// device copies from the concrete renderer's Bind, which this base lists so that
+// it can release them (Renderer2 in the log lines), and it draws through
+// DrawLockable with its lockable effect's textures and texture matrices.
+//
 // Contents: capabilities and frame; textures and resources; render states and
 // lighting; texture units; render targets; transformations and arrays; drawing;
-// shader constants; settings; data.
+// lockable geometry; shader constants; settings; data.
 class Renderer
 {
 public:
@@ -88,7 +106,9 @@ public:
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Removes this renderer's binding from every resource it still holds.
+    // Removes this renderer's binding from every resource it still holds. Render
+    // targets the concrete renderer left (DestroyRenderTargets) are deleted
+    // without its functions, and their textures' indices cleared.
     virtual ~Renderer();
 
     // Capabilities and frame.
@@ -140,6 +160,9 @@ public:
     virtual void ReleaseColorRGBArray(ColorRGBArray* array) = 0;
     virtual void ReleaseColorRGBAArray(ColorRGBAArray* array) = 0;
     virtual void SetMaxAnisotropy(int value) = 0;
+    // A sink for a video stream that shows its frames on the texture, not yet
+    // connected to any source; it must end before this renderer.
+    virtual std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Texture* texture) = 0;
     // The renderer's lock, taken from other threads only (the video sink).
     virtual void Lock();
     virtual void Unlock();
@@ -231,6 +254,52 @@ public:
     void EnableTextures();
     void DisableTextures();
 
+    // Lockable geometry. The concrete renderer's part: which lockable effects it
+    // draws, the device copies of a geometry's interfaces (made or shared,
+    // installed with the renderer recorded, synchronised, and listed here), and
+    // the lockable forms of lighting, texture units, the world transformation and
+    // the draw.
+    virtual bool SupportsLockableEffect(LockableEffect* effect) = 0;
+    virtual void Bind(LockableGeometry* geometry) = 0;
+    virtual void EnableLockableLighting(int colors) = 0;
+    virtual void DisableLockableLighting() = 0;
+    // The texture on the unit.
+    virtual void SetTextureUnit(int unit, Texture* texture) = 0;
+    // As EnableTextureCoordinates, for the lockable effect's texture `index`.
+    virtual void EnableLockableTextureCoordinates(int unit, int index, LockableEffect* effect);
+    virtual void SetupLockableTexGen(int unit, int index, LockableEffect* effect) = 0;
+    // Loads the effect's transform of texture `unit` as the unit's texture matrix;
+    // Restore brings the unit's previous one back.
+    virtual void SetTextureMatrix(int unit, LockableEffect* effect) = 0;
+    virtual void RestoreTextureMatrix(int unit) = 0;
+    virtual void SetLockableWorldTransformation() = 0;
+    virtual void RestoreLockableWorldTransformation() = 0;
+    // Draws the current lockable geometry from its device copies.
+    virtual void DrawElements2() = 0;
+
+    // The lockable draw: the geometry and its current effect become current for
+    // DrawPrimitive2. Answers 0.
+    int DrawLockable(LockableGeometry* geometry);
+    // States, lighting, textures and the world transformation around
+    // DrawElements2; vertex streams and texture units are left to DrawElements2 and
+    // the next draw. Nothing without a current lockable geometry.
+    void DrawPrimitive2();
+    // Puts the current lockable effect's textures on the units, rebinding only a
+    // unit whose texture changes, with each active texture transform as the
+    // unit's texture matrix; frees the units after them.
+    void EnableLockableTextures();
+    // Every listed interface loses its device copy and its link to this renderer
+    // and leaves the lists; logs "Renderer2::ReleaseHWBuffers, released %d VBs, %d
+    // IBs, %d Effects, %d Shaders" on "renderer2".
+    void ReleaseHWBuffers();
+    // A dying interface: forgotten by the lists and maps, its device copy released.
+    // A null vertex interface logs "Renderer2::ReleaseVertexInterface: called with
+    // NULL"; a null index interface is ignored.
+    void ReleaseVertexInterface(VertexInterface* vertexInterface);
+    void ReleaseIndexInterface(IndexInterface* indexInterface);
+    // The "renderer2" log channel, of lockable geometry and device copies.
+    static LogChannel& BufferLog();
+
     // Render targets, as BeginRenderTarget and EndRenderTarget: false when a target
     // is active or the texture is null.
     bool ActivateRenderTarget(Texture* texture);
@@ -244,8 +313,9 @@ public:
     RenderTarget::DestroyFunction GetRenderTargetDestroyer() const { return mDestroyRenderTarget; }
 
     // The shader-constant sources the base fills, for the camera and the current
-    // geometry's states and lights; a light source takes the light's index as its
-    // option. Each writes four floats, or nothing where no value exists.
+    // (lockable) geometry's states and lights; a light source takes the light's
+    // index as its option. Each writes four floats, or nothing where no value
+    // exists.
     void GetCameraPosition(int option, float* destination);
     // The view direction, negated for option 2.
     void GetCameraDirection(int option, float* destination);
@@ -279,6 +349,9 @@ public:
     int GetLightLimit() const { return mLightLimit; }
     int GetSceneCount() const { return mSceneCount; }
     int GetTextureBinds() const { return mTextureBinds; }
+    // Binds of the lockable path that found the texture on its unit already.
+    int GetTextureBindsSaved() const { return mTextureBindsSaved; }
+    bool IsTextureMatrixSet(int unit) const { return mTextureMatrixSet[unit]; }
     Texture* GetCurrentRenderTarget() const { return mCurrentRenderTarget; }
     Texture* GetBoundTexture(int unit) const { return mBoundTextures[unit]; }
     GlobalState* GetCachedState(int type) const { return mCachedStates[type]; }
@@ -323,12 +396,18 @@ protected:
     void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
+    // Destroys every render target through the concrete renderer's function and
+    // clears its texture's index, so that a renderer made later makes its own. The
+    // concrete renderer calls it in its destructor, while its functions still work.
+    void DestroyRenderTargets();
 
     // The objects of the draw in progress.
     Node* mNode = nullptr;
     Geometry* mGeometry = nullptr;
     Effect* mEffect = nullptr;
     Effect* mNodeEffect = nullptr;
+    LockableGeometry* mLockableGeometry = nullptr;
+    LockableEffect* mLockableEffect = nullptr;
 
     TextureManager* mTextureManager = nullptr;
     int mWidth;
@@ -355,17 +434,33 @@ protected:
     HashSet<Vector3fArray*> mVector3Arrays{128};
     HashSet<Vector4fArray*> mVector4Arrays{128};
 
+    // The device copies the concrete renderer made for lockable geometry: a shared
+    // memory buffer's device copy (held, so that interfaces sharing it find it
+    // alive), and the interfaces it installed copies in, an effect's by its vertex
+    // interface, which tells the renderer when it dies. Released entries of the
+    // lists are null.
+    HashTable<VertexBuffer*, SmartPointer<VertexBuffer>> mVertexBuffers{128};
+    HashTable<IndexBuffer*, SmartPointer<IndexBuffer>> mIndexBuffers{128};
+    Array<VertexInterface*> mBoundVertexInterfaces{0, 1};
+    Array<IndexInterface*> mBoundIndexInterfaces{0, 1};
+    Array<VertexInterface*> mBoundEffectInterfaces{0, 1};
+
 private:
     void ApplyState(int type, GlobalState* state);
     // Frees a unit's records.
     void ClearUnit(int unit);
-    // The current geometry's light of the index: false past its lights (nothing is
+    // The render state of the current geometry, else of the current lockable
+    // geometry; null without either.
+    const LeafRenderState* CurrentRenderState() const;
+    // That render state's light of the index: false past its lights (nothing is
     // written), with light null for an empty slot.
     bool FindLight(int index, Light*& light) const;
-    // The current geometry's state of the class, the default when it has none;
-    // null without a current geometry.
+    // That render state's state of the class, the default when it has none; null
+    // without a current geometry or lockable geometry.
     template <class S>
     S* CurrentState() const;
+    // Frees a unit the lockable path leaves: its texture and its texture matrix.
+    void FreeLockableUnit(int unit);
 
     FrameBufferSettings mFrameBufferSettings;
     Camera* mCamera = nullptr;
@@ -380,6 +475,8 @@ private:
     GlobalState* mCachedStates[GlobalState::MAX_STATE] = {};
     Texture* mBoundTextures[MAX_TEXTURE_UNITS] = {};
     Vector2fArray* mBoundUVs[MAX_TEXTURE_UNITS] = {};
+    bool mTextureMatrixSet[MAX_TEXTURE_UNITS] = {};
+    int mTextureBindsSaved = 0;
     Profiler* mProfiler;
     Lockable mLock;
 };

@@ -135,7 +135,7 @@ void InputState::ProcessMouseEvents()
 
 float InputState::GetValueAt(std::int32_t device, std::int32_t key, double time)
 {
-    if (device < 0)
+    if (device < 0 || device >= DeviceTypeCount)
     {
         return 0.0f;
     }
@@ -169,7 +169,7 @@ void InputState::ApplyEventsUntil(double time)
     for (; applied < mPending.GetQuantity() && mPending[applied].mTime <= time; ++applied)
     {
         const InputChange& change = mPending[applied];
-        if (change.mDevice < 0)
+        if (change.mDevice < 0 || change.mDevice >= DeviceTypeCount)
         {
             continue;
         }

@@ -22,6 +22,8 @@ class InputState : public InputListener
 {
 public:
     static constexpr int TableSize = 4000;
+    // Keyboards, mice and joysticks: the device types the input manager holds.
+    static constexpr int DeviceTypeCount = 3;
 
     InputState();
 
@@ -38,12 +40,14 @@ public:
     virtual void ProcessMouseEvents();
 
     // The key's value at the time: the table's, then every queued change of the
-    // device at or before the time in order (a reset gives 0). A negative device
-    // answers 0; a higher one than the tables cover adds tables.
+    // device at or before the time in order (a reset gives 0). A device outside
+    // 0 .. DeviceTypeCount - 1 answers 0 and adds nothing; a device the tables do
+    // not cover yet adds tables up to it.
     float GetValueAt(std::int32_t device, std::int32_t key, double time);
     // Applies the queued changes at or before the time in order and drops them: a
     // reset zeroes keys 0-255 of its device's table, keys 0 and above are stored
-    // (past the end in the last entry), other keys are never stored.
+    // (past the end in the last entry), other keys and devices outside the device
+    // types are never stored.
     void ApplyEventsUntil(double time);
 
     // The last pointer position, as fractions of the client area.

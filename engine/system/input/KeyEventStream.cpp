@@ -52,7 +52,7 @@ void KeyEventStream::Load(Stream& stream, LinkRecord& record)
     mEntries.SetQuantity(0);
     mRecordedCount = 0;
     int eventCount = 0;
-    if (!stream.ReadCount(eventCount, 12))
+    if (!stream.ReadCount(eventCount, 12) || !stream.ReserveAllocation(eventCount, sizeof(KeyEventStreamEvent)))
     {
         return;
     }
@@ -66,7 +66,7 @@ void KeyEventStream::Load(Stream& stream, LinkRecord& record)
         stream.Read4(event.mPayload1);
     }
     int entryCount = 0;
-    if (!stream.ReadCount(entryCount, 8))
+    if (!stream.ReadCount(entryCount, 8) || !stream.ReserveAllocation(entryCount, sizeof(KeyEventStreamEntry)))
     {
         mEvents.SetQuantity(0);
         return;
@@ -78,7 +78,7 @@ void KeyEventStream::Load(Stream& stream, LinkRecord& record)
         stream.Read4(entry.mDelta);
         entry.mTime = i == 0 ? entry.mDelta : AddDelta(mEntries[i - 1].mTime, entry.mDelta);
         int byteCount = 0;
-        if (!stream.ReadCount(byteCount, 1))
+        if (!stream.ReadCount(byteCount, 1) || !stream.ReserveAllocation(byteCount, 1))
         {
             mEvents.SetQuantity(0);
             mEntries.SetQuantity(0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,43 @@ TEST(ArrayTest, SetAtPastTheCapacityGrowsInWholeSteps)
     array.SetAt(2, 5);
     EXPECT_EQ(array.GetQuantity(), 3);
     EXPECT_EQ(array.GetMaxQuantity(), 4);
+}
+
+TEST(ArrayTest, GrowthPastTheLargestCountIsRefusedInsteadOfWrapping)
+{
+    struct Case
+    {
+        const char* what;
+        int capacity;
+        int growBy;
+        int index;
+    };
+    // Each needs a capacity above INT_MAX: the array stays as it was.
+    const Case cases[] = {
+        {"an append by the largest step", 1, INT_MAX, -1},
+        {"an append by a step that passes INT_MAX by one", 2, INT_MAX - 1, -1},
+        {"an index past INT_MAX in whole steps", 10, 4, INT_MAX - 1},
+        {"the last index with the largest step", 1, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        Array<int> array(c.capacity, c.growBy);
+        for (int i = 0; i < c.capacity; ++i)
+        {
+            array.Append(i);
+        }
+        if (c.index < 0)
+        {
+            EXPECT_EQ(array.Append(-1), nullptr) << c.what;
+        }
+        else
+        {
+            array.SetAt(c.index, -1);
+        }
+        EXPECT_EQ(array.GetQuantity(), c.capacity) << c.what;
+        EXPECT_EQ(array.GetMaxQuantity(), c.capacity) << c.what;
+        EXPECT_EQ(array[c.capacity - 1], c.capacity - 1) << c.what;
+    }
 }
 
 TEST(ArrayTest, SetQuantityClampsGrowsExactlyAndResetsDroppedElements)

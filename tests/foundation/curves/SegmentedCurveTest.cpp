@@ -285,6 +285,49 @@ TEST_F(SegmentedCurveTest, CurveCountsThatCannotFitTheirDegreeAreRefused)
     }
 }
 
+TEST_F(SegmentedCurveTest, LengthsThatAreNoPositiveNumberAndSamplesPastTheBudgetFailTheLoad)
+{
+    // A line of length 1 that a segment length of 0.05 samples 21 times.
+    const Bytes line = CurveRecord(2, 1, false, true, true, {FLT_MAX, FLT_MAX});
+    // The curve after an int array of spare capacity that leaves the budget room
+    // for the given number of samples (the curve's points and knots take 32 bytes).
+    const auto afterSpareArray = [&line](int samples) {
+        const int spare = (4194304 - 32 - 16 * samples) / 4;
+        return ByteWriter()
+            .Header().Int(0).Int(0).Int(0)
+            .Text("Top Level").Text("Wm3.IntArray").Int(7).Text("spare").Int(0).Int(0).Int(spare).Int(1).Int(0)
+            .Text("Top Level").Text("Wm3.SegmentedCurvef").Int(9).Text(gsName).Float(0.05f).Raw(line).Int(0)
+            .Get();
+    };
+    const std::string prefix = "objectsystem|Stream::Load: ";
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a length of 0", CurveFile(0.0f, line), prefix + "Wm3.SegmentedCurvef '(curve)' has segment length 0, which "
+                                                           "is no positive finite number"},
+        {"a negative length", CurveFile(-2.0f, line), prefix + "Wm3.SegmentedCurvef '(curve)' has segment length -2, "
+                                                               "which is no positive finite number"},
+        {"no number", CurveFile(std::numeric_limits<float>::quiet_NaN(), line),
+            prefix + "Wm3.SegmentedCurvef '(curve)' has segment length nan, which is no positive finite number"},
+        {"an infinite length", CurveFile(std::numeric_limits<float>::infinity(), line),
+            prefix + "Wm3.SegmentedCurvef '(curve)' has segment length inf, which is no positive finite number"},
+        {"room for 10 samples", afterSpareArray(10),
+            prefix + "11 x 16 bytes at byte " + std::to_string(afterSpareArray(10).size() - 4)
+                + " exceed the 160 bytes left of the load's allocation budget"},
+        {"room for the 21 samples", afterSpareArray(21), ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        EXPECT_EQ(LoadAlone(c.file, c.file.size(), lines), c.line.empty()) << c.what;
+        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.what;
+    }
+}
+
 TEST_F(SegmentedCurveTest, AnUnbuiltCurveSavesAnEmptyCurveAndLoadsUnbuilt)
 {
     SmartPointer<SegmentedCurvef> unbuilt(new SegmentedCurvef);

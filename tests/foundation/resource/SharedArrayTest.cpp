@@ -217,7 +217,6 @@ TEST_F(SharedArrayTest, ElementsKeepTheirComponentOrderAndUnusedSlotsAreZero)
 TEST_F(SharedArrayTest, CountsTheFileCannotBackAreRefused)
 {
     const ArrayClass vectors{"Wm3.Vector3fArray", 3, 4};
-    const int limit = SharedArray<Vector3f>::MAX_LOAD_BYTES / 12;
     struct Case
     {
         const char* what;
@@ -235,9 +234,9 @@ TEST_F(SharedArrayTest, CountsTheFileCannotBackAreRefused)
             "objectsystem|Stream::Load: count 1000 at byte 94 exceeds the data"},
         {"a negative quantity", ByteWriter().Int(-1).Int(4).Int(1).Get(),
             "objectsystem|Stream::Load: count -1 at byte 94 exceeds the data"},
-        {"a buffer beyond the limit", ByteWriter().Int(0).Int(limit + 1).Int(1).Get(),
-            "objectsystem|Stream::Load: Wm3.Vector3fArray '(array)' has maximum quantity " + std::to_string(limit + 1)
-                + ", above " + std::to_string(limit)},
+        {"a buffer beyond the load's allocation budget", ByteWriter().Int(0).Int(0x7FFFFFFF).Int(1).Get(),
+            "objectsystem|Stream::Load: 2147483647 x 12 bytes at byte 102 exceed the 4194304 bytes left "
+            "of the load's allocation budget"},
         {"elements cut short", ByteWriter().Int(2).Int(2).Float(1).Float(2).Float(3).Float(4).Get(),
             "objectsystem|Stream::Load: the data ends early at byte 122"},
     };
@@ -247,6 +246,67 @@ TEST_F(SharedArrayTest, CountsTheFileCannotBackAreRefused)
         const Bytes file = ArrayFile(vectors.typeName, c.record);
         EXPECT_FALSE(LoadAlone(file, file.size(), lines)) << c.what;
         EXPECT_THAT(lines, testing::ElementsAre(c.line)) << c.what;
+    }
+}
+
+TEST_F(SharedArrayTest, TheArraysOfOneLoadShareItsAllocationBudget)
+{
+    // The larger of 4 MiB and 16 bytes for each byte of the file.
+    EXPECT_EQ(Stream::LOAD_BUDGET_FLOOR, 4194304);
+    EXPECT_EQ(Stream::LOAD_BUDGET_PER_BYTE, 16);
+    const ArrayClass ints{"Wm3.IntArray", 1, 4};
+    const auto spare = [&ints](int maxQuantity) { return ArrayRecord(ints, true, 0, maxQuantity, 1); };
+    // Top-level arrays "a0", "a1", ... with the records.
+    const auto file = [](const std::vector<Bytes>& records) {
+        ByteWriter writer;
+        writer.Header().Int(0).Int(0).Int(0);
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            writer.Text("Top Level").Text("Wm3.IntArray").Int(static_cast<std::int32_t>(7 + i));
+            writer.Text("a" + std::to_string(i)).Int(0).Raw(records[i]).Int(0);
+        }
+        return writer.Get();
+    };
+    // A file of 400 KB: its budget is 16 times its size, all but the held
+    // elements' share left for an array of spare capacity.
+    const int held = 100000;
+    const Bytes elements = ArrayRecord(ints, true, held, held, 1);
+    const std::int64_t bigBudget = 16 * static_cast<std::int64_t>(file({elements, spare(0)}).size());
+    const int bigSpare = static_cast<int>((bigBudget - 4 * held) / 4);
+    ASSERT_GT(bigSpare, 4194304 / 4);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Bytes> records;
+        // The ints the last array asks for beyond the budget and the bytes the
+        // budget has left then; 0 and 0 when the file loads.
+        std::int64_t refused;
+        std::int64_t left;
+    };
+    const Case cases[] = {
+        {"4 MiB of spare capacity in a small file", {spare(1048576)}, 0, 0},
+        {"4 bytes more", {spare(1048577)}, 1048577, 4194304},
+        {"two arrays sharing the 4 MiB", {spare(524288), spare(524288)}, 0, 0},
+        {"a third array past them", {spare(524288), spare(524288), spare(1)}, 1, 0},
+        {"a big file's 16 bytes per byte", {elements, spare(bigSpare)}, 0, 0},
+        {"one element more", {elements, spare(bigSpare + 1)}, bigSpare + 1, bigBudget - 4 * held},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        const Bytes bytes = file(c.records);
+        EXPECT_EQ(LoadAlone(bytes, bytes.size(), lines), c.refused == 0) << c.what;
+        // The reservation follows the last array's maximum quantity, 8 bytes before
+        // the end.
+        std::vector<std::string> expected;
+        if (c.refused > 0)
+        {
+            expected.push_back("objectsystem|Stream::Load: " + std::to_string(c.refused) + " x 4 bytes at byte "
+                + std::to_string(bytes.size() - 8) + " exceed the " + std::to_string(c.left)
+                + " bytes left of the load's allocation budget");
+        }
+        EXPECT_EQ(lines, expected) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLImports.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
 #include "support/TestData.h"
@@ -342,6 +343,43 @@ TEST_F(OpenGLTexturesTest, CoordinateGenerationPairsItsTextureMatrices)
     mRenderer->DisableTexGen(0, -1);
     EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_EQ(Wm3::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(OpenGLTexturesTest, LockableTextureMatricesAndGenerationPairUp)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    for (const int mode : {5, 0})
+    {
+        SmartPointer<Texture> texture(new Texture);
+        texture->mTexGenMode = mode;
+        effect->mTextures.Append(texture);
+        TextureTransform transform;
+        transform.mMatrix = Matrix3f(0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        transform.mScale = Vector3f(2.0f, 3.0f, 4.0f);
+        transform.mTranslation = Vector3f(5.0f, 6.0f, 7.0f);
+        transform.mActive = 1;
+        effect->mTransforms.Append(transform);
+    }
+    // Column-major: the columns of the matrix times the scale, then the translation.
+    mRenderer->SetTextureMatrix(1, effect);
+    EXPECT_EQ(mRenderer->GetTextureMatrixDepth(), 1);
+    GLfloat matrix[16] = {};
+    Wm3::glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+    const std::vector<float> expected = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    EXPECT_EQ(std::vector<float>(matrix, matrix + 16), expected);
+    mRenderer->RestoreTextureMatrix(1);
+    EXPECT_EQ(mRenderer->GetTextureMatrixDepth(), 0);
+
+    // Mode 5 pushes a matrix that the next set-up's undoing pops; mode 0 of the
+    // lockable path leaves the generation as it was.
+    mRenderer->EnableLockableTextureCoordinates(0, 0, effect);
+    EXPECT_EQ(mRenderer->GetTextureMatrixDepth(), 1);
+    mRenderer->EnableLockableTextureCoordinates(0, 1, effect);
+    EXPECT_EQ(mRenderer->GetTextureMatrixDepth(), 0);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(Wm3::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(mRenderer->SupportsLockableEffect(effect));
 }
 
 // A DDS that the converter wrote goes through the texture manager to GL, whose

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace Wm3;
 using namespace SceneTest;
@@ -50,6 +53,70 @@ TEST(NodeTest, ChildSlots)
     node = nullptr;
     EXPECT_EQ(a->GetParent(), nullptr) << "a dying node detaches its children";
     EXPECT_EQ(b->GetReferences(), 1);
+}
+
+TEST(NodeTest, AChildTheNodeCannotHoldIsRefusedAndKeepsNoParent)
+{
+    SmartPointer<Node> node(new Node(1, 0));
+    node->SetName("full");
+    SmartPointer<Node> kept(new Node);
+    SmartPointer<Node> refused(new Node);
+    ASSERT_EQ(node->AttachChild(kept), 0);
+
+    TestSupport::LogCapture log;
+    EXPECT_EQ(node->AttachChild(refused), -1) << "a full node without a growth step";
+    EXPECT_EQ(node->SetChild(-1, refused).Get(), nullptr);
+    EXPECT_EQ(node->SetChild(3, refused).Get(), nullptr) << "past a capacity that cannot grow";
+    EXPECT_EQ(log.Messages(),
+        (std::vector<std::string>{"|Node::AttachChild: 'full' is full and cannot grow",
+            "|Node::SetChild: 'full' cannot hold a child in slot -1",
+            "|Node::SetChild: 'full' cannot hold a child in slot 3"}));
+    EXPECT_EQ(node->GetQuantity(), 1);
+    EXPECT_EQ(node->GetChildCount(), 1);
+    EXPECT_EQ(node->GetChild(0).Get(), kept.Get());
+    EXPECT_EQ(refused->GetParent(), nullptr);
+
+    // No child is left pointing at the node once it dies.
+    node = nullptr;
+    EXPECT_EQ(kept->GetParent(), nullptr);
+    kept->UpdateGeometricState(0.0, true);
+    refused->UpdateGeometricState(0.0, true);
+}
+
+TEST(NodeTest, ALoadedGrowthStepIsClampedSoAFullNodeStillTakesChildren)
+{
+    struct Case
+    {
+        std::int32_t saved;
+        int loaded;
+    };
+    // A negative step keeps the factory's 1.
+    const Case cases[] = {{0, 1}, {-5, 1}, {7, 7}, {1024, 1024}, {1025, 1024}, {INT32_MAX, 1024}};
+    for (const Case& c : cases)
+    {
+        // A node with one slot holding a child, then the child.
+        FileWriter file(9);
+        file.Int(0).Int(0).Int(0);
+        file.Text("Top Level").Text("Wm3.Node").Int(1).Text("parent");
+        file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+        file.Int(1).Int(c.saved).Int(1).Int(2).Int(0);
+        file.Text("Wm3.Node").Int(2).Text("child");
+        file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+        file.Int(0).Int(1).Int(0).Int(0);
+        const SmartPointer<Node> node = LoadAs<Node>(file.Get());
+        ASSERT_NE(node.Get(), nullptr) << c.saved;
+        EXPECT_EQ(node->GetChildCount(), 1) << c.saved;
+
+        SmartPointer<Node> extra(new Node);
+        EXPECT_EQ(node->AttachChild(extra), 1) << c.saved;
+        EXPECT_EQ(node->GetQuantity(), 2) << c.saved;
+        EXPECT_EQ(node->GetChildCount(), 2) << c.saved;
+        EXPECT_EQ(node->GetChild(0)->GetName(), String("child")) << c.saved;
+        EXPECT_EQ(node->GetChild(1).Get(), extra.Get()) << c.saved;
+        // The growth step follows the capacity in the saved record.
+        const Bytes saved = Save(node);
+        EXPECT_EQ(ReadInt(saved, AfterName(saved, "parent") + 4 + 149 + 4), c.loaded) << c.saved;
+    }
 }
 
 TEST(NodeTest, TheGeometricUpdateComposesTransformationsAndUnitesBounds)

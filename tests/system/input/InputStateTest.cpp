@@ -54,6 +54,23 @@ TEST_F(InputStateTest, ValuesReadTheTableAndTheChangesDueByThen)
     EXPECT_EQ(mState.GetValueAt(0, 30, 0.0), 1.0f);
 }
 
+TEST_F(InputStateTest, DevicesBeyondTheThreeDeviceTypesReadZeroAndAddNoTable)
+{
+    EXPECT_EQ(InputState::DeviceTypeCount, 3);
+    for (std::int32_t device : {3, 1000, 1000000, INT32_MAX})
+    {
+        EXPECT_EQ(mState.GetValueAt(device, 30, 0.0), 0.0f) << device;
+        EXPECT_EQ(mState.GetDeviceCount(), 0) << device;
+    }
+    // Changes of such devices are dropped when applied, never stored.
+    Deliver(7, 30, 1.0f);
+    Deliver(0, 30, 1.0f);
+    mState.ApplyEventsUntil(0.0);
+    EXPECT_EQ(mState.GetDeviceCount(), 1);
+    EXPECT_THAT(mState.GetPending().GetQuantity(), 0);
+    EXPECT_EQ(mState.GetValueAt(0, 30, 0.0), 1.0f);
+}
+
 TEST_F(InputStateTest, AResetZeroesTheKeyboardKeysUnlessALaterChangeSetsThem)
 {
     Deliver(0, 30, 1.0f);

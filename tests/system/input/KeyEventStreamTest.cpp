@@ -62,13 +62,6 @@ SmartPointer<KeyEventStream> Load(const std::vector<char>& file)
     return Wm3::DynamicCast<KeyEventStream>(stream.GetObjectAt(0));
 }
 
-std::int32_t ReadInt(const std::vector<char>& bytes, std::size_t at)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
 }
 
 TEST(KeyEventStreamTest, ANewStreamHasNothingRecorded)
@@ -128,14 +121,18 @@ TEST(KeyEventStreamTest, SavingAndLoadingKeepsDeltasPayloadsAndBytes)
     stream->GetEntries().Append(Entry(2, {}));
 
     const std::vector<char> file = TestSupport::SaveObject(stream);
-    const std::vector<char> own = OwnBytes(file, *stream);
-    // 2 events of 12 bytes, then 2 entries: 4 + 4 + 3 and 4 + 4.
-    ASSERT_EQ(own.size(), 8u + 24u + 11u + 8u);
-    EXPECT_EQ(ReadInt(own, 0), 2);
-    EXPECT_EQ(ReadInt(own, 4), 4);
-    EXPECT_EQ(ReadInt(own, 28), 2);
-    EXPECT_EQ(ReadInt(own, 36), 3);
-    EXPECT_EQ(ReadInt(own, 51 - 4), 0);
+    // The event count, each event's delta, payload0 (at 8 for the first) and
+    // payload1's bits (at 12), the entry count, each entry's delta, byte count and
+    // bytes; little-endian.
+    const std::vector<unsigned char> expected = {
+        2, 0, 0, 0,
+        4, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xA0, 0xBF,
+        6, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x60, 0x40,
+        2, 0, 0, 0,
+        3, 0, 0, 0, 3, 0, 0, 0, 0x00, 0xFF, 0x80,
+        2, 0, 0, 0, 0, 0, 0, 0,
+    };
+    EXPECT_EQ(OwnBytes(file, *stream), std::vector<char>(expected.begin(), expected.end()));
 
     const SmartPointer<KeyEventStream> loaded = Load(file);
     ASSERT_NE(loaded.Get(), nullptr);
