@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WinConstants.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +17,6 @@ namespace Platform
 // Result codes: 0 success, 1 (S_FALSE) the query's answer is not there yet,
 // negative a failure.
 using HRESULT = std::int32_t;
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
 

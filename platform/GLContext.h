@@ -8,7 +8,7 @@
 // OpenGL drawing into a window, in the steps a Windows program takes: the
 // window's device, its pixel formats (chosen from a description, described, set
 // once), rendering contexts made current on the calling thread, buffer swaps and
-// entry points by name.
+// entry points by name; and drawing into offscreen pbuffers beside a window.
 //
 // GL is Mesa's through EGL, opened when first needed: a program that never asks
 // for a device never loads it, and a machine without it has devices without
@@ -65,8 +65,12 @@ int DescribePixelFormat(GLDevice device, int format, PixelFormatDescriptor& desc
 bool SetPixelFormat(GLDevice device, int format);
 
 // A context for the device's format; 0 before the device has one or when EGL
-// refuses.
-GLContext CreateGLContext(GLDevice device);
+// refuses. It shares its objects (textures, display lists) with shareWith when
+// one is given, on the same display: EGL settles sharing at creation only.
+GLContext CreateGLContext(GLDevice device, GLContext shareWith = 0);
+// True when the two contexts share their objects: one was created sharing with
+// the other, or both with a third. Nothing is shared later, so false otherwise.
+bool ShareGLObjects(GLContext first, GLContext second);
 // Makes the context current on the calling thread, drawing into the device; a
 // device and context of 0 release the thread's current context.
 bool MakeGLContextCurrent(GLDevice device, GLContext context);
@@ -76,8 +80,68 @@ bool GetCurrentGLContext(GLDevice& device, GLContext& context);
 // Deletes the context, releasing it first where it is current on this thread.
 bool DeleteGLContext(GLContext context);
 
+// The devices, contexts and pbuffers the layer holds, for checks that whatever a
+// caller made was given back.
+struct GLObjectCounts
+{
+    int mDevices = 0;
+    int mContexts = 0;
+    int mPbuffers = 0;
+
+    bool operator==(const GLObjectCounts& other) const = default;
+};
+GLObjectCounts CountGLObjects();
+
 // Presents the device's back buffer.
 bool SwapGLBuffers(GLDevice device);
+
+// ---- pbuffers ----
+// Offscreen surfaces of a size of their own on a device's display (EGL pbuffers),
+// drawn into through devices of their own (GetPbufferDevice), on which contexts
+// are created and made current as on a window's device. A pbuffer has one colour
+// buffer, the front one; its formats are numbered apart from the device's window
+// formats.
+
+// 0 is no pbuffer.
+using GLPbuffer = std::uintptr_t;
+
+// What a pbuffer format must have at least: bits per colour channel, depth and
+// stencil bits, and samples (0 asks for no multisampling).
+struct PbufferFormatRequest
+{
+    int mRedBits = 0;
+    int mGreenBits = 0;
+    int mBlueBits = 0;
+    int mAlphaBits = 0;
+    int mDepthBits = 0;
+    int mStencilBits = 0;
+    int mSamples = 0;
+};
+
+// Whether the display of the context current on this thread can make pbuffers.
+bool OffersPbuffers();
+// The pbuffer format of the device's display with everything asked for and the
+// fewest bits and samples beyond it (ties to the lower number); formats count
+// from 1 among the display's OpenGL pbuffer formats in plain RGBA of at most 8
+// bits a channel. 0 when none has what is asked.
+int ChoosePbufferFormat(GLDevice device, const PbufferFormatRequest& wanted);
+// A pbuffer of the format and size on the device's display; 0 when EGL refuses.
+// A size the display cannot give fails, or with largest gives the largest
+// pbuffer the display can make instead.
+GLPbuffer CreatePbuffer(GLDevice device, int format, int width, int height, bool largest);
+// The pbuffer's size as made; false, leaving both, for an unknown pbuffer.
+bool GetPbufferSize(GLPbuffer pbuffer, int& width, int& height);
+// A new device that draws into the pbuffer, or 0; given back with
+// ReleasePbufferDevice.
+GLDevice GetPbufferDevice(GLPbuffer pbuffer);
+// False when the device is not one of the pbuffer's.
+bool ReleasePbufferDevice(GLPbuffer pbuffer, GLDevice device);
+// Destroys the pbuffer, releasing it first where it is current on this thread;
+// its devices draw into nothing from then on.
+bool DestroyPbuffer(GLPbuffer pbuffer);
+// Makes the pbuffer current on this thread with the context last made current on
+// one of its devices; false when there is none.
+bool MakePbufferCurrent(GLPbuffer pbuffer);
 // The number of frames a swap of the current context's device waits for (0: none).
 bool SetSwapInterval(int interval);
 

@@ -4,9 +4,9 @@
 
 // The Windows numeric values the engine relies on: window messages and commands,
 // virtual-key codes, the buffered-input devices' key codes, offsets and result
-// codes, display-change and joystick results, pixel-format flags. The platform
-// layer speaks in these values, so the engine's tables and log lines keep the
-// numbers the system pins.
+// codes, media-stream results, display-change and joystick results, pixel-format
+// flags. The platform layer speaks in these values, so the engine's tables and
+// log lines keep the numbers the system pins.
 namespace Platform
 {
 
@@ -238,6 +238,15 @@ constexpr std::uint32_t DIMOFS_BUTTON2 = 14;
 constexpr std::uint32_t DIMOFS_BUTTON3 = 15;
 // One wheel notch.
 constexpr int WHEEL_DELTA = 120;
+
+// ---- media streams ----
+// Results of the video renderer's operations: success, and the failures it answers.
+constexpr std::int32_t S_OK = 0;
+constexpr std::int32_t E_FAIL = static_cast<std::int32_t>(0x80004005u);
+constexpr std::int32_t E_POINTER = static_cast<std::int32_t>(0x80004003u);
+constexpr std::int32_t E_INVALIDARG = static_cast<std::int32_t>(0x80070057u);
+constexpr std::int32_t VFW_E_NOT_CONNECTED = static_cast<std::int32_t>(0x80040209u);
+constexpr std::int32_t VFW_E_ALREADY_CONNECTED = static_cast<std::int32_t>(0x80040204u);
 
 // ---- display settings ----
 constexpr int DISP_CHANGE_SUCCESSFUL = 0;

@@ -28,6 +28,7 @@ struct Library
     PFNEGLCREATEPBUFFERSURFACEPROC CreatePbufferSurface = nullptr;
     PFNEGLCREATEWINDOWSURFACEPROC CreateWindowSurface = nullptr;
     PFNEGLDESTROYSURFACEPROC DestroySurface = nullptr;
+    PFNEGLQUERYSURFACEPROC QuerySurface = nullptr;
     PFNEGLMAKECURRENTPROC MakeCurrent = nullptr;
     PFNEGLGETCURRENTCONTEXTPROC GetCurrentContext = nullptr;
     PFNEGLGETCURRENTSURFACEPROC GetCurrentSurface = nullptr;

@@ -353,6 +353,12 @@ void RecordingRenderer::SetMaxAnisotropy(int value)
     Record("SetMaxAnisotropy", {value});
 }
 
+std::unique_ptr<Platform::BaseVideoRenderer> RecordingRenderer::CreateVideoTexture(Texture* texture)
+{
+    Record("CreateVideoTexture", {}, texture);
+    return nullptr;
+}
+
 void RecordingRenderer::SetAlphaState(AlphaState* state)
 {
     Record("SetAlphaState", {}, state);

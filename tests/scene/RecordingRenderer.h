@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BaseVideoRenderer.h"
 #include "scene/renderer/RenderTarget.h"
 #include "scene/renderer/Renderer.h"
 #include "scene/renderer/TextureManager.h"
@@ -134,6 +135,8 @@ public:
     void ReleaseColorRGBArray(Wm3::ColorRGBArray* array) override;
     void ReleaseColorRGBAArray(Wm3::ColorRGBAArray* array) override;
     void SetMaxAnisotropy(int value) override;
+    // Records the texture; there is no sink.
+    std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Wm3::Texture* texture) override;
     void SetAlphaState(Wm3::AlphaState* state) override;
     void SetCullState(Wm3::CullState* state) override;
     void SetDitherState(Wm3::DitherState* state) override;

@@ -1,9 +1,9 @@
 #include "renderer/opengl/GLExtensions.h"
 
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/WGLStandIns.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 namespace Wm3
@@ -146,21 +146,6 @@ private:
     const char* mExtensions = nullptr;
 };
 
-// The WGL entry points this program stands in for.
-WGLBool SwapIntervalEXT(int interval)
-{
-    return Platform::SetSwapInterval(interval) ? 1 : 0;
-}
-
-Platform::GLProc LookUpWgl(const char* name)
-{
-    if (std::strcmp(name, "wglSwapIntervalEXT") == 0)
-    {
-        return reinterpret_cast<Platform::GLProc>(&SwapIntervalEXT);
-    }
-    return nullptr;
-}
-
 }
 
 void LoadGLExtensions()
@@ -175,7 +160,7 @@ void LoadGLExtensions()
 
 void LoadWGLExtensions()
 {
-    gWGLTable.Load(0, kWGLGroupCount, [](const char*) { return true; }, &LookUpWgl);
+    gWGLTable.Load(0, kWGLGroupCount, [](const char*) { return true; }, &LookUpWGLStandIn);
 }
 
 GLExtensionStatus GetExtensionStatus(GLGroup group)

@@ -13,9 +13,9 @@
 // only when the context offers its group: a version group up to the context's
 // version, an extension group named in its extension string. The WGL entry
 // points found are the few this program stands in for over the platform layer
-// (wglSwapIntervalEXT). As on Windows, a group without entry points is complete
-// whether the driver offers it or not: whoever needs such an extension searches
-// the extension string.
+// (WGLStandIns.h: the swap interval, pbuffers and render textures). As on
+// Windows, a group without entry points is complete whether the driver offers
+// it or not: whoever needs such an extension searches the extension string.
 namespace Wm3
 {
 

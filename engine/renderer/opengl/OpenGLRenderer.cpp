@@ -78,8 +78,19 @@ void OpenGLRenderer::DeleteTextureManager()
     mTextureManager = nullptr;
 }
 
+void OpenGLRenderer::ForgetAppliedStates()
+{
+    for (int type = 0; type < GlobalState::MAX_STATE; ++type)
+    {
+        ForgetCachedState(type);
+    }
+}
+
 void OpenGLRenderer::InitializeState()
 {
+    // A context made current for the first time holds none of the states the
+    // cache recorded.
+    ForgetAppliedStates();
     ApplyDefaultStates(*this);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -75,8 +75,12 @@ public:
     void ClearBuffersRect(int x, int y, int width, int height) override;
     void ClearBuffers() override;
     // After context creation and whenever another context was current: default
-    // states, client arrays, texture units, light model, stencil range.
+    // states, every one applied whatever the cache recorded, client arrays,
+    // texture units, light model, stencil range.
     void InitializeState();
+    // After another context became current: the cache recorded what the other
+    // context holds, so every state is applied again at its next use.
+    void ForgetAppliedStates();
     // The viewport from the camera (the whole frame without one), its projection
     // (a frustum for perspective cameras, a box for parallel ones) and its view.
     void ApplyCamera();
@@ -101,10 +105,14 @@ public:
     // For textures created from now on; limited to what the driver offers, 0
     // without the anisotropic-filter extension.
     void SetMaxAnisotropy(int value) override;
+    // The filters of the bound 2D texture from the texture's codes; a code
+    // outside its table leaves that filter alone.
+    static void SetTextureFilters(const Texture& texture);
     // The unit becomes the client-active and the active unit.
     void SetActiveTextureUnit(int unit);
     // The effect's texture of the index (clamped) on the unit, with its texture
     // environment; a combine mode the driver cannot set up falls back to replace.
+    // A texture with a render target is drawn with the target's GL texture.
     void EnableTexture(int unit, int index, Effect* effect) override;
     void DisableTexture(int unit, int index, Effect* effect) override;
     void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;

@@ -7,6 +7,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PbufferRenderTarget.h"
 #include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
 #include "scene/camera/Camera.h"
@@ -76,9 +77,14 @@ void LogCreationError(const char* message)
     }
 }
 
-// The texture's GL name, 0 when the manager has none for it.
-GLuint GetTextureName(const TextureManagerImpl* manager, Texture* texture)
+// The texture's GL name, 0 when the manager has none for it. The renderer's
+// render targets are pbuffer targets: WglRenderer installs no others.
+GLuint GetTextureName(const Renderer& renderer, const TextureManagerImpl* manager, Texture* texture)
 {
+    if (const RenderTarget* target = renderer.GetRenderTarget(texture))
+    {
+        return static_cast<const PbufferRenderTarget*>(target)->GetTextureName();
+    }
     GLuint name = 0;
     if (manager)
     {
@@ -249,8 +255,7 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
     SetParameter(GL_TEXTURE_WRAP_S, Lookup(WRAP, texture->mWrapS));
     SetParameter(GL_TEXTURE_WRAP_T, Lookup(WRAP, texture->mWrapT));
     LogCreationError("OpenGLRenderer::CreateTexture glTexParameteri/GL_TEXTURE_WRAP failed");
-    SetParameter(GL_TEXTURE_MAG_FILTER, Lookup(MAG_FILTER, texture->mMagFilter));
-    SetParameter(GL_TEXTURE_MIN_FILTER, Lookup(MIN_FILTER, texture->mMinFilter));
+    SetTextureFilters(*texture);
     if (mMaxAnisotropy != 0)
     {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(mMaxAnisotropy));
@@ -284,6 +289,12 @@ bool OpenGLRenderer::ReleaseTexture(ResourceId& id, Texture* texture)
         id.Set(sizeof(name), &name);
     }
     return texture && texture->IsRenderTarget() && ReleaseTextureRenderTarget(texture);
+}
+
+void OpenGLRenderer::SetTextureFilters(const Texture& texture)
+{
+    SetParameter(GL_TEXTURE_MAG_FILTER, Lookup(MAG_FILTER, texture.mMagFilter));
+    SetParameter(GL_TEXTURE_MIN_FILTER, Lookup(MIN_FILTER, texture.mMinFilter));
 }
 
 void OpenGLRenderer::SetMaxAnisotropy(int value)
@@ -438,7 +449,7 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
         EnableUVs(effect->mUVs[index].Get());
     }
     glEnable(GL_TEXTURE_2D);
-    if (const GLuint name = GetTextureName(mTextures, texture))
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }
@@ -475,7 +486,7 @@ void OpenGLRenderer::SetTextureUnit(int unit, Texture* texture)
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    if (const GLuint name = GetTextureName(mTextures, texture))
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }
@@ -494,7 +505,7 @@ void OpenGLRenderer::EnableLockableTexture(int unit, int index, LockableEffect* 
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    if (const GLuint name = GetTextureName(mTextures, texture))
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }

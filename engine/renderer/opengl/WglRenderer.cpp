@@ -4,6 +4,10 @@
 #include "platform/Display.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/PbufferRenderTarget.h"
+#include "renderer/opengl/PixelAlignment.h"
+#include "renderer/opengl/VideoTextureSink.h"
+#include "texturing/TextureManagerImpl.h"
 
 namespace Wm3
 {
@@ -59,6 +63,7 @@ WglRenderer::WglRenderer(Platform::WindowHandle window, const FrameBufferSetting
     }
     AddBuiltInFont();
     InitializeState();
+    SetRenderTargetFunctions(&PbufferRenderTarget::Create, &PbufferRenderTarget::Destroy);
     mInitialized = true;
 }
 
@@ -76,6 +81,7 @@ WglRenderer::~WglRenderer()
         {
             Platform::MakeGLContextCurrent(0, 0);
         }
+        DestroyRenderTargets();
         DeleteTextureManager();
         for (int i = 0; i < mFonts.GetQuantity(); ++i)
         {
@@ -156,6 +162,54 @@ bool WglRenderer::ToggleFullscreen()
 void WglRenderer::DisplayBackBuffer()
 {
     Platform::SwapGLBuffers(mDevice);
+}
+
+bool WglRenderer::BeginScene(Camera* camera)
+{
+    UploadVideoFrames();
+    return OpenGLRenderer::BeginScene(camera);
+}
+
+std::unique_ptr<Platform::BaseVideoRenderer> WglRenderer::CreateVideoTexture(Texture* texture)
+{
+    Lock();
+    mVideoFrames.Insert(texture, VideoFrame());
+    Unlock();
+    return std::make_unique<VideoTextureSink>(this, texture);
+}
+
+int WglRenderer::UploadVideoFrames()
+{
+    int uploaded = 0;
+    Texture* texture = nullptr;
+    for (VideoFrame* frame = mVideoFrames.GetFirst(&texture); frame; frame = mVideoFrames.GetNext(&texture))
+    {
+        // The streaming thread may be copying a new frame in: the upload waits.
+        Lock();
+        GLuint name = 0;
+        if (!frame->mUploaded && mTextures)
+        {
+            mTextures->GetResource(texture, sizeof(name), &name);
+        }
+        if (name != 0)
+        {
+            glBindTexture(GL_TEXTURE_2D, name);
+            // Packed rows of three bytes a pixel.
+            const PixelAlignment unpacking(GL_UNPACK_ALIGNMENT);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame->mWidth, frame->mHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE,
+                frame->mBytes.GetArray());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            frame->mUploaded = true;
+            ++uploaded;
+        }
+        Unlock();
+    }
+    if (uploaded > 0)
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGetError();
+    }
+    return uploaded;
 }
 
 int WglRenderer::LoadFont(const char*, int, bool, bool)

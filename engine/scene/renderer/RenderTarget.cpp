@@ -1,5 +1,6 @@
 #include "scene/renderer/RenderTarget.h"
 
+#include "imaging/Texture.h"
 #include "scene/renderer/Renderer.h"
 
 namespace Wm3
@@ -12,6 +13,13 @@ RenderTarget::RenderTarget(const FrameBufferSettings& settings, int width, int h
       mWidth(width),
       mHeight(height)
 {
+}
+
+RenderTarget::~RenderTarget() = default;
+
+Texture* RenderTarget::GetTexture() const
+{
+    return mTexture;
 }
 
 void RenderTarget::OnDeactivate(int)

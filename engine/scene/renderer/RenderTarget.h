@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/application/System.h"
+#include "foundation/object/SmartPointer.h"
 
 namespace Wm3
 {
@@ -13,7 +14,8 @@ class Texture;
 // targets, so renderers of different kinds live side by side. The renderer base
 // creates a texture's target at its first activation, brackets the drawing with
 // ReleaseFromTexture and Enable, then Disable and BindToTexture, and destroys the
-// target when the texture's target is released.
+// target when the texture's target is released or the renderer ends. A target
+// holds a reference to its texture, so the texture outlives it.
 class RenderTarget
 {
 public:
@@ -23,7 +25,7 @@ public:
 
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
-    virtual ~RenderTarget() = default;
+    virtual ~RenderTarget();
 
     // Makes the target the destination of drawing, and the window's buffer again.
     virtual void Enable() = 0;
@@ -36,7 +38,7 @@ public:
 
     const FrameBufferSettings& GetSettings() const { return mSettings; }
     Renderer* GetRenderer() const { return mRenderer; }
-    Texture* GetTexture() const { return mTexture; }
+    Texture* GetTexture() const;
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
 
@@ -53,7 +55,7 @@ protected:
 private:
     FrameBufferSettings mSettings;
     Renderer* mRenderer;
-    Texture* mTexture;
+    SmartPointer<Texture> mTexture;
     int mWidth;
     int mHeight;
 };

@@ -187,6 +187,21 @@ Renderer::Renderer(const FrameBufferSettings& settings, int width, int height)
 Renderer::~Renderer()
 {
     mCamera = nullptr;
+    // The manager went with the concrete renderer; a texture that ends with its
+    // target below finds none.
+    mTextureManager = nullptr;
+    for (int i = 0; i < mRenderTargets.GetQuantity(); ++i)
+    {
+        if (RenderTarget* target = mRenderTargets[i])
+        {
+            mRenderTargets[i] = nullptr;
+            if (Texture* texture = target->GetTexture())
+            {
+                texture->mRenderTargetIndex = -1;
+            }
+            delete target;
+        }
+    }
     // No interface may keep a link to a renderer that is gone.
     if (mBoundVertexInterfaces.GetQuantity() > 0 || mBoundIndexInterfaces.GetQuantity() > 0
         || mBoundEffectInterfaces.GetQuantity() > 0)
@@ -211,6 +226,20 @@ void Renderer::SetRenderTargetFunctions(RenderTarget::CreateFunction create, Ren
 {
     mCreateRenderTarget = create;
     mDestroyRenderTarget = destroy;
+}
+
+void Renderer::DestroyRenderTargets()
+{
+    for (int i = 0; i < mRenderTargets.GetQuantity(); ++i)
+    {
+        if (RenderTarget* target = mRenderTargets[i])
+        {
+            mCurrentRenderTarget = target->GetTexture();
+            ReleaseRenderTarget();
+        }
+    }
+    // No target is left to be active.
+    mCurrentRenderTarget = nullptr;
 }
 
 void Renderer::Resize(int width, int height)

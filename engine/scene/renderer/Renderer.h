@@ -13,6 +13,12 @@
 #include "scene/vertexdata/VertexBuffer.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Platform
+{
+class BaseVideoRenderer;
+}
 
 namespace Wm3
 {
@@ -100,7 +106,9 @@ public:
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Removes this renderer's binding from every resource it still holds.
+    // Removes this renderer's binding from every resource it still holds. Render
+    // targets the concrete renderer left (DestroyRenderTargets) are deleted
+    // without its functions, and their textures' indices cleared.
     virtual ~Renderer();
 
     // Capabilities and frame.
@@ -152,6 +160,9 @@ public:
     virtual void ReleaseColorRGBArray(ColorRGBArray* array) = 0;
     virtual void ReleaseColorRGBAArray(ColorRGBAArray* array) = 0;
     virtual void SetMaxAnisotropy(int value) = 0;
+    // A sink for a video stream that shows its frames on the texture, not yet
+    // connected to any source; it must end before this renderer.
+    virtual std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Texture* texture) = 0;
     // The renderer's lock, taken from other threads only (the video sink).
     virtual void Lock();
     virtual void Unlock();
@@ -390,6 +401,10 @@ protected:
     void SetBoundTexture(int unit, Texture* texture) { mBoundTextures[unit] = texture; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
+    // Destroys every render target through the concrete renderer's function and
+    // clears its texture's index, so that a renderer made later makes its own. The
+    // concrete renderer calls it in its destructor, while its functions still work.
+    void DestroyRenderTargets();
 
     // The objects of the draw in progress.
     Node* mNode = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/GLContext.h"
 
 #include "platform/Display.h"
+#include "platform/GLFaults.h"
 #include "platform/Window.h"
 #include "platform/WindowRecords.h"
 #include "support/SoftwareGL.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using Platform::GLContext;
 using Platform::GLDevice;
@@ -237,6 +239,94 @@ TEST_F(GLContextTest, DeletingTheCurrentContextReleasesIt)
     mContext = 0;
     EXPECT_EQ(gl.GetString(GL_VERSION), nullptr) << "no context is current";
     EXPECT_FALSE(Platform::SetSwapInterval(0));
+}
+
+TEST_F(GLContextTest, APbufferDrawsThroughItsDevicesAndSharesWhenAskedAtCreation)
+{
+    SKIP_WITHOUT_GL(MakeCurrent());
+    const GL gl;
+    const Platform::GLObjectCounts before = Platform::CountGLObjects();
+    Platform::PbufferFormatRequest wanted;
+    wanted.mRedBits = wanted.mGreenBits = wanted.mBlueBits = wanted.mAlphaBits = 8;
+    wanted.mDepthBits = 32;
+    const int format = Platform::ChoosePbufferFormat(mDevice, wanted);
+    ASSERT_NE(format, 0);
+    const Platform::GLPbuffer pbuffer = Platform::CreatePbuffer(mDevice, format, 16, 8, false);
+    ASSERT_NE(pbuffer, 0u);
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(Platform::GetPbufferSize(pbuffer, width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(16, 8));
+    const GLDevice device = Platform::GetPbufferDevice(pbuffer);
+    const GLContext shared = Platform::CreateGLContext(device, mContext);
+    const GLContext alone = Platform::CreateGLContext(device);
+    ASSERT_NE(shared, 0u);
+    EXPECT_TRUE(Platform::ShareGLObjects(mContext, shared));
+    EXPECT_FALSE(Platform::ShareGLObjects(mContext, alone));
+    EXPECT_FALSE(Platform::ShareGLObjects(shared, alone));
+
+    ASSERT_TRUE(Platform::MakeGLContextCurrent(device, shared));
+    gl.ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.Pixel(15, 7), 0x0000FFu);
+    EXPECT_EQ(gl.Pixel(16, 0), 0x010203u) << "outside the pbuffer";
+    // Current again with the context that drew into it last.
+    ASSERT_TRUE(Platform::MakeGLContextCurrent(mDevice, mContext));
+    ASSERT_TRUE(Platform::MakePbufferCurrent(pbuffer));
+    GLDevice currentDevice = 0;
+    GLContext currentContext = 0;
+    EXPECT_TRUE(Platform::GetCurrentGLContext(currentDevice, currentContext));
+    EXPECT_EQ(std::pair(currentDevice, currentContext), std::pair(device, shared));
+    EXPECT_EQ(gl.Pixel(0, 0), 0x0000FFu);
+
+    EXPECT_TRUE(Platform::DeleteGLContext(shared));
+    EXPECT_TRUE(Platform::DeleteGLContext(alone));
+    EXPECT_FALSE(Platform::MakePbufferCurrent(pbuffer)) << "its context is gone";
+    EXPECT_FALSE(Platform::ReleasePbufferDevice(pbuffer, mDevice)) << "not one of the pbuffer's";
+    EXPECT_TRUE(Platform::ReleasePbufferDevice(pbuffer, device));
+    EXPECT_TRUE(Platform::DestroyPbuffer(pbuffer));
+    EXPECT_FALSE(Platform::GetPbufferSize(pbuffer, width, height));
+    EXPECT_EQ(Platform::CountGLObjects(), before);
+}
+
+TEST_F(GLContextTest, ALargestPbufferMayComeOutSmallerThanAsked)
+{
+    SKIP_WITHOUT_GL(MakeCurrent());
+    Platform::PbufferFormatRequest wanted;
+    wanted.mRedBits = 16;
+    EXPECT_EQ(Platform::ChoosePbufferFormat(mDevice, wanted), 0) << "no format has 16 bits a channel";
+    wanted.mRedBits = 8;
+    const int format = Platform::ChoosePbufferFormat(mDevice, wanted);
+    ASSERT_NE(format, 0);
+    struct Case
+    {
+        int mSide;
+        bool mLargest;
+        int mShortfall;
+        int mMadeWidth;
+    };
+    // "Largest" makes a size beyond the display's as large as it can; the
+    // shortfall switch makes any "largest" pbuffer smaller.
+    for (const Case& c : {Case{1 << 20, true, 0, -1}, Case{16, true, 3, 13}, Case{16, false, 3, 16}})
+    {
+        Platform::GLFaults::SetPbufferShortfall(c.mShortfall);
+        const Platform::GLPbuffer pbuffer = Platform::CreatePbuffer(mDevice, format, c.mSide, c.mSide, c.mLargest);
+        Platform::GLFaults::Reset();
+        int width = 0;
+        int height = 0;
+        Platform::GetPbufferSize(pbuffer, width, height);
+        if (c.mMadeWidth >= 0)
+        {
+            EXPECT_EQ(width, c.mMadeWidth) << c.mSide << " " << c.mLargest << " " << c.mShortfall;
+        }
+        else
+        {
+            EXPECT_GT(width, 0);
+            EXPECT_LT(width, c.mSide);
+        }
+        EXPECT_EQ(height, width);
+        Platform::DestroyPbuffer(pbuffer);
+    }
 }
 
 TEST(GLExtensionListTest, AnExtensionIsNamedOnlyAsAWholeWord)

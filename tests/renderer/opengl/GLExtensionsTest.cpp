@@ -1,6 +1,7 @@
 #include "renderer/opengl/GLExtensions.h"
 
 #include "GLTestContext.h"
+#include "platform/GLFaults.h"
 #include "renderer/opengl/GLImports.h"
 #include "support/FreshProcess.h"
 
@@ -211,21 +212,38 @@ TEST(GLExtensionsTest, LoadingAgainCountsAfresh)
     EXPECT_EQ(Snapshot(), first);
 }
 
-TEST(GLExtensionsTest, TheSwapIntervalIsTheOnlyWglEntryPointThereIs)
+TEST(GLExtensionsTest, TheWglEntryPointsThereAreStandIns)
 {
     GLTestContext context;
     SKIP_WITHOUT_GL(context);
-    Wm3::LoadWGLExtensions();
-    for (int i = 0; i < kWGLGroups; ++i)
+    // Found: the swap interval, the pbuffer format choice and, where the display
+    // makes pbuffers, every pbuffer and render-texture entry point.
+    struct Case
     {
-        const WGLGroup group = WGLAt(i);
-        const int found = group == WGLGroup::EXT_swap_control ? 1 : 0;
-        EXPECT_EQ(Wm3::GetExtensionCount(group), found) << Wm3::GetGroupName(group);
-        EXPECT_EQ(Wm3::GetExtensionStatus(group),
-            Wm3::GetGroupSize(group) == found ? GLExtensionStatus::Complete : GLExtensionStatus::Incomplete)
-            << Wm3::GetGroupName(group);
+        bool mPbuffersOffered;
+        int mPixelFormat, mPbuffer, mRenderTexture;
+    };
+    for (const Case& c : {Case{false, 0, 0, 0}, Case{true, 1, 5, 3}})
+    {
+        Platform::GLFaults::SetFailure(Platform::GLFaults::Step::OfferPbuffers, !c.mPbuffersOffered);
+        Wm3::LoadWGLExtensions();
+        Platform::GLFaults::Reset();
+        for (int i = 0; i < kWGLGroups; ++i)
+        {
+            const WGLGroup group = WGLAt(i);
+            const int found = group == WGLGroup::EXT_swap_control ? 1
+                : group == WGLGroup::ARB_pixel_format             ? c.mPixelFormat
+                : group == WGLGroup::ARB_pbuffer                  ? c.mPbuffer
+                : group == WGLGroup::ARB_render_texture           ? c.mRenderTexture
+                                                                  : 0;
+            EXPECT_EQ(Wm3::GetExtensionCount(group), found) << Wm3::GetGroupName(group);
+            EXPECT_EQ(Wm3::GetExtensionStatus(group),
+                Wm3::GetGroupSize(group) == found ? GLExtensionStatus::Complete : GLExtensionStatus::Incomplete)
+                << Wm3::GetGroupName(group);
+        }
+        EXPECT_EQ(static_cast<bool>(Wm3::wglChoosePixelFormatARB), c.mPbuffersOffered);
     }
     ASSERT_TRUE(Wm3::wglSwapIntervalEXT);
     EXPECT_EQ(Wm3::wglSwapIntervalEXT(0), 1);
-    EXPECT_FALSE(Wm3::wglChoosePixelFormatARB);
+    EXPECT_FALSE(Wm3::wglGetPixelFormatAttribivARB);
 }

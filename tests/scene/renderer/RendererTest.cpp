@@ -387,6 +387,26 @@ TEST(RendererTest, EachRendererMakesItsOwnRenderTargets)
     EXPECT_EQ(Only(first.GetCalls(), "RenderTarget::Destroy").size(), 1u);
 }
 
+TEST(RendererTest, ARenderersEndTakesItsTargetsWithIt)
+{
+    SmartPointer<Texture> kept(new Texture(nullptr, true));
+    {
+        RecordingRenderer renderer;
+        ASSERT_TRUE(renderer.BeginRenderTarget(kept));
+        renderer.EndRenderTarget();
+        // A target keeps its texture alive: this one goes with the renderer.
+        SmartPointer<Texture> dropped(new Texture(nullptr, true));
+        ASSERT_TRUE(renderer.BeginRenderTarget(dropped));
+        renderer.EndRenderTarget();
+        EXPECT_EQ(kept->mRenderTargetIndex, 0);
+    }
+    EXPECT_EQ(kept->mRenderTargetIndex, -1);
+    RecordingRenderer again;
+    ASSERT_TRUE(again.BeginRenderTarget(kept));
+    EXPECT_EQ(Only(again.GetCalls(), "RenderTarget::Create").size(), 1u);
+    again.EndRenderTarget();
+}
+
 TEST(RendererTest, TheRecordSplitsPlainAndLockableDraws)
 {
     TwoQuads scene;
