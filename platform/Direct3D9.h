@@ -14,8 +14,8 @@
 namespace Platform
 {
 
-// Result codes: 0 success, 1 (S_FALSE) the query's answer is not there yet,
-// negative a failure.
+// Result codes: S_OK (WinConstants.h) success, S_FALSE the query's answer is
+// not there yet, negative a failure.
 using HRESULT = std::int32_t;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
