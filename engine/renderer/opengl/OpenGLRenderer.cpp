@@ -202,7 +202,7 @@ bool OpenGLRenderer::IsExtensionSupported(const char* name) const
 
 void OpenGLRenderer::ReleaseAllResources()
 {
-    // Buffer objects come with the vertex-data step.
+    ReleaseHWBuffers();
     if (mTextures)
     {
         mTextures->ReleaseAllResources();

@@ -1,3 +1,4 @@
+#include "GLTestContext.h"
 #include "RendererFixture.h"
 #include "foundation/math/Mathf.h"
 #include "foundation/objectfile/Stream.h"
@@ -550,4 +551,31 @@ TEST_F(OpenGLVertexDataTest, InterfacesOfASharedMemoryBufferShareOneDeviceCopyAn
         EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), nullptr);
         EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
     }
+}
+
+TEST_F(OpenGLVertexDataTest, ARendererThatGoesFirstReleasesTheDeviceCopiesWhileItsContextIsCurrent)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+    mesh->Bind(mRenderer.get(), 0);
+    auto* device = DynamicCast<OpenGLVertexBuffer>(mesh->GetVertexInterface()->GetHardwareBuffer());
+    ASSERT_NE(device, nullptr);
+    const GLuint name = device->GetStreamBinding(0).mBufferName;
+    // Another context holds a buffer object of the same name.
+    GLTestContext other;
+    SKIP_WITHOUT_GL(other);
+    GLuint otherName = 0;
+    while (otherName < name)
+    {
+        Wm3::glGenBuffersARB(1, &otherName);
+        Wm3::glBindBufferARB(GL_ARRAY_BUFFER, otherName);
+    }
+    Wm3::glBindBufferARB(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(otherName, name);
+
+    mRenderer.reset();
+    EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), nullptr);
+    EXPECT_EQ(mesh->GetIndexInterface()->GetRenderer(), nullptr);
+    EXPECT_TRUE(Wm3::glIsBuffer(name)) << "the other context's buffer lives";
 }
