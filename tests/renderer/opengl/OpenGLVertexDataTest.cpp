@@ -302,10 +302,19 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     EXPECT_EQ(BufferOf(colors.Get()), 0u);
     EXPECT_FALSE(mProbe->Holds(colors.Get()));
 
-    // A dying array takes its buffer with it.
+    // Colours from client memory after vertices from a buffer object: the
+    // colours are not read as an offset into the vertices' buffer.
     SmartPointer<TriMesh> stored = LeftHalf(2);
-    Vector3fArray* vertices = stored->mVertices;
+    SmartPointer<Effect> blue(new Effect);
+    blue->mColorRGBAs = Colors(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1);
+    stored->AddEffect(blue);
+    stored->Bind(mRenderer.get(), 0);
+    mRenderer->ClearBuffers();
     mRenderer->DrawInScreenSpace(stored);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));
+
+    // A dying array takes its buffer with it.
+    Vector3fArray* vertices = stored->mVertices;
     const GLuint vertexBuffer = BufferOf(vertices);
     ASSERT_NE(vertexBuffer, 0u);
     EXPECT_TRUE(mProbe->Holds(vertices));
