@@ -112,14 +112,14 @@ def ids(values):
     return i32(len(values)) + b"".join(i32(v) for v in values)
 
 
-def spatial(world_bound, states=(), lights=(), effects=(), current=0):
-    """The Spatial part of a scene-graph record: no controllers, identity frames."""
-    return (i32(0) + IDENTITY + IDENTITY + b"\x00\x00\x00" + i32(world_bound)
+def spatial(world_bound, states=(), lights=(), effects=(), current=0, controllers=()):
+    """The Spatial part of a scene-graph record: identity frames."""
+    return (ids(controllers) + IDENTITY + IDENTITY + b"\x00\x00\x00" + i32(world_bound)
             + ids(states) + ids(lights) + ids(effects) + i32(current))
 
 
-def sphere(ident, radius):
-    return obj("Wm3.SphereBV", ident, "") + i32(0) + f32(0) + f32(0) + f32(0) + f32(radius) + i32(0)
+def sphere(ident, radius, center=(0, 0, 0)):
+    return obj("Wm3.SphereBV", ident, "") + i32(0) + b"".join(f32(c) for c in center) + f32(radius) + i32(0)
 
 
 SCENE = (header() + i32(0) + i32(0)
@@ -139,6 +139,44 @@ SCENE = (header() + i32(0) + i32(0)
          + b"".join(f32(x) for x in (1, 2, -0.5, 0.5, -0.5, 0.5, 0, 1, 1, 0)) + i32(6) + f32(0) * 24 + i32(0)
          + obj("Wm3.Node", 43, "root", True) + spatial(21, states=(32,), lights=(41,))
          + i32(4) + i32(1) + i32(3) + i32(40) + i32(41) + i32(42) + i32(0) + i32(0))
+
+
+FULL_CIRCLE = 6.2831855
+ORIENTATION = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1))
+
+
+def source(kind, ident, name, file_name, p1):
+    """A sample or stream source: p1-p5, level, two switches, two numbers, file name."""
+    return (obj(kind, ident, name) + i32(0) + f32(p1) + f32(1000 * p1) + f32(FULL_CIRCLE) + f32(FULL_CIRCLE)
+            + f32(0) + f32(0.75) + b"\x01\x00" + i32(0) + i32(16) + text(file_name) + i32(0))
+
+
+def channel(kind, ident, name, source_id, group_id, overridden, extra=b""):
+    """A channel: source, group, settings overridden, level, switch, number, then its own fields."""
+    return (obj(kind, ident, name) + i32(0) + i32(source_id) + i32(group_id) + bytes([overridden]) + f32(0.5)
+            + b"\x01" + i32(ident) + extra + i32(0))
+
+
+# Every sound class, an emitter on a node of two sound nodes, and a listener.
+SOUND = (header() + i32(0) + i32(0)
+         + source("Sound.Sample", 60, "sample", "engine.wav", 2.0)
+         + source("Sound.StreamSource", 61, "music", "music.ogg", 1.0)
+         + obj("Sound.Group", 62, "group") + i32(2) + f32(0.5) + i32(64) + i32(65) + i32(0)
+         + channel("Sound.Channel", 63, "plain", 61, 0, 1)
+         + channel("Sound.Channel2d", 64, "flat", 60, 62, 0, f64(1) + f64(2) + f64(3) + f64(4) + b"\x01")
+         + channel("Sound.Channel3d", 65, "placed", 60, 62, 0,
+                   f32(1) + f32(2) + f32(3) + ORIENTATION + f32(0) * 3
+                   + f32(1) + f32(100) + f32(FULL_CIRCLE) + f32(FULL_CIRCLE) + f32(0) + b"\x01")
+         + sphere(71, 1) + sphere(72, 1) + sphere(73, 5)
+         + obj("Sound.SoundNode", 66, "near") + spatial(71) + i32(65) + i32(0)
+         + obj("Sound.SoundNode", 67, "far") + spatial(72) + i32(63) + i32(0)
+         + obj("Sound.SoundEmitter", 68, "emitter") + i32(0)
+         + i32(0) + f64(0.0) + f64(0.0) + f64(0.0) + f64(1.0) + b"\x01" + i32(70)
+         + f32(0.5) + f32(2.0) + b"\x01\x00" + f32(0) + i32(0)
+         + obj("Wm3.Node", 70, "root", True) + spatial(73, controllers=(68,))
+         + i32(2) + i32(1) + i32(2) + i32(66) + i32(67) + i32(0)
+         + obj("Sound.Listener", 69, "listener", True) + b"\x01\x01" + f32(1) * 3
+         + f32(0) * 3 + ORIENTATION + f32(0) * 3 + i32(0))
 
 
 def declaration(ident, elements):
@@ -191,6 +229,128 @@ LOCKABLE = (header() + i32(0) + i32(0)
             + i32(2) + f32(1) + f32(2) + f32(1000) + f32(1001) + f32(1) * 3 + f32(0) * 3
             + i32(73) + i32(0) + i32(74) + i32(74) + i32(0))
 
+
+def controller_part(controlled, repeat=0):
+    """A Controller record after its SceneObject part: active, time range [0, 2]."""
+    return i32(repeat) + f64(0.0) + f64(2.0) + f64(0.0) + f64(1.0) + b"\x01" + i32(controlled)
+
+
+def camera(ident, name, world_bound, controllers=(), top=False):
+    return (obj("Wm3.PerspectiveCamera", ident, name, top) + spatial(world_bound, controllers=controllers)
+            + b"".join(f32(x) for x in (1, 100, -0.5, 0.5, -0.5, 0.5, 0, 1, 1, 0)) + i32(6) + f32(0) * 24 + i32(0))
+
+
+def light(ident, kind, world_bound):
+    return (obj("Wm3.Light", ident, "light") + spatial(world_bound) + i32(kind) + f32(0.2) * 12
+            + f32(1) + f32(1) + f32(0) + f32(0) + b"\x00\x01" + f32(0) + f32(3.14) + i32(0))
+
+
+def geometry(world_bound, vertices, bound, indices, normals=0, controllers=()):
+    return spatial(world_bound, controllers=controllers) + i32(vertices) + i32(normals) + i32(bound) + i32(indices)
+
+
+def vectors(kind, ident, values, components, usage=1):
+    """A shared float array of the values given, quantity and maximum quantity equal."""
+    quantity = len(values) // components
+    return (obj(kind, ident, "", True) + i32(0) + i32(quantity) + i32(quantity)
+            + b"".join(f32(v) for v in values) + i32(usage) + i32(0))
+
+
+def ints(ident, values):
+    return (obj("Wm3.IntArray", ident, "", True) + i32(0) + i32(len(values)) + i32(len(values))
+            + b"".join(i32(v) for v in values) + i32(1) + i32(0))
+
+
+QUAD_POINTS = (0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1)
+TRIANGLES = (0, 1, 2, 0, 2, 3)
+
+MOVING_CAMERAS = (header() + i32(0) + i32(0)
+                  + segmented_curve(f32, 60, "path", 1.0, curve(f32, [(0, 0, 0), (10, 0, 0)], 1, False, True))
+                  + i32(0)
+                  + segmented_curve(f32, 61, "aim", 0.5, curve(f32, ZIGZAG[:4], 2, False, True)) + i32(0)
+                  + obj("Wm3.SplineCamera", 62, "flight") + i32(0) + b"\x01" + f32(0.5) + f32(2.0)
+                  + i32(60) + i32(61) + i32(60) + i32(0)
+                  + obj("Wm3.SplineCameraController", 63, "flyer") + i32(0) + controller_part(64) + i32(62)
+                  + i32(0)
+                  + obj("Wm3.ReplayCameraController", 65, "director") + i32(0) + controller_part(64, repeat=1)
+                  + i32(0)
+                  + sphere(66, 0)
+                  + camera(64, "eye", 66, controllers=(63, 65), top=True)
+                  + obj("Wm3.ReplayCamera", 67, "corner", True) + i32(0)
+                  + b"".join(f32(x) for x in (1, 0, 0, 5, 0, 1, 0, 2, 0, 0, 1, 8, 0, 0, 0, 1))
+                  + f32(0) * 3 + f32(1) + f32(0) * 2 + f32(50) + f32(0) + f32(1) + f32(0) + f32(50)
+                  + f32(0) * 2 + f32(1) + f32(50)
+                  + b"".join(f32(x) for x in (2, 10, 5, 60, 70, 1, 1, 30, 0.25))
+                  + i32(2) + i32(1) + i32(1) + i32(61) + i32(60) + i32(0))
+
+SHADOW_MESH = (header() + i32(0) + i32(0)
+               + sphere(70, 1) + sphere(71, 1) + sphere(72, 1) + sphere(73, 1) + sphere(74, 0)
+               + vectors("Wm3.Vector3fArray", 75, QUAD_POINTS, 3) + ints(76, TRIANGLES)
+               + vectors("Wm3.Vector3fArray", 77, [v + 3 if i % 3 == 1 else v for i, v in enumerate(QUAD_POINTS)], 3)
+               + light(78, 1, 74)
+               + obj("Wm3.TriMesh", 79, "body") + geometry(70, 77, 71, 76) + i32(0)
+               + obj("Wm3.ShadowMeshController", 80, "shadow_controller") + i32(0) + controller_part(81)
+               + i32(78) + ids([79, 78, 999]) + i32(5) + i32(0)
+               + obj("Wm3.ShadowMesh", 81, "shadow", True) + geometry(72, 75, 73, 76, controllers=(80,))
+               + i32(79) + i32(0) + i32(0))
+
+LSHADOW_MESH = (header() + i32(0) + i32(0)
+                + sphere(130, 1) + sphere(131, 1) + sphere(132, 1) + sphere(133, 1)
+                + declaration(134, [(2, 0, 0, 1, "position")])
+                + vertex_buffer(135, 134, 4, [QUAD])
+                + interface("Wm3.VertexInterface", 136, 135)
+                + obj("Wm3.IntArray", 137, "triangles") + i32(0) + i32(6) + i32(6)
+                + b"".join(i32(v) for v in TRIANGLES) + i32(0) + i32(0)
+                + obj("Wm3.MemoryIndexBuffer", 138, "indices") + i32(6) + i32(6) + i32(1) + b"\x00" + i32(137)
+                + i32(0)
+                + interface("Wm3.IndexInterface", 139, 138)
+                + vectors("Wm3.Vector3fArray", 140, QUAD_POINTS, 3) + ints(141, TRIANGLES)
+                + obj("Wm3.TriMesh", 142, "body") + geometry(132, 140, 133, 141) + i32(0)
+                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, ())
+                + i32(142) + i32(0) + i32(0))
+
+DECAL_MESH = (header() + i32(0) + i32(0)
+              + sphere(90, 1) + sphere(91, 1) + sphere(92, 1) + sphere(93, 1) + sphere(94, 1) + sphere(95, 1)
+              + vectors("Wm3.Vector3fArray", 96, QUAD_POINTS * 3, 3) + ints(97, TRIANGLES * 3)
+              + vectors("Wm3.Vector2fArray", 98, [0.5] * 24, 2) + vectors("Wm3.ColorRGBAArray", 99, [1.0] * 48, 4)
+              + vectors("Wm3.Vector3fArray", 100, QUAD_POINTS, 3) + ints(101, TRIANGLES)
+              + vectors("Wm3.Vector2fArray", 102, [0.25] * 8, 2) + vectors("Wm3.ColorRGBAArray", 103, [0.5] * 16, 4)
+              + obj("Wm3.Decal", 104, "old") + geometry(90, 100, 91, 101) + i32(3) + b"\x00\x00\x01"
+              + i32(102) + i32(103) + i32(0)
+              + obj("Wm3.Decal", 105, "new") + geometry(92, 100, 93, 101) + i32(-1) + b"\x01\x01\x00"
+              + i32(0) + i32(103) + i32(0)
+              + obj("Wm3.DecalMesh", 106, "marks", True) + geometry(94, 96, 95, 97)
+              + i32(1) + i32(3) + i32(7) + i32(98) + i32(99) + i32(104) + i32(105) + i32(96) + i32(0))
+
+
+DECAL_LMESH_DEFINITIONS = (i32(1) + text("Wm3.DecalLMesh") + i32(5)
+                           + text("Wm3.AttributeInt") + i32(0) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(1) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(2) + b"\x02"
+                           + text("Wm3.AttributeDoubleLinkedList") + i32(3) + b"\x02"
+                           + text("Wm3.AttributeBool") + i32(4) + b"\x02")
+
+AHEAD = [v - 5 if i % 3 == 2 else v for i, v in enumerate(QUAD_POINTS)]
+
+DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
+               + sphere(110, 1) + sphere(111, 1, (0.5, 0, -4.5)) + sphere(112, 1) + sphere(113, 1) + sphere(114, 1)
+               + vectors("Wm3.Vector3fArray", 116, AHEAD, 3) + ints(117, TRIANGLES)
+               + vectors("Wm3.Vector2fArray", 118, [0.5] * 8, 2) + vectors("Wm3.ColorRGBAArray", 119, [2.0] * 16, 4)
+               + vectors("Wm3.Vector3fArray", 120, [0, 0, 1] * 4, 3)
+               + obj("Wm3.Decal", 121, "near") + geometry(110, 116, 111, 117, normals=120) + i32(1)
+               + b"\x00\x00\x01" + i32(118) + i32(119) + i32(0)
+               + obj("Wm3.Decal", 122, "far") + geometry(114, 116, 111, 117) + i32(2) + b"\x00\x01\x01"
+               + i32(0) + i32(119) + i32(0)
+               + declaration(123, [(2, 0, 0, 1, "position"), (2, 3, 0, 1, "normal"), (4, 4, 0, 1, "colour")])
+               + vertex_buffer(124, 123, 6, [bytes(72), bytes(72), bytes(24)])
+               + interface("Wm3.VertexInterface", 125, 124)
+               + obj("Wm3.IntArray", 126, "triangles") + i32(0) + i32(12) + i32(12) + i32(0) * 12 + i32(0) + i32(0)
+               + obj("Wm3.MemoryIndexBuffer", 127, "indices") + i32(12) + i32(12) + i32(3) + b"\x00" + i32(126)
+               + i32(0)
+               + interface("Wm3.IndexInterface", 128, 127)
+               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, ())
+               + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
+               + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
@@ -245,7 +405,13 @@ SEEDS = {
     + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
                + text("key") + i32(10)),
     "scene-graph": SCENE,
+    "sound": SOUND,
     "lockable-geometry": LOCKABLE,
+    "moving-cameras": MOVING_CAMERAS,
+    "shadow-mesh": SHADOW_MESH,
+    "lockable-shadow-mesh": LSHADOW_MESH,
+    "decal-mesh": DECAL_MESH,
+    "decal-lmesh": DECAL_LMESH,
 }
 
 if __name__ == "__main__":

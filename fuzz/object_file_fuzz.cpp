@@ -1,6 +1,8 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated and picked first, and vertex and index data are
-// locked and walked element by element.
+// among its objects is updated, viewed and picked first, vertex and index data
+// are locked and walked element by element, shadow meshes are made over a flat
+// ground, replay cameras direct a camera and decal meshes gather and write their
+// decals. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -16,10 +18,19 @@
 #include "foundation/reflection/AttributeVector3f.h"
 #include "foundation/reflection/ClassAttributeDeclaration.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/camera/ReplayCameraController.h"
+#include "scene/camera/TimeTracker.h"
+#include "scene/decal/DecalLMesh.h"
+#include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
+#include "scene/shadow/GroundQuery.h"
+#include "scene/shadow/ShadowMeshController.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/MemoryIndexBuffer.h"
 #include "scene/vertexdata/MemoryVertexBuffer.h"
@@ -113,6 +124,13 @@ void Touch(Wm3::VertexAccess* access)
     }
 }
 
+// A file's maximum quantity is not bound by the data it holds: a device-like copy
+// is made only of a buffer no longer than an input could fill.
+bool HoldsCopy(int maxQuantity)
+{
+    return maxQuantity <= FUZZ_MAX_LEN;
+}
+
 void WalkVertices(Wm3::VertexInterface& vertices)
 {
     const Wm3::VertexDeclaration* declaration = vertices.GetDeclaration();
@@ -127,7 +145,8 @@ void WalkVertices(Wm3::VertexInterface& vertices)
         }
     }
     // A copy into a device-like buffer of the same layout and back.
-    if (Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer())
+    Wm3::VertexBuffer* memory = vertices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryVertexBuffer> copy(
             new Wm3::MemoryVertexBuffer(memory->GetDeclaration(), memory->GetMaxQuantity()));
@@ -146,7 +165,8 @@ void WalkIndices(Wm3::IndexInterface& indices)
         Touch(access);
         indices.ReleaseIndexAccess(access);
     }
-    if (Wm3::IndexBuffer* memory = indices.GetMemoryBuffer())
+    Wm3::IndexBuffer* memory = indices.GetMemoryBuffer();
+    if (memory && HoldsCopy(memory->GetMaxQuantity()))
     {
         Wm3::SmartPointer<Wm3::MemoryIndexBuffer> copy(
             new Wm3::MemoryIndexBuffer(memory->GetUsage(), memory->GetMaxQuantity()));
@@ -154,6 +174,96 @@ void WalkIndices(Wm3::IndexInterface& indices)
         indices.SynchronizeBuffers(true);
         indices.ReleaseHardwareBuffer();
     }
+}
+
+}
+
+namespace
+{
+
+// Ground at y = 0 under every ray that points down.
+class FlatGround : public Wm3::GroundQuery
+{
+public:
+    bool CastRay(Hit& hit, const Wm3::Vector3f& origin, const Wm3::Vector3f& direction, float, void*) override
+    {
+        if (!(direction.y < 0.0f))
+        {
+            return false;
+        }
+        hit.mPoint = origin - direction * (origin.y / direction.y);
+        hit.mNormal = Wm3::Vector3f(0.0f, 1.0f, 0.0f);
+        return true;
+    }
+};
+
+// Both paths of every shadow controller of the object.
+void MakeShadows(Wm3::SceneObject& object)
+{
+    static FlatGround ground;
+    for (int i = 0; i < object.GetControllerQuantity(); ++i)
+    {
+        if (auto* shadow = Wm3::DynamicCast<Wm3::ShadowMeshController>(object.GetController(i)))
+        {
+            shadow->SetGroundQuery(&ground);
+            shadow->Update(1.0);
+            shadow->SetVectorized(true);
+            shadow->Update(2.0);
+        }
+    }
+}
+
+// A camera directed by the replay camera for a few steps of a target going from
+// the middle of its box to its placement.
+void Direct(Wm3::ReplayCamera& replayCamera)
+{
+    Wm3::TimeTracker tracker;
+    tracker.Append(0, replayCamera.mActivationBox.center);
+    tracker.Append(3, replayCamera.GetStartPosition());
+    Wm3::Array<Wm3::SmartPointer<Wm3::ReplayCamera>> cameras(1, 1);
+    cameras.Append(&replayCamera);
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    Wm3::SmartPointer<Wm3::ReplayCameraController> director(new Wm3::ReplayCameraController);
+    eye->AttachController(director);
+    director->SetTimeTracker(&tracker);
+    director->SetReplayCameras(cameras);
+    director->SetProjection(1.0f, 100.0f, 1.5f);
+    director->Update(0.05);
+}
+
+// The visible decals written twice, the second time after a change, seen from
+// the origin down -z.
+void Show(Wm3::DecalLMesh& mesh)
+{
+    Wm3::SmartPointer<Wm3::PerspectiveCamera> eye(new Wm3::PerspectiveCamera);
+    eye->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
+    eye->UpdateGeometricState(0.0, true);
+    mesh.UpdateVisibleDecals(eye);
+    auto* head = mesh.mDecals.GetHead();
+    if (auto* first = head ? Wm3::DynamicCast<Wm3::Decal>(head->mValue.Get()) : nullptr)
+    {
+        first->mChanged = true;
+    }
+    mesh.UpdateVisibleDecals(eye);
+}
+
+// What a decal controller does with the mesh, every other decal culled.
+void Gather(Wm3::DecalMesh& mesh)
+{
+    if (mesh.mVertices)
+    {
+        mesh.mVertices->SetQuantity(0);
+    }
+    if (mesh.mIndices)
+    {
+        mesh.mIndices->SetQuantity(0);
+    }
+    for (int i = 0; i < mesh.GetDecalQuantity(); ++i)
+    {
+        mesh.GetDecal(i)->mCulled = i % 2 == 1;
+        mesh.AppendGeometry(*mesh.GetDecal(i));
+    }
+    mesh.RemoveOldestDecal();
 }
 
 }
@@ -171,11 +281,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            MakeShadows(*scene);
+        }
+        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        {
+            Direct(*replayCamera);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        {
+            Gather(*decals);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        {
+            Show(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {
             spatial->UpdateGeometricState(1.0, true);
             spatial->UpdateRenderState();
+            static const Wm3::SmartPointer<Wm3::PerspectiveCamera> viewer(new Wm3::PerspectiveCamera);
+            spatial->UpdateForViewer(viewer);
             Wm3::Array<Wm3::PickRecord*> picks(0, 8);
             spatial->DoPick(Wm3::Ray3f(Wm3::Vector3f(0.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f)), picks);
             for (int p = 0; p < picks.GetQuantity(); ++p)

@@ -3,6 +3,7 @@
 // Every registered class of the game objects: including this list registers each
 // class from the including file, as the converter does for the whole engine.
 
+#include "game/ads/RotationAdController.h"
 #include "game/physics/AMotorJoint.h"
 #include "game/physics/BaseObject.h"
 #include "game/physics/ContactJoint.h"
@@ -18,7 +19,18 @@
 #include "game/race/MatchResultPlayer.h"
 #include "game/race/PlayerInfo.h"
 #include "game/race/RaceDataBase.h"
+#include "game/race/TrackConfig.h"
 #include "game/simulation/ComponentInterface.h"
 #include "game/simulation/SimGameObject.h"
 #include "game/simulation/SimManager.h"
 #include "game/simulation/SimObject.h"
+#include "game/sound/Channel.h"
+#include "game/sound/Channel2d.h"
+#include "game/sound/Channel3d.h"
+#include "game/sound/Group.h"
+#include "game/sound/Listener.h"
+#include "game/sound/Sample.h"
+#include "game/sound/SoundEmitter.h"
+#include "game/sound/SoundNode.h"
+#include "game/sound/Source.h"
+#include "game/sound/StreamSource.h"

@@ -16,6 +16,7 @@ TEST(EngineClassesTest, EngineStartInstallsAFactoryForEveryLoadableClass)
                  "Wm3.AttributeSetSorted", "Wm3.AttributeMatrix3f", "Wm3.Image", "Wm3.FileImageDefinition",
                  "Wm3.SlicedImageDefinition", "Wm3.SlicedFileImageDefinition", "Wm3.MouseEvent", "Wm3.KeyEvent",
                  "Wm3.KeyEventStream", "Wm3.SimManager", "Wm3::Race.MatchData", "Physics.ContactJoint",
+                 "Wm3.TrackConfig", "Wm3.RotationAdController", "Sound.Channel3d", "Sound.SoundEmitter",
                  "Wm3.Texture", "Wm3.Node", "Wm3.TriMesh", "Wm3.PerspectiveCamera", "Wm3.FogState"})
         {
             const Wm3::SmartPointer<Wm3::Object> object(Wm3::Object::New(name));

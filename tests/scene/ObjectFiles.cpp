@@ -1,6 +1,7 @@
 #include "ObjectFiles.h"
 
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "support/SavedObjects.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,35 @@ Wm3::SmartPointer<Wm3::Object> Load(const Bytes& bytes)
     return stream.GetObjectAt(0);
 }
 
+void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses, int spatialEffects)
+{
+    ASSERT_NE(original, nullptr);
+    ASSERT_STREQ(original->GetType().GetName(), typeName);
+    original->SetName(Wm3::String("round trip"));
+    // The stream refuses a save whose objects write other than their disk size.
+    const Bytes first = Save(original);
+    ASSERT_FALSE(first.empty());
+    const Wm3::SmartPointer<Wm3::Object> loaded = Load(first);
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_STREQ(loaded->GetType().GetName(), typeName);
+    EXPECT_EQ(loaded->GetMemorySize(), original->GetMemorySize());
+    const Bytes second = Save(loaded);
+    if (reverses)
+    {
+        EXPECT_NE(second, first) << "the lists come back reversed";
+        EXPECT_EQ(Save(Load(second)), first);
+    }
+    else
+    {
+        EXPECT_EQ(second, first);
+    }
+
+    const int older = original->GetDiskSize(Wm3::StreamVersion(1, 1));
+    const int current = original->GetDiskSize(Wm3::StreamVersion());
+    const int effects = spatialEffects < 0 ? 0 : 4 + 4 * spatialEffects;
+    EXPECT_EQ(current - older, effects - 4);
+}
+
 std::size_t AfterName(const Bytes& bytes, const std::string& name)
 {
     // A saved name is its int32 length and its bytes.
@@ -38,6 +68,12 @@ std::size_t AfterName(const Bytes& bytes, const std::string& name)
     const std::size_t at = std::string(bytes.begin(), bytes.end()).find(pattern);
     EXPECT_NE(at, std::string::npos) << name;
     return at == std::string::npos ? bytes.size() : at + pattern.size();
+}
+
+std::int32_t SavedId(const Bytes& bytes, const std::string& name)
+{
+    // The id stands before the name's length and bytes.
+    return ReadInt(bytes, AfterName(bytes, name) - name.size() - 8);
 }
 
 std::int32_t ReadInt(const Bytes& bytes, std::size_t offset)
@@ -80,6 +116,16 @@ FileWriter& FileWriter::Int(std::int32_t value)
 FileWriter& FileWriter::Float(float value)
 {
     return Int(std::bit_cast<std::int32_t>(value));
+}
+
+FileWriter& FileWriter::Double(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int b = 0; b < 8; ++b)
+    {
+        mBytes.push_back(static_cast<char>(bits >> (8 * b)));
+    }
+    return *this;
 }
 
 FileWriter& FileWriter::Text(const std::string& text)

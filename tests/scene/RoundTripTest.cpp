@@ -1,7 +1,6 @@
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
-#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/ColorRGBArray.h"
@@ -74,6 +73,98 @@ SmartPointer<Effect> ColouredEffect()
     effect->mTextures.Append(nullptr);
     effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1)}, 1)));
     return effect;
+}
+
+// A flight between two straight paths, a third curve beside them.
+SmartPointer<Object> DressedSplineCamera()
+{
+    SmartPointer<SplineCamera> flight(new SplineCamera);
+    flight->mPositionCurve = StraightCurve(Vector3f(0, 0, 0), Vector3f(5, 0, 0), 1.0f);
+    flight->mTargetCurve = StraightCurve(Vector3f(0, 0, -5), Vector3f(5, 1, -5), 0.5f);
+    flight->mThirdCurve = StraightCurve(Vector3f(1, 1, 1), Vector3f(2, 2, 2), 0.25f).Get();
+    flight->mLoop = true;
+    flight->mPositionSpeed = 0.5f;
+    flight->mTargetSpeed = 2.0f;
+    return flight;
+}
+
+SmartPointer<Object> DressedReplayCamera()
+{
+    SmartPointer<ReplayCamera> camera(new ReplayCamera);
+    for (int i = 0; i < 16; ++i)
+    {
+        camera->mPlacement(i / 4, i % 4) = 0.5f * static_cast<float>(i);
+    }
+    camera->mActivationBox.center = Vector3f(1, 2, 3);
+    camera->mActivationBox.extent[1] = 4.0f;
+    camera->mInitialRailSpeed = 1.5f;
+    camera->mMaxAcceleration = 2.0f;
+    camera->mMaxDeceleration = 3.0f;
+    camera->mInitialFieldOfView = 40.0f;
+    camera->mBaseFieldOfView = 50.0f;
+    camera->mZoomFactor = 0.75f;
+    camera->mLookAtSpeed = 6.0f;
+    camera->mFieldOfViewRate = 7.0f;
+    camera->mRoll = 0.125f;
+    camera->mPriority = 3;
+    camera->mLookMode = ReplayCamera::LOOK_ALONG_RAIL;
+    camera->mStoredValue = -4;
+    camera->mProgressCurve = StraightCurve(Vector3f(0, 0, 0), Vector3f(10, 0, 0), 1.0f);
+    camera->mRailCurve = StraightCurve(Vector3f(0, 5, 0), Vector3f(0, 5, 10), 2.0f);
+    return camera;
+}
+
+// A shadow mesh of a quad's shape under a quad, made by its controller from the
+// quad in a directional light.
+SmartPointer<ShadowMesh> DressedShadowMesh()
+{
+    SmartPointer<ShadowMesh> mesh(new ShadowMesh);
+    const SmartPointer<TriMesh> shape = Quad(Vector3f(0, 0, 0));
+    mesh->mVertices = shape->mVertices;
+    mesh->mIndices = shape->mIndices;
+    mesh->UpdateModelBound();
+    mesh->mReference.mMesh = Quad(Vector3f(0, 3, 0)).Get();
+    mesh->mReference.mNode = SmartPointer<Node>(new Node).Get();
+    SmartPointer<ShadowMeshController> controller(new ShadowMeshController);
+    controller->mLight = new Light(Light::LT_DIRECTIONAL);
+    Array<SmartPointer<Geometry>> sources(0, 1);
+    sources.Append(mesh->mReference.mMesh);
+    controller->SetSources(sources);
+    mesh->AttachController(controller);
+    return mesh;
+}
+
+// A quad decal with texture coordinates and colours, its flags off their defaults.
+SmartPointer<Decal> DressedDecal(int sequence)
+{
+    const SmartPointer<TriMesh> shape = Quad(Vector3f(0, 0, static_cast<float>(sequence)));
+    SmartPointer<Decal> decal(new Decal);
+    decal->mVertices = shape->mVertices;
+    decal->mIndices = shape->mIndices;
+    decal->UpdateModelBound();
+    decal->mTextureCoordinates =
+        new Vector2fArray(4, new Vector2f[4]{Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)}, 1);
+    decal->mColors = new ColorRGBAArray(4, new ColorRGBA[4]{ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 1, 0, 1),
+        ColorRGBA(0, 0, 1, 1), ColorRGBA(1, 1, 1, 0.5f)}, 1);
+    decal->mSequenceNumber = sequence;
+    decal->mKept = true;
+    decal->mChanged = true;
+    decal->mHidden = false;
+    return decal;
+}
+
+SmartPointer<Object> DressedDecalMesh()
+{
+    SmartPointer<DecalMesh> mesh(new DecalMesh);
+    const SmartPointer<TriMesh> shape = Quad(Vector3f(0, 0, 0));
+    mesh->mVertices = shape->mVertices;
+    mesh->mIndices = shape->mIndices;
+    mesh->mTextureCoordinates = new Vector2fArray(4, new Vector2f[4](), 1);
+    mesh->mMaxDecalQuantity = 8;
+    mesh->mStoredValue = 3;
+    mesh->AddDecal(DressedDecal(1));
+    mesh->AddDecal(DressedDecal(2));
+    return mesh;
 }
 
 // Moves the spatial off the defaults that every spatial shares.
@@ -307,6 +398,58 @@ std::vector<Entry> Entries()
                 mesh->mRangeValues[1] = 20.0f;
                 mesh->mFirstColor = ColorRGB(0.5f, 0.25f, 0.125f);
                 mesh->mSecondColor = ColorRGB(0.75f, 1.0f, 0.0f);
+                return held;
+            },
+            false, 0},
+        {"Wm3.SplineCamera", DressedSplineCamera, false, -1},
+        {"Wm3.SplineCameraController",
+            [] {
+                SmartPointer<SplineCameraController> controller(new SplineCameraController);
+                controller->mSplineCamera = DynamicCast<SplineCamera>(DressedSplineCamera().Get());
+                controller->mRepeatType = Controller::RT_CYCLE;
+                controller->mActive = false;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.ReplayCamera", DressedReplayCamera, false, -1},
+        {"Wm3.ReplayCameraController",
+            [] {
+                SmartPointer<ReplayCameraController> controller(new ReplayCameraController);
+                controller->mFrequency = 2.0;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.ShadowMesh", [] { return SmartPointer<Object>(DressedShadowMesh()); }, false, 0},
+        {"Wm3.ShadowMeshController",
+            [] {
+                SmartPointer<ShadowMeshController> controller(new ShadowMeshController);
+                controller->mLight = new Light(Light::LT_POINT);
+                controller->SetHeightOffset(0.5f);
+                controller->mMinTime = 1.0;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.Decal", [] { return SmartPointer<Object>(DressedDecal(-7)); }, false, 0},
+        {"Wm3.DecalMesh", DressedDecalMesh, false, 0},
+        {"Wm3.LShadowMesh",
+            [] {
+                auto* mesh = new LShadowMesh;
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->mReference.mMesh = Quad(Vector3f(0, 3, 0)).Get();
+                mesh->mReference.mNode = SmartPointer<Node>(new Node).Get();
+                return held;
+            },
+            false, 0},
+        {"Wm3.DecalLMesh",
+            [] {
+                auto* mesh = new DecalLMesh(FilledIndices(), FilledVertices());
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->mMaxDecalQuantity = 6;
+                mesh->mUseNormals = true;
+                mesh->mUseVertexColor = true;
+                mesh->mHasTexture = true;
+                mesh->AddDecal(DressedDecal(1));
+                mesh->AddDecal(DressedDecal(2));
                 return held;
             },
             false, 0},
@@ -664,33 +807,7 @@ TEST(RoundTripTest, EverySceneClassComesBackByteForByte)
     {
         SCOPED_TRACE(entry.name);
         const SmartPointer<Object> original = entry.build();
-        ASSERT_NE(original.Get(), nullptr);
-        ASSERT_STREQ(original->GetType().GetName(), entry.name);
-        original->SetName(String("round trip"));
-        // The stream refuses a save whose objects write other than their disk size.
-        const Bytes first = Save(original);
-        ASSERT_FALSE(first.empty());
-        const SmartPointer<Object> loaded = Load(first);
-        ASSERT_NE(loaded.Get(), nullptr);
-        EXPECT_STREQ(loaded->GetType().GetName(), entry.name);
-        EXPECT_EQ(loaded->GetMemorySize(), original->GetMemorySize());
-        const Bytes second = Save(loaded);
-        if (entry.reverses)
-        {
-            EXPECT_NE(second, first) << "the lists come back reversed";
-            EXPECT_EQ(Save(Load(second)), first);
-        }
-        else
-        {
-            EXPECT_EQ(second, first);
-        }
-
-        // Before version 1.02 every object's record holds a word after its name,
-        // and a Spatial part holds no alternative effects.
-        const int older = original->GetDiskSize(StreamVersion(1, 1));
-        const int current = original->GetDiskSize(StreamVersion());
-        const int effects = entry.spatialEffects < 0 ? 0 : 4 + 4 * entry.spatialEffects;
-        EXPECT_EQ(current - older, effects - 4);
+        ExpectRoundTrip(original, entry.name, entry.reverses, entry.spatialEffects);
     }
 }
 
@@ -704,7 +821,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
     const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
         &Effect::ClassType(), &Locator::ClassType(), &VertexDeclaration::ClassType(), &VertexBuffer::ClassType(),
         &IndexBuffer::ClassType(), &VertexInterface::ClassType(), &IndexInterface::ClassType(),
-        &LockableEffect::ClassType()};
+        &LockableEffect::ClassType(), &Controller::ClassType(), &SplineCamera::ClassType(),
+        &ReplayCamera::ClassType()};
     int loadable = 0;
     for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
     {

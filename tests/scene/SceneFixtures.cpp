@@ -89,6 +89,14 @@ bool CountingController::PrepareForDraw(Camera* camera)
     return Controller::PrepareForDraw(camera);
 }
 
+SmartPointer<SegmentedCurvef> StraightCurve(const Vector3f& from, const Vector3f& to, float segmentLength)
+{
+    const Vector3f ends[2] = {from, to};
+    SmartPointer<SegmentedCurvef> curve(new SegmentedCurvef);
+    curve->Build(BSplineCurve3f(2, ends, 1, false, true), segmentLength);
+    return curve;
+}
+
 SceneRig::SceneRig()
     : mCamera(new PerspectiveCamera)
 {

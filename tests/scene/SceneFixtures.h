@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingRenderer.h"
+#include "foundation/curves/SegmentedCurvef.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/resource/Controller.h"
 #include "scene/camera/PerspectiveCamera.h"
@@ -53,6 +54,10 @@ public:
     int mUpdates = 0;
     int mPrepares = 0;
 };
+
+// A straight path from one point to the other, sampled every segment length.
+Wm3::SmartPointer<Wm3::SegmentedCurvef> StraightCurve(const Wm3::Vector3f& from, const Wm3::Vector3f& to,
+    float segmentLength);
 
 // A recording renderer with a camera at the origin looking down -z, its frustum
 // (-1, 1, -1, 1, 1, 100) and its world frame up to date.

@@ -7,6 +7,7 @@ class TiXmlElement;
 namespace Wm3
 {
 
+class AdRendererReceiver;
 class Event;
 class FileLocator;
 class ImageLoader;
@@ -56,6 +57,9 @@ public:
     // the previous one.
     virtual bool Start(int) { return true; }
     virtual void Update(double) {}
+    // The ad manager that the run loop tells the renderer, before Start; null when
+    // the application shows no ads.
+    virtual AdRendererReceiver* GetAdManager() { return nullptr; }
 
     // A value the game's race data reads once at its construction; 0 unless the
     // game's application answers otherwise.

@@ -85,6 +85,95 @@ void SegmentedCurve<Real>::BuildSamples(const Curve& curve, Real segmentLength, 
 }
 
 template <class Real>
+typename SegmentedCurve<Real>::Vector SegmentedCurve<Real>::GetPosition(Real arcLength) const
+{
+    const int quantity = mSamples.GetQuantity();
+    if (quantity == 0)
+    {
+        return mEndPoint;
+    }
+    if (arcLength < Real(0))
+    {
+        return mSamples[0].position;
+    }
+    const Real segments = arcLength / mSegmentLength;
+    // Also the end point for NaN, and for a segment length that is not positive.
+    if (!(arcLength < mLength) || !(segments >= Real(0) && segments < static_cast<Real>(quantity)))
+    {
+        return mEndPoint;
+    }
+    const int k = static_cast<int>(segments);
+    const Real fraction = segments - static_cast<Real>(k);
+    const Vector& next = k + 1 < quantity ? mSamples[k + 1].position : mEndPoint;
+    return mSamples[k].position * (Real(1) - fraction) + next * fraction;
+}
+
+template <class Real>
+Real SegmentedCurve<Real>::GetClosestDistance(const Vector& point, bool flat) const
+{
+    const int quantity = mSamples.GetQuantity();
+    if (quantity == 0)
+    {
+        return Real(0);
+    }
+    auto squaredDistance = [&point, flat](const Vector& sample) {
+        Vector difference = point - sample;
+        if (flat)
+        {
+            difference.y = Real(0);
+        }
+        return difference.Dot(difference);
+    };
+    int best = 0;
+    Real bestDistance = squaredDistance(mSamples[0].position);
+    auto consider = [&](int i, const Vector& sample) {
+        const Real distance = squaredDistance(sample);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = i;
+        }
+    };
+    for (int i = CLOSEST_STEP; i < quantity; i += CLOSEST_STEP)
+    {
+        consider(i, mSamples[i].position);
+    }
+    consider(quantity, mEndPoint);
+    const int last = std::min(best + CLOSEST_STEP - 1, quantity - 1);
+    for (int i = std::max(best - (CLOSEST_STEP - 1), 0); i <= last; ++i)
+    {
+        consider(i, mSamples[i].position);
+    }
+
+    const bool atEnd = best == quantity;
+    const Vector nearest = atEnd ? mEndPoint : mSamples[best].position;
+    const Vector back = best == 0 ? -mStartTangent : mSamples[best - 1].position - nearest;
+    const Vector forward = atEnd ? -back : (best + 1 < quantity ? mSamples[best + 1].position : mEndPoint) - nearest;
+    const Real arc = atEnd ? mLength : static_cast<Real>(best) * mSegmentLength;
+    const Vector offset = point - nearest;
+    const Real backLength = std::sqrt(back.Dot(back));
+    const Real behind = backLength > Real(0) ? offset.Dot(back) / backLength : Real(0);
+    Real result = arc - behind;
+    if (!(behind > Real(0)))
+    {
+        const Real forwardLength = std::sqrt(forward.Dot(forward));
+        result = arc + (forwardLength > Real(0) ? offset.Dot(forward) / forwardLength : Real(0));
+    }
+    if (!mCurve.IsOpen() || mCurve.IsUniform())
+    {
+        if (result < Real(0))
+        {
+            result += mLength;
+        }
+        else if (result >= mLength)
+        {
+            result -= mLength;
+        }
+    }
+    return result;
+}
+
+template <class Real>
 int SegmentedCurve<Real>::GetMemorySize() const
 {
     return std::is_same_v<Real, float> ? 132 : 200;

@@ -56,6 +56,24 @@ public:
     const Vector& GetEndTangent() const { return mEndTangent; }
     const Curve& GetCurve() const { return mCurve; }
 
+    // The point at an arc length along the samples: the first sample below 0, the
+    // end point at or past the length, otherwise the point a fraction f of the way
+    // from sample k to the next one (the end point after the last sample), where k
+    // and f are the whole and fractional parts of arcLength / segment length. An
+    // unbuilt curve answers its end point.
+    Vector GetPosition(Real arcLength) const;
+    // The arc length of the curve's point nearest to the point, found among the
+    // samples and the end point: every CLOSEST_STEP-th sample first, then the
+    // samples within CLOSEST_STEP - 1 of the best, an earlier one winning ties.
+    // From the nearest one Q the result moves back by the point's offset along the
+    // previous sample (before the first sample: against the start tangent) when it
+    // lies behind Q, else on by its offset toward the next one. Unless the basis is
+    // open and not uniform, a result below 0 or at or past the length is moved by
+    // one length into the curve. With flat set only x and z are compared. An
+    // unbuilt curve answers 0.
+    Real GetClosestDistance(const Vector& point, bool flat) const;
+    static constexpr int CLOSEST_STEP = 100;
+
     // 132 for floats, 200 for doubles.
     int GetMemorySize() const override;
     // A curve with control points needs a segment length that is a positive finite

@@ -26,4 +26,9 @@ int NextRandom()
     return static_cast<int>((next >> 16) % 0x7FFF);
 }
 
+void SeedRandom(std::uint32_t seed)
+{
+    gsSeed.store(seed, std::memory_order_relaxed);
+}
+
 }

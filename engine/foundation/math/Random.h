@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Wm3
 {
 
@@ -7,5 +9,7 @@ namespace Wm3
 // start-up: seed = seed * 1103515245 + 12345 (mod 2^32), answering
 // (seed >> 16) mod 32767, so 0 to 32766. The sequence is the same in every run.
 int NextRandom();
+// Sets the process-wide seed: the next value follows from it as from any other.
+void SeedRandom(std::uint32_t seed);
 
 }

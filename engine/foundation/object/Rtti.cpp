@@ -29,7 +29,11 @@ Rtti::Rtti(const char* name, const Rtti* base)
       mClassAttributes(1, 1),
       mDepth(base ? base->mDepth + 1 : 0)
 {
-    TypeTable().Insert(String(name), this);
+    if (!TypeTable().Insert(String(name), this))
+    {
+        LogChannel::GetObjectSystem().Error("Rtti: type %s already registered, a second class of the name is refused",
+            name);
+    }
 }
 
 Rtti::~Rtti()

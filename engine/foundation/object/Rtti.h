@@ -34,8 +34,8 @@ using ScriptFunction = void (*)();
 class Rtti
 {
 public:
-    // A second record under a name already registered is not entered; the first
-    // stays the one found by name.
+    // A second record under a name already registered is not entered, with one
+    // line on "objectsystem"; the first stays the one found by name.
     Rtti(const char* name, const Rtti* base);
     Rtti(const Rtti&) = delete;
     Rtti& operator=(const Rtti&) = delete;

@@ -1,6 +1,7 @@
 #include "renderer/opengl/WglSystem.h"
 
 #include "foundation/core/String.h"
+#include "foundation/advertising/AdRendererReceiver.h"
 #include "foundation/application/Application.h"
 #include "foundation/application/FrameHook.h"
 #include "foundation/logging/LogChannel.h"
@@ -130,6 +131,10 @@ int WglSystem::Run(int argument)
     Platform::ShowWindow(mWindow, Platform::SW_SHOW);
     Platform::UpdateWindow(mWindow);
 
+    if (AdRendererReceiver* ads = mApplication ? mApplication->GetAdManager() : nullptr)
+    {
+        ads->SetRenderer(mRenderer);
+    }
     if (mApplication && mApplication->Start(argument))
     {
         RunMessageLoop();

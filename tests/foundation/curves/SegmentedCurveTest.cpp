@@ -341,3 +341,92 @@ TEST_F(SegmentedCurveTest, AnUnbuiltCurveSavesAnEmptyCurveAndLoadsUnbuilt)
     EXPECT_EQ(loaded->GetSampleQuantity(), 0);
     EXPECT_EQ(loaded->GetCurve().GetQuantity(), 0);
 }
+
+TEST_F(SegmentedCurveTest, APositionAtAnArcLengthBlendsTheSamplesAroundIt)
+{
+    // Samples at x = 0, 3, 6 and 9, the end point at 10.
+    const std::vector<Vector3f> ends = Line<Vector3f>(2, 10);
+    SmartPointer<SegmentedCurvef> line(new SegmentedCurvef);
+    line->Build(BSplineCurve3f(2, ends.data(), 1, false, true), 3.0f);
+    const struct
+    {
+        float arcLength;
+        float x;
+    } cases[] = {
+        {-1.0f, 0.0f}, {0.0f, 0.0f}, {4.5f, 4.5f}, {6.0f, 6.0f},
+        // After the last sample the fraction is of a whole segment toward the end.
+        {9.5f, 9.0f + 1.0f / 6.0f}, {line->GetLength(), 10.0f}, {11.0f, 10.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const Vector3f position = line->GetPosition(c.arcLength);
+        EXPECT_NEAR(position.x, c.x, 1e-4f) << c.arcLength;
+        EXPECT_EQ(position.y, 0.0f) << c.arcLength;
+    }
+    EXPECT_EQ(SmartPointer<SegmentedCurvef>(new SegmentedCurvef)->GetPosition(1.0f).x, 0.0f);
+
+    // A segment length of -0 turns every arc length into -infinity segments: the
+    // end point.
+    line->Build(BSplineCurve3f(2, ends.data(), 1, false, true), -0.0f);
+    ASSERT_GT(line->GetLength(), 0.0f);
+    EXPECT_EQ(line->GetPosition(0.5f * line->GetLength()).x, line->GetEndPoint().x);
+}
+
+TEST_F(SegmentedCurveTest, TheClosestDistanceMeasuresAlongTheNearestSample)
+{
+    const std::vector<Vector3f> ends = Line<Vector3f>(2, 10);
+    SmartPointer<SegmentedCurvef> line(new SegmentedCurvef);
+    line->Build(BSplineCurve3f(2, ends.data(), 1, false, true), 3.0f);
+    const struct
+    {
+        const char* what;
+        Vector3f point;
+        float distance;
+    } cases[] = {
+        {"ahead of a sample", {4.0f, 1.0f, 0.0f}, 4.0f},
+        {"behind a sample", {2.5f, 0.0f, 0.0f}, 2.5f},
+        {"behind the end point", {9.8f, 0.0f, 0.0f}, 9.8f},
+        {"past the end, moved back by a length", {12.0f, 0.0f, 0.0f}, 2.0f},
+        {"on the end point", {10.0f, 0.0f, 0.0f}, 0.0f},
+        {"before the start, against its tangent, moved on by a length", {-1.0f, 0.0f, 0.0f}, 9.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(line->GetClosestDistance(c.point, false), c.distance, 1e-4f) << c.what;
+    }
+    EXPECT_EQ(SmartPointer<SegmentedCurvef>(new SegmentedCurvef)->GetClosestDistance(Vector3f(1, 2, 3), false), 0.0f);
+
+    // An open non-uniform curve keeps a result outside its length.
+    Stream stream;
+    auto* nonUniform = LoadOnly<SegmentedCurvef>(
+        stream, CurveFile(0.25f, CurveRecord(2, 1, false, true, false, {FLT_MAX, FLT_MAX})));
+    ASSERT_NE(nonUniform, nullptr);
+    EXPECT_NEAR(nonUniform->GetClosestDistance(Vector3f(0.0f, 0.0f, 0.0f), false), -1.0f, 1e-5f);
+    EXPECT_NEAR(nonUniform->GetClosestDistance(Vector3f(1.6f, 5.0f, 0.0f), false), 0.6f, 1e-5f);
+}
+
+TEST_F(SegmentedCurveTest, TheClosestSampleIsFoundCoarselyThenFinely)
+{
+    // 300 samples about one apart: the coarse search picks sample 200 for x = 150.4,
+    // the fine one the nearest sample within 99 of it. The samples drift from their
+    // nominal arc lengths by the bisection's tolerance, so the sample measured from
+    // shows.
+    const std::vector<Vector3f> ends = Line<Vector3f>(2, 300);
+    SmartPointer<SegmentedCurvef> line(new SegmentedCurvef);
+    line->Build(BSplineCurve3f(2, ends.data(), 1, false, true), 1.0f);
+    ASSERT_GE(line->GetSampleQuantity(), 300);
+    auto measuredFrom = [&line](int k, float x) { return static_cast<float>(k) + (x - line->GetSample(k).position.x); };
+    int nearest = 0;
+    for (int k = 1; k < line->GetSampleQuantity(); ++k)
+    {
+        if (std::fabs(line->GetSample(k).position.x - 150.4f) < std::fabs(line->GetSample(nearest).position.x - 150.4f))
+        {
+            nearest = k;
+        }
+    }
+    ASSERT_GT(std::fabs(measuredFrom(nearest, 150.4f) - measuredFrom(200, 150.4f)), 0.01f);
+    EXPECT_NEAR(line->GetClosestDistance(Vector3f(150.4f, 0.0f, 0.0f), false), measuredFrom(nearest, 150.4f), 1e-4f);
+    // Flat: the height does not count.
+    EXPECT_NEAR(line->GetClosestDistance(Vector3f(3.25f, 700.0f, 0.0f), true), measuredFrom(3, 3.25f), 1e-4f);
+}

@@ -13,6 +13,15 @@ TEST(RandomTest, TheSequenceStartsTheSameInEveryProcess)
     });
 }
 
+TEST(RandomTest, ASeedStartsItsOwnSequence)
+{
+    Wm3::SeedRandom(1);
+    EXPECT_EQ(Wm3::NextRandom(), 16838) << "the start-up seed";
+    // The step from this seed gives 0x7FFE0000, the largest value's state.
+    Wm3::SeedRandom(0xA5ADA683u);
+    EXPECT_EQ(Wm3::NextRandom(), 32766);
+}
+
 TEST(RandomTest, ValuesStayBelow32767)
 {
     // (seed >> 16) reaches 32767 about once in 32768 draws, which the modulus

@@ -89,11 +89,15 @@ TEST(RttiTest, StaticInitializationRegistersEveryRecordByName)
     EXPECT_EQ(FindRtti(String("Wm3.TestSquare")), &Square::ClassType());
 }
 
-TEST(RttiTest, ASecondRecordOfARegisteredNameIsNotFound)
+TEST(RttiTest, ASecondRecordOfARegisteredNameIsRefusedWithOneLine)
 {
     {
+        LogCapture capture;
         const Rtti duplicate("Wm3.TestSquare", &Object::ClassType());
         EXPECT_EQ(FindRtti(String("Wm3.TestSquare")), &Square::ClassType());
+        EXPECT_THAT(capture.Messages(),
+            ElementsAre("objectsystem|Rtti: type Wm3.TestSquare already registered, a second class of the name is "
+                        "refused"));
     }
     EXPECT_EQ(FindRtti(String("Wm3.TestSquare")), &Square::ClassType()) << "the duplicate's end keeps the first";
 

@@ -1,5 +1,6 @@
 #include "renderer/opengl/WglSystem.h"
 
+#include "foundation/advertising/AdRendererReceiver.h"
 #include "foundation/core/NameValueList.h"
 #include "foundation/core/String.h"
 #include "foundation/application/Application.h"
@@ -26,6 +27,15 @@
 namespace
 {
 
+// The renderers an ad manager was told, in order.
+class RecordingAds : public Wm3::AdRendererReceiver
+{
+public:
+    void SetRenderer(Wm3::Renderer* renderer) override { mRenderers.push_back(renderer); }
+
+    std::vector<Wm3::Renderer*> mRenderers;
+};
+
 // Counts the loop's calls and quits after a number of frames, checking that each
 // frame has the renderer's context to draw with.
 class FrameApplication : public Wm3::Application
@@ -45,9 +55,11 @@ public:
     bool GetCursorRefreshFlag() const override { return false; }
     TiXmlElement* GetOptionsElement() override { return nullptr; }
 
+    Wm3::AdRendererReceiver* GetAdManager() override { return &mAds; }
     bool Start(int argument) override
     {
         mStartArgument = argument;
+        mAdRenderersAtStart = mAds.mRenderers;
         return mStarts;
     }
     void Update(double seconds) override
@@ -70,6 +82,8 @@ public:
         }
     }
 
+    RecordingAds mAds;
+    std::vector<Wm3::Renderer*> mAdRenderersAtStart;
     bool mStarts = true;
     int mStartArgument = -1;
     int mUpdates = 0;
@@ -160,6 +174,9 @@ TEST_F(WglSystemTest, RunsTheApplicationsFramesUntilItQuits)
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(mApplication.mStartArgument, 7);
+    const std::vector<Wm3::Renderer*> renderers{renderer};
+    EXPECT_EQ(mApplication.mAdRenderersAtStart, renderers) << "the ad manager has the renderer before the start";
+    EXPECT_EQ(mApplication.mAds.mRenderers, renderers);
     EXPECT_EQ(mApplication.mUpdates, 3);
     EXPECT_EQ(mApplication.mGreenFrames, 3);
     EXPECT_EQ(mHook.mTicks, 3);
@@ -284,6 +301,7 @@ TEST_F(WglSystemTest, AFailedCheckTellsTheUserAndTearsDown)
     EXPECT_EQ(mSystem.GetWindow(), 0u);
     EXPECT_EQ(mSystem.GetInputManager(), nullptr);
     EXPECT_EQ(mApplication.mUpdates, 0);
+    EXPECT_TRUE(mApplication.mAds.mRenderers.empty());
     // The window is gone, not merely hidden, and its end does not quit.
     EXPECT_EQ(DrainMessages(), 0);
 }

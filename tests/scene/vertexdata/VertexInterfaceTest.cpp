@@ -3,6 +3,7 @@
 #include "FakeIndexBuffer.h"
 #include "FakeVertexBuffer.h"
 #include "ObjectFiles.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/resource/IntArray.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/MemoryIndexBuffer.h"
