@@ -141,6 +141,86 @@ SCENE = (header() + i32(0) + i32(0)
          + i32(4) + i32(1) + i32(3) + i32(40) + i32(41) + i32(42) + i32(0) + i32(0))
 
 
+def effect(rgb=0, rgba=0, textures=(), uvs=()):
+    """The Effect part of an effect record, after its SceneObject part."""
+    return i32(rgb) + i32(rgba) + ids(textures) + ids(uvs)
+
+
+def top_light(ident, kind, world_bound, top=False):
+    return (obj("Wm3.Light", ident, "light", top) + spatial(world_bound) + i32(kind) + f32(0.5) * 12
+            + f32(1) + f32(1) + f32(0) + f32(0) + b"\x00\x01" + f32(0) + f32(1) + i32(0))
+
+
+def constant(ident, kind, option, base, registers):
+    return (obj("Wm3.ShaderConstant", ident, "constant") + i32(0) + i32(kind) + i32(option) + i32(base)
+            + i32(registers) + b"".join(f32(0.25 * i) for i in range(4 * registers)) + i32(0))
+
+
+def vertex_shader(kind_name, ident, constants, tables, top=True):
+    """A vertex shader record without its trailing fields: kind 0, the constant ids
+    and the three attribute tables."""
+    return (obj(kind_name, ident, kind_name[4:].lower(), top) + i32(0) + i32(0) + ids(constants)
+            + b"".join(ids(table) for table in tables))
+
+
+def offset(x):
+    return b"".join(f32(v) for v in (1, 0, 0, x, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1))
+
+
+SHADERS = (header() + i32(0) + i32(0)
+           + constant(60, 24, -1, 10, 1) + constant(61, 16, 0, 220, 1) + constant(62, 3, 0, 0, 4)
+           + constant(67, 22, 0, 12, 1) + constant(68, 23, -1, 13, 0)
+           + shared_array("Wm3.Vector3fArray", 63, 2, 2, f32, 3) + i32(0)
+           + vertex_shader("Wm3.VertexShader", 64, (60, 61, 62), ((0, 0), (63,), ())) + i32(0)
+           + obj("Wm3.PixelShader", 65, "pixel") + i32(0) + i32(1) + ids((60,)) + i32(0)
+           + obj("Wm3.ShaderEffect", 66, "shader", True) + i32(0) + effect() + i32(64) + i32(65) + i32(0)
+           + obj("Wm3.SkinningEffect", 69, "skinning", True) + i32(0) + effect() + i32(64) + i32(0) + i32(0))
+
+SKINNING = (header() + i32(0) + i32(0)
+            + sphere(70, 2) + sphere(71, 1)
+            # A bone is saved with its scene, not with the data: here at the top level.
+            + top_light(72, 2, 71, True)
+            + obj("Wm3.SkinningData", 73, "data") + i32(0) + i32(2) + i32(72) + offset(1) + i32(0) + offset(-1)
+            + i32(3) + i32(1) + i32(0) + f64(1.0) + i32(0) + i32(2) + i32(0) + f64(0.5) + i32(1) + f64(0.5)
+            + i32(0) + i32(70) + i32(0)
+            + vertex_shader("Wm3.SkinningShader", 74, (), ((), (), ())) + i32(73) + i32(0)
+            + constant(75, 24, -1, 0, 1) + constant(76, 24, -1, 2, 1) + constant(77, 24, -1, 4, 1)
+            + constant(78, 24, -1, 6, 1) + constant(79, 24, -1, 10, 1)
+            + vertex_shader("Wm3.VertexBlendingShader", 80, (75, 76, 77, 78, 79), ((), (), ())) + i32(0))
+
+TEXTURE = b"".join(i32(v) for v in (1, 2, 3, 3, 1, 5, 0)) + f32(0) * 4 + f32(-1) * 4 + i32(0) * 16 + f32(0)
+
+EFFECTS = (header() + i32(0) + i32(0)
+           + sphere(81, 10) + sphere(82, 1)
+           + shared_array("Wm3.Vector3fArray", 83, 4, 4, f32, 3) + i32(0)
+           + shared_array("Wm3.Vector3fArray", 84, 4, 4, f32, 3) + i32(0)
+           + obj("Wm3.IntArray", 85, "indices") + i32(0) + i32(6) + i32(6)
+           + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(1) + i32(0)
+           + shared_array("Wm3.ColorRGBArray", 86, 4, 4, f32, 3) + i32(0)
+           + shared_array("Wm3.Vector2fArray", 87, 4, 4, f32, 2) + i32(0)
+           + top_light(88, 1, 82)
+           + obj("Wm3.BumpMapEffect", 89, "bump") + i32(0) + effect(86, 0, (), (87,)) + i32(88) + i32(0)
+           + obj("Wm3.TriMesh", 90, "bumped", True) + spatial(81, effects=(89,), current=89)
+           + i32(83) + i32(84) + i32(82) + i32(85) + i32(0)
+           + obj("Wm3.TextureEffect", 91, "texture", True) + i32(0) + effect(0, 0, (), (87,)) + i32(0)
+           + obj("Wm3.VertexColorEffect", 92, "colors", True) + i32(0) + effect(86) + i32(0)
+           + obj("Wm3.DarkMapEffect", 93, "dark", True) + i32(0) + effect() + i32(0)
+           + obj("Wm3.LightMapEffect", 94, "lightmap", True) + i32(0) + effect() + i32(0)
+           + obj("Wm3.GlossMapEffect", 95, "gloss", True) + i32(0) + effect() + i32(0)
+           + obj("Wm3.EnvironmentMapEffect", 96, "environment", True) + i32(0) + effect() + i32(0)
+           + obj("Wm3.ProjectedTextureEffect", 97, "projected", True) + i32(0) + effect() + i32(0) + i32(0)
+           + obj("Wm3.PointSpriteEffect", 98, "sprites", True) + i32(0) + effect()
+           + b"".join(f32(v) for v in (1, 100, 20, 0, 0, 0, 0)) + i32(0)
+           + obj("Wm3.AlphaSpotEffect", 99, "spot", True) + i32(0) + effect()
+           + b"".join(f32(v) for v in (1, 1, 1, 0, 0, 0)) + i32(0)
+           + obj("Wm3.PlanarReflectionEffect", 100, "mirror", True) + i32(0) + effect() + i32(1) + f32(0.5)
+           + i32(90) + i32(0)
+           + obj("Wm3.PlanarShadowEffect", 101, "shadows", True) + i32(0) + effect() + i32(1)
+           + f32(0) * 3 + f32(0.5) + i32(90) + i32(88) + i32(0)
+           + obj("Wm3.ShadowMapEffect", 102, "shadowmap", True) + i32(0) + effect() + i32(0)
+           + obj("Wm3.DepthTexture", 103, "depth", True) + i32(0) + TEXTURE + i32(0) + i32(0) + i32(512) + i32(0))
+
+
 FULL_CIRCLE = 6.2831855
 ORIENTATION = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1))
 
@@ -352,6 +432,24 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
+# A switch node whose levels a LodController chooses, one level a DlodNode with a
+# camera of its own.
+LEVELS = (header() + i32(0) + i32(0)
+          + sphere(140, 2) + sphere(141, 1) + sphere(142, 1) + sphere(143, 1) + sphere(144, 0)
+          + vectors("Wm3.Vector3fArray", 145, QUAD_POINTS, 3) + ints(146, TRIANGLES)
+          + obj("Wm3.TriMesh", 147, "fine") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 148, "coarse") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 153, "farthest") + geometry(141, 145, 142, 146) + i32(0)
+          + camera(149, "eye", 144)
+          + obj("Wm3.DlodNode", 150, "far") + spatial(143) + i32(2) + i32(1) + i32(1) + i32(153) + i32(0)
+          + i32(-1) + f32(0) * 3 + f32(-1) + i32(2) + i32(2) + i32(2) + f32(0) + f32(50) + i32(2) + f32(50)
+          + f32(1000) + i32(149) + i32(0)
+          + obj("Wm3.LodController", 151, "chooser") + i32(0) + controller_part(152)
+          + f32(0.5) + i32(3) + i32(3) + i32(3) + f32(0) + f32(10) + f32(5) + i32(3) + f32(10) + f32(100) + f32(50)
+          + i32(0)
+          + obj("Wm3.SwitchNode", 152, "levels", True) + spatial(140, controllers=(151,))
+          + i32(3) + i32(1) + i32(3) + i32(147) + i32(150) + i32(148) + i32(0) + i32(0))
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -405,6 +503,9 @@ SEEDS = {
     + instance("table", "Wm3.AttributeHashTable", b"\x01" + i32(1) + text("String") + text("Object")
                + text("key") + i32(10)),
     "scene-graph": SCENE,
+    "shaders": SHADERS,
+    "skinning": SKINNING,
+    "effects": EFFECTS,
     "sound": SOUND,
     "lockable-geometry": LOCKABLE,
     "moving-cameras": MOVING_CAMERAS,
@@ -412,6 +513,7 @@ SEEDS = {
     "lockable-shadow-mesh": LSHADOW_MESH,
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
+    "levels": LEVELS,
 }
 
 if __name__ == "__main__":

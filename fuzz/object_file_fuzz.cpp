@@ -1,11 +1,17 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated, viewed and picked first, vertex and index data
-// are locked and walked element by element, shadow meshes are made over a flat
-// ground, replay cameras direct a camera and decal meshes gather and write their
-// decals. The game's classes are linked too, so that its sound objects load.
+// among its objects is updated, viewed, picked and prepared for a camera's draw
+// first, grids and sliced meshes work out what that camera sees, vertex and index
+// data are locked and walked element by element, shadow meshes are made over a
+// flat ground, replay cameras direct a camera and decal meshes gather and write
+// their decals, built-in shaders fill their constants and bump-mapped meshes get
+// their light vectors. The game's classes are linked too, so that its sound
+// objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/shaders/SkinningShader.h"
+#include "effects/shaders/VertexBlendingShader.h"
+#include "effects/texture/BumpMapEffect.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -23,9 +29,13 @@
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/camera/ReplayCameraController.h"
 #include "scene/camera/TimeTracker.h"
+#include "scene/culling/GridCulling.h"
 #include "scene/decal/DecalLMesh.h"
 #include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/LSlicedMesh.h"
+#include "scene/geometry/SlicedMesh.h"
+#include "scene/geometry/TriMesh.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
@@ -176,6 +186,22 @@ void WalkIndices(Wm3::IndexInterface& indices)
     }
 }
 
+// A camera above the origin looking down at the ground, kept for the whole run.
+Wm3::Camera* Viewer()
+{
+    static Wm3::Camera* sCamera = [] {
+        auto* camera = new Wm3::PerspectiveCamera;
+        camera->AddReference();
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+        camera->SetLocation(Wm3::Vector3f(5.0f, 100.0f, 5.0f), false);
+        camera->SetAxes(Wm3::Vector3f(1.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f),
+            Wm3::Vector3f(0.0f, -1.0f, 0.0f), false);
+        camera->UpdateGeometricState(0.0, true);
+        return camera;
+    }();
+    return sCamera;
+}
+
 }
 
 namespace
@@ -281,7 +307,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            scene->PrepareControllersForDraw(Viewer());
             MakeShadows(*scene);
+        }
+        if (auto* grid = Wm3::DynamicCast<Wm3::GridCulling>(object))
+        {
+            grid->Update(Viewer());
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::SlicedMesh>(object))
+        {
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::LSlicedMesh>(object))
+        {
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
+        }
+        if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
+        {
+            skinning->UpdateConstants();
+        }
+        if (auto* blending = Wm3::DynamicCast<Wm3::VertexBlendingShader>(object))
+        {
+            blending->SetBlendFactor(0.5f);
+        }
+        if (auto* mesh = Wm3::DynamicCast<Wm3::TriMesh>(object))
+        {
+            if (auto* bump = Wm3::DynamicCast<Wm3::BumpMapEffect>(mesh->GetCurrentEffect()))
+            {
+                bump->ComputeLightVectors(mesh);
+            }
         }
         if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
         {

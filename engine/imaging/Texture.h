@@ -78,6 +78,10 @@ public:
     // Nothing before the renderer functions are installed.
     void Bind(Renderer* renderer);
 
+    // The side of the square depth map the texture holds; 0 for a texture of
+    // colours. A renderer makes a depth map for a texture without an image
+    // definition that reports a size.
+    virtual int GetDepthMapSize() const { return 0; }
     // A render-target texture may get a render target; releasing its renderer
     // texture also releases that target.
     bool IsRenderTarget() const { return mRenderTarget; }

@@ -208,6 +208,7 @@ SmartPointer<ImageLoader> TextureManagerImpl::StartImageLoad(Texture* texture, b
 void TextureManagerImpl::Upload(Entry* entry, Image* image, int mipmapsOmitted)
 {
     entry->mMipmapsOmitted = mipmapsOmitted;
+    const int depthMapSize = image ? 0 : entry->mTexture->GetDepthMapSize();
     if (image)
     {
         entry->mWidth = image->GetWidth(0);
@@ -219,13 +220,25 @@ void TextureManagerImpl::Upload(Entry* entry, Image* image, int mipmapsOmitted)
             entry->mMemory += image->GetLevelByteCount(level);
         }
     }
+    else if (depthMapSize > 0)
+    {
+        entry->mWidth = depthMapSize;
+        entry->mHeight = depthMapSize;
+    }
     else
     {
         entry->mWidth = entry->mTexture->mTargetWidth;
         entry->mHeight = entry->mTexture->mTargetHeight;
     }
     ResourceId id;
-    mRenderer->CreateTexture(id, entry->mTexture, image, 0);
+    if (depthMapSize > 0)
+    {
+        mRenderer->CreateDepthTexture(id, entry->mTexture);
+    }
+    else
+    {
+        mRenderer->CreateTexture(id, entry->mTexture, image, 0);
+    }
     entry->mRendererTexture = new BindingInfo(mRenderer, entry->mTexture, id);
 }
 

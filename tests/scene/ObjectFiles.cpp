@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace SceneTest
@@ -27,7 +28,7 @@ Wm3::SmartPointer<Wm3::Object> Load(const Bytes& bytes)
     return stream.GetObjectAt(0);
 }
 
-void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses, int spatialEffects)
+void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses, int spatialEffects, int versionedBytes)
 {
     ASSERT_NE(original, nullptr);
     ASSERT_STREQ(original->GetType().GetName(), typeName);
@@ -53,7 +54,7 @@ void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses,
     const int older = original->GetDiskSize(Wm3::StreamVersion(1, 1));
     const int current = original->GetDiskSize(Wm3::StreamVersion());
     const int effects = spatialEffects < 0 ? 0 : 4 + 4 * spatialEffects;
-    EXPECT_EQ(current - older, effects - 4);
+    EXPECT_EQ(current - older, effects - 4 + versionedBytes);
 }
 
 std::size_t AfterName(const Bytes& bytes, const std::string& name)
@@ -68,6 +69,12 @@ std::size_t AfterName(const Bytes& bytes, const std::string& name)
     const std::size_t at = std::string(bytes.begin(), bytes.end()).find(pattern);
     EXPECT_NE(at, std::string::npos) << name;
     return at == std::string::npos ? bytes.size() : at + pattern.size();
+}
+
+Bytes AfterSceneObject(const Bytes& bytes, const std::string& name)
+{
+    const std::size_t start = std::min(AfterName(bytes, name) + 4, bytes.size());
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
 }
 
 std::int32_t SavedId(const Bytes& bytes, const std::string& name)

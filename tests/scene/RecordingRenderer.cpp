@@ -12,6 +12,8 @@
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
 #include "scene/renderer/LockableEffect.h"
+#include "scene/renderer/PixelShader.h"
+#include "scene/renderer/VertexShader.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/VertexInterface.h"
 
@@ -729,6 +731,114 @@ void RecordingRenderer::RestoreLockableWorldTransformation()
 void RecordingRenderer::DrawElements2()
 {
     Record("DrawElements2", {}, mLockableGeometry);
+}
+
+void RecordingRenderer::SetActiveTextureUnit(int unit)
+{
+    Record("SetActiveTextureUnit", {unit});
+}
+
+ResourceId& RecordingRenderer::CreateDepthTexture(ResourceId& id, Texture* texture)
+{
+    Record("CreateDepthTexture", {texture->GetDepthMapSize()}, texture);
+    const unsigned name = mNextName++;
+    id.Set(4, &name);
+    return id;
+}
+
+void RecordingRenderer::ReleaseShaderProgram(Shader* shader)
+{
+    Record("ReleaseShaderProgram", {}, shader);
+    shader->GetBindings().Remove(this);
+    mShaders.Remove(shader);
+}
+
+void RecordingRenderer::EnableShaderAttributes(VertexShader* shader)
+{
+    Record("EnableShaderAttributes", {}, shader);
+}
+
+void RecordingRenderer::DisableShaderAttributes(VertexShader* shader)
+{
+    Record("DisableShaderAttributes", {}, shader);
+}
+
+void RecordingRenderer::EnableVertexShader(VertexShader* shader)
+{
+    Record("EnableVertexShader", {}, shader);
+    EnableProgram(shader);
+}
+
+void RecordingRenderer::DisableVertexShader()
+{
+    Record("DisableVertexShader");
+}
+
+void RecordingRenderer::EnablePixelShader(PixelShader* shader)
+{
+    Record("EnablePixelShader", {}, shader);
+    EnableProgram(shader);
+}
+
+void RecordingRenderer::DisablePixelShader()
+{
+    Record("DisablePixelShader");
+}
+
+void RecordingRenderer::EnableProgram(Shader* shader)
+{
+    if (!shader->GetBindings().Find(this))
+    {
+        const unsigned name = mNextName++;
+        shader->GetBindings().Add(new BindingInfo(this, mGeometry, 4, &name));
+        mShaders.Insert(shader);
+    }
+    UpdateShaderConstants(shader);
+}
+
+void RecordingRenderer::DrawBumpMap()
+{
+    Record("DrawBumpMap", {}, mGeometry);
+}
+
+void RecordingRenderer::DrawEnvironmentMap()
+{
+    Record("DrawEnvironmentMap", {}, mNode);
+}
+
+void RecordingRenderer::DrawGlossMap()
+{
+    Record("DrawGlossMap", {}, mGeometry);
+}
+
+void RecordingRenderer::DrawPlanarReflection()
+{
+    Record("DrawPlanarReflection", {}, mNode);
+}
+
+void RecordingRenderer::DrawPlanarShadow()
+{
+    Record("DrawPlanarShadow", {}, mNode);
+}
+
+void RecordingRenderer::DrawProjectedTexture()
+{
+    Record("DrawProjectedTexture", {}, mNode);
+}
+
+void RecordingRenderer::DrawAlphaSpot()
+{
+    Record("DrawAlphaSpot", {}, mNode);
+}
+
+void RecordingRenderer::DrawPointSprite()
+{
+    Record("DrawPointSprite", {}, mGeometry ? static_cast<const void*>(mGeometry) : mNode);
+}
+
+void RecordingRenderer::DrawShadowMap()
+{
+    Record("DrawShadowMap", {}, mNode);
 }
 
 RecordingRenderer::Target::Target(const FrameBufferSettings& settings, int width, int height,

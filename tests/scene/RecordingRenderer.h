@@ -202,6 +202,30 @@ public:
     void RestoreLockableWorldTransformation() override;
     // Records the lockable geometry drawn.
     void DrawElements2() override;
+    void SetActiveTextureUnit(int unit) override;
+    // Writes a fresh number as the id and records the depth-map size as the first
+    // number.
+    Wm3::ResourceId& CreateDepthTexture(Wm3::ResourceId& id, Wm3::Texture* texture) override;
+    // Drops a program EnableVertexShader or EnablePixelShader made.
+    void ReleaseShaderProgram(Wm3::Shader* shader) override;
+    void EnableShaderAttributes(Wm3::VertexShader* shader) override;
+    void DisableShaderAttributes(Wm3::VertexShader* shader) override;
+    // As the concrete renderer: makes the program on the first enable (a binding in
+    // the shader and the shader in the renderer's set), then fills the constants
+    // from the sources.
+    void EnableVertexShader(Wm3::VertexShader* shader) override;
+    void DisableVertexShader() override;
+    void EnablePixelShader(Wm3::PixelShader* shader) override;
+    void DisablePixelShader() override;
+    void DrawBumpMap() override;
+    void DrawEnvironmentMap() override;
+    void DrawGlossMap() override;
+    void DrawPlanarReflection() override;
+    void DrawPlanarShadow() override;
+    void DrawProjectedTexture() override;
+    void DrawAlphaSpot() override;
+    void DrawPointSprite() override;
+    void DrawShadowMap() override;
 
     // A node effect's draw function, as the effects that draw a whole subtree
     // have: records "DrawChildren" and draws each child of the current node.
@@ -248,6 +272,7 @@ private:
     void RecordMatrixSource(const char* name, int option, float* destination);
     Wm3::SmartPointer<Wm3::VertexBuffer> MakeVertexBuffer(Wm3::LockableGeometry* geometry);
     void BindIndices(Wm3::IndexInterface* indices);
+    void EnableProgram(Wm3::Shader* shader);
 
     // The calls recorded are the first mCallCount; the rest keep their room.
     std::vector<Call> mCalls;

@@ -1,4 +1,5 @@
 #include "ObjectFiles.h"
+#include "RoundTrip.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/resource/ColorRGBAArray.h"
@@ -6,9 +7,11 @@
 #include "foundation/resource/ColorRGBArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "foundation/resource/Vector4fArray.h"
 #include "imaging/Texture.h"
 #include "scene/SceneClasses.h"
 #include "scene/vertexdata/VertexAccess.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +20,6 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -72,6 +74,40 @@ SmartPointer<Effect> ColouredEffect()
     effect->mTextures.Append(nullptr);
     effect->mTextures.Append(nullptr);
     effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1)}, 1)));
+    return effect;
+}
+
+// A user block of two registers from the base register.
+SmartPointer<ShaderConstant> UserConstant(int baseRegister)
+{
+    SmartPointer<ShaderConstant> constant(new ShaderConstant(ShaderConstant::USER_VALUES, 7, baseRegister, 2));
+    constant->SetRegister(0, 1.0f, 2.0f, 3.0f, 4.0f);
+    constant->SetRegister(1, -1.0f, 0.5f, 0.25f, 8.0f);
+    return constant;
+}
+
+SmartPointer<VertexShader> DressedVertexShader()
+{
+    SmartPointer<VertexShader> shader(new VertexShader);
+    shader->mConstants.Append(UserConstant(10));
+    shader->mConstants.Append(
+        SmartPointer<ShaderConstant>(new ShaderConstant(ShaderConstant::LIGHT_DIRECTION, 0, 4, 1)));
+    shader->mVector2fArrays[8] = new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1.0f)}, 1);
+    shader->mVector3fArrays[2] = new Vector3fArray(1, new Vector3f[1]{Vector3f(0.0f, 0.0f, 1.0f)}, 1);
+    shader->mVector4fArrays[15] = new Vector4fArray(1, new Vector4f[1]{Vector4f(1.0f, 2.0f, 3.0f, 4.0f)}, 1);
+    return shader;
+}
+
+template <class E>
+SmartPointer<Object> ShaderEffectOf(bool pixelShader)
+{
+    SmartPointer<E> effect(new E);
+    ColouredEffect()->CopyTo(effect);
+    effect->mVertexShader = DressedVertexShader();
+    if (pixelShader)
+    {
+        effect->mPixelShader = new PixelShader;
+    }
     return effect;
 }
 
@@ -195,6 +231,24 @@ SmartPointer<Object> DressedNode(Node* node)
     return held;
 }
 
+// A level-of-detail node with a range for each of its three slots.
+SmartPointer<Object> DressedLod(DlodNode* node, bool initModelBound = false)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        node->SetModelDistance(i, 10.0f * i, 10.0f * (i + 1));
+    }
+    node->mModelCenter = Vector3f(1.0f, -2.0f, 3.0f);
+    node->mDistanceOffset = 1.5f;
+    node->mLodCamera = new PerspectiveCamera;
+    SmartPointer<Object> held = DressedNode(node);
+    if (initModelBound)
+    {
+        static_cast<SelectiveUpdateDlodNode*>(node)->InitModelBound();
+    }
+    return held;
+}
+
 template <class C>
 SmartPointer<Object> DressedCamera()
 {
@@ -269,19 +323,13 @@ SmartPointer<Object> DressedLockable(LMesh* mesh)
     return held;
 }
 
-struct Entry
+SmartPointer<Object> LoadVisibilityRecord(const std::string& name)
 {
-    const char* name;
-    std::function<SmartPointer<Object>()> build;
-    // A load reverses the spatial's state and light lists, so the first save comes
-    // back after a second load.
-    bool reverses;
-    // The alternative effects of the record's Spatial part, which versions before
-    // 1.02 do not hold; -1 for a record without a Spatial part.
-    int spatialEffects;
-};
+    const std::string bytes = TestSupport::ReadFile(TestSupport::DataPath("scene/visibility/" + name + ".bin"));
+    return Load(Bytes(bytes.begin(), bytes.end()));
+}
 
-std::vector<Entry> Entries()
+std::vector<RoundTripEntry> Entries()
 {
     return {
         {"Wm3.SphereBV",
@@ -327,6 +375,17 @@ std::vector<Entry> Entries()
                 auto* node = new ScalingBillboardNode(3, 2);
                 node->mMaxDistance = 50.0f;
                 node->mHidden = true;
+                return DressedNode(node);
+            },
+            true, 2},
+        {"Wm3.DlodNode", [] { return DressedLod(new DlodNode(3, 2)); }, true, 2},
+        {"Wm3.DlodNodeDraw", [] { return DressedLod(new DlodNodeDraw(3, 2)); }, true, 2},
+        {"Wm3.SelectiveUpdateDlodNode", [] { return DressedLod(new SelectiveUpdateDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.SkinningDlodNode", [] { return DressedLod(new SkinningDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.PolyBudgetNode",
+            [] {
+                auto* node = new PolyBudgetNode(3, 2);
+                node->mTriangleBudget = 900;
                 return DressedNode(node);
             },
             true, 2},
@@ -377,6 +436,66 @@ std::vector<Entry> Entries()
             },
             false, -1},
         {"Wm3.Effect", [] { return SmartPointer<Object>(ColouredEffect()); }, false, -1},
+        {"Wm3.ShaderConstant", [] { return SmartPointer<Object>(UserConstant(10)); }, false, -1},
+        {"Wm3.VertexShader", [] { return SmartPointer<Object>(DressedVertexShader()); }, false, -1},
+        {"Wm3.PixelShader",
+            [] {
+                SmartPointer<PixelShader> shader(new PixelShader);
+                shader->mConstants.Append(UserConstant(3));
+                return SmartPointer<Object>(shader);
+            },
+            false, -1},
+        {"Wm3.ShaderEffect", [] { return ShaderEffectOf<ShaderEffect>(true); }, false, -1},
+        {"Wm3.SkinningEffect", [] { return ShaderEffectOf<SkinningEffect>(false); }, false, -1},
+        {"Wm3.TriSorter",
+            [] {
+                SmartPointer<TriSorter> sorter(new TriSorter);
+                sorter->SetAscending(true);
+                sorter->mActive = false;
+                sorter->mRepeatType = Controller::RT_CYCLE;
+                return SmartPointer<Object>(sorter);
+            },
+            false, -1},
+        {"Wm3.CompressedSolidBspTreef",
+            [] {
+                SmartPointer<CompressedSolidBspTreef> tree(new CompressedSolidBspTreef);
+                tree->GetNodes().Append(BspNodef{{0.0f, 1.0f, 0.0f}, 2.5f, {1, -1}});
+                tree->GetNodes().Append(BspNodef{{0.6f, 0.0f, 0.8f}, -1.0f, {-1, -2}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
+        {"Wm3.CompressedSolidBspTreed",
+            [] {
+                SmartPointer<CompressedSolidBspTreed> tree(new CompressedSolidBspTreed);
+                tree->GetNodes().Append(BspNoded{{0.1, 0.2, 0.3}, 1e-300, {7, 8}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
+        // 100 cells with their axes and the neighbourhood.
+        {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
+        {"Wm3.DrawableBoxBV",
+            [] {
+                SmartPointer<DrawableBoxBV> box(new DrawableBoxBV);
+                const Vector3f points[3] = {Vector3f(1, 2, 3), Vector3f(-4, 0, 1), Vector3f(2, 2, -2)};
+                box->ComputeFromData(3, points);
+                return SmartPointer<Object>(box);
+            },
+            false, -1},
+        {"Wm3.LSlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("lsliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
+        // 25 slices with indices and their axes, and the grid.
+        {"Wm3.SlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("sliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
         {"Wm3.VertexDeclaration", [] { return SmartPointer<Object>(FilledVertices()->GetDeclaration()); }, false,
             -1},
         {"Wm3.MemoryVertexBuffer", [] { return SmartPointer<Object>(FilledVertices()->GetMemoryBuffer()); }, false,
@@ -803,42 +922,19 @@ TEST(RoundTripTest, RecordsLoadFromAndSaveToHandWrittenBytes)
 
 TEST(RoundTripTest, EverySceneClassComesBackByteForByte)
 {
-    for (const Entry& entry : Entries())
+    for (const RoundTripEntry& entry : Entries())
     {
-        SCOPED_TRACE(entry.name);
-        const SmartPointer<Object> original = entry.build();
-        ExpectRoundTrip(original, entry.name, entry.reverses, entry.spatialEffects);
+        ExpectRoundTrip(entry);
     }
 }
 
 TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
 {
-    std::set<std::string> covered;
-    for (const Entry& entry : Entries())
-    {
-        covered.insert(entry.name);
-    }
-    const Rtti* roots[] = {&BoundingVolume::ClassType(), &GlobalState::ClassType(), &Spatial::ClassType(),
-        &Effect::ClassType(), &Locator::ClassType(), &VertexDeclaration::ClassType(), &VertexBuffer::ClassType(),
+    ExpectEveryClassCovered(Entries(), {&BoundingVolume::ClassType(), &GlobalState::ClassType(),
+        &Spatial::ClassType(), &Effect::ClassType(), &Locator::ClassType(), &Shader::ClassType(),
+        &ShaderConstant::ClassType(), &VertexDeclaration::ClassType(), &VertexBuffer::ClassType(),
         &IndexBuffer::ClassType(), &VertexInterface::ClassType(), &IndexInterface::ClassType(),
         &LockableEffect::ClassType(), &Controller::ClassType(), &SplineCamera::ClassType(),
-        &ReplayCamera::ClassType()};
-    int loadable = 0;
-    for (const Rtti* type = Rtti::GetFirstRtti(); type; type = Rtti::GetNextRtti())
-    {
-        const SmartPointer<Object> made = Object::CreateFromRtti(*type);
-        if (!made)
-        {
-            continue;
-        }
-        for (const Rtti* root : roots)
-        {
-            if (type->IsDerivedFrom(*root))
-            {
-                EXPECT_EQ(covered.count(type->GetName()), 1u) << type->GetName();
-                ++loadable;
-            }
-        }
-    }
-    EXPECT_EQ(loadable, static_cast<int>(covered.size()));
+        &ReplayCamera::ClassType(), &GridCulling::ClassType(), &CompressedSolidBspTreef::ClassType(),
+        &CompressedSolidBspTreed::ClassType()});
 }

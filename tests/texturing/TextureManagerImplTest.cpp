@@ -255,6 +255,25 @@ TEST_F(TextureManagerImplTest, TextureWithoutDefinitionGetsItsTargetSize)
     EXPECT_EQ(waiting->GetBindings().GetQuantity(), 0);
 }
 
+TEST_F(TextureManagerImplTest, ATextureThatReportsADepthMapGetsOne)
+{
+    struct DepthMap : Texture
+    {
+        int GetDepthMapSize() const override { return 256; }
+    };
+    SmartPointer<Texture> depth(new DepthMap);
+    depth->SetName(String("depth"));
+    depth->mTargetWidth = 8;
+    depth->Bind(&mRenderer);
+    mManager.Update(false);
+    EXPECT_TRUE(Calls("CreateTexture").empty());
+    const std::vector<Call> created = Calls("CreateDepthTexture");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0], (Call{"CreateDepthTexture", {256}, {}, depth.Get()}));
+    EXPECT_NE(Report().find("depth mmbias=0 w=256 h=256"), std::string::npos) << Report();
+    EXPECT_TRUE(mManager.IsUploaded(depth));
+}
+
 TEST(TextureManagerImplLoadTest, NoLoadWithoutTheSystemsLocator)
 {
     Main::Initialize();

@@ -5,6 +5,7 @@
 // these lists makes the whole engine's type records, factories and declarations
 // part of the converter's start-up.
 
+#include "effects/EffectsClasses.h"
 #include "foundation/FoundationClasses.h"
 #include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"

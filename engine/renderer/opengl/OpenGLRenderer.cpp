@@ -1,5 +1,6 @@
 #include "renderer/opengl/OpenGLRenderer.h"
 
+#include "effects/shaders/BuiltInPrograms.h"
 #include "foundation/logging/LogChannel.h"
 #include "platform/GLContext.h"
 #include "renderer/opengl/GLCapabilities.h"
@@ -55,6 +56,8 @@ OpenGLRenderer::OpenGLRenderer(const FrameBufferSettings& settings, int width, i
     TextureManagerImpl* textureManager)
     : Renderer(settings, width, height), mTextures(textureManager)
 {
+    // Built-in shaders made from now on carry the ARB texts.
+    BuiltInPrograms::SetLanguage(BuiltInPrograms::ARB_VERTEX_PROGRAM);
     mTextureManager = textureManager;
     if (mTextures)
     {
@@ -460,5 +463,27 @@ void OpenGLRenderer::SetConstantWorldMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewProjectionMatrix(int, float*) {}
+
+ResourceId& OpenGLRenderer::CreateDepthTexture(ResourceId& id, Texture*)
+{
+    return id;
+}
+
+void OpenGLRenderer::ReleaseShaderProgram(Shader*) {}
+void OpenGLRenderer::EnableShaderAttributes(VertexShader*) {}
+void OpenGLRenderer::DisableShaderAttributes(VertexShader*) {}
+void OpenGLRenderer::EnableVertexShader(VertexShader*) {}
+void OpenGLRenderer::DisableVertexShader() {}
+void OpenGLRenderer::EnablePixelShader(PixelShader*) {}
+void OpenGLRenderer::DisablePixelShader() {}
+void OpenGLRenderer::DrawBumpMap() {}
+void OpenGLRenderer::DrawEnvironmentMap() {}
+void OpenGLRenderer::DrawGlossMap() {}
+void OpenGLRenderer::DrawPlanarReflection() {}
+void OpenGLRenderer::DrawPlanarShadow() {}
+void OpenGLRenderer::DrawProjectedTexture() {}
+void OpenGLRenderer::DrawAlphaSpot() {}
+void OpenGLRenderer::DrawPointSprite() {}
+void OpenGLRenderer::DrawShadowMap() {}
 
 }

@@ -109,7 +109,7 @@ public:
     // outside its table leaves that filter alone.
     static void SetTextureFilters(const Texture& texture);
     // The unit becomes the client-active and the active unit.
-    void SetActiveTextureUnit(int unit);
+    void SetActiveTextureUnit(int unit) override;
     // The effect's texture of the index (clamped) on the unit, with its texture
     // environment; a combine mode the driver cannot set up falls back to replace.
     // A texture with a render target is drawn with the target's GL texture.
@@ -223,6 +223,28 @@ public:
     void SetConstantProjectionMatrix(int option, float* destination) override;
     void SetConstantWorldViewMatrix(int option, float* destination) override;
     void SetConstantWorldViewProjectionMatrix(int option, float* destination) override;
+
+    // ---- shaders and effects ----
+    // Programs, depth maps and the effects' drawing come with the effect-drawing
+    // step; until then these change no GL state, make nothing (a depth map's id
+    // stays zero) and draw nothing.
+    ResourceId& CreateDepthTexture(ResourceId& id, Texture* texture) override;
+    void ReleaseShaderProgram(Shader* shader) override;
+    void EnableShaderAttributes(VertexShader* shader) override;
+    void DisableShaderAttributes(VertexShader* shader) override;
+    void EnableVertexShader(VertexShader* shader) override;
+    void DisableVertexShader() override;
+    void EnablePixelShader(PixelShader* shader) override;
+    void DisablePixelShader() override;
+    void DrawBumpMap() override;
+    void DrawEnvironmentMap() override;
+    void DrawGlossMap() override;
+    void DrawPlanarReflection() override;
+    void DrawPlanarShadow() override;
+    void DrawProjectedTexture() override;
+    void DrawAlphaSpot() override;
+    void DrawPointSprite() override;
+    void DrawShadowMap() override;
 
     // ---- fonts ----
     // False for an index outside the fonts or an empty entry.

@@ -9,6 +9,7 @@
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/Renderer.h"
 #include "scene/states/GlobalState.h"
 
@@ -241,9 +242,25 @@ void Spatial::Bind(Renderer* renderer, int flag)
 
 void Spatial::AddEffect(Effect* effect)
 {
-    if (effect)
+    if (!effect)
     {
-        mEffects.Append(effect);
+        return;
+    }
+    mEffects.Append(effect);
+    if (!effect->IsDerivedFrom(ShaderEffect::ClassType()))
+    {
+        return;
+    }
+    for (int i = mEffects.GetQuantity() - 1; i > 0; --i)
+    {
+        Effect* before = mEffects[i - 1];
+        if (before && before->IsDerivedFrom(ShaderEffect::ClassType()))
+        {
+            break;
+        }
+        SmartPointer<Effect> moved = mEffects[i];
+        mEffects[i] = mEffects[i - 1];
+        mEffects[i - 1] = moved;
     }
 }
 

@@ -91,7 +91,8 @@ public:
     // (the current one stays when it supports none) and binds it. A null renderer
     // logs "Spatial::Bind: pRenderer==NULL" and binds nothing.
     virtual void Bind(Renderer* renderer, int flag);
-    // Appends the effect to the alternatives; nothing for null.
+    // Appends the effect to the alternatives; nothing for null. Shader effects
+    // stand before all others, each kind in the order it was added.
     virtual void AddEffect(Effect* effect);
     // Called without stacks, starts the update here: fresh stacks with the default
     // states at the bottom and the ancestors' states and lights above them.

@@ -17,8 +17,11 @@
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
 #include "scene/renderer/LockableEffect.h"
+#include "scene/renderer/PixelShader.h"
 #include "scene/renderer/RenderTarget.h"
+#include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/TextureManager.h"
+#include "scene/renderer/VertexShader.h"
 #include "scene/states/AlphaState.h"
 #include "scene/states/ColorBufferState.h"
 #include "scene/states/ColorState.h"
@@ -48,6 +51,17 @@ namespace
 constexpr int gsDispatchOrder[GlobalState::MAX_STATE - 1] = {GlobalState::ALPHA, GlobalState::CULL,
     GlobalState::DITHER, GlobalState::FOG, GlobalState::MATERIAL, GlobalState::SHADE, GlobalState::WIREFRAME,
     GlobalState::ZBUFFER, GlobalState::COLORBUFFER, GlobalState::STENCIL, GlobalState::COLOR, GlobalState::ZBIAS};
+
+// The entry of StateEnabled that governs the state type.
+constexpr int DispatchIndex(int type)
+{
+    int index = 0;
+    while (gsDispatchOrder[index] != type)
+    {
+        ++index;
+    }
+    return index;
+}
 
 void Write(float* destination, float x, float y, float z, float w)
 {
@@ -214,6 +228,7 @@ Renderer::~Renderer()
     ForgetBindings(mVector2Arrays, this);
     ForgetBindings(mVector3Arrays, this);
     ForgetBindings(mVector4Arrays, this);
+    ForgetBindings(mShaders, this);
     delete mProfiler;
 }
 
@@ -508,19 +523,120 @@ void Renderer::DrawPrimitive()
     {
         EnableLighting(LIGHT_ALL);
     }
+    const ArraysEnabled enabled = EnableArrays();
+    const bool world = mWorldTransformation;
+    SetTransformation(world);
+    DrawElements();
+    RestoreTransformation(world);
+    DisableArrays(enabled);
+    if (mLightingEnabled)
+    {
+        DisableLighting();
+    }
+    profiler->End("Renderer::DrawPrimitive");
+}
+
+void Renderer::DrawShader()
+{
+    if (!mGeometry)
+    {
+        return;
+    }
+    ShaderEffect* effect = DynamicCast<ShaderEffect>(mEffect);
+    VertexShader* vertexShader = effect ? effect->mVertexShader.Get() : nullptr;
+    PixelShader* pixelShader = effect ? effect->mPixelShader.Get() : nullptr;
+    // A shader effect never applies fog or material states.
+    bool& fogEnabled = mStateEnabled[DispatchIndex(GlobalState::FOG)];
+    bool& materialEnabled = mStateEnabled[DispatchIndex(GlobalState::MATERIAL)];
+    const bool fogWasEnabled = fogEnabled;
+    const bool materialWasEnabled = materialEnabled;
+    fogEnabled = false;
+    materialEnabled = false;
+    if (mGlobalStatesEnabled)
+    {
+        SetGlobalStates(mGeometry->GetStates());
+    }
+    PrepareDraw();
+    const ArraysEnabled enabled = EnableArrays();
+    // Coordinate sets past the textures feed the program on their own units.
+    const int firstExtraSet = mEffect ? mEffect->mTextures.GetQuantity() : 0;
+    const int sets = mEffect ? mEffect->mUVs.GetQuantity() : 0;
+    for (int set = firstExtraSet; set < sets; ++set)
+    {
+        SetActiveTextureUnit(set);
+        EnableUVs(mEffect->mUVs[set]);
+    }
+    const bool world = mWorldTransformation;
+    SetTransformation(world);
+    if (vertexShader)
+    {
+        EnableShaderAttributes(vertexShader);
+        EnableVertexShader(vertexShader);
+    }
+    if (pixelShader)
+    {
+        EnablePixelShader(pixelShader);
+    }
+    DrawElements();
+    if (vertexShader)
+    {
+        DisableVertexShader();
+        DisableShaderAttributes(vertexShader);
+    }
+    if (pixelShader)
+    {
+        DisablePixelShader();
+    }
+    RestoreTransformation(world);
+    for (int set = firstExtraSet; set < sets; ++set)
+    {
+        SetActiveTextureUnit(set);
+        DisableUVs(mEffect->mUVs[set]);
+    }
+    DisableArrays(enabled);
+    fogEnabled = fogWasEnabled;
+    materialEnabled = materialWasEnabled;
+}
+
+void Renderer::UpdateShaderConstants(Shader* shader)
+{
+    if (!shader)
+    {
+        return;
+    }
+    for (int i = 0; i < shader->mConstants.GetQuantity(); ++i)
+    {
+        ShaderConstant* constant = shader->mConstants[i];
+        const int type = constant ? constant->GetConstantType() : -1;
+        if (type < 0 || type >= CONSTANT_SOURCES)
+        {
+            continue;
+        }
+        // The matrix sources write four registers, the others one.
+        const int written = type <= ShaderConstant::WORLD_VIEW_PROJECTION_MATRIX ? 4 : 1;
+        if (constant->GetRegisterCount() >= written)
+        {
+            (this->*SHADER_CONSTANT_SOURCES[type])(constant->GetOption(), constant->GetData());
+        }
+    }
+}
+
+Renderer::ArraysEnabled Renderer::EnableArrays()
+{
+    ArraysEnabled enabled;
     EnableVertices();
-    const bool normals = mNormalsEnabled && mGeometry->mNormals;
-    if (normals)
+    enabled.mNormals = mNormalsEnabled && mGeometry->mNormals;
+    if (enabled.mNormals)
     {
         EnableNormals();
     }
-    const bool colorRGBAs = mColorsEnabled && mEffect && mEffect->mColorRGBAs;
-    const bool colorRGBs = mColorsEnabled && mEffect && !mEffect->mColorRGBAs && mEffect->mColorRGBs;
-    if (colorRGBAs)
+    enabled.mColorRGBAs = mColorsEnabled && mEffect && mEffect->mColorRGBAs;
+    enabled.mColorRGBs = mColorsEnabled && mEffect && !mEffect->mColorRGBAs && mEffect->mColorRGBs;
+    if (enabled.mColorRGBAs)
     {
         EnableColorRGBAs();
     }
-    else if (colorRGBs)
+    else if (enabled.mColorRGBs)
     {
         EnableColorRGBs();
     }
@@ -528,7 +644,32 @@ void Renderer::DrawPrimitive()
     {
         EnableTextures();
     }
-    const bool world = mWorldTransformation;
+    return enabled;
+}
+
+void Renderer::DisableArrays(const ArraysEnabled& enabled)
+{
+    if (mTexturesEnabled)
+    {
+        DisableTextures();
+    }
+    if (enabled.mColorRGBAs)
+    {
+        DisableColorRGBAs();
+    }
+    else if (enabled.mColorRGBs)
+    {
+        DisableColorRGBs();
+    }
+    if (enabled.mNormals)
+    {
+        DisableNormals();
+    }
+    DisableVertices();
+}
+
+void Renderer::SetTransformation(bool world)
+{
     if (world)
     {
         SetWorldTransformation();
@@ -537,7 +678,10 @@ void Renderer::DrawPrimitive()
     {
         SetScreenTransformation();
     }
-    DrawElements();
+}
+
+void Renderer::RestoreTransformation(bool world)
+{
     if (world)
     {
         RestoreWorldTransformation();
@@ -546,28 +690,6 @@ void Renderer::DrawPrimitive()
     {
         RestoreScreenTransformation();
     }
-    if (mTexturesEnabled)
-    {
-        DisableTextures();
-    }
-    if (colorRGBAs)
-    {
-        DisableColorRGBAs();
-    }
-    else if (colorRGBs)
-    {
-        DisableColorRGBs();
-    }
-    if (normals)
-    {
-        DisableNormals();
-    }
-    DisableVertices();
-    if (mLightingEnabled)
-    {
-        DisableLighting();
-    }
-    profiler->End("Renderer::DrawPrimitive");
 }
 
 void Renderer::SetGlobalStates(const SmartPointer<GlobalState>* states)

@@ -44,8 +44,10 @@ class LockableGeometry;
 class LogChannel;
 class MaterialState;
 class Node;
+class PixelShader;
 class Profiler;
 class ResourceId;
+class Shader;
 class ShadeState;
 class StencilBufferState;
 class Texture;
@@ -54,6 +56,7 @@ class Vector2fArray;
 class Vector3fArray;
 class Vector4fArray;
 class VertexInterface;
+class VertexShader;
 class WireframeState;
 class ZBiasState;
 class ZBufferState;
@@ -77,7 +80,7 @@ class ZBufferState;
 //
 // Contents: capabilities and frame; textures and resources; render states and
 // lighting; texture units; render targets; transformations and arrays; drawing;
-// lockable geometry; shader constants; settings; data.
+// lockable geometry; shader constants; shaders and effects; settings; data.
 class Renderer
 {
 public:
@@ -232,6 +235,43 @@ public:
     virtual void SetConstantProjectionMatrix(int option, float* destination) = 0;
     virtual void SetConstantWorldViewMatrix(int option, float* destination) = 0;
     virtual void SetConstantWorldViewProjectionMatrix(int option, float* destination) = 0;
+
+    // Shaders and effects. A concrete renderer makes a shader's program object on
+    // its first enable, records it in the shader's bindings and in mShaders, and at
+    // every enable fills the constants (UpdateShaderConstants) and uploads them.
+    //
+    // The unit the UV calls work on.
+    virtual void SetActiveTextureUnit(int unit) = 0;
+    // The depth map of a texture that reports a depth-map size: size x size texels.
+    virtual ResourceId& CreateDepthTexture(ResourceId& id, Texture* texture) = 0;
+    // Deletes the shader's program object, removes its binding and takes it out of
+    // mShaders; nothing for a shader without one.
+    virtual void ReleaseShaderProgram(Shader* shader) = 0;
+    virtual void EnableShaderAttributes(VertexShader* shader) = 0;
+    virtual void DisableShaderAttributes(VertexShader* shader) = 0;
+    virtual void EnableVertexShader(VertexShader* shader) = 0;
+    virtual void DisableVertexShader() = 0;
+    virtual void EnablePixelShader(PixelShader* shader) = 0;
+    virtual void DisablePixelShader() = 0;
+    // The effects' draw functions that depend on the graphics API; each draws the
+    // current geometry, or the current node, with its effect.
+    virtual void DrawBumpMap() = 0;
+    virtual void DrawEnvironmentMap() = 0;
+    virtual void DrawGlossMap() = 0;
+    virtual void DrawPlanarReflection() = 0;
+    virtual void DrawPlanarShadow() = 0;
+    virtual void DrawProjectedTexture() = 0;
+    virtual void DrawAlphaSpot() = 0;
+    virtual void DrawPointSprite() = 0;
+    virtual void DrawShadowMap() = 0;
+    // The shader effects' draw function: as DrawPrimitive without lighting, fog or
+    // material states, with the effect's coordinate sets past its textures on
+    // their units and its programs enabled around DrawElements.
+    void DrawShader();
+    // Fills each constant whose type has a source from that source, for the current
+    // camera and geometry. The other types keep their values, and so does a
+    // constant with fewer registers than its source writes (four for a matrix).
+    void UpdateShaderConstants(Shader* shader);
 
     // Drawing. A geometry is drawn through its current effect's draw function
     // (DrawPrimitive without one), unless the culler effect refuses it or its
@@ -438,6 +478,8 @@ protected:
     HashSet<Vector2fArray*> mVector2Arrays{128};
     HashSet<Vector3fArray*> mVector3Arrays{128};
     HashSet<Vector4fArray*> mVector4Arrays{128};
+    // The shaders whose program objects this renderer made.
+    HashSet<Shader*> mShaders{128};
 
     // The device copies the concrete renderer made for lockable geometry: a shared
     // memory buffer's device copy (held, so that interfaces sharing it find it
@@ -451,6 +493,20 @@ protected:
     Array<VertexInterface*> mBoundEffectInterfaces{0, 1};
 
 private:
+    // What DrawPrimitive and DrawShader enable for the current geometry and effect.
+    struct ArraysEnabled
+    {
+        bool mNormals = false;
+        bool mColorRGBAs = false;
+        bool mColorRGBs = false;
+    };
+
+    // Vertices, normals, colours and textures of the draw in progress.
+    ArraysEnabled EnableArrays();
+    void DisableArrays(const ArraysEnabled& enabled);
+    // The world transformation, or the screen transformation when it is off.
+    void SetTransformation(bool world);
+    void RestoreTransformation(bool world);
     void ApplyState(int type, GlobalState* state);
     // Frees a unit's records.
     void ClearUnit(int unit);

@@ -7,6 +7,8 @@
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/ShaderEffect.h"
+#include "scene/renderer/SkinningEffect.h"
 #include "scene/states/AlphaState.h"
 #include "scene/states/FogState.h"
 #include "support/LogCapture.h"
@@ -167,6 +169,25 @@ TEST(SpatialTest, RecordsBeforeVersionOneTwoHaveNoAlternativeEffects)
     EXPECT_EQ(loaded->GetEffectQuantity(), 0);
     EXPECT_EQ(loaded->GetChildCount(), 0);
     EXPECT_EQ(loaded->mWorldBound->GetBVType(), BoundingVolume::BV_SPHERE) << "no bound in the file keeps the sphere";
+}
+
+TEST(SpatialTest, ShaderEffectsStandBeforeTheOtherAlternatives)
+{
+    SmartPointer<Effect> e1(new Effect);
+    SmartPointer<Effect> s1(new ShaderEffect);
+    SmartPointer<Effect> e2(new Effect);
+    SmartPointer<Effect> s2(new SkinningEffect);
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, 0.0f));
+    for (Effect* effect : {e1.Get(), s1.Get(), e2.Get(), s2.Get()})
+    {
+        mesh->AddEffect(effect);
+    }
+    std::vector<Effect*> order;
+    for (int i = 0; i < mesh->GetEffectQuantity(); ++i)
+    {
+        order.push_back(mesh->GetEffect(i));
+    }
+    EXPECT_EQ(order, (std::vector<Effect*>{s1, s2, e1, e2}));
 }
 
 TEST(SpatialTest, BindingChoosesTheFirstEffectTheRendererSupports)

@@ -12,6 +12,9 @@
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/PixelShader.h"
+#include "scene/renderer/ShaderEffect.h"
+#include "scene/renderer/VertexShader.h"
 #include "scene/states/FogState.h"
 #include "support/LogCapture.h"
 
@@ -158,6 +161,117 @@ TEST(RendererTest, ThePlainDrawFunctionSequencesTheDraw)
     EXPECT_EQ(Names(renderer.GetDraw(3)), (std::vector<std::string>{"PrepareDraw", "EnableVertices",
                                               "SetWorldTransformation", "DrawElements", "RestoreWorldTransformation",
                                               "DisableVertices"}));
+    renderer.EndScene();
+}
+
+TEST(RendererTest, TheShaderDrawFunctionSequencesTheDraw)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    mesh->GenerateNormals(false);
+    SmartPointer<ShaderEffect> effect(new ShaderEffect);
+    TexturedEffect(1, 3)->CopyTo(effect);
+    effect->mDraw = &Renderer::DrawShader;
+    effect->mVertexShader = new VertexShader;
+    effect->mPixelShader = new PixelShader;
+    mesh->AddEffect(effect);
+    mesh->Bind(&renderer, 0);
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    renderer.mStateEnabled[2] = true;
+    renderer.ClearCalls();
+    renderer.BeginScene(rig.mCamera);
+    renderer.DrawGeometry(mesh);
+    const std::vector<Call> draw(renderer.GetCalls().begin(), renderer.GetCalls().end());
+    // No lighting, fog or material states; the sets past the texture on their units.
+    EXPECT_EQ(Names(draw), (std::vector<std::string>{"BeginScene", "SetAlphaState", "SetCullState",
+                               "SetDitherState", "SetShadeState", "SetWireframeState", "SetZBufferState",
+                               "SetColorBufferState", "SetStencilBufferState", "SetColorState", "SetZBiasState",
+                               "PrepareDraw", "EnableVertices", "EnableNormals", "EnableTexture",
+                               "SetActiveTextureUnit", "EnableUVs", "SetActiveTextureUnit", "EnableUVs",
+                               "SetWorldTransformation", "EnableShaderAttributes", "EnableVertexShader",
+                               "EnablePixelShader", "DrawElements", "DisableVertexShader", "DisableShaderAttributes",
+                               "DisablePixelShader", "RestoreWorldTransformation", "SetActiveTextureUnit", "DisableUVs",
+                               "SetActiveTextureUnit", "DisableUVs", "DisableTexture", "DisableTexGen",
+                               "DisableNormals", "DisableVertices"}));
+    EXPECT_EQ(Only(draw, "SetActiveTextureUnit"),
+        (std::vector<Call>{{"SetActiveTextureUnit", {1}}, {"SetActiveTextureUnit", {2}},
+            {"SetActiveTextureUnit", {1}}, {"SetActiveTextureUnit", {2}}}));
+    EXPECT_EQ(Only(draw, "EnableUVs")[1], (Call{"EnableUVs", {}, {}, effect->mUVs[2].Get()}));
+    EXPECT_EQ(Only(draw, "EnableVertexShader")[0].object, effect->mVertexShader.Get());
+    EXPECT_EQ(Only(draw, "EnablePixelShader")[0].object, effect->mPixelShader.Get());
+    // The fog and material switches are as they were.
+    EXPECT_TRUE(renderer.mStateEnabled[3]);
+    EXPECT_TRUE(renderer.mStateEnabled[4]);
+    renderer.EndScene();
+
+    // A shader effect without shaders draws the geometry plainly, unlit.
+    effect->mVertexShader = nullptr;
+    effect->mPixelShader = nullptr;
+    renderer.mStateEnabled[3] = false;
+    renderer.ClearCalls();
+    renderer.BeginScene(rig.mCamera);
+    renderer.DrawGeometry(mesh);
+    EXPECT_EQ(Names(renderer.GetCalls(), "Enable"),
+        (std::vector<std::string>{"EnableVertices", "EnableNormals", "EnableTexture", "EnableUVs", "EnableUVs"}));
+    EXPECT_FALSE(renderer.mStateEnabled[3]) << "a switch that was off stays off";
+    renderer.EndScene();
+}
+
+TEST(RendererTest, ShaderConstantsAreFilledFromTheSourceOfTheirType)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    rig.mCamera->SetLocation(Vector3f(1.0f, 2.0f, 3.0f), false);
+    rig.mCamera->UpdateGeometricState(0.0, true);
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, 0.0f));
+    mesh->UpdateRenderState();
+    renderer.BeginScene(rig.mCamera);
+    renderer.SetCurrentGeometry(mesh);
+    SmartPointer<VertexShader> shader(new VertexShader);
+    const struct
+    {
+        int type;
+        int registers;
+        bool filled;
+    } cases[] = {
+        {ShaderConstant::WORLD_MATRIX, 4, true},
+        // Fewer registers than the source writes.
+        {ShaderConstant::WORLD_VIEW_PROJECTION_MATRIX, 3, false},
+        {4, 1, true},
+        {4, 0, false},
+        {ShaderConstant::LIGHT_DIRECTION, 1, true},
+        {ShaderConstant::NOT_UPLOADED, 1, false},
+        {ShaderConstant::NO_SOURCE, 1, false},
+        {ShaderConstant::USER_VALUES, 2, false},
+        {25, 1, false},
+        {-1, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SmartPointer<ShaderConstant> constant(new ShaderConstant(c.type, 0, 0, c.registers));
+        for (int r = 0; r < c.registers; ++r)
+        {
+            constant->SetRegister(r, -7.0f, -7.0f, -7.0f, -7.0f);
+        }
+        shader->mConstants.Append(constant);
+    }
+    shader->mConstants.Append(nullptr);
+    renderer.UpdateShaderConstants(shader);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+    {
+        const ShaderConstant* constant = shader->mConstants[i];
+        SCOPED_TRACE(constant->GetConstantType());
+        for (int f = 0; f < 4 * constant->GetRegisterCount(); ++f)
+        {
+            EXPECT_EQ(constant->GetData()[f] != -7.0f, cases[i].filled) << f;
+        }
+    }
+    // The camera's position, w = 1.
+    EXPECT_EQ(shader->mConstants[2]->GetData()[0], 1.0f);
+    EXPECT_EQ(shader->mConstants[2]->GetData()[3], 1.0f);
+    EXPECT_EQ(Names(renderer.GetCalls(), "SetConstant"), std::vector<std::string>{"SetConstantWorldMatrix"});
     renderer.EndScene();
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "imaging/Texture.h"
+
+namespace Wm3
+{
+
+// A texture without an image that holds a square depth map, the kind a shadow-map
+// pass renders into; the renderer makes it (Renderer::CreateDepthTexture) when the
+// texture manager first uploads it. It modulates when applied.
+//
+// Record: Texture's, then int32 second setting (stored, read by nothing here) and
+// int32 size.
+class DepthTexture : public Texture
+{
+    WM3_DECLARE_RTTI;
+    WM3_DECLARE_FACTORY;
+
+public:
+    DepthTexture();
+
+    // The size.
+    int GetDepthMapSize() const override;
+
+    // Texture's + 8.
+    int GetMemorySize() const override;
+    void Load(Stream& stream, LinkRecord& record) override;
+    void Save(Stream& stream) const override;
+    // Texture's + 8.
+    int GetDiskSize(const StreamVersion& version) const override;
+
+    // Width and height in texels.
+    int mSize = 512;
+    int mSecondSetting = 0;
+};
+
+}
+
+WM3_REGISTER_CLASS(Wm3::DepthTexture);

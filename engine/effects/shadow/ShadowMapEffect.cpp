@@ -1,0 +1,132 @@
+#include "effects/shadow/ShadowMapEffect.h"
+
+#include "effects/shadow/LightSpace.h"
+#include "imaging/Texture.h"
+#include "scene/bounds/BoundingVolume.h"
+#include "scene/camera/Camera.h"
+#include "scene/geometry/Geometry.h"
+#include "scene/renderer/Renderer.h"
+#include "scene/states/ShadowState.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(ShadowMapEffect, Effect, "Wm3.ShadowMapEffect");
+WM3_IMPLEMENT_FACTORY(ShadowMapEffect);
+
+namespace
+{
+
+Vector3d ToDouble(const float vector[3])
+{
+    return Vector3d(vector[0], vector[1], vector[2]);
+}
+
+}
+
+ShadowMapEffect::ShadowMapEffect()
+{
+    mDraw = &Renderer::DrawShadowMap;
+}
+
+ShadowMapEffect::~ShadowMapEffect() = default;
+
+SmartPointer<Texture> ShadowMapEffect::GetShadowTexture() const
+{
+    return mShadowTexture;
+}
+
+void ShadowMapEffect::SetShadowTexture(Texture* texture)
+{
+    mShadowTexture = texture;
+}
+
+void ShadowMapEffect::Bind(Renderer* renderer, int flag)
+{
+    Effect::Bind(renderer, flag);
+    if (mShadowTexture)
+    {
+        mShadowTexture->Bind(renderer);
+    }
+}
+
+bool ShadowMapEffect::AcceptsGeometry(Geometry* geometry)
+{
+    if (!geometry || mPass != DEPTH_PASS)
+    {
+        return true;
+    }
+    const auto* shadow = DynamicCast<ShadowState>(geometry->GetState(GlobalState::SHADOW));
+    return !shadow || shadow->mCastShadow;
+}
+
+SmartPointer<Effect> ShadowMapEffect::Clone()
+{
+    SmartPointer<Effect> clone(new ShadowMapEffect);
+    CopyTo(clone);
+    return clone;
+}
+
+void ShadowMapEffect::CopyTo(Effect* target)
+{
+    Effect::CopyTo(target);
+    if (auto* effect = DynamicCast<ShadowMapEffect>(target))
+    {
+        effect->mLight = mLight;
+    }
+}
+
+int ShadowMapEffect::GetMemorySize() const
+{
+    return Effect::GetMemorySize() + 356;
+}
+
+void ShadowMapEffect::ComputeFocusedLightVolume(const float viewProjectionInverse[16], const float lightDirection[3],
+    const BoundingVolume* sceneBound, Array<Vector3f>& points)
+{
+    points.RemoveAll();
+    if (!sceneBound)
+    {
+        return;
+    }
+    LightSpace::Matrix matrix;
+    for (int i = 0; i < 16; ++i)
+    {
+        matrix[i] = viewProjectionInverse[i];
+    }
+    const Vector3f center = sceneBound->GetCenter();
+    const double radius = sceneBound->GetRadius();
+    const Vector3d middle(center.x, center.y, center.z);
+    const ConvexBody::Box box{middle - Vector3d(radius, radius, radius), middle + Vector3d(radius, radius, radius)};
+    const std::vector<Vector3d> volume =
+        LightSpace::ComputeFocusedLightVolumePoints(matrix, ToDouble(lightDirection), box);
+    points.SetQuantity(static_cast<int>(volume.size()));
+    for (std::size_t i = 0; i < volume.size(); ++i)
+    {
+        const Vector3d& point = volume[i];
+        points[static_cast<int>(i)] = Vector3f(static_cast<float>(point.x), static_cast<float>(point.y),
+            static_cast<float>(point.z));
+    }
+}
+
+void ShadowMapEffect::ComputeLightMatrices(const Array<Vector3f>& points, const float eye[3], const float view[3],
+    const float lightDirection[3], float lightView[16], float lightProjection[16])
+{
+    std::vector<Vector3d> volume;
+    volume.reserve(static_cast<std::size_t>(points.GetQuantity()));
+    for (int i = 0; i < points.GetQuantity(); ++i)
+    {
+        volume.emplace_back(points[i].x, points[i].y, points[i].z);
+    }
+    LightSpace::Matrix viewMatrix;
+    LightSpace::Matrix projectionMatrix;
+    LightSpace::ComputeLightMatrices(volume, ToDouble(eye), ToDouble(view), ToDouble(lightDirection), viewMatrix,
+        projectionMatrix);
+    for (int i = 0; i < 16; ++i)
+    {
+        lightView[i] = static_cast<float>(viewMatrix[i]);
+        lightProjection[i] = static_cast<float>(projectionMatrix[i]);
+    }
+}
+
+}

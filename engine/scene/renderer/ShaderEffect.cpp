@@ -1,0 +1,124 @@
+#include "scene/renderer/ShaderEffect.h"
+
+#include "foundation/objectfile/LinkRecord.h"
+#include "foundation/objectfile/Stream.h"
+#include "scene/renderer/PixelShader.h"
+#include "scene/renderer/Renderer.h"
+#include "scene/renderer/VertexShader.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(ShaderEffect, Effect, "Wm3.ShaderEffect");
+WM3_IMPLEMENT_FACTORY(ShaderEffect);
+
+ShaderEffect::ShaderEffect()
+{
+    mDraw = &Renderer::DrawShader;
+}
+
+ShaderEffect::~ShaderEffect() = default;
+
+SmartPointer<Effect> ShaderEffect::Clone()
+{
+    SmartPointer<Effect> clone(new ShaderEffect);
+    CopyTo(clone);
+    return clone;
+}
+
+void ShaderEffect::CopyTo(Effect* target)
+{
+    Effect::CopyTo(target);
+    if (auto* effect = DynamicCast<ShaderEffect>(target))
+    {
+        effect->mVertexShader = mVertexShader;
+        effect->mPixelShader = mPixelShader;
+    }
+}
+
+Object* ShaderEffect::FindObjectByName(const String& name)
+{
+    if (Object* found = Effect::FindObjectByName(name))
+    {
+        return found;
+    }
+    if (Object* found = mVertexShader ? mVertexShader->FindObjectByName(name) : nullptr)
+    {
+        return found;
+    }
+    return mPixelShader ? mPixelShader->FindObjectByName(name) : nullptr;
+}
+
+void ShaderEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+{
+    Effect::FindAllObjectsByName(name, objects);
+    if (mVertexShader)
+    {
+        mVertexShader->FindAllObjectsByName(name, objects);
+    }
+    if (mPixelShader)
+    {
+        mPixelShader->FindAllObjectsByName(name, objects);
+    }
+}
+
+int ShaderEffect::GetMemorySize() const
+{
+    return Effect::GetMemorySize() + 8;
+}
+
+void ShaderEffect::Load(Stream& stream, LinkRecord& record)
+{
+    Effect::Load(stream, record);
+    std::uint32_t id = 0;
+    stream.Read4(id);
+    record.AddLinkId(id);
+    stream.Read4(id);
+    record.AddLinkId(id);
+}
+
+void ShaderEffect::Link(Stream& stream, LinkRecord& record)
+{
+    Effect::Link(stream, record);
+    VertexShader* vertexShader = DynamicCast<VertexShader>(stream.FindLinkedObject(record.GetNextLinkId()));
+    if (vertexShader != mVertexShader.Get())
+    {
+        mVertexShader = vertexShader;
+    }
+    PixelShader* pixelShader = DynamicCast<PixelShader>(stream.FindLinkedObject(record.GetNextLinkId()));
+    if (pixelShader != mPixelShader.Get())
+    {
+        mPixelShader = pixelShader;
+    }
+}
+
+bool ShaderEffect::Register(Stream& stream, Object* parent, const String* externalName)
+{
+    if (!Effect::Register(stream, parent, externalName))
+    {
+        return false;
+    }
+    if (mVertexShader)
+    {
+        mVertexShader->Register(stream, this, nullptr);
+    }
+    if (mPixelShader)
+    {
+        mPixelShader->Register(stream, this, nullptr);
+    }
+    return true;
+}
+
+void ShaderEffect::Save(Stream& stream) const
+{
+    Effect::Save(stream);
+    stream.WriteObjectPointer(mVertexShader);
+    stream.WriteObjectPointer(mPixelShader);
+}
+
+int ShaderEffect::GetDiskSize(const StreamVersion& version) const
+{
+    return Effect::GetDiskSize(version) + 8;
+}
+
+}

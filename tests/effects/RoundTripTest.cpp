@@ -1,0 +1,205 @@
+#include "RoundTrip.h"
+
+#include "SceneFixtures.h"
+#include "effects/EffectsClasses.h"
+#include "effects/shaders/BuiltInPrograms.h"
+#include "foundation/math/Matrix3f.h"
+#include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/Vector2fArray.h"
+#include "scene/bounds/SphereBV.h"
+#include "scene/camera/ParallelCamera.h"
+#include "scene/graph/Light.h"
+#include "scene/renderer/ShaderConstant.h"
+
+#include <gtest/gtest.h>
+
+using namespace Wm3;
+using namespace SceneTest;
+
+namespace
+{
+
+// The effect's colours and a coordinate set, moved off the defaults.
+template <class E>
+SmartPointer<E> Coloured(E* made)
+{
+    SmartPointer<E> effect(made);
+    effect->mColorRGBs = new ColorRGBArray(2, new ColorRGB[2]{ColorRGB(1, 0, 0), ColorRGB(0, 1, 0)}, 1);
+    effect->mColorRGBAs = new ColorRGBAArray(1, new ColorRGBA[1]{ColorRGBA(0, 0, 1, 0.5f)}, 2);
+    effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(1, new Vector2f[1]{Vector2f(0.5f, 1)}, 1)));
+    return effect;
+}
+
+template <class E>
+SmartPointer<Object> ColouredObject()
+{
+    return SmartPointer<Object>(Coloured(new E));
+}
+
+SmartPointer<ShaderConstant> UserConstant(int baseRegister)
+{
+    SmartPointer<ShaderConstant> constant(new ShaderConstant(ShaderConstant::USER_VALUES, -1, baseRegister, 1));
+    constant->SetRegister(0, 0.25f, 0.5f, 1.0f, 2.0f);
+    return constant;
+}
+
+Matrix4f Offset(float translation)
+{
+    Matrix4f offset;
+    for (int i = 0; i < 4; ++i)
+    {
+        offset(i, i) = 1.0f;
+    }
+    offset(0, 3) = translation;
+    return offset;
+}
+
+SmartPointer<SkinningData> Skinning()
+{
+    SmartPointer<SkinningData> data(new SkinningData);
+    // The bones are the scene's: saved alone, the data holds empty slots.
+    data->AddBone(nullptr, Offset(1.0f));
+    data->AddBone(nullptr, Offset(-2.0f));
+    data->SetVertexQuantity(3);
+    data->AddWeight(0, 1, 1.0);
+    data->AddWeight(2, 0, 0.25);
+    data->AddWeight(2, 1, 0.75);
+    data->mRootBone = 1;
+    SmartPointer<SphereBV> bound(new SphereBV);
+    bound->SetRadius(3.0f);
+    data->mModelBound = bound.Get();
+    return data;
+}
+
+std::vector<RoundTripEntry> Entries()
+{
+    BuiltInPrograms::SetLanguage(BuiltInPrograms::ARB_VERTEX_PROGRAM);
+    return {
+        {"Wm3.TextureEffect", ColouredObject<TextureEffect>, false, -1},
+        {"Wm3.VertexColorEffect", ColouredObject<VertexColorEffect>, false, -1},
+        {"Wm3.DarkMapEffect", ColouredObject<DarkMapEffect>, false, -1},
+        {"Wm3.LightMapEffect", ColouredObject<LightMapEffect>, false, -1},
+        {"Wm3.GlossMapEffect", ColouredObject<GlossMapEffect>, false, -1},
+        {"Wm3.EnvironmentMapEffect", ColouredObject<EnvironmentMapEffect>, false, -1},
+        {"Wm3.BumpMapEffect",
+            [] {
+                SmartPointer<BumpMapEffect> effect = Coloured(new BumpMapEffect);
+                effect->mLight = new Light(Light::LT_POINT);
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.ProjectedTextureEffect",
+            [] {
+                SmartPointer<ProjectedTextureEffect> effect = Coloured(new ProjectedTextureEffect);
+                effect->mProjector = new ParallelCamera;
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.PointSpriteEffect",
+            [] {
+                SmartPointer<PointSpriteEffect> effect = Coloured(new PointSpriteEffect);
+                for (int i = 0; i < PointSpriteEffect::PARAMETERS; ++i)
+                {
+                    effect->mParameters[i] = 0.5f * static_cast<float>(i) - 1.0f;
+                }
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.AlphaSpotEffect",
+            [] {
+                SmartPointer<AlphaSpotEffect> effect = Coloured(new AlphaSpotEffect);
+                effect->mFirstVector = Vector3f(1.0f, 2.0f, 3.0f);
+                effect->mSecondVector = Vector3f(0.5f, 0.25f, 4.0f);
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.PlanarReflectionEffect",
+            [] {
+                SmartPointer<PlanarReflectionEffect> effect = Coloured(new PlanarReflectionEffect(3));
+                effect->SetPlane(0, Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+                effect->SetPlane(2, Quad(Vector3f(0.0f, 1.0f, 0.0f)));
+                effect->SetReflectance(0, 0.25f);
+                effect->SetReflectance(2, 0.75f);
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.PlanarShadowEffect",
+            [] {
+                SmartPointer<PlanarShadowEffect> effect = Coloured(new PlanarShadowEffect(2));
+                effect->SetPlane(0, Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+                effect->SetLight(0, SmartPointer<Light>(new Light(Light::LT_DIRECTIONAL)));
+                effect->SetLight(1, SmartPointer<Light>(new Light(Light::LT_SPOT)));
+                effect->SetShadowColor(0, ColorRGBA(0.1f, 0.2f, 0.3f, 0.4f));
+                effect->SetShadowColor(1, ColorRGBA(0.5f, 0.6f, 0.7f, 0.8f));
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.ShadowMapEffect",
+            [] {
+                SmartPointer<ShadowMapEffect> effect = Coloured(new ShadowMapEffect);
+                // None of its own fields is saved.
+                effect->mPass = ShadowMapEffect::AFTER_DEPTH_PASS;
+                effect->mShadowColor = Vector3f(0.5f, 0.5f, 0.5f);
+                return SmartPointer<Object>(effect);
+            },
+            false, -1},
+        {"Wm3.DepthTexture",
+            [] {
+                SmartPointer<DepthTexture> texture(new DepthTexture);
+                texture->mSize = 1024;
+                texture->mSecondSetting = 3;
+                return SmartPointer<Object>(texture);
+            },
+            false, -1},
+        {"Wm3.VertexBlendingShader",
+            [] {
+                SmartPointer<VertexBlendingShader> shader(new VertexBlendingShader);
+                for (int i = 0; i < 5; ++i)
+                {
+                    shader->mConstants.Append(UserConstant(2 * i));
+                }
+                shader->SetBlendFactor(0.75f);
+                return SmartPointer<Object>(shader);
+            },
+            false, -1},
+        {"Wm3.SkinningShader",
+            [] {
+                SmartPointer<SkinningShader> shader(new SkinningShader);
+                shader->SetSkinningData(Skinning());
+                shader->UpdateConstants();
+                return SmartPointer<Object>(shader);
+            },
+            false, -1},
+        {"Wm3.SkinningData", [] { return SmartPointer<Object>(Skinning()); }, false, -1},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+    };
+}
+
+}
+
+TEST(RoundTripTest, EveryEffectsClassComesBackByteForByte)
+{
+    for (const RoundTripEntry& entry : Entries())
+    {
+        ExpectRoundTrip(entry);
+    }
+}
+
+TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
+{
+    ExpectEveryClassCovered(Entries(),
+        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
+            &LodController::ClassType()},
+        {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
+            "Wm3.Texture"});
+}
