@@ -5,6 +5,7 @@
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/buffers/OpenGLIndexBuffer.h"
 #include "renderer/opengl/buffers/OpenGLVertexBuffer.h"
