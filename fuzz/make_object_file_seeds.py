@@ -489,6 +489,45 @@ LEVELS = (header() + i32(0) + i32(0)
           + obj("Wm3.SwitchNode", 152, "levels", True) + spatial(140, controllers=(151,))
           + i32(3) + i32(1) + i32(3) + i32(147) + i32(150) + i32(148) + i32(0) + i32(0))
 
+def named_geometry(kind, ident, name, world_bound, vertices, bound, indices, effects=(), current=0):
+    return (obj(kind, ident, name, True) + spatial(world_bound, effects=effects, current=current)
+            + i32(vertices) + i32(0) + i32(bound) + i32(indices))
+
+
+# Lines, points, a line batch, a text mesh, a particles mesh and a decal instance
+# mesh over a few shared arrays and lockable buffers.
+PER_CAMERA = (header() + i32(0) + i32(0)
+              + b"".join(sphere(200 + k, k) for k in range(12))
+              + obj("Wm3.Vector3fArray", 220, "points") + i32(0) + i32(4) + i32(4) + QUAD + i32(1) + i32(0)
+              + obj("Wm3.IntArray", 221, "quad") + i32(0) + i32(6) + i32(6)
+              + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(1) + i32(0)
+              + obj("Wm3.FloatArray", 222, "sizes") + i32(0) + i32(2) + i32(2) + f32(1) + f32(0.5) + i32(1) + i32(0)
+              + obj("Wm3.IntArray", 223, "tiles") + i32(0) + i32(2) + i32(2) + i32(5) + i32(-3) + i32(1) + i32(0)
+              + obj("Wm3.ColorRGBAArray", 224, "colours") + i32(0) + i32(1) + i32(1) + f32(1) * 4 + i32(1) + i32(0)
+              + obj("Wm3.VertexColorEffect", 225, "template") + i32(0) + effect(rgba=224) + i32(0)
+              + named_geometry("Wm3.Polyline", 230, "line", 200, 220, 201, 221) + i32(9) + b"\x01\x01" + i32(0)
+              + named_geometry("Wm3.Polypoint", 231, "points", 202, 220, 203, 0) + i32(-1) + i32(0)
+              + named_geometry("Wm3.LineBatch", 232, "batch", 204, 220, 205, 221, effects=(225,)) + i32(3) + i32(1)
+              + i32(0)
+              + named_geometry("Wm3.Text3D", 233, "text", 206, 220, 207, 221) + i32(0)
+              + named_geometry("Wm3.Particles", 234, "smoke", 208, 220, 209, 221, effects=(225,), current=225)
+              + f32(2) + i32(3) + i32(220) + i32(222) + i32(225) + i32(0)
+              + declaration(240, [(2, 0, 0, 1, "position")])
+              + vertex_buffer(241, 240, 4, [QUAD])
+              + interface("Wm3.VertexInterface", 242, 241)
+              + obj("Wm3.MemoryIndexBuffer", 243, "indices") + i32(6) + i32(6) + i32(1) + b"\x00" + i32(221) + i32(0)
+              + interface("Wm3.IndexInterface", 244, 243)
+              + declaration(245, [(1, 6, 0, 1, "uv"), (4, 4, 0, 1, "colour")])
+              + vertex_buffer(246, 245, 4, [bytes(32), bytes(16)])
+              + interface("Wm3.VertexInterface", 247, 246)
+              + lockable_effect(248, 247, [])
+              + lockable("Wm3.DecalInstanceMesh", 250, "decals", 210, 211, 244, 242, 0, (248,))
+              + i32(2) + f32(1) + f32(2) + f32(1000) + f32(1001) + f32(1) * 3 + f32(0) * 3
+              + i32(220) + i32(0) + i32(222) + i32(222)
+              + f32(1.5) + i32(2) + i32(4) + b"\x01" + i32(4) + f32(0.25) + f32(0.25) + i32(222) + i32(223) + i32(220)
+              + i32(0))
+
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -555,6 +594,7 @@ SEEDS = {
     "levels": LEVELS,
     "animation": ANIMATION,
     "animation-1.04": ANIMATION_104,
+    "per-camera-geometry": PER_CAMERA,
 }
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@
 // flat ground, replay cameras direct a camera and decal meshes gather and write
 // their decals, built-in shaders fill their constants, bump-mapped meshes get
 // their light vectors, tracks are sampled and mixers play every animation on
-// their targets. The game's classes are linked too, so that its sound objects
-// load.
+// their targets, per-camera quads are built and line batches written to their
+// capacity. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -18,12 +18,15 @@
 #include "effects/animation/Mixer.h"
 #include "effects/animation/MixerController.h"
 #include "effects/animation/SkinningController.h"
+#include "effects/geometry/LineBatch.h"
+#include "effects/geometry/Particles.h"
 #include "effects/kinematics/IKController.h"
 #include "effects/kinematics/IKGoal.h"
 #include "effects/kinematics/IKJoint.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
 #include "effects/texture/BumpMapEffect.h"
+#include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -478,6 +481,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             instances->SetInstanceQuantity(instances->GetInstanceQuantity() + 1);
             instances->UpdateModelBound();
+            instances->UpdateInstances(Viewer());
+        }
+        if (auto* particles = Wm3::DynamicCast<Wm3::Particles>(object))
+        {
+            for (int orientation = 0; orientation < 4; ++orientation)
+            {
+                particles->mOrientation = orientation;
+                particles->mFramesPerRow = 3;
+                particles->GenerateQuads(Viewer());
+            }
+        }
+        if (auto* batch = Wm3::DynamicCast<Wm3::LineBatch>(object))
+        {
+            for (int k = 0; k < batch->GetCapacity(); ++k)
+            {
+                batch->GetVertexData()[k] = Wm3::Vector3f(1.0f, 2.0f, 3.0f);
+                batch->GetIndexData()[k] = k;
+                batch->GetColorData()[k] = Wm3::ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+            }
         }
     });
     return 0;

@@ -4,12 +4,13 @@
 #include "effects/EffectsClasses.h"
 #include "effects/shaders/BuiltInPrograms.h"
 #include "foundation/math/Matrix3f.h"
-#include "foundation/resource/FloatArray.h"
-#include "foundation/resource/QuaternionfArray.h"
-#include "foundation/resource/Vector3fArray.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/FloatArray.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/QuaternionfArray.h"
 #include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -291,6 +292,44 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(bone);
             },
             false, 0},
+        {"Wm3.Polyline",
+            [] {
+                SmartPointer<Polyline> line(new Polyline);
+                line->mVertices = new Vector3fArray(2, new Vector3f[2]{Vector3f(0, 0, 0), Vector3f(1, 2, 3)}, 1);
+                line->mActiveQuantity = 2;
+                line->SetFlags(true, true);
+                return SmartPointer<Object>(line);
+            },
+            false, 0},
+        {"Wm3.Polypoint",
+            [] {
+                SmartPointer<Polypoint> points(new Polypoint);
+                points->mVertices = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                points->mActiveQuantity = 1;
+                return SmartPointer<Object>(points);
+            },
+            false, 0},
+        {"Wm3.LineBatch",
+            [] {
+                SmartPointer<LineBatch> batch(new LineBatch);
+                batch->mCount = 12;
+                batch->SetLineMode(LineBatch::CLOSED_LOOP);
+                return SmartPointer<Object>(batch);
+            },
+            false, 1},
+        {"Wm3.Particles",
+            [] {
+                SmartPointer<Particles> particles(new Particles);
+                particles->mVertices = new Vector3fArray(4, new Vector3f[4]{}, 1);
+                particles->mIndices = new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}, 1);
+                particles->mParticlePositions = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                particles->mParticleSizes = new FloatArray(1, new float[1]{0.5f}, 1);
+                particles->mSizeFactor = 2.0f;
+                particles->mActiveQuantity = 1;
+                particles->AddEffect(Coloured(new VertexColorEffect));
+                return SmartPointer<Object>(particles);
+            },
+            false, 1},
         {"Wm3.LodController",
             [] {
                 // One range, which fills the lists' first capacity as a load does.
@@ -321,7 +360,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
             &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
             &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
             &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
-            &IKController::ClassType(), &LodController::ClassType()},
+            &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
+            &LineBatch::ClassType(), &Particles::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }

@@ -5,6 +5,7 @@
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/FloatArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "foundation/resource/Vector4fArray.h"
@@ -572,6 +573,32 @@ std::vector<RoundTripEntry> Entries()
                 return held;
             },
             false, 0},
+        {"Wm3.DecalInstanceMesh",
+            [] {
+                auto* mesh = new DecalInstanceMesh;
+                SmartPointer<Object> held = DressedLockable(mesh);
+                mesh->SetInstanceArray(0, SmartPointer<Vector3fArray>(new Vector3fArray(1,
+                    new Vector3f[1]{Vector3f(1.0f, 2.0f, 3.0f)}, 1)));
+                mesh->mSizes = new FloatArray(1, new float[1]{2.0f}, 1);
+                mesh->mTiles = new IntArray(1, new int[1]{5}, 1);
+                mesh->mSecondVectors = new Vector3fArray(1, new Vector3f[1]{Vector3f(0.0f, 1.0f, 0.0f)}, 1);
+                mesh->mSizeScale = 0.5f;
+                mesh->mMode = DecalInstanceMesh::AXIS_ALIGNED;
+                mesh->mFrameCount = 16;
+                mesh->mPremultiplied = true;
+                mesh->mTilesPerRow = 4;
+                mesh->mTileWidth = 0.25f;
+                mesh->mTileHeight = 0.125f;
+                return held;
+            },
+            false, 0},
+        {"Wm3.Text3D",
+            [] {
+                SmartPointer<Text3D> text(new Text3D);
+                Dress(*text);
+                return SmartPointer<Object>(text);
+            },
+            false, 0},
     };
 }
 
@@ -860,6 +887,14 @@ std::vector<Pinned> PinnedRecords()
                 ASSERT_EQ(camera.GetPlaneQuantity(), 6);
                 EXPECT_EQ(Components(camera.GetPlane(4).normal), V({4, 0.5f, -1}));
                 EXPECT_EQ(camera.GetPlane(4).constant, 14.0f);
+            })},
+        {"Wm3.Text3D", Part::Spatial, Fields().Id("vertices").Id("normals").Id("bound").Id("indices"),
+            Expect<Text3D>([](Text3D& text) {
+                ASSERT_NE(text.mVertices.Get(), nullptr);
+                ASSERT_NE(text.mIndices.Get(), nullptr);
+                EXPECT_EQ(text.mVertices->GetName(), String("vertices"));
+                EXPECT_EQ(text.mIndices->GetName(), String("indices"));
+                EXPECT_EQ(text.GetLayoutValue(3), -13.0f);
             })},
         {"Wm3.SwitchNode", Part::Node, Fields().Int(5),
             Expect<SwitchNode>([](SwitchNode& node) { EXPECT_EQ(node.GetActiveChild(), 5); })},
