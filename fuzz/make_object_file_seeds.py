@@ -281,8 +281,9 @@ def lockable_effect(ident, vertices, transforms):
             + b"".join(i32(0) + b"".join(f32(v) for v in t) + i32(1) for t in transforms) + i32(0))
 
 
-def lockable(kind, ident, name, world_bound, bound, indices, vertices, current, effects):
-    return (obj(kind, ident, name, True) + spatial(world_bound) + i32(indices) + i32(vertices) + i32(bound)
+def lockable(kind, ident, name, world_bound, bound, indices, vertices, current, effects, controllers=()):
+    return (obj(kind, ident, name, True) + spatial(world_bound, controllers=controllers) + i32(indices) + i32(vertices)
+            + i32(bound)
             + i32(current) + ids(effects))
 
 
@@ -386,7 +387,10 @@ LSHADOW_MESH = (header() + i32(0) + i32(0)
                 + interface("Wm3.IndexInterface", 139, 138)
                 + vectors("Wm3.Vector3fArray", 140, QUAD_POINTS, 3) + ints(141, TRIANGLES)
                 + obj("Wm3.TriMesh", 142, "body") + geometry(132, 140, 133, 141) + i32(0)
-                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, ())
+                + sphere(146, 0) + light(145, 1, 146)
+                + obj("Wm3.LShadowMeshController", 144, "shadow_controller") + i32(0) + controller_part(143)
+                + i32(145) + ids([143, 142, 999]) + i32(5) + f32(0) + f32(500)
+                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, (), controllers=(144,))
                 + i32(142) + i32(0) + i32(0))
 
 DECAL_MESH = (header() + i32(0) + i32(0)
@@ -399,7 +403,8 @@ DECAL_MESH = (header() + i32(0) + i32(0)
               + i32(102) + i32(103) + i32(0)
               + obj("Wm3.Decal", 105, "new") + geometry(92, 100, 93, 101) + i32(-1) + b"\x01\x01\x00"
               + i32(0) + i32(103) + i32(0)
-              + obj("Wm3.DecalMesh", 106, "marks", True) + geometry(94, 96, 95, 97)
+              + obj("Wm3.DecalMeshController", 107, "gatherer") + i32(0) + controller_part(106)
+              + obj("Wm3.DecalMesh", 106, "marks", True) + geometry(94, 96, 95, 97, controllers=(107,))
               + i32(1) + i32(3) + i32(7) + i32(98) + i32(99) + i32(104) + i32(105) + i32(96) + i32(0))
 
 
@@ -428,7 +433,8 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + obj("Wm3.MemoryIndexBuffer", 127, "indices") + i32(12) + i32(12) + i32(3) + b"\x00" + i32(126)
                + i32(0)
                + interface("Wm3.IndexInterface", 128, 127)
-               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, ())
+               + obj("Wm3.DecalLMeshController", 130, "gatherer") + i32(0) + controller_part(129)
+               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, (), controllers=(130,))
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 

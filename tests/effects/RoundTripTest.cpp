@@ -182,6 +182,31 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.DecalMeshController",
+            [] {
+                SmartPointer<DecalMeshController> controller(new DecalMeshController);
+                controller->mRepeatType = Controller::RT_CYCLE;
+                controller->mPhase = 0.25;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.DecalLMeshController",
+            [] {
+                SmartPointer<DecalLMeshController> controller(new DecalLMeshController);
+                controller->mMaxTime = 3.0;
+                controller->mActive = false;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.LShadowMeshController",
+            [] {
+                SmartPointer<LShadowMeshController> controller(new LShadowMeshController);
+                controller->mLight = new Light(Light::LT_SPOT);
+                controller->mFadeNearDistance = 10.0f;
+                controller->mFadeFarDistance = 20.0f;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -199,7 +224,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
-            &LodController::ClassType()},
+            &LodController::ClassType(), &DecalMeshController::ClassType(), &DecalLMeshController::ClassType(),
+            &LShadowMeshController::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }
