@@ -3,9 +3,20 @@
 // Every registered class of the effects: including this list registers each class
 // from the including file, as the converter does for the whole engine.
 
+#include "effects/animation/Animation.h"
+#include "effects/animation/AnimationTrack.h"
+#include "effects/animation/Bone.h"
+#include "effects/animation/KeyFrame.h"
+#include "effects/animation/KeyframeController.h"
+#include "effects/animation/Mixer.h"
+#include "effects/animation/MixerController.h"
+#include "effects/animation/SkinningController.h"
 #include "effects/animation/SkinningData.h"
 #include "effects/decal/DecalLMeshController.h"
 #include "effects/decal/DecalMeshController.h"
+#include "effects/kinematics/IKController.h"
+#include "effects/kinematics/IKGoal.h"
+#include "effects/kinematics/IKJoint.h"
 #include "effects/lod/LodController.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
