@@ -12,6 +12,8 @@
 #include "effects/animation/MixerController.h"
 #include "effects/animation/SkinningController.h"
 #include "effects/animation/SkinningData.h"
+#include "effects/billboard/EcoAnimatedBillboardsController.h"
+#include "effects/billboard/EcoMesh.h"
 #include "effects/decal/DecalLMeshController.h"
 #include "effects/decal/DecalMeshController.h"
 #include "effects/kinematics/IKController.h"

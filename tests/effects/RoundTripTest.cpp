@@ -4,12 +4,13 @@
 #include "effects/EffectsClasses.h"
 #include "effects/shaders/BuiltInPrograms.h"
 #include "foundation/math/Matrix3f.h"
-#include "foundation/resource/FloatArray.h"
-#include "foundation/resource/QuaternionfArray.h"
-#include "foundation/resource/Vector3fArray.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/FloatArray.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/QuaternionfArray.h"
 #include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -317,6 +318,27 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.EcoAnimatedBillboardsController",
+            [] {
+                SmartPointer<EcoAnimatedBillboardsController> controller(new EcoAnimatedBillboardsController);
+                controller->mFramesPerColumn = 4;
+                controller->mFramesPerRow = 2;
+                controller->mTotalFrames = 8;
+                controller->mDuration = 2.5;
+                controller->mIsPingPongLoop = true;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.EcoMesh",
+            [] {
+                SmartPointer<EcoMesh> mesh(new EcoMesh(new Vector3fArray(4, new Vector3f[4]{{-1, -1, 0}, {1, -1, 0},
+                    {1, 1, 0}, {-1, 1, 0}}, 1), new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}, 1)));
+                // Neither the billboards nor the switches are saved.
+                mesh->AddBillboard(Quad(Vector3f(0, 0, 0)), Transformation());
+                mesh->mFaceCamera = true;
+                return SmartPointer<Object>(mesh);
+            },
+            false, 0},
         {"Wm3.LShadowMeshController",
             [] {
                 SmartPointer<LShadowMeshController> controller(new LShadowMeshController);
@@ -347,7 +369,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
             &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
             &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
             &IKController::ClassType(), &LodController::ClassType(), &DecalMeshController::ClassType(),
-            &DecalLMeshController::ClassType(), &LShadowMeshController::ClassType()},
+            &DecalLMeshController::ClassType(), &LShadowMeshController::ClassType(),
+            &EcoAnimatedBillboardsController::ClassType(), &EcoMesh::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }
