@@ -175,7 +175,8 @@ TEST(EcoBillboardsTest, TheSheetIsSetThroughTheClassAttributes)
     }
     rig.controller->mFramesPerColumn = 4;
     rig.controller->mFramesPerRow = 2;
-    auto* total = DynamicCast<AttributeInt>(rig.controller->GetAttribute("mTotalFrames").Get());
+    const SmartPointer<Attribute> attribute = rig.controller->GetAttribute("mTotalFrames");
+    auto* total = DynamicCast<AttributeInt>(attribute.Get());
     ASSERT_NE(total, nullptr);
     total->Set(8);
     EXPECT_TRUE(rig.controller->Update(0.3));
