@@ -554,6 +554,24 @@ PER_CAMERA = (header() + i32(0) + i32(0)
               + i32(0))
 
 
+# A polypoint morphed, flipped through two index frames and moved point by point.
+MORPHS = (header() + i32(0) + i32(0)
+          + sphere(260, 1) + sphere(261, 1)
+          + vectors("Wm3.Vector3fArray", 262, QUAD_POINTS, 3) + vectors("Wm3.Vector3fArray", 263, [0, 1, 0] * 4, 3)
+          + vectors("Wm3.Vector3fArray", 264, QUAD_POINTS, 3)
+          + vectors("Wm3.FloatArray", 265, [0, 2], 1) + vectors("Wm3.FloatArray", 266, [0], 1)
+          + vectors("Wm3.FloatArray", 267, [1], 1)
+          + ints(268, (0, 1, 2)) + ints(269, (1, 2, 3))
+          + obj("Wm3.MorphController", 270, "morph") + i32(0) + controller_part(273)
+          + i32(4) + i32(2) + i32(2) + i32(264) + i32(263) + i32(265) + i32(266) + i32(267) + i32(0)
+          + obj("Wm3.VertexAnimationController", 271, "frames") + i32(0) + controller_part(273, repeat=1)
+          + i32(2) + f32(1.5) + b"\x01" + i32(268) + i32(269) + i32(0)
+          + obj("Wm3.PointController", 272, "mover") + i32(0) + controller_part(273)
+          + f32(1) + f32(0.5) + f32(1) + f32(0) * 2 + f32(0) * 2 + f32(1) + i32(2)
+          + f32(1) + f32(2) + f32(0) + f32(3) + (f32(0) * 2 + f32(1)) * 4 + i32(0)
+          + obj("Wm3.Polypoint", 273, "cloud", True) + spatial(260, controllers=(270, 271, 272))
+          + i32(262) + i32(263) + i32(261) + i32(0) + i32(4) + i32(0))
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -622,6 +640,7 @@ SEEDS = {
     "animation": ANIMATION,
     "animation-1.04": ANIMATION_104,
     "per-camera-geometry": PER_CAMERA,
+    "morphs": MORPHS,
 }
 
 if __name__ == "__main__":

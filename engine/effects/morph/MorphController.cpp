@@ -40,7 +40,11 @@ bool MorphController::Update(double applicationTime)
     const Vector3fArray& base = *mTargets[0];
     const int quantity = std::max(0, std::min({mVertexQuantity, vertices->GetQuantity(), base.GetQuantity()}));
     Vector3f* shape = vertices->GetData();
-    std::copy_n(base.GetData(), quantity, shape);
+    // The base may be the vertex array itself.
+    if (shape != base.GetData())
+    {
+        std::copy_n(base.GetData(), quantity, shape);
+    }
 
     const float t = static_cast<float>(GetControlTime(applicationTime));
     float f = 0.0f;
