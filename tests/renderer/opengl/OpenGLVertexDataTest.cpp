@@ -5,6 +5,7 @@
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/buffers/OpenGLIndexBuffer.h"
 #include "renderer/opengl/buffers/OpenGLVertexBuffer.h"
@@ -269,8 +270,8 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     SmartPointer<Effect> effect(new Effect);
     SmartPointer<ColorRGBAArray> colors = Colors(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 2);
     effect->mColorRGBAs = colors;
-    mesh->AddEffect(effect);
-    mesh->Bind(mRenderer.get(), 0);
+    // A plain effect is not one the renderer chooses: it is made current directly.
+    mesh->SetCurrentEffect(effect);
     ASSERT_EQ(mesh->GetCurrentEffect(), effect.Get());
 
     EXPECT_EQ(BufferOf(colors.Get()), 0u) << "not before its first draw";
@@ -307,8 +308,7 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     SmartPointer<TriMesh> stored = LeftHalf(2);
     SmartPointer<Effect> blue(new Effect);
     blue->mColorRGBAs = Colors(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1);
-    stored->AddEffect(blue);
-    stored->Bind(mRenderer.get(), 0);
+    stored->SetCurrentEffect(blue);
     mRenderer->ClearBuffers();
     mRenderer->DrawInScreenSpace(stored);
     EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));
