@@ -447,6 +447,4 @@ std::uint32_t OpenGLRenderer::PackColorRGB(float red, float green, float blue)
     return (PackColorRGBA(red, green, blue, 0.0f) & 0x00FFFFFFu) | 0xFF000000u;
 }
 
-void OpenGLRenderer::DrawShadowMap() {}
-
 }

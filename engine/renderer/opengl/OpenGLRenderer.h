@@ -12,6 +12,7 @@ namespace Wm3
 class ColorRGBA;
 class EffectAcceptance;
 class Light;
+class ShadowMapEffect;
 class Vector3f;
 class LeafRenderState;
 class TextureManagerImpl;
@@ -274,7 +275,16 @@ public:
     // What it was entered with, the geometry or the node's subtree, as point
     // sprites with coordinates replaced on every unit.
     void DrawPointSprite() override;
+    // The node's subtree twice: the casters into the effect's shadow texture
+    // through a framebuffer object, from a light camera standing 1.5 m behind the
+    // viewer against the light (m = near + far of the fitted frustum) and fitted
+    // to what the viewer sees; then from the viewer, with the shadow texture
+    // after their own on the first effects of "trackShape" and "worldShape"
+    // (a missing one is skipped). The node's effects, current effect and the
+    // viewer's frustum are as before afterwards.
     void DrawShadowMap() override;
+    // The viewer's frustum the fit uses: left and right within 0.55, far within 50.
+    static void FitShadowFrustum(const Camera& camera, float fitted[6]);
 
     // ---- fonts ----
     // False for an index outside the fonts or an empty entry.
@@ -321,6 +331,12 @@ private:
     // renderer's node effect and is given back afterwards.
     void DrawSubtreeWithNodeEffect();
     void EnableProgram(unsigned int target, Shader* shader);
+    // The light camera of a shadow pass, from the fitted near and far distances.
+    void PlaceLightCamera(Camera& lightCamera, const Light& light, const Camera& viewer, float nearDistance,
+        float farDistance, int textureWidth, int textureHeight);
+    // Mode 4: eye-linear S, T, R, Q from the shadow map's fifth matrix, given
+    // under its fourth (the viewer's model-view).
+    void SetupShadowProjection(const ShadowMapEffect& effect);
     void UploadConstants(unsigned int target, Shader* shader);
     // Scissor box, forced masks and cleared buffers of the eight clears.
     void Clear(int x, int y, int width, int height, unsigned int buffers);

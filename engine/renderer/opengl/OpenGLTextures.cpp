@@ -725,6 +725,12 @@ void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
         glTranslatef(-eye.x, -eye.z, 0.0f);
         break;
     }
+    case 4:
+        if (const ShadowMapEffect* shadowMap = DynamicCast<ShadowMapEffect>(mNodeEffect))
+        {
+            SetupShadowProjection(*shadowMap);
+        }
+        break;
     case 5:
         SetGeneration(GL_S, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_X);
         SetGeneration(GL_T, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_Z);
@@ -735,6 +741,22 @@ void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
     default:
         break;
     }
+}
+
+void OpenGLRenderer::SetupShadowProjection(const ShadowMapEffect& effect)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ++mModelViewDepth;
+    glLoadMatrixf(effect.mMatrices[3].GetData());
+    static constexpr GLenum COORDINATES[] = {GL_S, GL_T, GL_R, GL_Q};
+    for (int i = 0; i < 4; ++i)
+    {
+        SetGeneration(COORDINATES[i], GL_EYE_LINEAR, GL_EYE_PLANE, &effect.mMatrices[4].GetData()[4 * i]);
+    }
+    EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, true);
+    glPopMatrix();
+    --mModelViewDepth;
 }
 
 void OpenGLRenderer::DisableTexGen(int unit, int mode)
