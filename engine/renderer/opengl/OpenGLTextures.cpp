@@ -30,6 +30,9 @@ namespace Wm3
 namespace
 {
 
+// The coordinate-generation mode of a projected shadow map.
+constexpr int SHADOW_MAP_GENERATION = 4;
+
 // A texture's environment fields that the shadow tint changes, kept to be put
 // back: the texture belongs to the caster, not to the pass.
 struct CombineSettings
@@ -544,6 +547,12 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
         glBindTexture(GL_TEXTURE_2D, name);
     }
     ApplyTextureEnvironment(texture, nullptr, "OpenGLRenderer");
+    // A receiver's own shadow texture is projected as well, not only a node
+    // effect's.
+    if (shadowMap && !tinted && texture->mTexGenMode == SHADOW_MAP_GENERATION)
+    {
+        SetupShadowProjection(*shadowMap);
+    }
     if (untinted)
     {
         untinted->RestoreTo(*texture);
@@ -560,6 +569,12 @@ void OpenGLRenderer::DisableTexture(int unit, int index, Effect* effect)
     if (effect && index >= 0 && index < effect->mUVs.GetQuantity() && effect->mUVs[index])
     {
         DisableUVs(effect->mUVs[index].Get());
+    }
+    const int count = effect ? effect->mTextures.GetQuantity() : 0;
+    const Texture* texture = count > 0 ? effect->mTextures[std::clamp(index, 0, count - 1)].Get() : nullptr;
+    if (texture && texture->mTexGenMode == SHADOW_MAP_GENERATION && DynamicCast<ShadowMapEffect>(mNodeEffect))
+    {
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
     }
 }
 
@@ -725,7 +740,7 @@ void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
         glTranslatef(-eye.x, -eye.z, 0.0f);
         break;
     }
-    case 4:
+    case SHADOW_MAP_GENERATION:
         if (const ShadowMapEffect* shadowMap = DynamicCast<ShadowMapEffect>(mNodeEffect))
         {
             SetupShadowProjection(*shadowMap);

@@ -149,11 +149,6 @@ void OpenGLRenderer::DrawShadowMap()
     }
     GLuint textureName = 0;
     mTextures->GetResource(shadowTexture, sizeof(textureName), &textureName);
-    if (textureName == 0)
-    {
-        shadowTexture->Bind(this);
-        mTextures->GetResource(shadowTexture, sizeof(textureName), &textureName);
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, textureName, 0);
