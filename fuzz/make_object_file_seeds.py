@@ -146,7 +146,7 @@ def effect(rgb=0, rgba=0, textures=(), uvs=()):
     return i32(rgb) + i32(rgba) + ids(textures) + ids(uvs)
 
 
-def light(ident, kind, world_bound, top=False):
+def top_light(ident, kind, world_bound, top=False):
     return (obj("Wm3.Light", ident, "light", top) + spatial(world_bound) + i32(kind) + f32(0.5) * 12
             + f32(1) + f32(1) + f32(0) + f32(0) + b"\x00\x01" + f32(0) + f32(1) + i32(0))
 
@@ -179,7 +179,7 @@ SHADERS = (header() + i32(0) + i32(0)
 SKINNING = (header() + i32(0) + i32(0)
             + sphere(70, 2) + sphere(71, 1)
             # A bone is saved with its scene, not with the data: here at the top level.
-            + light(72, 2, 71, True)
+            + top_light(72, 2, 71, True)
             + obj("Wm3.SkinningData", 73, "data") + i32(0) + i32(2) + i32(72) + offset(1) + i32(0) + offset(-1)
             + i32(3) + i32(1) + i32(0) + f64(1.0) + i32(0) + i32(2) + i32(0) + f64(0.5) + i32(1) + f64(0.5)
             + i32(0) + i32(70) + i32(0)
@@ -198,7 +198,7 @@ EFFECTS = (header() + i32(0) + i32(0)
            + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(1) + i32(0)
            + shared_array("Wm3.ColorRGBArray", 86, 4, 4, f32, 3) + i32(0)
            + shared_array("Wm3.Vector2fArray", 87, 4, 4, f32, 2) + i32(0)
-           + light(88, 1, 82)
+           + top_light(88, 1, 82)
            + obj("Wm3.BumpMapEffect", 89, "bump") + i32(0) + effect(86, 0, (), (87,)) + i32(88) + i32(0)
            + obj("Wm3.TriMesh", 90, "bumped", True) + spatial(81, effects=(89,), current=89)
            + i32(83) + i32(84) + i32(82) + i32(85) + i32(0)
@@ -219,6 +219,7 @@ EFFECTS = (header() + i32(0) + i32(0)
            + f32(0) * 3 + f32(0.5) + i32(90) + i32(88) + i32(0)
            + obj("Wm3.ShadowMapEffect", 102, "shadowmap", True) + i32(0) + effect() + i32(0)
            + obj("Wm3.DepthTexture", 103, "depth", True) + i32(0) + TEXTURE + i32(0) + i32(0) + i32(512) + i32(0))
+
 
 FULL_CIRCLE = 6.2831855
 ORIENTATION = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1))
@@ -431,6 +432,102 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
+def node_with(ident, name, controllers, world_bound, children, top=False, kind="Wm3.Node"):
+    """A node record up to its Node part, with controllers and children."""
+    return (obj(kind, ident, name, top) + spatial(world_bound, controllers=controllers)
+            + i32(len(children)) + i32(1) + i32(len(children)) + b"".join(i32(c) for c in children))
+
+
+def key(time, rotation, translation):
+    return f64(time) + b"".join(f32(v) for v in rotation) + b"".join(f32(v) for v in translation)
+
+
+ANIMATION = (header() + i32(0) + i32(0)
+             + sphere(90, 1) + sphere(91, 1)
+             + obj("Wm3.AnimationTrack", 92, "hip", True) + i32(0) + i32(2)
+             + key(0.0, (1, 0, 0, 0), (0, 0, 0)) + key(1.0, (0.7071, 0, 0, 0.7071), (1, 2, 3)) + i32(0)
+             + obj("Wm3.Animation", 93, "walk") + i32(0) + text("walk") + i32(1) + f64(1.0) + i32(92) + text("hip")
+             + i32(0)
+             + obj("Wm3.MixerController", 94, "target") + i32(0) + controller_part(95)
+             + b"".join(f32(v) for v in (0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1)) + i32(0)
+             + obj("Wm3.Mixer", 96, "mixer", True) + i32(0) + i32(1) + i32(1) + i32(94) + i32(93) + i32(0)
+             + node_with(95, "root", (94,), 90, (), True, "Wm3.Bone") + i32(0) + b"\x01" + i32(96) + i32(0)
+             + shared_array("Wm3.FloatArray", 99, 2, 2, f32, 1) + i32(0)
+             + shared_array("Wm3.Vector3fArray", 100, 2, 2, f32, 3) + i32(0)
+             + shared_array("Wm3.QuaternionfArray", 101, 2, 2, f32, 4) + i32(0)
+             + obj("Wm3.KeyframeController", 97, "keys") + i32(0) + controller_part(98, repeat=1)
+             + b"".join(i32(v) for v in (99, 100, 99, 101, 99, 99)) + i32(0)
+             + node_with(98, "keyed", (97,), 91, (), True) + i32(0)
+             + obj("Wm3.IKGoal", 102, "goal") + i32(0) + f32(1.0) + i32(98) + i32(95) + i32(0)
+             + obj("Wm3.IKJoint", 103, "joint") + i32(0) + b"\x01\x00\x00" + f32(-1) * 3 + f32(1) * 3
+             + b"\x00\x00\x01" + f32(-3.14) * 3 + f32(3.14) * 3 + i32(1) + i32(95) + i32(102) + i32(0)
+             + obj("Wm3.IKController", 104, "ik", True) + i32(0) + controller_part(0)
+             + i32(1) + i32(1) + i32(3) + b"\x00" + i32(103) + i32(102) + i32(0))
+
+# Before 1.05 a track names its keys' KeyFrames, each translation before rotation.
+ANIMATION_104 = (header("1.04", flag=False) + i32(0) + i32(0)
+                 + obj("Wm3.AnimationTrack", 110, "old", True) + i32(0) + i32(2) + i32(111) + i32(112) + i32(0)
+                 + obj("Wm3.KeyFrame", 111, "k0") + i32(0) + f64(0.0) + f32(0) * 3 + f32(1) + f32(0) * 3 + i32(0)
+                 + obj("Wm3.KeyFrame", 112, "k1") + i32(0) + f64(2.0) + f32(4) * 3 + f32(0) * 3 + f32(1) + i32(0))
+
+
+# A switch node whose levels a LodController chooses, one level a DlodNode with a
+# camera of its own.
+LEVELS = (header() + i32(0) + i32(0)
+          + sphere(140, 2) + sphere(141, 1) + sphere(142, 1) + sphere(143, 1) + sphere(144, 0)
+          + vectors("Wm3.Vector3fArray", 145, QUAD_POINTS, 3) + ints(146, TRIANGLES)
+          + obj("Wm3.TriMesh", 147, "fine") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 148, "coarse") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 153, "farthest") + geometry(141, 145, 142, 146) + i32(0)
+          + camera(149, "eye", 144)
+          + obj("Wm3.DlodNode", 150, "far") + spatial(143) + i32(2) + i32(1) + i32(1) + i32(153) + i32(0)
+          + i32(-1) + f32(0) * 3 + f32(-1) + i32(2) + i32(2) + i32(2) + f32(0) + f32(50) + i32(2) + f32(50)
+          + f32(1000) + i32(149) + i32(0)
+          + obj("Wm3.LodController", 151, "chooser") + i32(0) + controller_part(152)
+          + f32(0.5) + i32(3) + i32(3) + i32(3) + f32(0) + f32(10) + f32(5) + i32(3) + f32(10) + f32(100) + f32(50)
+          + i32(0)
+          + obj("Wm3.SwitchNode", 152, "levels", True) + spatial(140, controllers=(151,))
+          + i32(3) + i32(1) + i32(3) + i32(147) + i32(150) + i32(148) + i32(0) + i32(0))
+
+def named_geometry(kind, ident, name, world_bound, vertices, bound, indices, effects=(), current=0):
+    return (obj(kind, ident, name, True) + spatial(world_bound, effects=effects, current=current)
+            + i32(vertices) + i32(0) + i32(bound) + i32(indices))
+
+
+# Lines, points, a line batch, a text mesh, a particles mesh and a decal instance
+# mesh over a few shared arrays and lockable buffers.
+PER_CAMERA = (header() + i32(0) + i32(0)
+              + b"".join(sphere(200 + k, k) for k in range(12))
+              + obj("Wm3.Vector3fArray", 220, "points") + i32(0) + i32(4) + i32(4) + QUAD + i32(1) + i32(0)
+              + obj("Wm3.IntArray", 221, "quad") + i32(0) + i32(6) + i32(6)
+              + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(1) + i32(0)
+              + obj("Wm3.FloatArray", 222, "sizes") + i32(0) + i32(2) + i32(2) + f32(1) + f32(0.5) + i32(1) + i32(0)
+              + obj("Wm3.IntArray", 223, "tiles") + i32(0) + i32(2) + i32(2) + i32(5) + i32(-3) + i32(1) + i32(0)
+              + obj("Wm3.ColorRGBAArray", 224, "colours") + i32(0) + i32(1) + i32(1) + f32(1) * 4 + i32(1) + i32(0)
+              + obj("Wm3.VertexColorEffect", 225, "template") + i32(0) + effect(rgba=224) + i32(0)
+              + named_geometry("Wm3.Polyline", 230, "line", 200, 220, 201, 221) + i32(9) + b"\x01\x01" + i32(0)
+              + named_geometry("Wm3.Polypoint", 231, "points", 202, 220, 203, 0) + i32(-1) + i32(0)
+              + named_geometry("Wm3.LineBatch", 232, "batch", 204, 220, 205, 221, effects=(225,)) + i32(3) + i32(1)
+              + i32(0)
+              + named_geometry("Wm3.Text3D", 233, "text", 206, 220, 207, 221) + i32(0)
+              + named_geometry("Wm3.Particles", 234, "smoke", 208, 220, 209, 221, effects=(225,), current=225)
+              + f32(2) + i32(3) + i32(220) + i32(222) + i32(225) + i32(0)
+              + declaration(240, [(2, 0, 0, 1, "position")])
+              + vertex_buffer(241, 240, 4, [QUAD])
+              + interface("Wm3.VertexInterface", 242, 241)
+              + obj("Wm3.MemoryIndexBuffer", 243, "indices") + i32(6) + i32(6) + i32(1) + b"\x00" + i32(221) + i32(0)
+              + interface("Wm3.IndexInterface", 244, 243)
+              + declaration(245, [(1, 6, 0, 1, "uv"), (4, 4, 0, 1, "colour")])
+              + vertex_buffer(246, 245, 4, [bytes(32), bytes(16)])
+              + interface("Wm3.VertexInterface", 247, 246)
+              + lockable_effect(248, 247, [])
+              + lockable("Wm3.DecalInstanceMesh", 250, "decals", 210, 211, 244, 242, 0, (248,))
+              + i32(2) + f32(1) + f32(2) + f32(1000) + f32(1001) + f32(1) * 3 + f32(0) * 3
+              + i32(220) + i32(0) + i32(222) + i32(222)
+              + f32(1.5) + i32(2) + i32(4) + b"\x01" + i32(4) + f32(0.25) + f32(0.25) + i32(222) + i32(223) + i32(220)
+              + i32(0))
+
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -494,6 +591,10 @@ SEEDS = {
     "lockable-shadow-mesh": LSHADOW_MESH,
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
+    "levels": LEVELS,
+    "animation": ANIMATION,
+    "animation-1.04": ANIMATION_104,
+    "per-camera-geometry": PER_CAMERA,
 }
 
 if __name__ == "__main__":

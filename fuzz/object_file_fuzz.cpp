@@ -1,15 +1,32 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated, viewed and picked first, vertex and index data
-// are locked and walked element by element, shadow meshes are made over a flat
-// ground, replay cameras direct a camera and decal meshes gather and write their
-// decals, built-in shaders fill their constants and bump-mapped meshes get their
-// light vectors. The game's classes are linked too, so that its sound objects load.
+// among its objects is updated, viewed, picked and prepared for a camera's draw
+// first, grids and sliced meshes work out what that camera sees, vertex and index
+// data are locked and walked element by element, shadow meshes are made over a
+// flat ground, replay cameras direct a camera and decal meshes gather and write
+// their decals, built-in shaders fill their constants, bump-mapped meshes get
+// their light vectors, tracks are sampled and mixers play every animation on
+// their targets, per-camera quads are built and line batches written to their
+// capacity. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/animation/Animation.h"
+#include "effects/animation/AnimationTrack.h"
+#include "effects/animation/Bone.h"
+#include "effects/animation/KeyFrame.h"
+#include "effects/animation/KeyframeController.h"
+#include "effects/animation/Mixer.h"
+#include "effects/animation/MixerController.h"
+#include "effects/animation/SkinningController.h"
+#include "effects/geometry/LineBatch.h"
+#include "effects/geometry/Particles.h"
+#include "effects/kinematics/IKController.h"
+#include "effects/kinematics/IKGoal.h"
+#include "effects/kinematics/IKJoint.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
 #include "effects/texture/BumpMapEffect.h"
+#include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
 #include "foundation/reflection/AttributeArray.h"
@@ -27,10 +44,14 @@
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/camera/ReplayCameraController.h"
 #include "scene/camera/TimeTracker.h"
+#include "scene/culling/GridCulling.h"
 #include "scene/decal/DecalLMesh.h"
 #include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/LSlicedMesh.h"
+#include "scene/geometry/SlicedMesh.h"
 #include "scene/geometry/TriMesh.h"
+#include "scene/graph/Node.h"
 #include "scene/graph/PickRecord.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
@@ -42,7 +63,9 @@
 #include "scene/vertexdata/VertexAccess.h"
 #include "scene/vertexdata/VertexInterface.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Wm3
 {
@@ -162,6 +185,57 @@ void WalkVertices(Wm3::VertexInterface& vertices)
     }
 }
 
+// The passes of a file's IK controllers are the file's to choose; a few show every
+// step, in the object, its controllers and a scene graph below it.
+void LimitPasses(Wm3::SceneObject& object)
+{
+    if (auto* ik = Wm3::DynamicCast<Wm3::IKController>(&object))
+    {
+        ik->mIterations = std::min(ik->mIterations, 4);
+    }
+    for (int i = 0; i < object.GetControllerQuantity(); ++i)
+    {
+        if (Wm3::Controller* controller = object.GetController(i))
+        {
+            LimitPasses(*controller);
+        }
+    }
+    if (auto* node = Wm3::DynamicCast<Wm3::Node>(&object))
+    {
+        for (int i = 0; i < node->GetQuantity(); ++i)
+        {
+            if (const Wm3::SmartPointer<Wm3::Spatial> child = node->GetChild(i))
+            {
+                LimitPasses(*child);
+            }
+        }
+    }
+}
+
+// Binds track i of every animation to target i and plays them all, looping.
+void PlayAnimations(Wm3::Mixer& mixer)
+{
+    for (int a = 0; a < mixer.GetAnimationQuantity(); ++a)
+    {
+        Wm3::Animation* animation = mixer.GetAnimation(a);
+        for (int t = 0; animation && t < animation->GetTrackQuantity(); ++t)
+        {
+            animation->AddBinding(t, t);
+        }
+        Wm3::AnimationPlayback playback;
+        playback.mAnimation = animation;
+        playback.mWeight = 1.0f;
+        playback.mSpeed = 1.0f;
+        playback.mLoop = (a & 1) != 0;
+        playback.mRemoveWhenDone = true;
+        mixer.AddPlayback(playback);
+    }
+    for (double time : {0.0, 0.5, 4.0, 1e9})
+    {
+        mixer.Update(time);
+    }
+}
+
 void WalkIndices(Wm3::IndexInterface& indices)
 {
     for (int mode : {Wm3::IndexInterface::READ, Wm3::IndexInterface::WRITE})
@@ -179,6 +253,22 @@ void WalkIndices(Wm3::IndexInterface& indices)
         indices.SynchronizeBuffers(true);
         indices.ReleaseHardwareBuffer();
     }
+}
+
+// A camera above the origin looking down at the ground, kept for the whole run.
+Wm3::Camera* Viewer()
+{
+    static Wm3::Camera* sCamera = [] {
+        auto* camera = new Wm3::PerspectiveCamera;
+        camera->AddReference();
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+        camera->SetLocation(Wm3::Vector3f(5.0f, 100.0f, 5.0f), false);
+        camera->SetAxes(Wm3::Vector3f(1.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f),
+            Wm3::Vector3f(0.0f, -1.0f, 0.0f), false);
+        camera->UpdateGeometricState(0.0, true);
+        return camera;
+    }();
+    return sCamera;
 }
 
 }
@@ -285,20 +375,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadVisitAndSave(data, size, [](Wm3::Object* object) {
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
+            LimitPasses(*scene);
+        }
+        if (auto* track = Wm3::DynamicCast<Wm3::AnimationTrack>(object))
+        {
+            Wm3::Vector3f translation;
+            Wm3::Quaternionf rotation;
+            for (double time : {-1.0, 0.5, 1e9, std::numeric_limits<double>::quiet_NaN()})
+            {
+                track->Sample(time, translation, rotation);
+            }
+        }
+        if (auto* mixer = Wm3::DynamicCast<Wm3::Mixer>(object))
+        {
+            PlayAnimations(*mixer);
+        }
+        if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
+        {
             scene->UpdateControllers(1.0);
+            scene->PrepareControllersForDraw(Viewer());
             MakeShadows(*scene);
         }
-        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        if (auto* grid = Wm3::DynamicCast<Wm3::GridCulling>(object))
         {
-            Direct(*replayCamera);
+            grid->Update(Viewer());
         }
-        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        if (auto* mesh = Wm3::DynamicCast<Wm3::SlicedMesh>(object))
         {
-            Gather(*decals);
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
         }
-        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        if (auto* mesh = Wm3::DynamicCast<Wm3::LSlicedMesh>(object))
         {
-            Show(*decals);
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
         }
         if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
         {
@@ -314,6 +430,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 bump->ComputeLightVectors(mesh);
             }
+        }
+        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        {
+            Direct(*replayCamera);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        {
+            Gather(*decals);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        {
+            Show(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {
@@ -353,6 +481,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             instances->SetInstanceQuantity(instances->GetInstanceQuantity() + 1);
             instances->UpdateModelBound();
+            instances->UpdateInstances(Viewer());
+        }
+        if (auto* particles = Wm3::DynamicCast<Wm3::Particles>(object))
+        {
+            for (int orientation = 0; orientation < 4; ++orientation)
+            {
+                particles->mOrientation = orientation;
+                particles->mFramesPerRow = 3;
+                particles->GenerateQuads(Viewer());
+            }
+        }
+        if (auto* batch = Wm3::DynamicCast<Wm3::LineBatch>(object))
+        {
+            for (int k = 0; k < batch->GetCapacity(); ++k)
+            {
+                batch->GetVertexData()[k] = Wm3::Vector3f(1.0f, 2.0f, 3.0f);
+                batch->GetIndexData()[k] = k;
+                batch->GetColorData()[k] = Wm3::ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+            }
         }
     });
     return 0;

@@ -6,7 +6,11 @@
 #include "foundation/math/Matrix3f.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/ColorRGBArray.h"
+#include "foundation/resource/FloatArray.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/QuaternionfArray.h"
 #include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -70,6 +74,37 @@ SmartPointer<SkinningData> Skinning()
     bound->SetRadius(3.0f);
     data->mModelBound = bound.Get();
     return data;
+}
+
+SmartPointer<AnimationTrack> Track(float x)
+{
+    SmartPointer<AnimationTrack> track(new AnimationTrack);
+    AnimationKey key;
+    key.mTime = 0.25;
+    key.mRotation = Quaternionf(0.5f, 0.5f, 0.5f, 0.5f);
+    key.mTranslation = Vector3f(x, 2.0f, 3.0f);
+    track->AppendKey(key);
+    key.mTime = 1.5;
+    track->AppendKey(key);
+    return track;
+}
+
+SmartPointer<Animation> Walk()
+{
+    SmartPointer<Animation> animation(new Animation);
+    animation->mText = String("walk cycle");
+    animation->SetDuration(1.5);
+    animation->AddTrack(Track(1.0f), String("hip"));
+    animation->AddTrack(Track(-1.0f), String("knee"));
+    return animation;
+}
+
+SmartPointer<Mixer> WalkMixer()
+{
+    SmartPointer<Mixer> mixer(new Mixer);
+    mixer->AddAnimation(Walk());
+    mixer->AddAnimation(Walk());
+    return mixer;
 }
 
 std::vector<RoundTripEntry> Entries()
@@ -172,6 +207,139 @@ std::vector<RoundTripEntry> Entries()
             },
             false, -1},
         {"Wm3.SkinningData", [] { return SmartPointer<Object>(Skinning()); }, false, -1},
+        {"Wm3.AnimationTrack", [] { return SmartPointer<Object>(Track(4.0f)); }, false, -1},
+        {"Wm3.KeyFrame",
+            [] {
+                SmartPointer<KeyFrame> frame(new KeyFrame);
+                frame->mTime = 0.75;
+                frame->mRotation = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
+                frame->mTranslation = Vector3f(5.0f, 6.0f, 7.0f);
+                return SmartPointer<Object>(frame);
+            },
+            false, -1},
+        {"Wm3.Animation", [] { return SmartPointer<Object>(Walk()); }, false, -1},
+        {"Wm3.Mixer", [] { return SmartPointer<Object>(WalkMixer()); }, false, -1},
+        {"Wm3.MixerController",
+            [] {
+                SmartPointer<MixerController> controller(new MixerController);
+                controller->mMaxTime = 2.0;
+                controller->SetTranslation(Vector3f(1.0f, -2.0f, 3.0f));
+                controller->SetRotation(Matrix3f::FromAxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.KeyframeController",
+            [] {
+                SmartPointer<KeyframeController> controller(new KeyframeController);
+                SmartPointer<FloatArray> times(new FloatArray(2, new float[2]{0.0f, 1.0f}));
+                controller->mTranslationTimes = times;
+                controller->mTranslationData =
+                    new Vector3fArray(2, new Vector3f[2]{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)});
+                controller->mRotationTimes = times;
+                controller->mRotationData = new QuaternionfArray(
+                    2, new Quaternionf[2]{Quaternionf(1.0f, 0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 1.0f, 0.0f)});
+                controller->mScaleTimes = new FloatArray(1, new float[1]{0.5f});
+                controller->mScaleData = new FloatArray(1, new float[1]{2.0f});
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.SkinningController",
+            [] {
+                SmartPointer<SkinningController> controller(new SkinningController);
+                controller->mRepeatType = Controller::RT_WRAP;
+                controller->SetSkinningData(Skinning());
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.IKGoal",
+            [] {
+                SmartPointer<IKGoal> goal(new IKGoal);
+                goal->mWeight = 0.25f;
+                goal->mTarget = new Node;
+                goal->mEffector = new Node;
+                return SmartPointer<Object>(goal);
+            },
+            false, -1},
+        {"Wm3.IKJoint",
+            [] {
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->mAllowRotation[2] = true;
+                joint->mMaxTranslation[1] = 4.0f;
+                joint->AddGoal(SmartPointer<IKGoal>(new IKGoal));
+                return SmartPointer<Object>(joint);
+            },
+            false, -1},
+        {"Wm3.IKController",
+            [] {
+                SmartPointer<IKController> controller(new IKController);
+                controller->mIterations = 4;
+                controller->mBackwards = true;
+                SmartPointer<IKGoal> goal(new IKGoal);
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->AddGoal(goal);
+                controller->AddJoint(joint);
+                controller->AddGoal(goal);
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.Bone",
+            [] {
+                SmartPointer<Bone> bone(new Bone);
+                bone->mBoneIndex = 0;
+                bone->mAnimated = true;
+                bone->mBoneMixer = WalkMixer();
+                bone->AttachChild(SmartPointer<Bone>(new Bone));
+                return SmartPointer<Object>(bone);
+            },
+            false, 0},
+        {"Wm3.Polyline",
+            [] {
+                SmartPointer<Polyline> line(new Polyline);
+                line->mVertices = new Vector3fArray(2, new Vector3f[2]{Vector3f(0, 0, 0), Vector3f(1, 2, 3)}, 1);
+                line->mActiveQuantity = 2;
+                line->SetFlags(true, true);
+                return SmartPointer<Object>(line);
+            },
+            false, 0},
+        {"Wm3.Polypoint",
+            [] {
+                SmartPointer<Polypoint> points(new Polypoint);
+                points->mVertices = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                points->mActiveQuantity = 1;
+                return SmartPointer<Object>(points);
+            },
+            false, 0},
+        {"Wm3.LineBatch",
+            [] {
+                SmartPointer<LineBatch> batch(new LineBatch);
+                batch->mCount = 12;
+                batch->SetLineMode(LineBatch::CLOSED_LOOP);
+                return SmartPointer<Object>(batch);
+            },
+            false, 1},
+        {"Wm3.Particles",
+            [] {
+                SmartPointer<Particles> particles(new Particles);
+                particles->mVertices = new Vector3fArray(4, new Vector3f[4]{}, 1);
+                particles->mIndices = new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}, 1);
+                particles->mParticlePositions = new Vector3fArray(1, new Vector3f[1]{Vector3f(1, 2, 3)}, 1);
+                particles->mParticleSizes = new FloatArray(1, new float[1]{0.5f}, 1);
+                particles->mSizeFactor = 2.0f;
+                particles->mActiveQuantity = 1;
+                particles->AddEffect(Coloured(new VertexColorEffect));
+                return SmartPointer<Object>(particles);
+            },
+            false, 1},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -188,7 +356,12 @@ TEST(RoundTripTest, EveryEffectsClassComesBackByteForByte)
 TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
-        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType()},
+        {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
+            &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
+            &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
+            &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
+            &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
+            &LineBatch::ClassType(), &Particles::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }

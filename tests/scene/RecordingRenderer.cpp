@@ -18,6 +18,7 @@
 #include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 
 namespace SceneTest
@@ -291,7 +292,13 @@ std::uint32_t RecordingRenderer::PackColorRGBA(float red, float green, float blu
 {
     const float channels[] = {red, green, blue, alpha};
     Record("PackColorRGBA", {}, nullptr, channels);
-    return 0;
+    std::uint32_t packed = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const long byte = std::lround(std::clamp(channels[i], 0.0f, 1.0f) * 255.0f);
+        packed |= static_cast<std::uint32_t>(byte) << (8 * i);
+    }
+    return packed;
 }
 
 std::uint32_t RecordingRenderer::PackColorRGB(float red, float green, float blue)

@@ -118,7 +118,8 @@ public:
     void DisplayBackBuffer() override;
     void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) override;
     void DrawPixels(const unsigned char* buffer) override;
-    // Record the channels as floats.
+    // Record the channels as floats. PackColorRGBA answers each channel clamped
+    // into [0, 1] as a rounded byte, red lowest and alpha highest; PackColorRGB 0.
     std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) override;
     std::uint32_t PackColorRGB(float red, float green, float blue) override;
     // Writes a fresh number as the id; records the skipped levels and the image's

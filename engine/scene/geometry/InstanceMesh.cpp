@@ -48,6 +48,12 @@ InstanceMesh::InstanceMesh()
 {
 }
 
+InstanceMesh::InstanceMesh(IndexInterface* indexInterface, VertexInterface* vertexInterface)
+    : LMesh(indexInterface, vertexInterface),
+      mInstanceFlags(0, 1)
+{
+}
+
 InstanceMesh::~InstanceMesh() = default;
 
 Vector3fArray* InstanceMesh::GetPositions() const
@@ -58,6 +64,21 @@ Vector3fArray* InstanceMesh::GetPositions() const
 void InstanceMesh::SetInstanceArray(int i, SceneObject* array)
 {
     mInstanceArrays[i] = array;
+    if (i == 0)
+    {
+        const Vector3fArray* positions = GetPositions();
+        ResetInstanceFlags(positions ? positions->GetMaxQuantity() : 0);
+    }
+}
+
+void InstanceMesh::ResetInstanceFlags(int quantity)
+{
+    mInstanceFlags.RemoveAll();
+    mInstanceFlags.SetMaxQuantity(quantity, false);
+    for (int i = 0; i < quantity; ++i)
+    {
+        mInstanceFlags.Append(0);
+    }
 }
 
 void InstanceMesh::SetInstanceQuantity(int quantity)
@@ -148,11 +169,7 @@ void InstanceMesh::Link(Stream& stream, LinkRecord& record)
         maxQuantity = 0;
     }
     mInstanceQuantity = std::clamp(mInstanceQuantity, 0, maxQuantity);
-    mInstanceFlags.SetMaxQuantity(maxQuantity, false);
-    for (int i = 0; i < maxQuantity; ++i)
-    {
-        mInstanceFlags.Append(0);
-    }
+    ResetInstanceFlags(maxQuantity);
 }
 
 bool InstanceMesh::Register(Stream& stream, Object* parent, const String* externalName)

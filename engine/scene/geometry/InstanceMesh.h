@@ -44,6 +44,7 @@ public:
     // The first instance array; null when it is not a Vector3fArray.
     Vector3fArray* GetPositions() const;
     SceneObject* GetInstanceArray(int i) const { return mInstanceArrays[i]; }
+    // The first array also gives every position it can hold a zero flag.
     void SetInstanceArray(int i, SceneObject* array);
     Renderer* GetRenderer() const { return mRenderer; }
     int GetInstanceFlagQuantity() const { return mInstanceFlags.GetQuantity(); }
@@ -73,6 +74,10 @@ public:
 
 protected:
     InstanceMesh();
+    InstanceMesh(IndexInterface* indexInterface, VertexInterface* vertexInterface);
+
+    // One zero flag per possible instance.
+    void ResetInstanceFlags(int quantity);
 
     int mInstanceQuantity = 0;
     SmartPointer<SceneObject> mInstanceArrays[INSTANCE_ARRAYS];

@@ -124,6 +124,28 @@ TEST_F(OpenGLBuffersTest, IndexLocksOfUsageTwoDiscardTheContentsAndUsageZeroKeep
     }
 }
 
+TEST_F(OpenGLBuffersTest, AFailedIndexMapLeavesNoLockBehind)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<OpenGLIndexBuffer> buffer(new OpenGLIndexBuffer(VertexDeclaration::USAGE_READ_BACK, 6));
+    ASSERT_TRUE(buffer->IsValid());
+    const GLuint name = buffer->GetBufferName();
+    Wm3::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, name);
+    ASSERT_NE(Wm3::glMapBufferARB(GL_ELEMENT_ARRAY_BUFFER, GL_READ_ONLY), nullptr);
+    Wm3::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(buffer->Lock());
+    EXPECT_EQ(log.Messages(),
+        std::vector<std::string>{"renderer2|OpenGLIndexBuffer::Lock: error on glMapBufferARB: 1282"});
+    Wm3::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, name);
+    Wm3::glUnmapBufferARB(GL_ELEMENT_ARRAY_BUFFER);
+    Wm3::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ASSERT_TRUE(buffer->Lock());
+    EXPECT_NE(buffer->GetPointer(0), nullptr) << "mapped, not counted as already locked";
+    buffer->ReleaseLock();
+    EXPECT_EQ(Mapped(GL_ELEMENT_ARRAY_BUFFER, name), GL_FALSE);
+}
+
 TEST_F(OpenGLBuffersTest, AReleasedIndexBufferHasNoNameAndRefusesEveryLock)
 {
     SKIP_WITHOUT_RENDERER();
