@@ -263,7 +263,8 @@ public:
     // The planes marked on the stencil (one per stencil value, at most the range
     // less one); the subtree is reflected (or projected flat in the shadow colour)
     // inside each mark. The node's current effect and effects stay as they were;
-    // depth and stencil tests are off afterwards, the depth range (0, 1).
+    // the stencil test and clip plane are off afterwards, the depth range (0, 1),
+    // and the state cache is forgotten, since the passes set depth behind it.
     void DrawPlanarReflection() override;
     void DrawPlanarShadow() override;
     // The projection of a planar shadow (row order) onto the plane n . x = c
