@@ -2,6 +2,8 @@
 // and shown on a quad in a 512 x 512 window, beside the same scene drawn into the
 // window itself (screen space, each iteration finished with glFinish). The
 // target's frame costs a context switch each way and the copy into its texture.
+// The counter "red" is the window's centre afterwards: 255 when the scene (white
+// on blue) reached the window either way.
 #include "support/SoftwareGL.h"
 
 #include "foundation/object/Main.h"
@@ -39,7 +41,9 @@ WglRenderer* TheRenderer()
         Platform::RegisterWindowClass("RenderTargetBench", &Platform::DefaultWindowProcedure);
         const Platform::WindowHandle window =
             Platform::CreateWindow("RenderTargetBench", "bench", Platform::WindowStyle::Framed, SIDE, SIDE);
-        return new WglRenderer(window, FrameBufferSettings(), SIDE, SIDE, new TextureManagerImpl(0, true), 0);
+        auto* made = new WglRenderer(window, FrameBufferSettings(), SIDE, SIDE, new TextureManagerImpl(0, true), 0);
+        made->SetBackgroundColor(ColorRGB(0.0f, 0.0f, 1.0f));
+        return made;
     }();
     return renderer;
 }
@@ -113,6 +117,9 @@ void BM_SceneIntoWindow(benchmark::State& state)
         renderer->DrawInScreenSpace(Scene());
         Wm3::glFinish();
     }
+    unsigned char pixel[3] = {};
+    renderer->ReadPixels(pixel, SIDE / 2, SIDE / 2, 1, 1);
+    state.counters["red"] = pixel[0];
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_SceneIntoWindow)->Unit(benchmark::kMillisecond);
@@ -138,6 +145,9 @@ void BM_SceneIntoTargetShownOnAQuad(benchmark::State& state)
         renderer->DrawInScreenSpace(screen);
         Wm3::glFinish();
     }
+    unsigned char pixel[3] = {};
+    renderer->ReadPixels(pixel, SIDE / 2, SIDE / 2, 1, 1);
+    state.counters["red"] = pixel[0];
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_SceneIntoTargetShownOnAQuad)->Unit(benchmark::kMillisecond);
