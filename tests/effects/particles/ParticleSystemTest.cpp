@@ -7,7 +7,7 @@
 #include "effects/particles/StaticParticleSystem.h"
 #include "effects/particles/WrappingParticleSystem.h"
 #include "foundation/logging/LogChannel.h"
-#include "foundation/math/Random.h"
+#include "foundation/objectfile/StreamVersion.h"
 #include "foundation/resource/FloatArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector3fArray.h"
@@ -55,14 +55,14 @@ class PlainInstanceMesh : public InstanceMesh
 
 
 template <class S = DynamicParticleSystem>
-SmartPointer<S> Bind(DecalInstanceMesh* mesh)
+SmartPointer<S> BindSystem(DecalInstanceMesh* mesh)
 {
     SmartPointer<S> system(new S);
     mesh->AttachController(system);
     return system;
 }
 
-Particle& Live(ParticleSystem& system, int index)
+Particle& MakeLive(ParticleSystem& system, int index)
 {
     Particle& particle = system.GetParticles()[index];
     particle.mAlive = true;
@@ -74,7 +74,7 @@ Particle& Live(ParticleSystem& system, int index)
 TEST(ParticleSystemClockTest, TheFirstUpdateStartsTheClockAndTicksAreWhole20msSteps)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     EXPECT_EQ(system->GetTick(5.0), 0);
     EXPECT_FALSE(system->Update(5.0));
     EXPECT_EQ(system->GetStartTime(), 5.0);
@@ -89,7 +89,7 @@ TEST(ParticleSystemClockTest, TheFirstUpdateStartsTheClockAndTicksAreWhole20msSt
 TEST(ParticleSystemClockTest, UpdatesATenthApartRunFiveStepsEach)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     system->Update(5.0);
     for (int k = 1; k <= 30; ++k)
     {
@@ -105,7 +105,7 @@ TEST(ParticleSystemClockTest, InertWithoutAMeshForTheSameTimeAndForTimeGoingBack
     EXPECT_FALSE(unbound->Update(1.0));
     EXPECT_FALSE(unbound->Update(2.0));
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     system->Update(5.0);
     system->Update(5.1);
     EXPECT_FALSE(system->Update(5.1));
@@ -120,14 +120,14 @@ TEST(ParticleSystemClockTest, InertWithoutAMeshForTheSameTimeAndForTimeGoingBack
 TEST(ParticleSystemTest, BindingSizesThePoolFromTheFirstInstanceArray)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(500);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     ASSERT_EQ(system->GetParticles().size(), 500u);
     for (const Particle& particle : system->GetParticles())
     {
         ASSERT_FALSE(particle.mAlive);
     }
     SmartPointer<DecalInstanceMesh> bare(new DecalInstanceMesh);
-    const SmartPointer<DynamicParticleSystem> empty = Bind(bare);
+    const SmartPointer<DynamicParticleSystem> empty = BindSystem(bare);
     EXPECT_TRUE(empty->GetParticles().empty());
     SmartPointer<CubeEmitter> emitter(new CubeEmitter);
     emitter->mRate = 1000.0;
@@ -139,7 +139,7 @@ TEST(ParticleSystemTest, BindingSizesThePoolFromTheFirstInstanceArray)
 TEST(ParticleSystemTest, ClearingKillsEveryParticleAndEmptiesTheMesh)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(20);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     SmartPointer<CubeEmitter> emitter(new CubeEmitter);
     emitter->mRate = 625.0;
     system->AddEmitter(emitter);
@@ -216,7 +216,7 @@ TEST(ParticleSystemTest, EmitterEntriesAreReusedAndSavedCompacted)
 TEST(DynamicParticleSystemTest, ALifetimeOfOneEndsInTheFiftyFirstAgeingStep)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     SmartPointer<SingleEmitter> emitter(new SingleEmitter);
     emitter->mLifetimeMin = emitter->mLifetimeMax = 1.0;
     emitter->mRemoveWhenDone = true;
@@ -235,7 +235,7 @@ TEST(DynamicParticleSystemTest, ALifetimeOfOneEndsInTheFiftyFirstAgeingStep)
 TEST(DynamicParticleSystemTest, AParticleThatIsNotFiniteIsKilledWithOneLine)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     SmartPointer<SingleEmitter> emitter(new SingleEmitter);
     emitter->mRemoveWhenDone = true;
     system->AddEmitter(emitter);
@@ -272,10 +272,10 @@ TEST(DynamicParticleSystemTest, AFallingParticleBouncesOnTheGroundAndIsLiftedAbo
     for (const Case& c : cases)
     {
         const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2);
-        const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+        const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
         PlaneCollider ground(0.0f);
         system->AddCollider(&ground);
-        Particle& particle = Live(*system, 0);
+        Particle& particle = MakeLive(*system, 0);
         particle.mPosition = Vector3d(0.0, c.height, 0.0);
         particle.mDirection = Vector3d(0.0, -1.0, 0.0);
         particle.mSpeed = c.speed;
@@ -295,10 +295,10 @@ TEST(DynamicParticleSystemTest, AFallingParticleBouncesOnTheGroundAndIsLiftedAbo
 TEST(DynamicParticleSystemTest, GroundThatMissesOrTiltsAway)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     MissingCollider nothing;
     system->AddCollider(&nothing);
-    Particle& particle = Live(*system, 0);
+    Particle& particle = MakeLive(*system, 0);
     particle.mPosition = Vector3d(0.0, 0.1, 0.0);
     particle.mDirection = Vector3d(0.0, -1.0, 0.0);
     particle.mSpeed = 50.0;
@@ -307,11 +307,11 @@ TEST(DynamicParticleSystemTest, GroundThatMissesOrTiltsAway)
 
     // A slope: the bounce leaves along its normal's side.
     const SmartPointer<DecalInstanceMesh> other = MakeMesh(2);
-    const SmartPointer<DynamicParticleSystem> sloped = Bind(other);
+    const SmartPointer<DynamicParticleSystem> sloped = BindSystem(other);
     const float n = static_cast<float>(std::sqrt(0.5));
     PlaneCollider slope(0.0f, n, n, 0.0f);
     sloped->AddCollider(&slope);
-    Particle& falling = Live(*sloped, 0);
+    Particle& falling = MakeLive(*sloped, 0);
     falling.mPosition = Vector3d(0.0, 0.5, 0.0);
     falling.mDirection = Vector3d(0.0, -1.0, 0.0);
     falling.mSpeed = 50.0;
@@ -341,10 +341,10 @@ TEST(DynamicParticleSystemTest, TheMeshShowsTheLiveParticlesInPoolOrder)
     for (const Case& c : cases)
     {
         const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(6, c.frames);
-        const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+        const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
         ConstantLight light(200);
         system->SetLightSampler(&light);
-        Particle& particle = Live(*system, 3);
+        Particle& particle = MakeLive(*system, 3);
         particle.mPosition = Vector3d(1.0, 2.0, 3.0);
         particle.mPreviousPosition = Vector3d(1.0, 1.5, 3.0);
         particle.mFrameMode = c.frameMode;
@@ -368,10 +368,10 @@ TEST(DynamicParticleSystemTest, ArraysTooSmallOrMissingAreNotWritten)
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
     mesh->mSizes = new FloatArray(1, new float[1]{-1.0f}, 1);
     mesh->mTiles = nullptr;
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     for (int i = 0; i < 3; ++i)
     {
-        Live(*system, i).mSizeScale = 2.0;
+        MakeLive(*system, i).mSizeScale = 2.0;
     }
     system->UpdateMesh();
     EXPECT_EQ(mesh->GetInstanceQuantity(), 3);
@@ -383,7 +383,7 @@ TEST(DynamicParticleSystemTest, ArraysTooSmallOrMissingAreNotWritten)
     plain->SetInstanceArray(0, SmartPointer<Vector3fArray>(new Vector3fArray(2, new Vector3f[2](), 1)));
     SmartPointer<DynamicParticleSystem> onPlain(new DynamicParticleSystem);
     plain->AttachController(onPlain);
-    Live(*onPlain, 1).mPosition = Vector3d(4.0, 5.0, 6.0);
+    MakeLive(*onPlain, 1).mPosition = Vector3d(4.0, 5.0, 6.0);
     onPlain->UpdateMesh();
     EXPECT_EQ(plain->GetInstanceQuantity(), 1);
     EXPECT_EQ(plain->GetPositions()->GetData()[0].z, 6.0f);
@@ -393,7 +393,7 @@ TEST(DynamicParticleSystemTest, ArraysTooSmallOrMissingAreNotWritten)
     SmartPointer<PlainInstanceMesh> other(new PlainInstanceMesh);
     other->SetInstanceArray(0, SmartPointer<Vector3fArray>(new Vector3fArray(2, new Vector3f[2](), 1)));
     other->AttachController(still);
-    Live(*still, 0).mPosition = Vector3d(1.0, 1.0, 1.0);
+    MakeLive(*still, 0).mPosition = Vector3d(1.0, 1.0, 1.0);
     still->UpdateMesh();
     EXPECT_EQ(other->GetPositions()->GetData()[0].x, 0.0f);
 }
@@ -410,11 +410,11 @@ TEST(WrappingParticleSystemTest, ParticlesReenterTheBoxThatFollowsTheMesh)
     {
         const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(8);
         mesh->mWorld.SetTranslate(Vector3f(static_cast<float>(offset), 0.0f, 0.0f));
-        const SmartPointer<WrappingParticleSystem> system = Bind<WrappingParticleSystem>(mesh);
+        const SmartPointer<WrappingParticleSystem> system = BindSystem<WrappingParticleSystem>(mesh);
         system->mWrapSize = Vector3d(10.0, 10.0, 10.0);
         for (int i = 0; i < 5; ++i)
         {
-            Live(*system, i).mPosition = Vector3d(cases[i].x + offset, 0.0, 0.0);
+            MakeLive(*system, i).mPosition = Vector3d(cases[i].x + offset, 0.0, 0.0);
         }
         system->ApplyForces();
         EXPECT_EQ(system->GetWrapCenter().x, offset);
@@ -428,7 +428,7 @@ TEST(WrappingParticleSystemTest, ParticlesReenterTheBoxThatFollowsTheMesh)
 TEST(StaticParticleSystemTest, EveryUpdateRunsOneEmissionAndConsumesItsDueSteps)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
-    const SmartPointer<StaticParticleSystem> system = Bind<StaticParticleSystem>(mesh);
+    const SmartPointer<StaticParticleSystem> system = BindSystem<StaticParticleSystem>(mesh);
     SmartPointer<CountingEmitter> emitter(new CountingEmitter);
     system->AddEmitter(emitter);
     system->Update(5.0);
@@ -444,9 +444,9 @@ TEST(StaticParticleSystemTest, EveryUpdateRunsOneEmissionAndConsumesItsDueSteps)
 TEST(DynamicParticleSystemTest, TheLoadLineIsWrittenEveryFiveSeconds)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(3);
-    const SmartPointer<DynamicParticleSystem> system = Bind(mesh);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
     const SmartPointer<DecalInstanceMesh> stillMesh = MakeMesh(3);
-    const SmartPointer<StaticParticleSystem> still = Bind<StaticParticleSystem>(stillMesh);
+    const SmartPointer<StaticParticleSystem> still = BindSystem<StaticParticleSystem>(stillMesh);
     ParticleInfo info;
     TestSupport::LogCapture log;
     for (double time : {1.0, 5.5, 6.0, 10.0, 11.0})
