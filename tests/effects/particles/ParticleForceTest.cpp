@@ -68,7 +68,8 @@ TEST(ParticleForceTest, DragNeverTurnsASpeedNegative)
     };
     const double air = static_cast<double>(1.293f);
     const double small = 0.5 * air * (FORCE_STEP * FORCE_STEP) * 0.5 * 1000.0;
-    const Case cases[] = {{10.0, 1.0, 0.0}, {1.0, 1.0, 1.0 - small}, {1.0, 0.0, 1.0 - small}, {1.0, 2.0, 1.0 - small / 2}};
+    const Case cases[] = {
+        {10.0, 1.0, 0.0}, {1.0, 1.0, 1.0 - small}, {1.0, 0.0, 1.0 - small}, {1.0, 2.0, 1.0 - small / 2}};
     for (const Case& c : cases)
     {
         ForceFixture f;

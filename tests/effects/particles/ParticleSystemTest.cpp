@@ -359,7 +359,8 @@ TEST(DynamicParticleSystemTest, TheMeshShowsTheLiveParticlesInPoolOrder)
         EXPECT_EQ(static_cast<FloatArray*>(mesh->GetInstanceArray(2))->GetData()[0], 200.0f * 0.0039f);
         // No emitter: size 1, alpha the share of life.
         EXPECT_EQ(mesh->mSizes->GetData()[0], 1.0f);
-        EXPECT_EQ(static_cast<FloatArray*>(mesh->GetInstanceArray(3))->GetData()[0], static_cast<float>(c.age / c.lifetime));
+        const float alpha = static_cast<FloatArray*>(mesh->GetInstanceArray(3))->GetData()[0];
+        EXPECT_EQ(alpha, static_cast<float>(c.age / c.lifetime));
     }
 }
 
