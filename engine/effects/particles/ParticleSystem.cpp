@@ -7,6 +7,7 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/geometry/InstanceMesh.h"
 
+#include <climits>
 #include <cmath>
 
 namespace Wm3
@@ -113,7 +114,13 @@ int ParticleSystem::GetTick(double time)
         mStartTime = time;
         return 0;
     }
-    return static_cast<int>(std::floor((time - mStartTime) * 50.0 + TICK_TOLERANCE));
+    const double ticks = std::floor((time - mStartTime) * 50.0 + TICK_TOLERANCE);
+    // No int past its range, and none from a time that is not a number.
+    if (!(ticks < static_cast<double>(INT_MAX)))
+    {
+        return std::isnan(ticks) ? 0 : INT_MAX;
+    }
+    return static_cast<int>(ticks);
 }
 
 int ParticleSystem::TakeDueSteps(double time)
