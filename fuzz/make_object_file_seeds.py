@@ -146,7 +146,7 @@ def effect(rgb=0, rgba=0, textures=(), uvs=()):
     return i32(rgb) + i32(rgba) + ids(textures) + ids(uvs)
 
 
-def light(ident, kind, world_bound, top=False):
+def top_light(ident, kind, world_bound, top=False):
     return (obj("Wm3.Light", ident, "light", top) + spatial(world_bound) + i32(kind) + f32(0.5) * 12
             + f32(1) + f32(1) + f32(0) + f32(0) + b"\x00\x01" + f32(0) + f32(1) + i32(0))
 
@@ -179,7 +179,7 @@ SHADERS = (header() + i32(0) + i32(0)
 SKINNING = (header() + i32(0) + i32(0)
             + sphere(70, 2) + sphere(71, 1)
             # A bone is saved with its scene, not with the data: here at the top level.
-            + light(72, 2, 71, True)
+            + top_light(72, 2, 71, True)
             + obj("Wm3.SkinningData", 73, "data") + i32(0) + i32(2) + i32(72) + offset(1) + i32(0) + offset(-1)
             + i32(3) + i32(1) + i32(0) + f64(1.0) + i32(0) + i32(2) + i32(0) + f64(0.5) + i32(1) + f64(0.5)
             + i32(0) + i32(70) + i32(0)
@@ -198,7 +198,7 @@ EFFECTS = (header() + i32(0) + i32(0)
            + b"".join(i32(v) for v in (0, 1, 2, 0, 2, 3)) + i32(1) + i32(0)
            + shared_array("Wm3.ColorRGBArray", 86, 4, 4, f32, 3) + i32(0)
            + shared_array("Wm3.Vector2fArray", 87, 4, 4, f32, 2) + i32(0)
-           + light(88, 1, 82)
+           + top_light(88, 1, 82)
            + obj("Wm3.BumpMapEffect", 89, "bump") + i32(0) + effect(86, 0, (), (87,)) + i32(88) + i32(0)
            + obj("Wm3.TriMesh", 90, "bumped", True) + spatial(81, effects=(89,), current=89)
            + i32(83) + i32(84) + i32(82) + i32(85) + i32(0)
@@ -219,6 +219,7 @@ EFFECTS = (header() + i32(0) + i32(0)
            + f32(0) * 3 + f32(0.5) + i32(90) + i32(88) + i32(0)
            + obj("Wm3.ShadowMapEffect", 102, "shadowmap", True) + i32(0) + effect() + i32(0)
            + obj("Wm3.DepthTexture", 103, "depth", True) + i32(0) + TEXTURE + i32(0) + i32(0) + i32(512) + i32(0))
+
 
 FULL_CIRCLE = 6.2831855
 ORIENTATION = b"".join(f32(x) for x in (1, 0, 0, 0, 1, 0, 0, 0, 1))
@@ -431,6 +432,23 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
+# A switch node whose levels a LodController chooses, one level a DlodNode with a
+# camera of its own.
+LEVELS = (header() + i32(0) + i32(0)
+          + sphere(140, 2) + sphere(141, 1) + sphere(142, 1) + sphere(143, 1) + sphere(144, 0)
+          + vectors("Wm3.Vector3fArray", 145, QUAD_POINTS, 3) + ints(146, TRIANGLES)
+          + obj("Wm3.TriMesh", 147, "fine") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 148, "coarse") + geometry(141, 145, 142, 146) + i32(0)
+          + obj("Wm3.TriMesh", 153, "farthest") + geometry(141, 145, 142, 146) + i32(0)
+          + camera(149, "eye", 144)
+          + obj("Wm3.DlodNode", 150, "far") + spatial(143) + i32(2) + i32(1) + i32(1) + i32(153) + i32(0)
+          + i32(-1) + f32(0) * 3 + f32(-1) + i32(2) + i32(2) + i32(2) + f32(0) + f32(50) + i32(2) + f32(50)
+          + f32(1000) + i32(149) + i32(0)
+          + obj("Wm3.LodController", 151, "chooser") + i32(0) + controller_part(152)
+          + f32(0.5) + i32(3) + i32(3) + i32(3) + f32(0) + f32(10) + f32(5) + i32(3) + f32(10) + f32(100) + f32(50)
+          + i32(0)
+          + obj("Wm3.SwitchNode", 152, "levels", True) + spatial(140, controllers=(151,))
+          + i32(3) + i32(1) + i32(3) + i32(147) + i32(150) + i32(148) + i32(0) + i32(0))
 
 def named_geometry(kind, ident, name, world_bound, vertices, bound, indices, effects=(), current=0):
     return (obj(kind, ident, name, True) + spatial(world_bound, effects=effects, current=current)
@@ -574,6 +592,8 @@ SEEDS = {
     "lockable-shadow-mesh": LSHADOW_MESH,
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
+    "levels": LEVELS,
+
     "per-camera-geometry": PER_CAMERA,
     "particles": PARTICLES,
 }

@@ -1,10 +1,12 @@
 // Loads, links and saves again whatever object file it is given; a scene graph
-// among its objects is updated, viewed and picked first, vertex and index data
-// are locked and walked element by element, shadow meshes are made over a flat
-// ground, replay cameras direct a camera and decal meshes gather and write their
-// decals, built-in shaders fill their constants, bump-mapped meshes get their
-// light vectors, per-camera quads are built and line batches written to their
-// capacity. The game's classes are linked too, so that its sound objects load.
+// among its objects is updated, viewed, picked and prepared for a camera's draw
+// first, grids and sliced meshes work out what that camera sees, vertex and index
+// data are locked and walked element by element, shadow meshes are made over a
+// flat ground, replay cameras direct a camera and decal meshes gather and write
+// their decals, built-in shaders fill their constants, bump-mapped meshes get
+// their light vectors, per-camera quads are built and line batches written to
+// their capacity. The game's classes are linked too, so that its sound
+// objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -36,9 +38,12 @@
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/camera/ReplayCameraController.h"
 #include "scene/camera/TimeTracker.h"
+#include "scene/culling/GridCulling.h"
 #include "scene/decal/DecalLMesh.h"
 #include "scene/decal/DecalMesh.h"
 #include "scene/geometry/InstanceMesh.h"
+#include "scene/geometry/LSlicedMesh.h"
+#include "scene/geometry/SlicedMesh.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/PickRecord.h"
@@ -191,13 +196,16 @@ void WalkIndices(Wm3::IndexInterface& indices)
     }
 }
 
-// A camera a little off the origin, looking down -z.
-Wm3::Camera* Camera()
+// A camera above the origin looking down at the ground, kept for the whole run.
+Wm3::Camera* Viewer()
 {
-    static Wm3::PerspectiveCamera* sCamera = [] {
+    static Wm3::Camera* sCamera = [] {
         auto* camera = new Wm3::PerspectiveCamera;
-        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 100.0f);
-        camera->SetLocation(Wm3::Vector3f(0.5f, 0.25f, 2.0f), false);
+        camera->AddReference();
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+        camera->SetLocation(Wm3::Vector3f(5.0f, 100.0f, 5.0f), false);
+        camera->SetAxes(Wm3::Vector3f(1.0f, 0.0f, 0.0f), Wm3::Vector3f(0.0f, 0.0f, -1.0f),
+            Wm3::Vector3f(0.0f, -1.0f, 0.0f), false);
         camera->UpdateGeometricState(0.0, true);
         return camera;
     }();
@@ -380,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);
+            scene->PrepareControllersForDraw(Viewer());
             MakeShadows(*scene);
         }
         if (auto* particles = Wm3::DynamicCast<Wm3::ParticleSystem>(object))
@@ -390,17 +399,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             Walk(*cascade);
         }
-        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        if (auto* grid = Wm3::DynamicCast<Wm3::GridCulling>(object))
         {
-            Direct(*replayCamera);
+            grid->Update(Viewer());
         }
-        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        if (auto* mesh = Wm3::DynamicCast<Wm3::SlicedMesh>(object))
         {
-            Gather(*decals);
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
         }
-        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        if (auto* mesh = Wm3::DynamicCast<Wm3::LSlicedMesh>(object))
         {
-            Show(*decals);
+            if (Wm3::GridCulling* grid = mesh->GetGridCulling())
+            {
+                grid->Update(Viewer());
+            }
+            mesh->PrepareIndices();
         }
         if (auto* skinning = Wm3::DynamicCast<Wm3::SkinningShader>(object))
         {
@@ -416,6 +433,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 bump->ComputeLightVectors(mesh);
             }
+        }
+        if (auto* replayCamera = Wm3::DynamicCast<Wm3::ReplayCamera>(object))
+        {
+            Direct(*replayCamera);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalMesh>(object))
+        {
+            Gather(*decals);
+        }
+        if (auto* decals = Wm3::DynamicCast<Wm3::DecalLMesh>(object))
+        {
+            Show(*decals);
         }
         if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
         {
@@ -455,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             instances->SetInstanceQuantity(instances->GetInstanceQuantity() + 1);
             instances->UpdateModelBound();
-            instances->UpdateInstances(Camera());
+            instances->UpdateInstances(Viewer());
         }
         if (auto* particles = Wm3::DynamicCast<Wm3::Particles>(object))
         {
@@ -463,7 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 particles->mOrientation = orientation;
                 particles->mFramesPerRow = 3;
-                particles->GenerateQuads(Camera());
+                particles->GenerateQuads(Viewer());
             }
         }
         if (auto* batch = Wm3::DynamicCast<Wm3::LineBatch>(object))

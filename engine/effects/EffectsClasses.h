@@ -8,6 +8,7 @@
 #include "effects/geometry/Particles.h"
 #include "effects/geometry/Polyline.h"
 #include "effects/geometry/Polypoint.h"
+#include "effects/lod/LodController.h"
 #include "effects/particles/CollisionForce.h"
 #include "effects/particles/CubeEmitter.h"
 #include "effects/particles/DragForce.h"

@@ -10,7 +10,6 @@
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
-#include "scene/geometry/Geometry.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/ParallelCamera.h"
 #include "scene/graph/Light.h"
@@ -362,6 +361,16 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(cascade);
             },
             false, -1},
+        {"Wm3.LodController",
+            [] {
+                // One range, which fills the lists' first capacity as a load does.
+                SmartPointer<LodController> controller(new LodController);
+                controller->SetModelDistance(0, 5.0f, 50.0f);
+                controller->mDistanceBias = -2.5f;
+                controller->mRepeatType = Controller::RT_WRAP;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -379,9 +388,9 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
-            &Geometry::ClassType(), &ParticleSystem::ClassType(), &ParticleEmitter::ClassType(),
+            &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(), &LineBatch::ClassType(),
+            &Particles::ClassType(), &ParticleSystem::ClassType(), &ParticleEmitter::ClassType(),
             &ParticleForce::ClassType(), &ParticleCascade::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
-            "Wm3.Texture", "Wm3.TriMesh", "Wm3.ScreenPolygon", "Wm3.Text3D", "Wm3.Decal", "Wm3.DecalMesh",
-            "Wm3.ShadowMesh"});
+            "Wm3.Texture"});
 }

@@ -28,7 +28,7 @@ Wm3::SmartPointer<Wm3::Object> Load(const Bytes& bytes)
     return stream.GetObjectAt(0);
 }
 
-void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses, int spatialEffects)
+void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses, int spatialEffects, int versionedBytes)
 {
     ASSERT_NE(original, nullptr);
     ASSERT_STREQ(original->GetType().GetName(), typeName);
@@ -54,7 +54,7 @@ void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses,
     const int older = original->GetDiskSize(Wm3::StreamVersion(1, 1));
     const int current = original->GetDiskSize(Wm3::StreamVersion());
     const int effects = spatialEffects < 0 ? 0 : 4 + 4 * spatialEffects;
-    EXPECT_EQ(current - older, effects - 4);
+    EXPECT_EQ(current - older, effects - 4 + versionedBytes);
 }
 
 std::size_t AfterName(const Bytes& bytes, const std::string& name)

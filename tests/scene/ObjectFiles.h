@@ -31,8 +31,10 @@ Wm3::SmartPointer<T> LoadAs(const Bytes& bytes)
 // equals the first (after a second round when the record's lists come back
 // reversed). Before version 1.02 every record holds a word after its name and a
 // Spatial part holds no alternative effects: spatialEffects is their number, -1
-// for a record without a Spatial part.
-void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses = false, int spatialEffects = -1);
+// for a record without a Spatial part. versionedBytes are other bytes of the
+// record that versions after 1.01 added.
+void ExpectRoundTrip(Wm3::Object* original, const char* typeName, bool reverses = false, int spatialEffects = -1,
+    int versionedBytes = 0);
 
 // The offset of the first byte after the first saved name equal to the text: where
 // the fields after an object's Object part begin when the name is unique.

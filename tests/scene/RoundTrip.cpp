@@ -17,7 +17,7 @@ void ExpectRoundTrip(const RoundTripEntry& entry)
 {
     SCOPED_TRACE(entry.name);
     const SmartPointer<Object> original = entry.build();
-    ExpectRoundTrip(original, entry.name, entry.reverses, entry.spatialEffects);
+    ExpectRoundTrip(original, entry.name, entry.reverses, entry.spatialEffects, entry.versionedBytes);
 }
 
 void ExpectEveryClassCovered(const std::vector<RoundTripEntry>& entries, std::initializer_list<const Rtti*> roots,

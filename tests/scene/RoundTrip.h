@@ -20,12 +20,14 @@ struct RoundTripEntry
 {
     const char* name;
     std::function<Wm3::SmartPointer<Wm3::Object>()> build;
-    // A load reverses the spatial's state and light lists, so the first save comes
-    // back after a second load.
+    // A load reverses the spatial's state and light lists (and a grid's cells
+    // within a bucket), so the first save comes back after a second load.
     bool reverses;
     // The alternative effects of the record's Spatial part, which versions before
     // 1.02 do not hold; -1 for a record without a Spatial part.
     int spatialEffects;
+    // Other bytes of the record that versions after 1.01 added.
+    int versionedBytes = 0;
 };
 
 // ExpectRoundTrip (ObjectFiles.h) of the object the entry builds.

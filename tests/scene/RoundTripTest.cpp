@@ -12,6 +12,7 @@
 #include "imaging/Texture.h"
 #include "scene/SceneClasses.h"
 #include "scene/vertexdata/VertexAccess.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,24 @@ SmartPointer<Object> DressedNode(Node* node)
     return held;
 }
 
+// A level-of-detail node with a range for each of its three slots.
+SmartPointer<Object> DressedLod(DlodNode* node, bool initModelBound = false)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        node->SetModelDistance(i, 10.0f * i, 10.0f * (i + 1));
+    }
+    node->mModelCenter = Vector3f(1.0f, -2.0f, 3.0f);
+    node->mDistanceOffset = 1.5f;
+    node->mLodCamera = new PerspectiveCamera;
+    SmartPointer<Object> held = DressedNode(node);
+    if (initModelBound)
+    {
+        static_cast<SelectiveUpdateDlodNode*>(node)->InitModelBound();
+    }
+    return held;
+}
+
 template <class C>
 SmartPointer<Object> DressedCamera()
 {
@@ -305,6 +324,12 @@ SmartPointer<Object> DressedLockable(LMesh* mesh)
     return held;
 }
 
+SmartPointer<Object> LoadVisibilityRecord(const std::string& name)
+{
+    const std::string bytes = TestSupport::ReadFile(TestSupport::DataPath("scene/visibility/" + name + ".bin"));
+    return Load(Bytes(bytes.begin(), bytes.end()));
+}
+
 std::vector<RoundTripEntry> Entries()
 {
     return {
@@ -351,6 +376,17 @@ std::vector<RoundTripEntry> Entries()
                 auto* node = new ScalingBillboardNode(3, 2);
                 node->mMaxDistance = 50.0f;
                 node->mHidden = true;
+                return DressedNode(node);
+            },
+            true, 2},
+        {"Wm3.DlodNode", [] { return DressedLod(new DlodNode(3, 2)); }, true, 2},
+        {"Wm3.DlodNodeDraw", [] { return DressedLod(new DlodNodeDraw(3, 2)); }, true, 2},
+        {"Wm3.SelectiveUpdateDlodNode", [] { return DressedLod(new SelectiveUpdateDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.SkinningDlodNode", [] { return DressedLod(new SkinningDlodNode(3, 2), true); }, true, 2},
+        {"Wm3.PolyBudgetNode",
+            [] {
+                auto* node = new PolyBudgetNode(3, 2);
+                node->mTriangleBudget = 900;
                 return DressedNode(node);
             },
             true, 2},
@@ -412,6 +448,55 @@ std::vector<RoundTripEntry> Entries()
             false, -1},
         {"Wm3.ShaderEffect", [] { return ShaderEffectOf<ShaderEffect>(true); }, false, -1},
         {"Wm3.SkinningEffect", [] { return ShaderEffectOf<SkinningEffect>(false); }, false, -1},
+        {"Wm3.TriSorter",
+            [] {
+                SmartPointer<TriSorter> sorter(new TriSorter);
+                sorter->SetAscending(true);
+                sorter->mActive = false;
+                sorter->mRepeatType = Controller::RT_CYCLE;
+                return SmartPointer<Object>(sorter);
+            },
+            false, -1},
+        {"Wm3.CompressedSolidBspTreef",
+            [] {
+                SmartPointer<CompressedSolidBspTreef> tree(new CompressedSolidBspTreef);
+                tree->GetNodes().Append(BspNodef{{0.0f, 1.0f, 0.0f}, 2.5f, {1, -1}});
+                tree->GetNodes().Append(BspNodef{{0.6f, 0.0f, 0.8f}, -1.0f, {-1, -2}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
+        {"Wm3.CompressedSolidBspTreed",
+            [] {
+                SmartPointer<CompressedSolidBspTreed> tree(new CompressedSolidBspTreed);
+                tree->GetNodes().Append(BspNoded{{0.1, 0.2, 0.3}, 1e-300, {7, 8}});
+                return SmartPointer<Object>(tree);
+            },
+            false, -1},
+        // 100 cells with their axes and the neighbourhood.
+        {"Wm3.GridCulling", [] { return LoadVisibilityRecord("grid-1.09"); }, true, -1, 36 * 100 + 13},
+        {"Wm3.DrawableBoxBV",
+            [] {
+                SmartPointer<DrawableBoxBV> box(new DrawableBoxBV);
+                const Vector3f points[3] = {Vector3f(1, 2, 3), Vector3f(-4, 0, 1), Vector3f(2, 2, -2)};
+                box->ComputeFromData(3, points);
+                return SmartPointer<Object>(box);
+            },
+            false, -1},
+        {"Wm3.LSlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("lsliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
+        // 25 slices with indices and their axes, and the grid.
+        {"Wm3.SlicedMesh",
+            [] {
+                SmartPointer<Object> mesh = LoadVisibilityRecord("sliced-mesh-1.09");
+                Dress(*DynamicCast<Spatial>(mesh.Get()));
+                return mesh;
+            },
+            true, 0, 25 * 36},
         {"Wm3.VertexDeclaration", [] { return SmartPointer<Object>(FilledVertices()->GetDeclaration()); }, false,
             -1},
         {"Wm3.MemoryVertexBuffer", [] { return SmartPointer<Object>(FilledVertices()->GetMemoryBuffer()); }, false,
@@ -885,5 +970,6 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableSceneClass)
         &ShaderConstant::ClassType(), &VertexDeclaration::ClassType(), &VertexBuffer::ClassType(),
         &IndexBuffer::ClassType(), &VertexInterface::ClassType(), &IndexInterface::ClassType(),
         &LockableEffect::ClassType(), &Controller::ClassType(), &SplineCamera::ClassType(),
-        &ReplayCamera::ClassType()});
+        &ReplayCamera::ClassType(), &GridCulling::ClassType(), &CompressedSolidBspTreef::ClassType(),
+        &CompressedSolidBspTreed::ClassType()});
 }

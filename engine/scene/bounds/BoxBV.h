@@ -54,12 +54,15 @@ public:
     void Save(Stream& stream) const override;
     int GetDiskSize(const StreamVersion& version) const override;
 
-private:
+protected:
+    // The volume's box, or the cube that holds another kind of volume.
     static Box3f BoxOf(const BoundingVolume* volume);
-    // This box moved by the transformation.
-    Box3f Moved(const Transformation& transform) const;
 
     Box3f mBox;
+
+private:
+    // This box moved by the transformation.
+    Box3f Moved(const Transformation& transform) const;
 };
 
 }

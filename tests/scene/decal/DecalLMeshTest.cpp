@@ -8,6 +8,7 @@
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "scene/bounds/BoundingVolume.h"
 #include "scene/renderer/LockableEffect.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/VertexAccess.h"

@@ -5,6 +5,7 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamVersion.h"
+#include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/renderer/PixelShader.h"
 #include "scene/renderer/ShaderConstant.h"

@@ -1,0 +1,155 @@
+#include "scene/geometry/SliceTable.h"
+
+#include "foundation/logging/LogChannel.h"
+#include "foundation/objectfile/Stream.h"
+
+#include <cstdint>
+
+namespace Wm3
+{
+
+namespace
+{
+
+constexpr int SLICE_BYTES = 36;
+constexpr int AXES_BYTES = 36;
+
+void ReadVector(Stream& stream, Vector3f& vector)
+{
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    stream.ReadFloat3(values);
+    vector = Vector3f(values[0], values[1], values[2]);
+}
+
+void WriteVector(Stream& stream, const Vector3f& vector)
+{
+    const float values[3] = {vector.x, vector.y, vector.z};
+    stream.WriteFloat3(values);
+}
+
+}
+
+SliceTable::SliceTable(int bucketCount)
+    : mSlices(bucketCount)
+{
+}
+
+bool SliceTable::Insert(const GridCellKey& key, const Slice& slice)
+{
+    return mSlices.Insert(key, slice);
+}
+
+bool SliceTable::HasAxes(const StreamVersion& version)
+{
+    return version > StreamVersion(1, 8);
+}
+
+int SliceTable::GetRecordSize(const Slice& slice, bool axes)
+{
+    return SLICE_BYTES + (axes ? AXES_BYTES : 0) + 4 * slice.mIndices.GetQuantity();
+}
+
+void SliceTable::DropSlicesPast(int vertexCount, const char* operation, const String& meshName)
+{
+    Array<GridCellKey> dropped(0, 4);
+    GridCellKey key;
+    for (Slice* slice = mSlices.GetFirst(&key); slice; slice = mSlices.GetNext(&key))
+    {
+        for (int i = 0; i < slice->mIndices.GetQuantity(); ++i)
+        {
+            const int index = slice->mIndices[i];
+            if (index < 0 || index >= vertexCount)
+            {
+                LogError("%s: slice (%d, %d) of '%s' names vertex %d of %d; the slice is dropped.", operation, key.mX,
+                    key.mZ, meshName.GetText(), index, vertexCount);
+                dropped.Append(key);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < dropped.GetQuantity(); ++i)
+    {
+        mSlices.Remove(dropped[i]);
+    }
+}
+
+void SliceTable::Load(Stream& stream)
+{
+    const bool axes = HasAxes(stream.GetVersion());
+    int count = 0;
+    if (!stream.ReadCount(count, SLICE_BYTES + (axes ? AXES_BYTES : 0)))
+    {
+        return;
+    }
+    for (int s = 0; s < count && !stream.HasFailed(); ++s)
+    {
+        GridCellKey key;
+        stream.Read4(key.mX);
+        stream.Read4(key.mZ);
+        Box3f box;
+        ReadVector(stream, box.center);
+        float extents[3] = {0.0f, 0.0f, 0.0f};
+        stream.ReadFloat3(extents);
+        for (int k = 0; k < 3; ++k)
+        {
+            box.extent[k] = extents[k];
+            box.axis[k] = Vector3f(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f);
+            if (axes)
+            {
+                ReadVector(stream, box.axis[k]);
+            }
+        }
+        Slice slice;
+        int indices = 0;
+        if (!stream.ReadCount(indices, 4))
+        {
+            return;
+        }
+        slice.mIndices.SetQuantity(indices);
+        stream.Read4Array(indices, slice.mIndices.GetArray());
+        slice.mBox = new BoxBV(box);
+        mSlices.Insert(key, slice);
+    }
+}
+
+void SliceTable::Save(Stream& stream) const
+{
+    int count = 0;
+    for (const Slice* slice = mSlices.GetFirst(); slice; slice = mSlices.GetNext())
+    {
+        count += slice->mIndices.GetQuantity() > 0 ? 1 : 0;
+    }
+    stream.Write4(static_cast<std::int32_t>(count));
+    GridCellKey key;
+    for (const Slice* slice = mSlices.GetFirst(&key); slice; slice = mSlices.GetNext(&key))
+    {
+        if (slice->mIndices.GetQuantity() == 0)
+        {
+            continue;
+        }
+        const Box3f& box = slice->mBox->GetBox();
+        stream.Write4(key.mX);
+        stream.Write4(key.mZ);
+        WriteVector(stream, box.center);
+        stream.WriteFloat3(box.extent);
+        for (const Vector3f& axis : box.axis)
+        {
+            WriteVector(stream, axis);
+        }
+        stream.Write4(static_cast<std::int32_t>(slice->mIndices.GetQuantity()));
+        stream.Write4Array(slice->mIndices.GetQuantity(), slice->mIndices.GetArray());
+    }
+}
+
+int SliceTable::GetDiskSize(const StreamVersion& version) const
+{
+    const bool axes = HasAxes(version);
+    int size = 4;
+    for (const Slice* slice = mSlices.GetFirst(); slice; slice = mSlices.GetNext())
+    {
+        size += slice->mIndices.GetQuantity() > 0 ? GetRecordSize(*slice, axes) : 0;
+    }
+    return size;
+}
+
+}
