@@ -2,8 +2,9 @@
 // decoding, the alpha companion merge, the engine's scaler, the loader's
 // halving, the loader's images and slices, the mipmap chain and DXT compression.
 // Odd-sized inputs also take themselves as their alpha companion. Besides memory
-// errors it traps a failed compression of a decoded image and any three-colour
-// DXT1 block written for an opaque image.
+// errors it traps a decode whose answer (pixels, or failure and reason) is not
+// the image library's, a failed compression of a decoded image and any
+// three-colour DXT1 block written for an opaque image.
 #include "InputLength.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/DownscaleFilter.h"
@@ -48,7 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Wm3::PixelImage image;
     std::string error;
-    if (!Wm3::ImageDecoder::Decode(data, size, image, error, MaximumSide))
+    const bool decoded = Wm3::ImageDecoder::Decode(data, size, image, error, MaximumSide);
+    Wm3::PixelImage libraryImage;
+    std::string libraryError;
+    if (Wm3::ImageDecoder::DecodeWithImageLibrary(data, size, libraryImage, libraryError, MaximumSide) != decoded
+        || error != libraryError || image.mChannels != libraryImage.mChannels
+        || !(image.mPixels == libraryImage.mPixels))
+    {
+        std::abort();
+    }
+    if (!decoded)
     {
         return 0;
     }

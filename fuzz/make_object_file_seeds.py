@@ -432,6 +432,45 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
+def node_with(ident, name, controllers, world_bound, children, top=False, kind="Wm3.Node"):
+    """A node record up to its Node part, with controllers and children."""
+    return (obj(kind, ident, name, top) + spatial(world_bound, controllers=controllers)
+            + i32(len(children)) + i32(1) + i32(len(children)) + b"".join(i32(c) for c in children))
+
+
+def key(time, rotation, translation):
+    return f64(time) + b"".join(f32(v) for v in rotation) + b"".join(f32(v) for v in translation)
+
+
+ANIMATION = (header() + i32(0) + i32(0)
+             + sphere(90, 1) + sphere(91, 1)
+             + obj("Wm3.AnimationTrack", 92, "hip", True) + i32(0) + i32(2)
+             + key(0.0, (1, 0, 0, 0), (0, 0, 0)) + key(1.0, (0.7071, 0, 0, 0.7071), (1, 2, 3)) + i32(0)
+             + obj("Wm3.Animation", 93, "walk") + i32(0) + text("walk") + i32(1) + f64(1.0) + i32(92) + text("hip")
+             + i32(0)
+             + obj("Wm3.MixerController", 94, "target") + i32(0) + controller_part(95)
+             + b"".join(f32(v) for v in (0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1)) + i32(0)
+             + obj("Wm3.Mixer", 96, "mixer", True) + i32(0) + i32(1) + i32(1) + i32(94) + i32(93) + i32(0)
+             + node_with(95, "root", (94,), 90, (), True, "Wm3.Bone") + i32(0) + b"\x01" + i32(96) + i32(0)
+             + shared_array("Wm3.FloatArray", 99, 2, 2, f32, 1) + i32(0)
+             + shared_array("Wm3.Vector3fArray", 100, 2, 2, f32, 3) + i32(0)
+             + shared_array("Wm3.QuaternionfArray", 101, 2, 2, f32, 4) + i32(0)
+             + obj("Wm3.KeyframeController", 97, "keys") + i32(0) + controller_part(98, repeat=1)
+             + b"".join(i32(v) for v in (99, 100, 99, 101, 99, 99)) + i32(0)
+             + node_with(98, "keyed", (97,), 91, (), True) + i32(0)
+             + obj("Wm3.IKGoal", 102, "goal") + i32(0) + f32(1.0) + i32(98) + i32(95) + i32(0)
+             + obj("Wm3.IKJoint", 103, "joint") + i32(0) + b"\x01\x00\x00" + f32(-1) * 3 + f32(1) * 3
+             + b"\x00\x00\x01" + f32(-3.14) * 3 + f32(3.14) * 3 + i32(1) + i32(95) + i32(102) + i32(0)
+             + obj("Wm3.IKController", 104, "ik", True) + i32(0) + controller_part(0)
+             + i32(1) + i32(1) + i32(3) + b"\x00" + i32(103) + i32(102) + i32(0))
+
+# Before 1.05 a track names its keys' KeyFrames, each translation before rotation.
+ANIMATION_104 = (header("1.04", flag=False) + i32(0) + i32(0)
+                 + obj("Wm3.AnimationTrack", 110, "old", True) + i32(0) + i32(2) + i32(111) + i32(112) + i32(0)
+                 + obj("Wm3.KeyFrame", 111, "k0") + i32(0) + f64(0.0) + f32(0) * 3 + f32(1) + f32(0) * 3 + i32(0)
+                 + obj("Wm3.KeyFrame", 112, "k1") + i32(0) + f64(2.0) + f32(4) * 3 + f32(0) * 3 + f32(1) + i32(0))
+
+
 # A switch node whose levels a LodController chooses, one level a DlodNode with a
 # camera of its own.
 LEVELS = (header() + i32(0) + i32(0)
@@ -593,7 +632,8 @@ SEEDS = {
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
     "levels": LEVELS,
-
+    "animation": ANIMATION,
+    "animation-1.04": ANIMATION_104,
     "per-camera-geometry": PER_CAMERA,
     "particles": PARTICLES,
 }

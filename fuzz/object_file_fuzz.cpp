@@ -4,14 +4,25 @@
 // data are locked and walked element by element, shadow meshes are made over a
 // flat ground, replay cameras direct a camera and decal meshes gather and write
 // their decals, built-in shaders fill their constants, bump-mapped meshes get
-// their light vectors, per-camera quads are built and line batches written to
-// their capacity. The game's classes are linked too, so that its sound
-// objects load.
+// their light vectors, tracks are sampled and mixers play every animation on
+// their targets, per-camera quads are built and line batches written to their
+// capacity. The game's classes are linked too, so that its sound objects load.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "effects/animation/Animation.h"
+#include "effects/animation/AnimationTrack.h"
+#include "effects/animation/Bone.h"
+#include "effects/animation/KeyFrame.h"
+#include "effects/animation/KeyframeController.h"
+#include "effects/animation/Mixer.h"
+#include "effects/animation/MixerController.h"
+#include "effects/animation/SkinningController.h"
 #include "effects/geometry/LineBatch.h"
 #include "effects/geometry/Particles.h"
+#include "effects/kinematics/IKController.h"
+#include "effects/kinematics/IKGoal.h"
+#include "effects/kinematics/IKJoint.h"
 #include "effects/particles/ParticleCascade.h"
 #include "effects/particles/ParticleCollider.h"
 #include "effects/particles/ParticleLightSampler.h"
@@ -57,7 +68,9 @@
 #include "scene/vertexdata/VertexAccess.h"
 #include "scene/vertexdata/VertexInterface.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Wm3
 {
@@ -174,6 +187,57 @@ void WalkVertices(Wm3::VertexInterface& vertices)
         vertices.SetHardwareBuffer(copy, false);
         vertices.SynchronizeBuffers(true, true);
         vertices.ReleaseHardwareBuffer();
+    }
+}
+
+// The passes of a file's IK controllers are the file's to choose; a few show every
+// step, in the object, its controllers and a scene graph below it.
+void LimitPasses(Wm3::SceneObject& object)
+{
+    if (auto* ik = Wm3::DynamicCast<Wm3::IKController>(&object))
+    {
+        ik->mIterations = std::min(ik->mIterations, 4);
+    }
+    for (int i = 0; i < object.GetControllerQuantity(); ++i)
+    {
+        if (Wm3::Controller* controller = object.GetController(i))
+        {
+            LimitPasses(*controller);
+        }
+    }
+    if (auto* node = Wm3::DynamicCast<Wm3::Node>(&object))
+    {
+        for (int i = 0; i < node->GetQuantity(); ++i)
+        {
+            if (const Wm3::SmartPointer<Wm3::Spatial> child = node->GetChild(i))
+            {
+                LimitPasses(*child);
+            }
+        }
+    }
+}
+
+// Binds track i of every animation to target i and plays them all, looping.
+void PlayAnimations(Wm3::Mixer& mixer)
+{
+    for (int a = 0; a < mixer.GetAnimationQuantity(); ++a)
+    {
+        Wm3::Animation* animation = mixer.GetAnimation(a);
+        for (int t = 0; animation && t < animation->GetTrackQuantity(); ++t)
+        {
+            animation->AddBinding(t, t);
+        }
+        Wm3::AnimationPlayback playback;
+        playback.mAnimation = animation;
+        playback.mWeight = 1.0f;
+        playback.mSpeed = 1.0f;
+        playback.mLoop = (a & 1) != 0;
+        playback.mRemoveWhenDone = true;
+        mixer.AddPlayback(playback);
+    }
+    for (double time : {0.0, 0.5, 4.0, 1e9})
+    {
+        mixer.Update(time);
     }
 }
 
@@ -385,6 +449,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     LoadVisitAndSave(data, size, [](Wm3::Object* object) {
+        if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
+        {
+            LimitPasses(*scene);
+        }
+        if (auto* track = Wm3::DynamicCast<Wm3::AnimationTrack>(object))
+        {
+            Wm3::Vector3f translation;
+            Wm3::Quaternionf rotation;
+            for (double time : {-1.0, 0.5, 1e9, std::numeric_limits<double>::quiet_NaN()})
+            {
+                track->Sample(time, translation, rotation);
+            }
+        }
+        if (auto* mixer = Wm3::DynamicCast<Wm3::Mixer>(object))
+        {
+            PlayAnimations(*mixer);
+        }
         if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
         {
             scene->UpdateControllers(1.0);

@@ -3,11 +3,22 @@
 // Every registered class of the effects: including this list registers each class
 // from the including file, as the converter does for the whole engine.
 
+#include "effects/animation/Animation.h"
+#include "effects/animation/AnimationTrack.h"
+#include "effects/animation/Bone.h"
+#include "effects/animation/KeyFrame.h"
+#include "effects/animation/KeyframeController.h"
+#include "effects/animation/Mixer.h"
+#include "effects/animation/MixerController.h"
+#include "effects/animation/SkinningController.h"
 #include "effects/animation/SkinningData.h"
 #include "effects/geometry/LineBatch.h"
 #include "effects/geometry/Particles.h"
 #include "effects/geometry/Polyline.h"
 #include "effects/geometry/Polypoint.h"
+#include "effects/kinematics/IKController.h"
+#include "effects/kinematics/IKGoal.h"
+#include "effects/kinematics/IKJoint.h"
 #include "effects/lod/LodController.h"
 #include "effects/particles/CollisionForce.h"
 #include "effects/particles/CubeEmitter.h"

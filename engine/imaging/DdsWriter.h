@@ -36,6 +36,10 @@ public:
 
     // Bytes of one compressed level.
     static std::size_t GetLevelSize(int width, int height, DxtFormat format);
+    // The size of the chain's file; false with the reason when the chain is no
+    // image's chain (levels of the wrong size, more of them than the top allows).
+    [[nodiscard]] static bool LayOut(const std::vector<PixelImage>& chain, DxtFormat format, std::size_t& size,
+        std::string& error);
 
     // Receives the file's bytes in file order, a piece at a time; the bytes are
     // its own to change (as a scrambler does) until it returns. False stops the
@@ -46,7 +50,8 @@ public:
     // sides at least 1 (a full chain or its first levels), into a DDS file. Bands
     // of block rows are compressed on the worker pool and handed to the sink as
     // soon as every band before them is: only the bands compressed ahead of that
-    // are held, never the file. The bytes are the same on any number of threads.
+    // are held, never the file (DdsStream, which also takes a top level while it
+    // is made). The bytes are the same on any number of threads.
     // False with the reason in error ("the file was not taken" once the sink
     // refused).
     [[nodiscard]] static bool Write(const std::vector<PixelImage>& chain, DxtFormat format, const Sink& sink,

@@ -1,7 +1,9 @@
 #include "imaging/ImageBuffer.h"
 
+#include "foundation/threads/WorkerPool.h"
 #include "platform/Memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -87,6 +89,26 @@ ImageBuffer ImageBuffer::Adopt(void* block, std::size_t size)
     buffer.mBytes = static_cast<std::uint8_t*>(block);
     buffer.mSize = size;
     return buffer;
+}
+
+void ImageBuffer::TouchPages(void* block, std::size_t size)
+{
+    constexpr std::size_t LargeBlockSize = std::size_t(8) << 20;
+    constexpr std::size_t PieceSize = std::size_t(4) << 20;
+    constexpr std::size_t PageSize = 4096;
+    if (size < LargeBlockSize)
+    {
+        return;
+    }
+    WorkerPool::Get().Run(int((size + PieceSize - 1) / PieceSize), [block, size](int piece)
+    {
+        volatile std::uint8_t* bytes = static_cast<std::uint8_t*>(block);
+        const std::size_t end = std::min(size, (std::size_t(piece) + 1) * PieceSize);
+        for (std::size_t offset = std::size_t(piece) * PieceSize; offset < end; offset += PageSize)
+        {
+            bytes[offset] = 0;
+        }
+    });
 }
 
 void ImageBuffer::Resize(std::size_t size)

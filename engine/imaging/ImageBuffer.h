@@ -27,6 +27,10 @@ public:
 
     // Takes over a block that std::free releases, holding its first size bytes.
     static ImageBuffer Adopt(void* block, std::size_t size);
+    // Touches every page of a large block (8 MiB and more) on the worker pool,
+    // so that the system clears its fresh pages on all threads rather than on
+    // the one thread that then fills it, such as a decoder's.
+    static void TouchPages(void* block, std::size_t size);
 
     std::uint8_t* data() { return mBytes; }
     const std::uint8_t* data() const { return mBytes; }

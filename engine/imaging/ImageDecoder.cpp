@@ -4,6 +4,9 @@
 #include "imaging/ImageLibraryAllocations.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/JpegDataCheck.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/PngDecoder.h"
+#include "imaging/SampleLayout.h"
 
 #include <IL/il.h>
 #include <IL/ilu.h>
@@ -36,90 +39,17 @@ std::string TakeImageLibraryError()
     return text ? text : "unknown image library error";
 }
 
-// One decoded sample as 8 bits: 16-bit samples are rounded.
-class SampleReader
+// Describes the bound image's samples; false with the reason when they are of a
+// kind the conversion does not take.
+bool DescribeBoundImage(const ImageSourceInfo& info, SampleLayout& layout, std::string& error)
 {
-public:
-    SampleReader(const ILubyte* data, bool wide) : mData(data), mWide(wide) {}
-
-    std::uint8_t operator()(std::size_t index) const
-    {
-        if (!mWide)
-        {
-            return mData[index];
-        }
-        ILushort value;
-        std::memcpy(&value, mData + index * 2, sizeof(value));
-        return std::uint8_t((unsigned(value) * 255u + 32767u) / 65535u);
-    }
-
-private:
-    const ILubyte* mData;
-    bool mWide;
-};
-
-// Adobe CMYK as libjpeg hands it out: stored inverted, so a sample is already
-// 255 - ink.
-void ConvertInvertedCmyk(const ILubyte* data, PixelImage& image)
-{
-    for (std::size_t i = 0, count = image.GetPixelCount(); i < count; ++i)
-    {
-        const ILubyte* cmyk = data + i * 4;
-        for (int c = 0; c < 3; ++c)
-        {
-            image.mPixels[i * 3 + c] = std::uint8_t((unsigned(cmyk[c]) * cmyk[3] + 127u) / 255u);
-        }
-    }
-}
-
-// Expands the palette image that is bound; false when an index lies outside the
-// palette.
-bool ConvertPalette(const ILubyte* indices, PixelImage& image, std::string& error)
-{
-    ILenum paletteType = ILenum(ilGetInteger(IL_PALETTE_TYPE));
-    int entryCount = ilGetInteger(IL_PALETTE_NUM_COLS);
-    int entrySize = ilGetInteger(IL_PALETTE_BPP);
-    const ILubyte* palette = ilGetPalette();
-    bool hasAlpha = paletteType == IL_PAL_RGBA32 || paletteType == IL_PAL_BGRA32;
-    bool reversed = paletteType == IL_PAL_BGR24 || paletteType == IL_PAL_BGRA32;
-    bool known = paletteType == IL_PAL_RGB24 || paletteType == IL_PAL_BGR24 || hasAlpha;
-    if (!known || !palette || entryCount <= 0 || entrySize != (hasAlpha ? 4 : 3))
-    {
-        error = "palette format not supported";
-        return false;
-    }
-    image = PixelImage::Uninitialised(image.mWidth, image.mHeight, hasAlpha ? 4 : 3);
-    for (std::size_t i = 0, count = image.GetPixelCount(); i < count; ++i)
-    {
-        if (indices[i] >= entryCount)
-        {
-            error = "palette index out of range";
-            return false;
-        }
-        const ILubyte* entry = palette + std::size_t(indices[i]) * std::size_t(entrySize);
-        std::uint8_t* target = image.mPixels.data() + i * std::size_t(image.mChannels);
-        target[0] = entry[reversed ? 2 : 0];
-        target[1] = entry[1];
-        target[2] = entry[reversed ? 0 : 2];
-        if (hasAlpha)
-        {
-            target[3] = entry[3];
-        }
-    }
-    return true;
-}
-
-// Copies the bound image into an 8-bit luminance, RGB or RGBA image.
-bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::string& error)
-{
-    int width = ilGetInteger(IL_IMAGE_WIDTH);
-    int height = ilGetInteger(IL_IMAGE_HEIGHT);
-    int depth = ilGetInteger(IL_IMAGE_DEPTH);
-    ILenum format = ILenum(ilGetInteger(IL_IMAGE_FORMAT));
-    ILenum type = ILenum(ilGetInteger(IL_IMAGE_TYPE));
-    int bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
-    const ILubyte* data = ilGetData();
-    if (width != info.mWidth || height != info.mHeight || depth != 1 || !data)
+    const int width = ilGetInteger(IL_IMAGE_WIDTH);
+    const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+    const int depth = ilGetInteger(IL_IMAGE_DEPTH);
+    const ILenum format = ILenum(ilGetInteger(IL_IMAGE_FORMAT));
+    const ILenum type = ILenum(ilGetInteger(IL_IMAGE_TYPE));
+    const int bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+    if (width != info.mWidth || height != info.mHeight || depth != 1 || !ilGetData())
     {
         error = "decoded image does not match its header";
         return false;
@@ -129,97 +59,82 @@ bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::stri
         error = "pixel type not supported";
         return false;
     }
-    bool wide = type == IL_UNSIGNED_SHORT;
-    int sampleCount = 0;
+    layout.mWide = type == IL_UNSIGNED_SHORT;
     switch (format)
     {
     case IL_COLOUR_INDEX:
-        sampleCount = 1;
-        break;
     case IL_LUMINANCE:
-        sampleCount = 1;
+        layout.mSamples = 1;
         break;
     case IL_LUMINANCE_ALPHA:
-        sampleCount = 2;
+        layout.mSamples = 2;
         break;
     case IL_RGB:
     case IL_BGR:
-        sampleCount = 3;
+        layout.mSamples = 3;
         break;
     case IL_RGBA:
     case IL_BGRA:
-        sampleCount = 4;
+        layout.mSamples = 4;
         break;
     default:
         error = "pixel format not supported";
         return false;
     }
-    if (bytesPerPixel != sampleCount * (wide ? 2 : 1) || (format == IL_COLOUR_INDEX && wide))
+    layout.mReversed = format == IL_BGR || format == IL_BGRA;
+    if (bytesPerPixel != layout.mSamples * (layout.mWide ? 2 : 1) || (format == IL_COLOUR_INDEX && layout.mWide))
     {
         error = "pixel format not supported";
         return false;
     }
+    layout.mInvertedCmyk = info.mType == ImageFileType::Jpeg && info.mComponents == 4 && layout.mSamples == 4;
+    if (format != IL_COLOUR_INDEX)
+    {
+        return true;
+    }
+    const ILenum paletteType = ILenum(ilGetInteger(IL_PALETTE_TYPE));
+    const int entryCount = ilGetInteger(IL_PALETTE_NUM_COLS);
+    const int entrySize = ilGetInteger(IL_PALETTE_BPP);
+    const ILubyte* palette = ilGetPalette();
+    layout.mPaletteAlpha = paletteType == IL_PAL_RGBA32 || paletteType == IL_PAL_BGRA32;
+    layout.mPaletteReversed = paletteType == IL_PAL_BGR24 || paletteType == IL_PAL_BGRA32;
+    const bool known = paletteType == IL_PAL_RGB24 || paletteType == IL_PAL_BGR24 || layout.mPaletteAlpha;
+    if (!known || !palette || entryCount <= 0 || entrySize != (layout.mPaletteAlpha ? 4 : 3))
+    {
+        error = "palette format not supported";
+        return false;
+    }
+    layout.mPalette = palette;
+    layout.mPaletteEntries = entryCount;
+    return true;
+}
 
-    PixelImage result;
-    result.mWidth = width;
-    result.mHeight = height;
-    const bool cmyk = info.mType == ImageFileType::Jpeg && info.mComponents == 4;
-    const bool asDecoded = !wide && !cmyk && (format == IL_LUMINANCE || format == IL_RGB || format == IL_RGBA);
-    if (asDecoded && ImageLibraryAllocations::Keep(data))
+// Copies the bound image into an 8-bit luminance, RGB or RGBA image.
+bool ConvertBoundImage(const ImageSourceInfo& info, PixelImage& image, std::string& error)
+{
+    SampleLayout layout;
+    if (!DescribeBoundImage(info, layout, error))
+    {
+        return false;
+    }
+    const ILubyte* data = ilGetData();
+    if (layout.IsConverted() && ImageLibraryAllocations::Keep(data))
     {
         // The decoded pixels are in the image's layout already: their block
         // becomes the image's, so a large image is never held twice.
-        result.mChannels = sampleCount;
+        PixelImage result;
+        result.mWidth = info.mWidth;
+        result.mHeight = info.mHeight;
+        result.mChannels = layout.GetChannels();
         result.mPixels = ImageBuffer::Adopt(const_cast<ILubyte*>(data),
-            result.GetPixelCount() * std::size_t(sampleCount));
+            result.GetPixelCount() * std::size_t(result.mChannels));
         image = std::move(result);
         return true;
     }
-    if (format == IL_COLOUR_INDEX)
+    PixelImage result = PixelImage::Uninitialised(info.mWidth, info.mHeight, layout.GetChannels());
+    if (!layout.ConvertRows(data, info.mWidth, info.mHeight, result.mPixels.data(), error))
     {
-        if (!ConvertPalette(data, result, error))
-        {
-            return false;
-        }
-        image = std::move(result);
-        return true;
-    }
-    if (cmyk && sampleCount == 4)
-    {
-        result = PixelImage::Uninitialised(width, height, 3);
-        ConvertInvertedCmyk(data, result);
-        image = std::move(result);
-        return true;
-    }
-
-    // Grey with alpha becomes RGBA: the compressed formats have no two-channel
-    // layout, and alpha decides the compression.
-    int channels = sampleCount == 2 ? 4 : sampleCount;
-    result = PixelImage::Uninitialised(width, height, channels);
-    SampleReader sample(data, wide);
-    bool reversed = format == IL_BGR || format == IL_BGRA;
-    for (std::size_t i = 0, count = result.GetPixelCount(); i < count; ++i)
-    {
-        std::size_t source = i * std::size_t(sampleCount);
-        std::uint8_t* target = result.mPixels.data() + i * std::size_t(channels);
-        if (sampleCount <= 2)
-        {
-            target[0] = sample(source);
-            if (sampleCount == 2)
-            {
-                target[1] = target[0];
-                target[2] = target[0];
-                target[3] = sample(source + 1);
-            }
-            continue;
-        }
-        target[0] = sample(source + (reversed ? 2 : 0));
-        target[1] = sample(source + 1);
-        target[2] = sample(source + (reversed ? 0 : 2));
-        if (channels == 4)
-        {
-            target[3] = sample(source + 3);
-        }
+        return false;
     }
     image = std::move(result);
     return true;
@@ -261,7 +176,20 @@ bool DecodeBoundImage(const std::uint8_t* bytes, std::size_t size, const ImageSo
 }
 
 bool ImageDecoder::Decode(const std::uint8_t* bytes, std::size_t size, PixelImage& image, std::string& error,
-    int maximumSide)
+    int maximumSide, RowSink* rows)
+{
+    ImageSourceInfo info;
+    if (!ImageSource::Inspect(bytes, size, info, error, maximumSide))
+    {
+        return false;
+    }
+    const bool decoded = info.mType == ImageFileType::Png ? PngDecoder::Decode(bytes, size, image, rows)
+                                                          : JpegDecoder::Decode(bytes, size, image, rows);
+    return decoded || DecodeWithImageLibrary(bytes, size, image, error, maximumSide);
+}
+
+bool ImageDecoder::DecodeWithImageLibrary(const std::uint8_t* bytes, std::size_t size, PixelImage& image,
+    std::string& error, int maximumSide)
 {
     ImageSourceInfo info;
     if (!ImageSource::Inspect(bytes, size, info, error, maximumSide))

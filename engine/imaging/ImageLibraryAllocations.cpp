@@ -1,6 +1,6 @@
 #include "imaging/ImageLibraryAllocations.h"
 
-#include "foundation/threads/WorkerPool.h"
+#include "imaging/ImageBuffer.h"
 #include "platform/Memory.h"
 
 #include <IL/il.h>
@@ -31,33 +31,12 @@ bool sFollowingFrees = false;
 // free of it is passed over, once.
 const void* sKeptBlock = nullptr;
 
-// Blocks this large are the pixels of a large image.
-constexpr std::size_t LargeBlockSize = std::size_t(8) << 20;
-
-// Touches every page of a large block on the worker pool before the library fills
-// it, so that the system clears the fresh pages on all threads rather than in the
-// middle of the decode, which runs on one.
-void TouchPages(void* block, std::size_t size)
-{
-    constexpr std::size_t PieceSize = std::size_t(4) << 20;
-    constexpr std::size_t PageSize = 4096;
-    Wm3::WorkerPool::Get().Run(int((size + PieceSize - 1) / PieceSize), [block, size](int piece)
-    {
-        volatile std::uint8_t* bytes = static_cast<std::uint8_t*>(block);
-        const std::size_t end = std::min(size, (std::size_t(piece) + 1) * PieceSize);
-        for (std::size_t offset = std::size_t(piece) * PieceSize; offset < end; offset += PageSize)
-        {
-            bytes[offset] = 0;
-        }
-    });
-}
-
 void* ILAPIENTRY AllocateForImageLibrary(const ILsizei size)
 {
     void* block = Platform::AllocateBlock(size > 0 ? std::size_t(size) : 1);
-    if (block && std::size_t(size) >= LargeBlockSize)
+    if (block)
     {
-        TouchPages(block, std::size_t(size));
+        ImageBuffer::TouchPages(block, std::size_t(size));
     }
     if (block && sRecordingAllocations)
     {

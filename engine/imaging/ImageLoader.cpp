@@ -18,15 +18,14 @@
 #include "platform/FileReplacement.h"
 #include "platform/Files.h"
 #include "system/ScrambleFileData.h"
-#include "system/ScrambleStream.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wm3
@@ -295,6 +294,8 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
     }
     else
     {
+        // The lock serialises the loaders' use of the locator.
+        ImageLibraryLock lock;
         read = mLocator->LoadFile(name, data, size);
     }
     if (!read)
@@ -312,7 +313,8 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
         mMemory->Hold(mMemory->GetBytes() + GetDecodingBytes(info, std::size_t(size)),
             std::size_t(info.mWidth) * std::size_t(info.mHeight));
     }
-    const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error);
+    const bool decoded = ImageDecoder::Decode(bytes, static_cast<std::size_t>(size), image, error,
+        ImageSource::MaximumSide, std::exchange(mRows, nullptr));
     LogDebug("image loaded");
     std::free(data);
     if (!decoded)
@@ -373,7 +375,6 @@ bool ImageLoader::LoadFileImage(const FileImageDefinition* definition, PixelImag
     const String& fileName = definition->GetFileName();
     const String& alphaFileName = definition->GetAlphaFileName();
     GetLoadingLog().Debug("loading image file='%s', alpha='%s'", fileName.GetText(), alphaFileName.GetText());
-    ImageLibraryLock lock;
     if (fileName.IsEmpty())
     {
         if (alphaFileName.IsEmpty())
@@ -615,24 +616,32 @@ std::size_t ImageLoader::ReadAhead(const FileImageDefinition* definition, ImageM
 
 bool ImageLoader::PrepareDds(FileImageDefinition* definition, DdsJob& job, ImageMemoryBudget::Reservation* memory)
 {
-    mMemory = memory;
-    const bool loaded = LoadFileImage(definition, job.mImage, &job.mAlpha);
-    mMemory = nullptr;
-    if (!loaded)
-    {
-        return false;
-    }
     const String sourceName = definition->GetFileName();
     job.mTargetName = WithoutExtension(sourceName) + ".dds";
-    definition->SetFileName(job.mTargetName);
     String sourcePath;
-    if (!mLocator->FindFile(sourceName, sourcePath, job.mScrambled))
+    // A source read from an archive has no folder to write the DDS into.
+    const bool found = mLocator->FindFile(sourceName, sourcePath, job.mScrambled);
+    if (found)
     {
-        // A source read from an archive has no folder to write the DDS into.
+        job.mFinalPath = WithoutExtension(sourcePath) + ".dds";
+        job.mFile = std::make_unique<DdsFile>(job.mFinalPath, job.mTargetName, job.mScrambled);
+    }
+    mMemory = memory;
+    mRows = definition->GetAlphaFileName().IsEmpty() ? job.mFile.get() : nullptr;
+    const bool loaded = LoadFileImage(definition, job.mImage, &job.mAlpha);
+    mMemory = nullptr;
+    mRows = nullptr;
+    if (!loaded)
+    {
+        job.mFile.reset();
+        return false;
+    }
+    definition->SetFileName(job.mTargetName);
+    if (!found)
+    {
         GetLog().Error("ImageLoader: Could not save '%s'.", job.mTargetName.GetText());
         return false;
     }
-    job.mFinalPath = WithoutExtension(sourcePath) + ".dds";
 
     if (memory)
     {
@@ -672,29 +681,17 @@ bool ImageLoader::WriteDds(DdsJob& job, ImageMemoryBudget::Reservation* memory)
     job.mFormat = DdsWriter::ChooseFormat(job.mImage);
     // Written beside the target as it is compressed and renamed over it, under
     // the target's own name even where another spelling of it exists.
-    Platform::FileReplacement file(job.mFinalPath.GetText());
-    std::optional<ScrambleStream> scrambler;
-    if (job.mScrambled)
+    if (!job.mFile)
     {
-        scrambler.emplace(job.mTargetName);
+        job.mFile = std::make_unique<DdsFile>(job.mFinalPath, job.mTargetName, job.mScrambled);
     }
-    bool taken = true;
     std::string error;
-    const bool compressed = DdsWriter::Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat,
-        [&](std::uint8_t* bytes, std::size_t size) {
-            if (scrambler)
-            {
-                scrambler->Apply(reinterpret_cast<char*>(bytes), size);
-            }
-            taken = file.Write(bytes, size);
-            return taken;
-        },
-        error);
-    if (compressed || !taken)
+    const bool compressed = job.mFile->Write(Mipmaps::BuildChain(std::move(job.mImage)), job.mFormat, error);
+    if (compressed || !job.mFile->WasTaken())
     {
         GetLog().Info("Saving '%s'", job.mFinalPath.GetText());
     }
-    if (!compressed || !file.Commit())
+    if (!compressed || !job.mFile->Commit())
     {
         GetLog().Error("ImageLoader: Could not save '%s'.", job.mFinalPath.GetText());
         return false;

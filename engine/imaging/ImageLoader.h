@@ -4,6 +4,7 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/SceneObject.h"
+#include "imaging/DdsFile.h"
 #include "imaging/DdsWriter.h"
 #include "imaging/Image.h"
 #include "imaging/ImageMemoryBudget.h"
@@ -30,11 +31,12 @@ class TaskQueue;
 // Source files are JPEG or PNG; a DDS name stands for the newer of the files of
 // the same name ending in ".jpg" and ".png", converted into the DDS when the DDS
 // is missing or older than the source or its alpha companion (the name minus
-// ".dds" followed by "_alpha.jpg"). Files are read through the locator and
-// decoded by ImageDecoder under the image-library lock, which also serialises the
-// loaders' use of the locator (it takes no lock of its own); scaling, mipmaps and
-// compression then work on the loader's own pixels without the lock, so loaders
-// on several threads overlap there.
+// ".dds" followed by "_alpha.jpg"). Files are read through the locator under the
+// image-library lock, which serialises the loaders' use of the locator (it takes
+// no lock of its own), and decoded by ImageDecoder, which takes the lock only
+// for what it leaves to the image library; decoding, scaling, mipmaps and
+// compression work on the loader's own pixels, so loaders on several threads
+// overlap there.
 //
 // Messages go to the "imageloader" channel unless a step says otherwise.
 class ImageLoader : public Object
@@ -150,10 +152,11 @@ public:
     // SaveDds in two halves, so that the second may run on another thread while
     // this one goes on. PrepareDds reads and decodes the source (given a
     // reservation, it holds what the job will hold at its most, never waiting
-    // for room: ReadAhead made it) and leaves the rest to the job; WriteDds
-    // removes the target's abandoned temporary files, merges the alpha file,
-    // chooses the format, builds the chain and compresses it into the file as
-    // it goes. The lines are
+    // for room: ReadAhead made it) and leaves the rest to the job; a large
+    // source without an alpha file has its top level compressed into the DDS
+    // file while it is decoded. WriteDds removes the target's abandoned
+    // temporary files, merges the alpha file, chooses the format, builds the
+    // chain and compresses the rest of it into the file. The lines are
     // SaveDds's, each written by the half that meets it.
     struct DdsJob
     {
@@ -166,6 +169,7 @@ public:
         String mTargetName;
         String mFinalPath;
         bool mScrambled = false;
+        std::unique_ptr<DdsFile> mFile;
     };
     [[nodiscard]] bool PrepareDds(FileImageDefinition* definition, DdsJob& job,
         ImageMemoryBudget::Reservation* memory = nullptr);
@@ -208,6 +212,8 @@ private:
     SmartPointer<FileLocator> mLocator;
     // Where PrepareDds holds what its decodes hold; null otherwise.
     ImageMemoryBudget::Reservation* mMemory = nullptr;
+    // What takes the rows of the next file decoded; null when nothing does.
+    RowSink* mRows = nullptr;
     // Files ReadAhead read, taken by the reads of PrepareDds; no data when the
     // file could not be read.
     struct PrereadFile

@@ -53,6 +53,16 @@ void ImageMemoryBudget::Meet(std::size_t pixels)
     self.mReleased.notify_all();
 }
 
+void ImageMemoryBudget::SetWorkers(int count)
+{
+    ImageMemoryBudget& self = Get();
+    {
+        std::lock_guard<std::mutex> guard(self.mLock);
+        self.mWorkers = std::size_t(std::max(count, 1));
+    }
+    self.mReleased.notify_all();
+}
+
 std::size_t ImageMemoryBudget::GetHeld()
 {
     ImageMemoryBudget& self = Get();
@@ -85,7 +95,7 @@ void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t
     if (wait)
     {
         mReleased.wait(lock, [&] {
-            return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels;
+            return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels * mWorkers;
         });
     }
     mHeld += wanted - held;

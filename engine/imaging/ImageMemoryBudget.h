@@ -8,7 +8,7 @@ namespace Wm3
 {
 
 // What the images of conversions running at once may hold together: 8 bytes a
-// pixel of the largest image met. Before it decodes, a conversion reserves the
+// pixel of the largest image met for each thread that converts. Before it decodes, a conversion reserves the
 // most it will hold (its files and pixels, then its mipmap chain; the DDS goes
 // out as it is compressed), and it gives that back once the DDS is written. A
 // reservation that does not fit waits until others give back, unless nothing
@@ -49,6 +49,8 @@ public:
 
     // An image of the pixels will be met: the budget may grow to it now.
     static void Meet(std::size_t pixels);
+    // Conversions run on count threads (at least 1, the number at start).
+    static void SetWorkers(int count);
     // The bytes all reservations hold now.
     static std::size_t GetHeld();
 
@@ -62,6 +64,7 @@ private:
     std::condition_variable mReleased;
     std::size_t mHeld = 0;
     std::size_t mLargestPixels = 0;
+    std::size_t mWorkers = 1;
 };
 
 }

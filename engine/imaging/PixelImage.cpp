@@ -68,18 +68,24 @@ PixelImage PixelImage::ToRgba() const
 
 void PixelImage::CopyRowsAsBgra(int first, int count, std::uint8_t* target) const
 {
-    const std::size_t width = static_cast<std::size_t>(mWidth);
-    const std::uint8_t* source = mPixels.data() + static_cast<std::size_t>(first) * width * std::size_t(mChannels);
-    for (std::size_t i = 0, pixels = width * static_cast<std::size_t>(count); i < pixels;
-         ++i, source += mChannels, target += 4)
+    CopyRowsAsBgra(mPixels.data(), mWidth, mChannels, first, count, target);
+}
+
+void PixelImage::CopyRowsAsBgra(const std::uint8_t* pixels, int width, int channels, int first, int count,
+    std::uint8_t* target)
+{
+    const std::size_t rowPixels = static_cast<std::size_t>(width);
+    const std::uint8_t* source = pixels + static_cast<std::size_t>(first) * rowPixels * std::size_t(channels);
+    for (std::size_t i = 0, total = rowPixels * static_cast<std::size_t>(count); i < total;
+         ++i, source += channels, target += 4)
     {
         std::uint8_t red = source[0];
-        std::uint8_t green = source[mChannels == 1 ? 0 : 1];
-        std::uint8_t blue = source[mChannels == 1 ? 0 : 2];
+        std::uint8_t green = source[channels == 1 ? 0 : 1];
+        std::uint8_t blue = source[channels == 1 ? 0 : 2];
         target[0] = blue;
         target[1] = green;
         target[2] = red;
-        target[3] = mChannels == 4 ? source[3] : 255;
+        target[3] = channels == 4 ? source[3] : 255;
     }
 }
 

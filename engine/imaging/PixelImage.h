@@ -37,6 +37,9 @@ struct PixelImage
     // Writes rows first to first + count - 1 as BGRA, the byte order the DXT
     // compressor reads, to count * width * 4 bytes at the target.
     void CopyRowsAsBgra(int first, int count, std::uint8_t* target) const;
+    // The same from the pixels of an image of the width and channels.
+    static void CopyRowsAsBgra(const std::uint8_t* pixels, int width, int channels, int first, int count,
+        std::uint8_t* target);
 
     // Puts the luminance of the alpha image into the alpha byte of every pixel,
     // keeping red, green and blue; this image becomes RGBA, in place. False (and

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +37,7 @@ protected:
 
 }
 
-// The third steps end in the reverse order, the first conversion's last; what
+// The second steps end in the reverse order, the first conversion's last; what
 // comes out is what one conversion after another would write.
 TEST_F(ConversionPipelineTest, LinesComeOutInTheOrderTheConversionsStarted)
 {
@@ -43,108 +45,94 @@ TEST_F(ConversionPipelineTest, LinesComeOutInTheOrderTheConversionsStarted)
     bool succeeded = true;
     {
         ConversionPipeline pipeline;
-        std::promise<void> thirdEnded;
-        std::shared_future<void> thirdEndedFuture = thirdEnded.get_future().share();
-        pipeline.Run(U"a", [&](ConversionPipeline::OrderedStep& decode) {
+        std::promise<void> secondEnded;
+        std::shared_future<void> secondEndedFuture = secondEnded.get_future().share();
+        pipeline.Run(U"a", [&](ConversionPipeline::Step& convert) {
             Say("first a\n");
-            decode = [this, thirdEndedFuture](ConversionPipeline::Step& write) {
-                Say("decode a\n");
-                write = [this, thirdEndedFuture] {
-                    const bool waited = thirdEndedFuture.wait_for(Patience) == std::future_status::ready;
-                    Say(waited ? "write a\n" : "write a gave up waiting\n");
-                    return true;
-                };
+            convert = [this, secondEndedFuture] {
+                const bool waited = secondEndedFuture.wait_for(Patience) == std::future_status::ready;
+                Say(waited ? "convert a\n" : "convert a gave up waiting\n");
                 return true;
             };
             return true;
         });
-        pipeline.Run({}, [&](ConversionPipeline::OrderedStep&) {
+        pipeline.Run({}, [&](ConversionPipeline::Step&) {
             Say("b failed\n");
             return false;
         });
-        pipeline.Run(U"c", [&](ConversionPipeline::OrderedStep& decode) {
+        pipeline.Run(U"c", [&](ConversionPipeline::Step& convert) {
             Say("first c\n");
-            decode = [this, &thirdEnded](ConversionPipeline::Step& write) {
-                Say("decode c\n");
-                write = [this, &thirdEnded] {
-                    Say("write c\n");
-                    thirdEnded.set_value();
-                    return true;
-                };
+            convert = [this, &secondEnded] {
+                Say("convert c\n");
+                secondEnded.set_value();
                 return true;
             };
             return true;
         });
-        pipeline.Run(U"d", [&](ConversionPipeline::OrderedStep& decode) {
-            decode = [this](ConversionPipeline::Step&) {
-                Say("decode d failed\n");
+        pipeline.Run(U"d", [&](ConversionPipeline::Step& convert) {
+            convert = [this] {
+                Say("convert d failed\n");
                 return false;
             };
             return true;
         });
         succeeded = pipeline.Finish();
         // Finish starts afresh.
-        pipeline.Run(U"e", [](ConversionPipeline::OrderedStep&) { return true; });
+        pipeline.Run(U"e", [](ConversionPipeline::Step&) { return true; });
         EXPECT_TRUE(pipeline.Finish());
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "first a\ndecode a\nwrite a\nb failed\nfirst c\ndecode c\nwrite c\ndecode d failed\n");
+        "first a\nconvert a\nb failed\nfirst c\nconvert c\nconvert d failed\n");
     EXPECT_FALSE(succeeded);
 }
 
-// The second steps run one after another in the order their conversions
-// started, on one thread of their own, while the caller starts the next ones.
-TEST_F(ConversionPipelineTest, SecondStepsRunInOrderBesideTheCaller)
+// The second steps run at once on the workers, never on the caller, who goes on
+// starting conversions; one that finds every worker busy waits, which the
+// caller can see.
+TEST_F(ConversionPipelineTest, SecondStepsRunAtOnceOnTheWorkers)
 {
     ConversionPipeline pipeline;
     const std::thread::id caller = std::this_thread::get_id();
-    std::promise<void> lastStarted;
-    std::shared_future<void> lastStartedFuture = lastStarted.get_future().share();
-    std::vector<int> order;
+    const int workers = WorkerPool::Get().GetThreadCount() - 1;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex lock;
+    std::condition_variable changed;
+    int running = 0;
     std::vector<std::thread::id> threads;
-    bool firstWaited = false;
-    std::vector<bool> idle;
-    std::vector<bool> othersWaiting;
-    constexpr int count = 5;
-    for (int i = 0; i < count; ++i)
+    std::vector<bool> waitingBefore;
+    for (int i = 0; i <= workers; ++i)
     {
-        pipeline.Run(std::u32string(1, char32_t(U'a' + i)), [&, i](ConversionPipeline::OrderedStep& decode) {
-            idle.push_back(pipeline.IsOrderedIdle());
-            if (i == count - 1)
-            {
-                lastStarted.set_value();
-            }
-            decode = [&, i](ConversionPipeline::Step&) {
-                if (i == 0)
+        pipeline.Run(std::u32string(1, char32_t(U'a' + i)), [&](ConversionPipeline::Step& convert) {
+            waitingBefore.push_back(pipeline.HasWaiting());
+            convert = [&] {
                 {
-                    // Were the second steps run on the caller, the last
-                    // conversion would not have started yet.
-                    firstWaited = lastStartedFuture.wait_for(Patience) == std::future_status::ready;
+                    std::lock_guard<std::mutex> guard(lock);
+                    ++running;
+                    threads.push_back(std::this_thread::get_id());
                 }
-                order.push_back(i);
-                threads.push_back(std::this_thread::get_id());
-                othersWaiting.push_back(pipeline.HasOrderedWaiting());
-                return true;
+                changed.notify_all();
+                return released.wait_for(Patience) == std::future_status::ready;
             };
             return true;
         });
     }
+    {
+        // Every worker holds a step: they run at once.
+        std::unique_lock<std::mutex> guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, Patience, [&] { return running == workers; }));
+    }
+    // The last step waits for a worker.
+    EXPECT_TRUE(pipeline.HasWaiting());
+    release.set_value();
     EXPECT_TRUE(pipeline.Finish());
-    EXPECT_TRUE(firstWaited);
-    // The first second step waits until the last conversion has started.
-    EXPECT_EQ(idle, (std::vector<bool>{true, false, false, false, false}));
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-    // The steps of the first three conversions ran while later ones waited;
-    // whether the fifth had come when the fourth ran is up to the caller.
-    ASSERT_EQ(othersWaiting.size(), std::size_t(count));
-    EXPECT_TRUE(othersWaiting[0] && othersWaiting[1] && othersWaiting[2]);
-    EXPECT_FALSE(othersWaiting[4]);
-    ASSERT_EQ(threads.size(), std::size_t(count));
+    EXPECT_FALSE(pipeline.HasWaiting());
+    EXPECT_EQ(running, workers + 1);
     for (const std::thread::id& thread : threads)
     {
-        EXPECT_EQ(thread, threads[0]);
         EXPECT_NE(thread, caller);
     }
+    EXPECT_FALSE(waitingBefore.front());
 }
 
 // A conversion starts only after the earlier one of its target has ended (it
@@ -157,22 +145,19 @@ TEST_F(ConversionPipelineTest, AConversionWaitsOnlyForTheEarlierOneOfItsTarget)
     bool otherRanMeanwhile = false;
     bool firstEnded = false;
     bool secondSawFirstEnded = false;
-    pipeline.Run(U"stone.dds", [&](ConversionPipeline::OrderedStep& decode) {
-        decode = [&, otherStartedFuture](ConversionPipeline::Step& write) {
-            write = [&, otherStartedFuture] {
-                otherRanMeanwhile = otherStartedFuture.wait_for(Patience) == std::future_status::ready;
-                firstEnded = true;
-                return true;
-            };
+    pipeline.Run(U"stone.dds", [&](ConversionPipeline::Step& convert) {
+        convert = [&, otherStartedFuture] {
+            otherRanMeanwhile = otherStartedFuture.wait_for(Patience) == std::future_status::ready;
+            firstEnded = true;
             return true;
         };
         return true;
     });
-    pipeline.Run(U"wall.dds", [&](ConversionPipeline::OrderedStep&) {
+    pipeline.Run(U"wall.dds", [&](ConversionPipeline::Step&) {
         otherStarted.set_value();
         return true;
     });
-    pipeline.Run(U"stone.dds", [&](ConversionPipeline::OrderedStep&) {
+    pipeline.Run(U"stone.dds", [&](ConversionPipeline::Step&) {
         secondSawFirstEnded = firstEnded;
         return true;
     });

@@ -1,7 +1,12 @@
 #include "MipforgeRun.h"
 
+#include "imaging/ImageLibraryLock.h"
+#include "imaging/PixelImage.h"
+#include "support/ImageLibraryImage.h"
+#include "support/PngChunks.h"
 #include "support/TestData.h"
 
+#include <IL/il.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +37,31 @@ namespace
 DdsInfo DdsAt(const fs::path& path)
 {
     return ReadDdsInfo(ReadBytes(path));
+}
+
+// A PNG of 640 x 480 RGBA pixels, written by the image library: large enough
+// that its rows are unfiltered beside the thread inflating them and its top
+// level is compressed while it is decoded.
+std::vector<std::uint8_t> LargePng()
+{
+    Wm3::PixelImage image = Wm3::PixelImage::Uninitialised(640, 480, 4);
+    for (std::size_t i = 0; i < image.mPixels.size(); ++i)
+    {
+        image.mPixels[i] = std::uint8_t(i % 4 == 3 ? 255 - i / 2560 : (i * 7 + (i >> 11) * 13) ^ (i * 2654435761u >> 27));
+    }
+    Wm3::InitializeImageLibrary();
+    Wm3::ImageLibraryLock lock;
+    std::vector<std::uint8_t> bytes(image.mPixels.size() * 2);
+    {
+        TestSupport::ImageLibraryImage pixels(image);
+        ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+        bytes.resize(ilSaveL(IL_PNG, bytes.data(), ILuint(bytes.size())));
+    }
+    while (ilGetError() != IL_NO_ERROR)
+    {
+    }
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
 }
 
 // The lines a run wrote on standard error without their time stamps, up to the
@@ -522,6 +552,7 @@ TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
         "pngsuite/basn6a08.png", "go/video-001.cmyk.jpeg", "go/benchRGB.png", "go/benchRGB-interlace.png"};
     std::map<std::string, std::vector<std::uint8_t>> firstFiles;
     std::string firstErrors;
+    const std::vector<std::uint8_t> large = LargePng();
     for (const char* threads : {"1", "3", "8"})
     {
         TestSupport::TempDir work;
@@ -532,6 +563,11 @@ TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
             CopyImage(image, work / "art/tex" / name);
         }
         CopyImage("go/video-001.q50.420.jpeg", work / "art/tex/1_alpha.jpg");
+        // Large PNGs, whose first level is compressed while they are decoded: a
+        // whole one, and one whose data ends early, which fails once its first
+        // rows have been compressed.
+        WriteFile(work / "art/tex/6a.png", large);
+        WriteFile(work / "art/tex/6b.png", TestSupport::WithoutLastImageData(large, 3));
         // A second source of one target, which the first conversion of it brings
         // up to date.
         CopyImage("go/benchGray.png", work / "art/tex/0.png");
@@ -563,8 +599,10 @@ TEST(MipforgeTest, ThreadCountChangesNoByteAndNoLine)
             // Every source but the broken one and the one whose DDS is a
             // directory has its DDS, the companion too (it is converted as a
             // texture of its own); 0.dds stands for 0.jpg and 0.png.
-            EXPECT_EQ(files.size(), 2 * std::size(images) + 1);
+            EXPECT_EQ(files.size(), 2 * std::size(images) + 4);
+            EXPECT_TRUE(DdsAt(work / "art/tex/6a.dds").mValid);
             EXPECT_THAT(errors, HasSubstr("5.png"));
+            EXPECT_THAT(errors, HasSubstr("can not load image tex/6b.png, il error: png library error"));
             EXPECT_THAT(errors, HasSubstr("Could not save"));
         }
         EXPECT_EQ(files, firstFiles) << threads << " threads";

@@ -8,6 +8,7 @@
 #include "foundation/resource/ColorRGBArray.h"
 #include "foundation/resource/FloatArray.h"
 #include "foundation/resource/IntArray.h"
+#include "foundation/resource/QuaternionfArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "scene/bounds/SphereBV.h"
@@ -97,6 +98,37 @@ void Tuned(ParticleEmitter& emitter)
     emitter.mFrameMode = 1;
     emitter.mAlphaScale = 0.5;
     emitter.mSizeScale = 2.0;
+}
+
+SmartPointer<AnimationTrack> Track(float x)
+{
+    SmartPointer<AnimationTrack> track(new AnimationTrack);
+    AnimationKey key;
+    key.mTime = 0.25;
+    key.mRotation = Quaternionf(0.5f, 0.5f, 0.5f, 0.5f);
+    key.mTranslation = Vector3f(x, 2.0f, 3.0f);
+    track->AppendKey(key);
+    key.mTime = 1.5;
+    track->AppendKey(key);
+    return track;
+}
+
+SmartPointer<Animation> Walk()
+{
+    SmartPointer<Animation> animation(new Animation);
+    animation->mText = String("walk cycle");
+    animation->SetDuration(1.5);
+    animation->AddTrack(Track(1.0f), String("hip"));
+    animation->AddTrack(Track(-1.0f), String("knee"));
+    return animation;
+}
+
+SmartPointer<Mixer> WalkMixer()
+{
+    SmartPointer<Mixer> mixer(new Mixer);
+    mixer->AddAnimation(Walk());
+    mixer->AddAnimation(Walk());
+    return mixer;
 }
 
 std::vector<RoundTripEntry> Entries()
@@ -199,6 +231,91 @@ std::vector<RoundTripEntry> Entries()
             },
             false, -1},
         {"Wm3.SkinningData", [] { return SmartPointer<Object>(Skinning()); }, false, -1},
+        {"Wm3.AnimationTrack", [] { return SmartPointer<Object>(Track(4.0f)); }, false, -1},
+        {"Wm3.KeyFrame",
+            [] {
+                SmartPointer<KeyFrame> frame(new KeyFrame);
+                frame->mTime = 0.75;
+                frame->mRotation = Quaternionf(0.0f, 1.0f, 0.0f, 0.0f);
+                frame->mTranslation = Vector3f(5.0f, 6.0f, 7.0f);
+                return SmartPointer<Object>(frame);
+            },
+            false, -1},
+        {"Wm3.Animation", [] { return SmartPointer<Object>(Walk()); }, false, -1},
+        {"Wm3.Mixer", [] { return SmartPointer<Object>(WalkMixer()); }, false, -1},
+        {"Wm3.MixerController",
+            [] {
+                SmartPointer<MixerController> controller(new MixerController);
+                controller->mMaxTime = 2.0;
+                controller->SetTranslation(Vector3f(1.0f, -2.0f, 3.0f));
+                controller->SetRotation(Matrix3f::FromAxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 0.5f));
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.KeyframeController",
+            [] {
+                SmartPointer<KeyframeController> controller(new KeyframeController);
+                SmartPointer<FloatArray> times(new FloatArray(2, new float[2]{0.0f, 1.0f}));
+                controller->mTranslationTimes = times;
+                controller->mTranslationData =
+                    new Vector3fArray(2, new Vector3f[2]{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f)});
+                controller->mRotationTimes = times;
+                controller->mRotationData = new QuaternionfArray(
+                    2, new Quaternionf[2]{Quaternionf(1.0f, 0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 1.0f, 0.0f)});
+                controller->mScaleTimes = new FloatArray(1, new float[1]{0.5f});
+                controller->mScaleData = new FloatArray(1, new float[1]{2.0f});
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.SkinningController",
+            [] {
+                SmartPointer<SkinningController> controller(new SkinningController);
+                controller->mRepeatType = Controller::RT_WRAP;
+                controller->SetSkinningData(Skinning());
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.IKGoal",
+            [] {
+                SmartPointer<IKGoal> goal(new IKGoal);
+                goal->mWeight = 0.25f;
+                goal->mTarget = new Node;
+                goal->mEffector = new Node;
+                return SmartPointer<Object>(goal);
+            },
+            false, -1},
+        {"Wm3.IKJoint",
+            [] {
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->mAllowRotation[2] = true;
+                joint->mMaxTranslation[1] = 4.0f;
+                joint->AddGoal(SmartPointer<IKGoal>(new IKGoal));
+                return SmartPointer<Object>(joint);
+            },
+            false, -1},
+        {"Wm3.IKController",
+            [] {
+                SmartPointer<IKController> controller(new IKController);
+                controller->mIterations = 4;
+                controller->mBackwards = true;
+                SmartPointer<IKGoal> goal(new IKGoal);
+                SmartPointer<IKJoint> joint(new IKJoint);
+                joint->AddGoal(goal);
+                controller->AddJoint(joint);
+                controller->AddGoal(goal);
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.Bone",
+            [] {
+                SmartPointer<Bone> bone(new Bone);
+                bone->mBoneIndex = 0;
+                bone->mAnimated = true;
+                bone->mBoneMixer = WalkMixer();
+                bone->AttachChild(SmartPointer<Bone>(new Bone));
+                return SmartPointer<Object>(bone);
+            },
+            false, 0},
         {"Wm3.Polyline",
             [] {
                 SmartPointer<Polyline> line(new Polyline);
@@ -388,9 +505,12 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
 {
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
-            &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(), &LineBatch::ClassType(),
-            &Particles::ClassType(), &ParticleSystem::ClassType(), &ParticleEmitter::ClassType(),
-            &ParticleForce::ClassType(), &ParticleCascade::ClassType()},
+            &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
+            &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
+            &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
+            &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
+            &LineBatch::ClassType(), &Particles::ClassType(), &ParticleSystem::ClassType(),
+            &ParticleEmitter::ClassType(), &ParticleForce::ClassType(), &ParticleCascade::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }

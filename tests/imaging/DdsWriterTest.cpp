@@ -3,6 +3,7 @@
 #include "DdsTestFiles.h"
 #include "ImagingTestFiles.h"
 #include "foundation/threads/WorkerPool.h"
+#include "imaging/DdsStream.h"
 #include "imaging/ImageLibraryLock.h"
 #include "imaging/Mipmaps.h"
 
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <nvtt/nvtt.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 using ImagingTest::Word;
@@ -419,6 +422,56 @@ TEST(DdsWriterTest, ASinkTakesTheFileInOrderUntilItRefuses)
             EXPECT_EQ(error, "the file was not taken");
             EXPECT_EQ(calls, refused);
         }
+    }
+    WorkerPool::Get().SetThreadCount(1);
+}
+
+// A stream fed the top level's rows a few at a time, as a decoder hands them
+// over, writes the very file Write writes, on any number of threads. Dropped
+// before its end, it offers the sink nothing more.
+TEST(DdsWriterTest, AStreamFedRowsAsTheyComeWritesWhatWriteWrites)
+{
+    const std::vector<PixelImage> chain = Mipmaps::BuildChain(MixedImage(600, 300, 4));
+    ASSERT_TRUE(Wm3::DdsStream::CompressesTopInBands(600, 300));
+    ImageBuffer expected;
+    std::string error;
+    ASSERT_TRUE(DdsWriter::Write(chain, DxtFormat::Dxt5, expected, error)) << error;
+    for (const int threads : {1, 8})
+    {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        WorkerPool::Get().SetThreadCount(threads);
+        std::mutex lock;
+        std::vector<std::uint8_t> taken;
+        const auto take = [&](std::uint8_t* bytes, std::size_t size) {
+            std::lock_guard<std::mutex> guard(lock);
+            taken.insert(taken.end(), bytes, bytes + size);
+            return true;
+        };
+        {
+            Wm3::DdsStream stream(600, 300, int(chain.size()), DxtFormat::Dxt5, take);
+            for (const int rows : {1, 7, 8, 100, 299, 300})
+            {
+                stream.TopRowsReady(chain[0].mPixels.data(), 4, rows);
+            }
+            ASSERT_TRUE(stream.Finish(chain, error)) << error;
+        }
+        EXPECT_TRUE(expected == taken);
+
+        std::size_t takenBeforeTheEnd = 0;
+        taken.clear();
+        {
+            Wm3::DdsStream stream(600, 300, int(chain.size()), DxtFormat::Dxt5, take);
+            stream.TopRowsReady(chain[0].mPixels.data(), 4, 200);
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            takenBeforeTheEnd = taken.size();
+            EXPECT_LT(takenBeforeTheEnd, expected.size());
+            EXPECT_TRUE(std::equal(taken.begin(), taken.end(), expected.begin()));
+        }
+        // Pieces the workers had not begun find the stream ended.
+        WorkerPool::Get().SetThreadCount(1);
+        EXPECT_EQ(taken.size(), takenBeforeTheEnd);
     }
     WorkerPool::Get().SetThreadCount(1);
 }

@@ -1,13 +1,19 @@
 #include "imaging/ImageDecoder.h"
 
 #include "ImagingTestFiles.h"
+#include "foundation/threads/WorkerPool.h"
+#include "imaging/RowSink.h"
+#include "support/PngChunks.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 using Wm3::ImageDecoder;
 using Wm3::PixelImage;
+using Wm3::WorkerPool;
 
 namespace
 {
@@ -16,6 +22,59 @@ bool Decode(const std::string& file, PixelImage& image, std::string& error)
 {
     std::vector<std::uint8_t> bytes = ImagingTest::ReadImageFile(file);
     return ImageDecoder::Decode(bytes.data(), bytes.size(), image, error);
+}
+
+// Keeps what it is handed, checking the order of the calls: the rows said to
+// be decoded are copied at once, so that they can be held against the image's.
+class RecordingSink : public Wm3::RowSink
+{
+public:
+    void Begin(const PixelImage& image) override
+    {
+        EXPECT_FALSE(mBegun && !mAbandoned) << "a second Begin without Abandon";
+        mBegun = true;
+        mAbandoned = false;
+        mImage = &image;
+        mRowBytes = std::size_t(image.mWidth) * std::size_t(image.mChannels);
+        mRows.clear();
+        mRowCount = 0;
+    }
+    void RowsDecoded(int rowCount) override
+    {
+        EXPECT_TRUE(mBegun && !mAbandoned);
+        EXPECT_GE(rowCount, mRowCount);
+        mRows.insert(mRows.end(), mImage->mPixels.data() + std::size_t(mRowCount) * mRowBytes,
+            mImage->mPixels.data() + std::size_t(rowCount) * mRowBytes);
+        mRowCount = rowCount;
+        ++mCalls;
+    }
+    void Abandon() override
+    {
+        EXPECT_TRUE(mBegun && !mAbandoned);
+        mAbandoned = true;
+    }
+
+    bool mBegun = false;
+    bool mAbandoned = false;
+    int mRowCount = 0;
+    int mCalls = 0;
+    std::vector<std::uint8_t> mRows;
+
+private:
+    const PixelImage* mImage = nullptr;
+    std::size_t mRowBytes = 0;
+};
+
+// A PNG of 1024 x 512 pixels: large enough that its rows are unfiltered beside
+// the thread that inflates them.
+std::vector<std::uint8_t> LargePng()
+{
+    PixelImage image = ImagingTest::PatternImage(1024, 512, 4);
+    for (std::size_t i = 0; i < image.mPixels.size(); i += 7)
+    {
+        image.mPixels[i] = std::uint8_t(i * 2654435761u >> 24);
+    }
+    return ImagingTest::EncodePng(image);
 }
 
 bool HasTransparentPixel(const PixelImage& image)
@@ -170,7 +229,7 @@ TEST(ImageDecoderTest, ABadFileDoesNotFailTheNextGoodOne)
     EXPECT_TRUE(Decode("go/video-001.jpeg", image, error)) << error;
 }
 
-TEST(ImageDecoderTest, DecodesConcurrentlyUnderTheImageLibraryLock)
+TEST(ImageDecoderTest, DecodesOnSeveralThreadsAtOnce)
 {
     const char* files[] = {"go/video-001.png", "go/video-001.jpeg", "pngsuite/basn6a16.png", "go/benchPaletted.png"};
     std::vector<PixelImage> expected;
@@ -207,4 +266,85 @@ TEST(ImageDecoderTest, DecodesConcurrentlyUnderTheImageLibraryLock)
         thread.join();
     }
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+// libpng and libjpeg, called directly on any thread, give the image library's
+// answer for every test image, good or broken: the same pixels, or the same
+// failure with the same reason.
+TEST(ImageDecoderTest, DecodesEveryTestImageAsTheImageLibraryDoes)
+{
+    WorkerPool::Get().SetThreadCount(4);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const char* folder : {"go", "made", "pngsuite"})
+    {
+        const std::filesystem::path directory = TestSupport::DataPath(std::string("images/") + folder);
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+        {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("README"))
+            {
+                files.emplace_back(std::string(folder) + "/" + name, ImagingTest::ReadImageFile(folder + ("/" + name)));
+            }
+        }
+    }
+    const std::vector<std::uint8_t> large = LargePng();
+    files.emplace_back("large PNG", large);
+    files.emplace_back("large PNG without its last data", TestSupport::WithoutLastImageData(large, 2));
+    ASSERT_GT(files.size(), std::size_t(60));
+    for (const auto& [name, bytes] : files)
+    {
+        PixelImage expected;
+        std::string expectedError;
+        const bool expectedDecoded = ImageDecoder::DecodeWithImageLibrary(bytes.data(), bytes.size(), expected,
+            expectedError);
+        PixelImage image;
+        std::string error;
+        EXPECT_EQ(ImageDecoder::Decode(bytes.data(), bytes.size(), image, error), expectedDecoded) << name;
+        EXPECT_EQ(error, expectedError) << name;
+        EXPECT_EQ(image.mChannels, expected.mChannels) << name;
+        EXPECT_TRUE(image.mPixels == expected.mPixels) << name;
+    }
+    WorkerPool::Get().SetThreadCount(1);
+}
+
+// Rows are handed over in order as they are decoded, each already final; an
+// interlaced file's only at its end. A file that fails after its first rows
+// takes them back, and then fails as the image library says.
+TEST(ImageDecoderTest, RowsAreHandedOverAsTheyAreDecoded)
+{
+    WorkerPool::Get().SetThreadCount(4);
+    const std::vector<std::uint8_t> large = LargePng();
+    struct Case
+    {
+        std::string mName;
+        std::vector<std::uint8_t> mBytes;
+        bool mSeveralCalls;
+    };
+    const Case cases[] = {
+        {"large PNG", large, true},
+        {"go/video-001.jpeg", ImagingTest::ReadImageFile("go/video-001.jpeg"), true},
+        {"go/benchRGB-interlace.png", ImagingTest::ReadImageFile("go/benchRGB-interlace.png"), false},
+        {"pngsuite/basn3p08-trns.png", ImagingTest::ReadImageFile("pngsuite/basn3p08-trns.png"), true},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingSink sink;
+        PixelImage image;
+        std::string error;
+        ASSERT_TRUE(ImageDecoder::Decode(c.mBytes.data(), c.mBytes.size(), image, error, 16384, &sink)) << c.mName;
+        EXPECT_TRUE(sink.mBegun && !sink.mAbandoned) << c.mName;
+        EXPECT_EQ(sink.mRowCount, image.mHeight) << c.mName;
+        EXPECT_EQ(sink.mCalls > 1, c.mSeveralCalls) << c.mName;
+        EXPECT_TRUE(image.mPixels == sink.mRows) << c.mName;
+    }
+
+    const std::vector<std::uint8_t> cut = TestSupport::WithoutLastImageData(large, 2);
+    RecordingSink sink;
+    PixelImage image;
+    std::string error;
+    EXPECT_FALSE(ImageDecoder::Decode(cut.data(), cut.size(), image, error, 16384, &sink));
+    EXPECT_EQ(error, "png library error");
+    EXPECT_TRUE(sink.mBegun && sink.mAbandoned);
+    EXPECT_GT(sink.mRowCount, 0);
+    WorkerPool::Get().SetThreadCount(1);
 }

@@ -57,6 +57,31 @@ TEST(ImageMemoryBudgetTest, ReservationsWaitForRoomUnlessNothingElseIsHeld)
     EXPECT_EQ(ImageMemoryBudget::GetHeld(), budget / 2 - 1);
 }
 
+// Each thread that converts may hold the largest image's 8 bytes a pixel.
+TEST(ImageMemoryBudgetTest, TheBudgetGrowsWithTheThreadsThatConvert)
+{
+    const std::size_t pixels = FreshPixels();
+    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+    ImageMemoryBudget::SetWorkers(3);
+    ImageMemoryBudget::Reservation first;
+    ImageMemoryBudget::Reservation second;
+    first.Grow(budget, pixels);
+    second.Grow(budget, pixels);
+    std::atomic<bool> reserved{false};
+    std::thread third([&] {
+        ImageMemoryBudget::Reservation reservation;
+        reservation.Grow(budget, pixels);
+        reservation.Grow(1, pixels);
+        reserved = true;
+    });
+    Pause();
+    EXPECT_FALSE(reserved) << "three images and a byte more fit in the budget of three";
+    second.Set(budget - 1, pixels);
+    third.join();
+    EXPECT_TRUE(reserved);
+    ImageMemoryBudget::SetWorkers(1);
+}
+
 TEST(ImageMemoryBudgetTest, MovedReservationsGiveBackOnce)
 {
     const std::size_t pixels = FreshPixels();

@@ -12,18 +12,9 @@ namespace Mipforge
 ConversionPipeline::~ConversionPipeline()
 {
     static_cast<void>(Finish());
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        mStopping = true;
-    }
-    mChanged.notify_all();
-    if (mThread.joinable())
-    {
-        mThread.join();
-    }
 }
 
-void ConversionPipeline::Run(const std::u32string& target, const std::function<bool(OrderedStep& next)>& first)
+void ConversionPipeline::Run(const std::u32string& target, const std::function<bool(Step& next)>& first)
 {
     auto conversion = std::make_shared<Conversion>();
     conversion->mTarget = target;
@@ -37,7 +28,7 @@ void ConversionPipeline::Run(const std::u32string& target, const std::function<b
         });
         mConversions.push_back(conversion);
     }
-    OrderedStep next;
+    Step next;
     StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
     const bool started = first(next);
     StandardErrorLogTarget::CaptureOnThisThread(nullptr);
@@ -48,18 +39,20 @@ void ConversionPipeline::Run(const std::u32string& target, const std::function<b
     }
     if (Wm3::WorkerPool::Get().GetThreadCount() <= 1)
     {
-        RunOrdered(conversion, next);
+        RunSecond(conversion, next);
         return;
     }
     {
         std::lock_guard<std::mutex> guard(mLock);
-        if (!mThread.joinable())
-        {
-            mThread = std::thread(&ConversionPipeline::Serve, this);
-        }
-        mOrdered.push_back({conversion, std::move(next)});
+        ++mWaiting;
     }
-    mChanged.notify_all();
+    Wm3::WorkerPool::Get().Post([this, conversion, next = std::move(next)]() mutable {
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            --mWaiting;
+        }
+        RunSecond(conversion, next);
+    });
 }
 
 bool ConversionPipeline::Finish()
@@ -69,59 +62,20 @@ bool ConversionPipeline::Finish()
     return std::exchange(mSucceeded, true);
 }
 
-bool ConversionPipeline::IsOrderedIdle()
+bool ConversionPipeline::HasWaiting()
 {
     std::lock_guard<std::mutex> guard(mLock);
-    return mOrdered.empty() && !mServing;
+    return mWaiting > 0;
 }
 
-bool ConversionPipeline::HasOrderedWaiting()
+void ConversionPipeline::RunSecond(const std::shared_ptr<Conversion>& conversion, Step& step)
 {
-    std::lock_guard<std::mutex> guard(mLock);
-    return !mOrdered.empty();
-}
-
-void ConversionPipeline::RunOrdered(const std::shared_ptr<Conversion>& conversion, OrderedStep& step)
-{
-    Step next;
     StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
-    const bool decoded = step(next);
-    // What the step holds goes before the next one runs.
+    const bool succeeded = step();
+    // What the step holds goes before the conversion counts as ended.
     step = nullptr;
     StandardErrorLogTarget::CaptureOnThisThread(nullptr);
-    if (!decoded || !next)
-    {
-        End(*conversion, decoded);
-        return;
-    }
-    Wm3::WorkerPool::Get().Post([this, conversion, next]() mutable {
-        StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
-        const bool succeeded = next();
-        // What the step holds goes before the conversion counts as ended.
-        next = nullptr;
-        StandardErrorLogTarget::CaptureOnThisThread(nullptr);
-        End(*conversion, succeeded);
-    });
-}
-
-void ConversionPipeline::Serve()
-{
-    std::unique_lock<std::mutex> lock(mLock);
-    for (;;)
-    {
-        mChanged.wait(lock, [this] { return mStopping || !mOrdered.empty(); });
-        if (mOrdered.empty())
-        {
-            return;
-        }
-        Ordered ordered = std::move(mOrdered.front());
-        mOrdered.pop_front();
-        mServing = true;
-        lock.unlock();
-        RunOrdered(ordered.mConversion, ordered.mStep);
-        lock.lock();
-        mServing = false;
-    }
+    End(*conversion, succeeded);
 }
 
 void ConversionPipeline::End(Conversion& conversion, bool succeeded)

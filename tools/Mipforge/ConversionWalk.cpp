@@ -24,9 +24,9 @@ namespace Mipforge
 namespace
 {
 
-// Smaller images are decoded, compressed and written on one thread, unless
-// other images wait for the decoding thread: that takes less time than handing
-// them over to another.
+// Smaller images are decoded, compressed and written on the converting thread
+// when other conversions wait for a worker: that takes less time than queueing
+// them.
 constexpr std::size_t SmallestHandedOver = 8192;
 
 bool IsSourceName(const Wm3::String& name)
@@ -78,7 +78,7 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
 // conversions in flight; a failure of the walk when not succeeded.
 void Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
 {
-    pipeline.Run({}, [&](ConversionPipeline::OrderedStep&) {
+    pipeline.Run({}, [&](ConversionPipeline::Step&) {
         lines();
         return succeeded;
     });
@@ -130,17 +130,25 @@ void ConvertDirectory(ConversionPipeline& pipeline, const Wm3::FileLocator* loca
 }
 
 // A plain image under the current directory, which holds scrambled files, never
-// decodes; the first such failure says how to give plain files.
-void ExplainScrambledReads(const Wm3::String& sourceName)
+// decodes; the first source of the walk that is such a file (and then fails, as
+// it does) says how to give plain files. Claimed in walk order, so that the line
+// follows the same failure whatever the order the conversions end in.
+bool ClaimScrambledReadsExplanation(const Wm3::String& sourceName)
 {
-    static bool sExplained = false;
+    static bool sClaimed = false;
     Wm3::System* system = Wm3::System::GetSingleton();
-    if (!sExplained && system && Wm3::ImageLoader::IsPlainUnderScrambledEntry(system->GetFileLocator(), sourceName))
+    if (sClaimed || !system || !Wm3::ImageLoader::IsPlainUnderScrambledEntry(system->GetFileLocator(), sourceName))
     {
-        Wm3::LogWarning("Mipforge: files found under the current directory are read as scrambled data; to convert "
-                        "plain images, give their directory with -res <dir> and name them relative to it");
-        sExplained = true;
+        return false;
     }
+    sClaimed = true;
+    return true;
+}
+
+void ExplainScrambledReads()
+{
+    Wm3::LogWarning("Mipforge: files found under the current directory are read as scrambled data; to convert plain "
+                    "images, give their directory with -res <dir> and name them relative to it");
 }
 
 }
@@ -247,7 +255,7 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         return;
     }
     const Wm3::String target = TargetName(name);
-    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target, &pipeline](ConversionPipeline::OrderedStep& decode) {
+    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target, &pipeline](ConversionPipeline::Step& convert) {
         Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(target, Wm3::String());
         Wm3::FileImageDefinition* fileDefinition = nullptr;
         Wm3::DdsConversion outcome = Wm3::DdsConversion::Failed;
@@ -264,27 +272,25 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         }
         auto memory = std::make_shared<Wm3::ImageMemoryBudget::Reservation>();
         const std::size_t pixels = loader->ReadAhead(definition, *memory);
-        decode = [loader, definition, memory, &pipeline](ConversionPipeline::Step& write) {
-            auto job = std::make_shared<Wm3::ImageLoader::DdsJob>();
-            if (!loader->PrepareDds(definition, *job, memory.get()))
+        const bool explains = ClaimScrambledReadsExplanation(definition->GetFileName());
+        convert = [loader, definition, memory, explains] {
+            Wm3::ImageLoader::DdsJob job;
+            if (!loader->PrepareDds(definition, job, memory.get()))
             {
-                // The definition names the source it could not read.
-                ExplainScrambledReads(definition->GetFileName());
+                if (explains)
+                {
+                    ExplainScrambledReads();
+                }
                 return false;
             }
-            if (job->mImage.GetPixelCount() < SmallestHandedOver && !pipeline.HasOrderedWaiting())
-            {
-                return Wm3::ImageLoader::WriteDds(*job, memory.get());
-            }
-            write = [job, memory] { return Wm3::ImageLoader::WriteDds(*job, memory.get()); };
-            return true;
+            return Wm3::ImageLoader::WriteDds(job, memory.get());
         };
-        if (pixels > 0 && pixels < SmallestHandedOver && pipeline.IsOrderedIdle())
+        if (pixels > 0 && pixels < SmallestHandedOver && pipeline.HasWaiting())
         {
-            // A small image is done here rather than handed over.
-            ConversionPipeline::Step write;
-            const bool converted = decode(write);
-            decode = nullptr;
+            // The workers are behind: a small image is done here rather than
+            // queued.
+            const bool converted = convert();
+            convert = nullptr;
             return converted;
         }
         return true;

@@ -8,6 +8,7 @@
 #include "foundation/hardware/WinHardwareInfo.h"
 #include "foundation/logging/LogChannel.h"
 #include "foundation/threads/WorkerPool.h"
+#include "imaging/ImageMemoryBudget.h"
 #include "renderer/opengl/WglSystem.h"
 #include "system/FileLocator.h"
 
@@ -40,7 +41,7 @@ const char* const Usage =
     "  -res <dir>         a directory of plain images\n"
     "  -xml <job file>    an XML job file, found like the images:\n"
     "                     <ddsconfig><dds path=\"textures\" recursive=\"true\"/></ddsconfig>\n"
-    "  -threads <count>   threads that compress (default: one per processor)\n"
+    "  -threads <count>   threads that convert (default: one per processor)\n"
     "  -h, --help         this text\n"
     "\n"
     "Options come before the names. Exit code: 0 done, 1 a name or job entry could\n"
@@ -231,6 +232,7 @@ int RunConverter(Wm3::CommandLine& commandLine)
     }
     Wm3::WorkerPool::Get().SetThreadCount(
         options.mThreadCount > 0 ? options.mThreadCount : Wm3::WorkerPool::GetProcessorCount());
+    Wm3::ImageMemoryBudget::SetWorkers(Wm3::WorkerPool::Get().GetThreadCount());
 
     bool succeeded = ConvertPaths(locator, paths, Wm3::Array<char>(0, 1));
     if (!options.mJobFileName.IsEmpty())
@@ -240,6 +242,7 @@ int RunConverter(Wm3::CommandLine& commandLine)
         succeeded = ConvertPaths(locator, job.GetPaths(), job.GetRecursiveFlags()) && succeeded;
     }
     Wm3::WorkerPool::Get().SetThreadCount(1);
+    Wm3::ImageMemoryBudget::SetWorkers(1);
     return succeeded ? 0 : 1;
 }
 

@@ -92,7 +92,11 @@ void LodController::Load(Stream& stream, LinkRecord& record)
     mRanges.Load(stream, worldMinCount, worldMaxCount);
     const int modelMinCount = mRanges.GetModelMinDistances().GetQuantity();
     const int modelMaxCount = mRanges.GetModelMaxDistances().GetQuantity();
-    if (!stream.HasFailed() && (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount))
+    if (stream.HasFailed())
+    {
+        return;
+    }
+    if (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount)
     {
         stream.Fail("LodController::Load: '%s' has %d and %d world distances for %d and %d model distances",
             GetName().GetText(), worldMinCount, worldMaxCount, modelMinCount, modelMaxCount);

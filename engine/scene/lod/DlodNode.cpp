@@ -79,7 +79,11 @@ void DlodNode::Load(Stream& stream, LinkRecord& record)
     mRanges.Load(stream, worldMinCount, worldMaxCount);
     const int modelMinCount = mRanges.GetModelMinDistances().GetQuantity();
     const int modelMaxCount = mRanges.GetModelMaxDistances().GetQuantity();
-    if (!stream.HasFailed() && (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount))
+    if (stream.HasFailed())
+    {
+        return;
+    }
+    if (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount)
     {
         stream.Fail("DlodNode::Load: '%s' has %d and %d world distances for %d and %d model distances",
             GetName().GetText(), worldMinCount, worldMaxCount, modelMinCount, modelMaxCount);

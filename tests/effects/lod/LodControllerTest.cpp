@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -22,6 +24,14 @@ using namespace SceneTest;
 
 namespace
 {
+
+// The process's peak resident memory so far.
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // A camera at the location looking down -z, its world frame up to date.
 SmartPointer<Camera> ViewerAt(const Vector3f& location)
@@ -314,5 +324,22 @@ TEST(LodControllerTest, LoadedRecords)
                                      " and " + std::to_string(counts.second) +
                                      " world distances for 2 and 2 model distances";
         EXPECT_EQ(log.Messages(), std::vector<std::string>{expected});
+    }
+
+    // A model list the data cannot hold fails the load before the world counts,
+    // a gigabyte each here, size anything: the process's peak stays put.
+    {
+        TestSupport::LogCapture log;
+        const long peakBefore = PeakResidentKilobytes();
+        Bytes bytes = LodFile(1 << 28, 1 << 28, {0.0f, 10.0f}, {10.0f, 100.0f});
+        const std::size_t modelMinCount = bytes.size() - 4 - 4 - 8 - 4 - 8;
+        bytes[modelMinCount + 3] = 0x01;
+        Stream stream;
+        EXPECT_FALSE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+        for (const std::string& line : log.Messages())
+        {
+            EXPECT_EQ(line.find("world distances"), std::string::npos) << line;
+        }
+        EXPECT_LT(PeakResidentKilobytes() - peakBefore, 256 * 1024);
     }
 }

@@ -1,10 +1,18 @@
 #include "effects/shaders/BuiltInPrograms.h"
 
 #include "GLTestContext.h"
+#include "effects/animation/SkinningController.h"
+#include "effects/animation/SkinningData.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
 #include "renderer/opengl/GLExtensions.h"
+#include "foundation/math/Matrix3f.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
 #include "renderer/opengl/GLImports.h"
+#include "scene/geometry/TriMesh.h"
+#include "scene/graph/Node.h"
+#include "scene/renderer/ShaderConstant.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +306,116 @@ TEST_F(BuiltInProgramsTest, TheSkinningProgramLightsAPointOnOneBone)
     const double specular = std::pow(halfwayZ, 4.0);
     ExpectColor(Pixel(12, 10), diffuse * 0.8 * 1.0 + specular * 0.2 * 1.0, diffuse * 0.4 * 1.0 + specular * 0.2 * 0.5,
         diffuse * 0.2 * 0.5 + specular * 0.2 * 1.0);
+}
+
+TEST_F(BuiltInProgramsTest, TheSkinningProgramPutsVerticesWhereTheProcessorDoes)
+{
+    ASSERT_EQ(Load(BuiltInPrograms::SKINNING_TEXT), -1);
+    IdentityRows(0, 4);
+    IdentityRows(4, 4);
+    Local(220, 0.0f, 0.0f, -1.0f, 0.0f);
+    Local(221, 1.0f, 1.0f, 1.0f, 1.0f);
+    Local(222, 1.0f, 1.0f, 1.0f, 1.0f);
+    Local(223, 0.0f, 0.0f, 1.0f, 0.0f);
+    Local(224, 1.0f, 0.0f, 0.0f, 0.0f);
+    Local(225, 0.0f, 0.0f, 0.0f, 0.0f);
+    Local(226, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // Bone 0 at rest, bone 1 moved right by 8 pixels, bone 2 up by 8, bone 3 a
+    // quarter turn about the frame's centre.
+    Matrix4f identity;
+    for (int i = 0; i < 4; ++i)
+    {
+        identity(i, i) = 1.0f;
+    }
+    SmartPointer<SkinningData> data(new SkinningData);
+    SmartPointer<Node> bones[4];
+    for (SmartPointer<Node>& bone : bones)
+    {
+        bone = new Node;
+    }
+    bones[1]->mLocal.SetTranslate(Vector3f(Shift(8), 0.0f, 0.0f));
+    bones[2]->mLocal.SetTranslate(Vector3f(0.0f, Shift(8), 0.0f));
+    bones[3]->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0.0f, 0.0f, 1.0f), 1.5707964f));
+    for (const SmartPointer<Node>& bone : bones)
+    {
+        bone->UpdateGeometricState(0.0, true);
+        data->AddBone(bone, identity);
+    }
+    // Weights in tenths summing to 1, at most four bones a vertex.
+    const struct
+    {
+        int pixel[2];
+        int bones[4];
+        int tenths[4];
+    } vertices[] = {
+        {{10, 10}, {1, 0, 0, 0}, {10, 0, 0, 0}},
+        {{6, 12}, {3, 0, 0, 0}, {10, 0, 0, 0}},
+        {{10, 10}, {1, 2, 0, 0}, {5, 5, 0, 0}},
+        {{8, 4}, {1, 2, 0, 0}, {3, 7, 0, 0}},
+        {{12, 9}, {0, 1, 2, 3}, {1, 2, 3, 4}},
+    };
+    const int count = static_cast<int>(std::size(vertices));
+    data->SetVertexQuantity(count);
+    auto* points = new Vector3f[count];
+    for (int v = 0; v < count; ++v)
+    {
+        points[v] = Vector3f(Center(vertices[v].pixel[0]), Center(vertices[v].pixel[1]), 0.0f);
+        for (int k = 0; k < 4 && vertices[v].tenths[k] > 0; ++k)
+        {
+            data->AddWeight(v, vertices[v].bones[k], 0.1 * vertices[v].tenths[k]);
+        }
+    }
+    SmartPointer<TriMesh> mesh(new TriMesh(new Vector3fArray(count, points), new IntArray(3, new int[3]{0, 1, 2}),
+        false, false));
+    SmartPointer<SkinningController> controller(new SkinningController);
+    controller->SetSkinningData(data);
+    mesh->AttachController(controller);
+    ASSERT_TRUE(controller->Update(1.0));
+
+    SmartPointer<SkinningShader> shader(new SkinningShader);
+    shader->SetSkinningData(data);
+    shader->UpdateConstants();
+    const ShaderConstant& boneBlock = *shader->mConstants[0];
+    for (int r = 0; r < boneBlock.GetRegisterCount(); ++r)
+    {
+        const float* row = boneBlock.GetData() + 4 * r;
+        Local(boneBlock.GetBaseRegister() + r, row[0], row[1], row[2], row[3]);
+    }
+
+    for (int v = 0; v < count; ++v)
+    {
+        SCOPED_TRACE(v);
+        // The pixel the processor's position lies in: within half a pixel of its centre.
+        const Vector3f skinned = mesh->mVertices->GetData()[v];
+        const int x = static_cast<int>(std::floor((skinned.x + 1.0f) * 0.5f * SIDE));
+        const int y = static_cast<int>(std::floor((skinned.y + 1.0f) * 0.5f * SIDE));
+        float references[4] = {};
+        for (int k = 0; k < 4; ++k)
+        {
+            references[k] = static_cast<float>(vertices[v].bones[k]) + 0.01f * static_cast<float>(vertices[v].tenths[k]);
+        }
+        Clear();
+        glVertexAttrib3fARB(2, 0.0f, 0.0f, 1.0f);
+        glVertexAttrib4fvARB(1, references);
+        // The bind position: the mesh's array now holds the skinned one.
+        DrawPoint(Center(vertices[v].pixel[0]), Center(vertices[v].pixel[1]));
+        int lit = 0;
+        for (int py = 0; py < SIDE; ++py)
+        {
+            for (int px = 0; px < SIDE; ++px)
+            {
+                lit += Pixel(px, py) != BLACK ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(lit, 1);
+        EXPECT_NE(Pixel(x, y), BLACK) << "the processor's pixel (" << x << ", " << y << ")";
+        // Normals differ by design between the two; a single bone's agree.
+        if (vertices[v].tenths[0] == 10)
+        {
+            EXPECT_EQ(Pixel(x, y), (Rgb{255, 255, 255}));
+        }
+    }
 }
 
 }

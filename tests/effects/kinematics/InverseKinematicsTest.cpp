@@ -1,0 +1,257 @@
+#include "effects/kinematics/IKController.h"
+#include "effects/kinematics/IKGoal.h"
+#include "effects/kinematics/IKJoint.h"
+
+#include "ObjectFiles.h"
+#include "foundation/math/Mathf.h"
+#include "foundation/math/Matrix3f.h"
+#include "foundation/objectfile/StreamVersion.h"
+#include "scene/graph/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+using namespace Wm3;
+using namespace SceneTest;
+
+namespace
+{
+
+SmartPointer<Node> At(const Vector3f& position)
+{
+    SmartPointer<Node> node(new Node);
+    node->mLocal.SetTranslate(position);
+    node->UpdateGeometricState(0.0, true);
+    return node;
+}
+
+SmartPointer<IKGoal> Goal(Spatial* target, Spatial* effector, float weight = 1.0f)
+{
+    SmartPointer<IKGoal> goal(new IKGoal);
+    goal->mTarget = target;
+    goal->mEffector = effector;
+    goal->mWeight = weight;
+    return goal;
+}
+
+// A joint at the origin with a hand of length 1 along its x axis, the hand the
+// effector of a goal at the target.
+struct Wrist
+{
+    explicit Wrist(const Vector3f& targetPosition, float startAngle = 0.0f)
+    {
+        arm->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0.0f, 0.0f, 1.0f), startAngle));
+        hand->mLocal.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+        arm->AttachChild(hand);
+        arm->UpdateGeometricState(0.0, true);
+        target = At(targetPosition);
+        joint->SetObject(arm);
+        joint->AddGoal(Goal(target, hand));
+    }
+
+    float Angle() const
+    {
+        const Matrix3f& rotation = arm->mLocal.GetRotate();
+        return std::atan2(rotation(1, 0), rotation(0, 0));
+    }
+
+    SmartPointer<Node> arm{new Node};
+    SmartPointer<Node> hand{new Node};
+    SmartPointer<Node> target;
+    SmartPointer<IKJoint> joint{new IKJoint};
+};
+
+// Two links of length 1 turning about z, the elbow bent by a little, the tip a
+// third joint that never moves.
+struct PlanarArm
+{
+    PlanarArm()
+    {
+        links[1]->mLocal.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+        links[1]->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0.0f, 0.0f, 1.0f), 0.5f));
+        links[2]->mLocal.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+        links[0]->AttachChild(links[1]);
+        links[1]->AttachChild(links[2]);
+        links[0]->UpdateGeometricState(0.0, true);
+        for (int i = 0; i < 3; ++i)
+        {
+            SmartPointer<IKJoint> joint(new IKJoint);
+            joint->SetObject(links[i]);
+            joint->mAllowRotation[2] = i < 2;
+            controller->AddJoint(joint);
+        }
+        links[0]->AttachController(controller);
+        controller->mIterations = 2;
+    }
+
+    void Reach(Spatial* target)
+    {
+        SmartPointer<IKGoal> goal = Goal(target, links[2]);
+        controller->AddGoal(goal);
+        for (int i = 0; i < 3; ++i)
+        {
+            controller->GetJoint(i)->AddGoal(goal);
+        }
+    }
+
+    SmartPointer<Node> links[3] = {SmartPointer<Node>(new Node), SmartPointer<Node>(new Node),
+        SmartPointer<Node>(new Node)};
+    SmartPointer<IKController> controller{new IKController};
+};
+
+}
+
+TEST(InverseKinematicsTest, TranslationSteps)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f target;
+        float weight;
+        float maximum;
+        bool taken;
+        float x;
+    };
+    const Case cases[] = {
+        {"onto the target's projection", {3.0f, 2.0f, 0.0f}, 1.0f, FLT_MAX, true, 3.0f},
+        {"already there", {0.0f, 0.0f, 0.0f}, 1.0f, FLT_MAX, false, 0.0f},
+        {"weights summing to 0", {3.0f, 0.0f, 0.0f}, 0.0f, FLT_MAX, false, 0.0f},
+        {"clamped to the maximum and still better", {3.0f, 0.0f, 0.0f}, 1.0f, 1.0f, true, 1.0f},
+        {"clamped to no move", {3.0f, 0.0f, 0.0f}, 1.0f, 0.0f, false, 0.0f},
+        {"off the axis only", {0.0f, 5.0f, 0.0f}, 1.0f, FLT_MAX, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SmartPointer<Node> object = At(Vector3f(0.0f, 0.0f, 0.0f));
+        const SmartPointer<Node> target = At(c.target);
+        SmartPointer<IKJoint> joint(new IKJoint);
+        joint->SetObject(object);
+        joint->mMaxTranslation[0] = c.maximum;
+        joint->AddGoal(Goal(target, object, c.weight));
+        EXPECT_EQ(joint->UpdateLocalT(0), c.taken);
+        EXPECT_EQ(object->mLocal.GetTranslate().x, c.x);
+    }
+}
+
+TEST(InverseKinematicsTest, RotationSteps)
+{
+    Wrist quarter(Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(quarter.joint->UpdateLocalR(2));
+    EXPECT_NEAR(quarter.Angle(), Mathf::HALF_PI, 1e-5f);
+
+    // From 3 radians towards 4: the Euler angle stops at pi, not wrapped.
+    Wrist past(Vector3f(std::cos(4.0f), std::sin(4.0f), 0.0f), 3.0f);
+    EXPECT_TRUE(past.joint->UpdateLocalR(2));
+    EXPECT_NEAR(past.arm->mLocal.GetRotate()(0, 0), -1.0f, 1e-6f);
+    EXPECT_NEAR(past.arm->mLocal.GetRotate()(1, 0), 0.0f, 1e-6f);
+
+    Wrist there(Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(there.joint->UpdateLocalR(2)) << "nothing to lower";
+
+    Wrist incomplete(Vector3f(0.0f, 1.0f, 0.0f));
+    incomplete.joint->GetGoal(0)->mTarget = nullptr;
+    incomplete.joint->AddGoal(Goal(nullptr, nullptr));
+    EXPECT_FALSE(incomplete.joint->UpdateLocalR(2));
+    EXPECT_FALSE(incomplete.joint->UpdateLocalT(0));
+    SmartPointer<IKJoint> empty(new IKJoint);
+    EXPECT_FALSE(empty->UpdateLocalR(0)) << "no object";
+}
+
+TEST(InverseKinematicsTest, ControllerPassesRefreshAndMoveOnlyAllowedJoints)
+{
+    PlanarArm arm;
+    const SmartPointer<Node> target = At(Vector3f(0.0f, 2.0f, 0.0f));
+    arm.Reach(target);
+    arm.controller->mIterations = 0;
+    arm.links[0]->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(arm.controller->Update(1.0));
+    EXPECT_EQ(arm.links[2]->mWorld.GetTranslate().z, 1.0f) << "zero passes only refresh the world";
+    const Vector3f tip = arm.links[2]->mWorld.GetTranslate();
+
+    arm.controller->mIterations = 3;
+    for (int i = 0; i < 2; ++i)
+    {
+        arm.controller->GetJoint(i)->mAllowRotation[2] = false;
+    }
+    ASSERT_TRUE(arm.controller->Update(2.0));
+    EXPECT_EQ(arm.links[2]->mWorld.GetTranslate().x, tip.x) << "no allowed axis, no move";
+    EXPECT_EQ(arm.links[2]->mWorld.GetTranslate().y, tip.y);
+    EXPECT_FALSE(arm.controller->Update(2.0));
+}
+
+TEST(InverseKinematicsTest, APlanarArmConvergesOnReachableTargets)
+{
+    const Vector3f targets[] = {{1.0f, 1.0f, 0.0f}, {0.0f, 1.5f, 0.0f}, {-1.2f, 0.3f, 0.0f}, {0.5f, -1.0f, 0.0f},
+        {1.9f, 0.1f, 0.0f}};
+    for (bool backwards : {false, true})
+    {
+        for (const Vector3f& position : targets)
+        {
+            SCOPED_TRACE(testing::Message() << position.x << ", " << position.y << (backwards ? " backwards" : ""));
+            PlanarArm arm;
+            arm.controller->mBackwards = backwards;
+            const SmartPointer<Node> target = At(position);
+            arm.Reach(target);
+            float distance = (arm.links[2]->mWorld.GetTranslate() - position).Length();
+            for (int update = 1; update <= 60; ++update)
+            {
+                ASSERT_TRUE(arm.controller->Update(update));
+                const float next = (arm.links[2]->mWorld.GetTranslate() - position).Length();
+                EXPECT_LE(next, distance + 1e-6f) << "update " << update;
+                distance = next;
+            }
+            EXPECT_LT(distance, 1e-3f);
+        }
+    }
+}
+
+TEST(InverseKinematicsTest, Records)
+{
+    SmartPointer<IKJoint> joint(new IKJoint);
+    joint->SetName(String("j"));
+    joint->mAllowTranslation[0] = true;
+    joint->mAllowRotation[1] = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        joint->mMinTranslation[i] = -1.0f - static_cast<float>(i);
+        joint->mMaxTranslation[i] = 1.0f + static_cast<float>(i);
+    }
+    FileWriter expected;
+    expected.Byte(1).Byte(0).Byte(0).Float(-1.0f).Float(-2.0f).Float(-3.0f).Float(1.0f).Float(2.0f).Float(3.0f);
+    expected.Byte(0).Byte(1).Byte(0);
+    for (float limit : {-Mathf::PI, -Mathf::PI, -Mathf::PI, Mathf::PI, Mathf::PI, Mathf::PI})
+    {
+        expected.Float(limit);
+    }
+    expected.Int(0).Int(0).Int(0);
+    EXPECT_EQ(AfterSceneObject(Save(joint), "j"), expected.Get());
+    joint->AddGoal(SmartPointer<IKGoal>(new IKGoal));
+    const int sceneObjectPart = 4 + 11 + 4 + 4 + 1 + 4;
+    EXPECT_EQ(joint->GetDiskSize(StreamVersion()), sceneObjectPart + 62 + 4);
+    EXPECT_EQ(joint->GetMemorySize(), 62 + 68 + 4);
+
+    SmartPointer<IKGoal> goal(new IKGoal);
+    goal->SetName(String("g"));
+    goal->mWeight = 0.5f;
+    FileWriter goalBytes;
+    goalBytes.Float(0.5f).Int(0).Int(0).Int(0);
+    EXPECT_EQ(AfterSceneObject(Save(goal), "g"), goalBytes.Get());
+    EXPECT_EQ(goal->GetDiskSize(StreamVersion()), 4 + 10 + 4 + 4 + 1 + 4 + 12);
+    EXPECT_EQ(goal->GetMemorySize(), 62 + 12);
+
+    SmartPointer<IKController> controller(new IKController);
+    controller->SetName(String("c"));
+    controller->mIterations = 7;
+    controller->mBackwards = true;
+    controller->AddGoal(nullptr);
+    const Bytes bytes = Save(controller);
+    FileWriter controllerBytes;
+    controllerBytes.Int(0).Int(1).Int(7).Byte(1).Int(0).Int(0);
+    const Bytes after = AfterSceneObject(bytes, "c");
+    EXPECT_EQ(Bytes(after.begin() + 41, after.end()), controllerBytes.Get()) << "after the Controller part";
+    EXPECT_EQ(controller->GetDiskSize(StreamVersion()), 4 + 16 + 4 + 4 + 1 + 4 + 41 + 13 + 4);
+    EXPECT_EQ(controller->GetMemorySize(), 62 + 52 + 24 + 4);
+}
