@@ -53,11 +53,6 @@ double ParticleEmitter::Draw()
     return NextRandom() / 32767.0;
 }
 
-ParticleCascade* ParticleEmitter::GetCascade() const
-{
-    return mCascade;
-}
-
 void ParticleEmitter::SetCascade(ParticleCascade* cascade)
 {
     mCascade = cascade;

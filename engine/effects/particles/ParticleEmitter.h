@@ -58,12 +58,10 @@ public:
 
     const ParticleCurve& GetAlphaCurve() const { return mAlphaCurve; }
     const ParticleCurve& GetSizeCurve() const { return mSizeCurve; }
+    // For the application to set the curves.
     ParticleCurve& AlphaCurve() { return mAlphaCurve; }
     ParticleCurve& SizeCurve() { return mSizeCurve; }
-    ParticleCascade* GetCascade() const;
     void SetCascade(ParticleCascade* cascade);
-    double GetPendingParticles() const { return mPendingParticles; }
-    double GetElapsed() const { return mElapsed; }
 
     // SceneObject's + 240.
     int GetMemorySize() const override;

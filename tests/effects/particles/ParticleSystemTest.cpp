@@ -460,3 +460,37 @@ TEST(DynamicParticleSystemTest, TheLoadLineIsWrittenEveryFiveSeconds)
                                   "particles|dynamic particle system load 0/3, mesh",
                                   "particles|staticparticle system load 0/3, mesh"}));
 }
+
+TEST(DynamicParticleSystemTest, TheCreatingEmittersCurvesScaleSizeAndAlpha)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->SizeCurve().RemoveAll();
+    emitter->SizeCurve().AddKey(0.0f, 1.0f);
+    emitter->SizeCurve().AddKey(1.0f, 3.0f);
+    emitter->AlphaCurve().RemoveAll();
+    emitter->AlphaCurve().AddKey(0.0f, 1.0f);
+    emitter->AlphaCurve().AddKey(1.0f, 0.0f);
+    Particle& particle = MakeLive(*system, 0);
+    particle.mEmitter = emitter.Get();
+    particle.mLifetime = 2.0;
+    particle.mAge = 1.0;
+    particle.mSizeScale = 2.0;
+    particle.mAlphaScale = 0.5;
+    system->UpdateMesh();
+    EXPECT_EQ(mesh->mSizes->GetData()[0], 4.0f);
+    EXPECT_EQ(static_cast<FloatArray*>(mesh->GetInstanceArray(3))->GetData()[0], 0.25f);
+}
+
+TEST(DynamicParticleSystemTest, TheSecondFlagIsOnWheneverTheFirstIsOff)
+{
+    const bool flags[][4] = {{true, true, true, true}, {true, false, true, false}, {false, false, false, true},
+        {false, true, false, true}};
+    for (const auto& f : flags)
+    {
+        SmartPointer<DynamicParticleSystem> system(new DynamicParticleSystem(f[0], f[1]));
+        EXPECT_EQ(system->GetFirstFlag(), f[2]);
+        EXPECT_EQ(system->GetSecondFlag(), f[3]);
+    }
+}
