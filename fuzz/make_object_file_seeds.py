@@ -281,8 +281,9 @@ def lockable_effect(ident, vertices, transforms):
             + b"".join(i32(0) + b"".join(f32(v) for v in t) + i32(1) for t in transforms) + i32(0))
 
 
-def lockable(kind, ident, name, world_bound, bound, indices, vertices, current, effects):
-    return (obj(kind, ident, name, True) + spatial(world_bound) + i32(indices) + i32(vertices) + i32(bound)
+def lockable(kind, ident, name, world_bound, bound, indices, vertices, current, effects, controllers=()):
+    return (obj(kind, ident, name, True) + spatial(world_bound, controllers=controllers) + i32(indices) + i32(vertices)
+            + i32(bound)
             + i32(current) + ids(effects))
 
 
@@ -386,7 +387,10 @@ LSHADOW_MESH = (header() + i32(0) + i32(0)
                 + interface("Wm3.IndexInterface", 139, 138)
                 + vectors("Wm3.Vector3fArray", 140, QUAD_POINTS, 3) + ints(141, TRIANGLES)
                 + obj("Wm3.TriMesh", 142, "body") + geometry(132, 140, 133, 141) + i32(0)
-                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, ())
+                + sphere(146, 0) + light(145, 1, 146)
+                + obj("Wm3.LShadowMeshController", 144, "shadow_controller") + i32(0) + controller_part(143)
+                + i32(145) + ids([143, 142, 999]) + i32(5) + f32(0) + f32(500) + i32(0)
+                + lockable("Wm3.LShadowMesh", 143, "shadow", 130, 131, 139, 136, 0, (), controllers=(144,))
                 + i32(142) + i32(0) + i32(0))
 
 DECAL_MESH = (header() + i32(0) + i32(0)
@@ -399,7 +403,8 @@ DECAL_MESH = (header() + i32(0) + i32(0)
               + i32(102) + i32(103) + i32(0)
               + obj("Wm3.Decal", 105, "new") + geometry(92, 100, 93, 101) + i32(-1) + b"\x01\x01\x00"
               + i32(0) + i32(103) + i32(0)
-              + obj("Wm3.DecalMesh", 106, "marks", True) + geometry(94, 96, 95, 97)
+              + obj("Wm3.DecalMeshController", 107, "gatherer") + i32(0) + controller_part(106) + i32(0)
+              + obj("Wm3.DecalMesh", 106, "marks", True) + geometry(94, 96, 95, 97, controllers=(107,))
               + i32(1) + i32(3) + i32(7) + i32(98) + i32(99) + i32(104) + i32(105) + i32(96) + i32(0))
 
 
@@ -428,7 +433,8 @@ DECAL_LMESH = (header() + i32(0) + DECAL_LMESH_DEFINITIONS
                + obj("Wm3.MemoryIndexBuffer", 127, "indices") + i32(12) + i32(12) + i32(3) + b"\x00" + i32(126)
                + i32(0)
                + interface("Wm3.IndexInterface", 128, 127)
-               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, ())
+               + obj("Wm3.DecalLMeshController", 130, "gatherer") + i32(0) + controller_part(129) + i32(0)
+               + lockable("Wm3.DecalLMesh", 129, "marks", 112, 113, 128, 125, 0, (), controllers=(130,))
                + i32(4) + b"\x01" + b"\x01" + b"\x00" + i32(3) + text("Wm3.AttributeObject")
                + i32(121) + i32(122) + i32(121) + b"\x00" + i32(0))
 
@@ -470,6 +476,26 @@ ANIMATION_104 = (header("1.04", flag=False) + i32(0) + i32(0)
                  + obj("Wm3.KeyFrame", 111, "k0") + i32(0) + f64(0.0) + f32(0) * 3 + f32(1) + f32(0) * 3 + i32(0)
                  + obj("Wm3.KeyFrame", 112, "k1") + i32(0) + f64(2.0) + f32(4) * 3 + f32(0) * 3 + f32(1) + i32(0))
 
+
+BILLBOARD_DEFINITIONS = (i32(1) + text("Wm3.EcoAnimatedBillboardsController") + i32(5)
+                         + text("Wm3.AttributeDouble") + i32(0) + b"\x02"
+                         + text("Wm3.AttributeInt") + i32(1) + b"\x02"
+                         + text("Wm3.AttributeInt") + i32(2) + b"\x02"
+                         + text("Wm3.AttributeInt") + i32(3) + b"\x02"
+                         + text("Wm3.AttributeBool") + i32(4) + b"\x02")
+
+# A sprite-sheet billboard, a 4 x 2 sheet of 8 frames, and an EcoMesh.
+BILLBOARDS = (header() + i32(0) + BILLBOARD_DEFINITIONS
+              + sphere(160, 1) + sphere(161, 1) + sphere(162, 1) + sphere(163, 1)
+              + vectors("Wm3.Vector3fArray", 164, QUAD_POINTS, 3) + ints(165, TRIANGLES)
+              + vectors("Wm3.Vector2fArray", 166, [0.5] * 8, 2)
+              + obj("Wm3.Effect", 167, "sheet") + i32(0) + effect(0, 0, (), (166,)) + i32(0)
+              + obj("Wm3.EcoAnimatedBillboardsController", 168, "player") + i32(0) + controller_part(169, repeat=1)
+              + f64(1.0) + i32(4) + i32(2) + i32(8) + b"\x00" + i32(0)
+              + obj("Wm3.TriMesh", 169, "leaf", True) + spatial(160, effects=(167,), current=167, controllers=(168,))
+              + i32(164) + i32(0) + i32(161) + i32(165) + i32(0)
+              + obj("Wm3.EcoMesh", 170, "forest", True) + spatial(162, effects=(167,), current=167)
+              + i32(164) + i32(0) + i32(163) + i32(165) + i32(0))
 
 # A switch node whose levels a LodController chooses, one level a DlodNode with a
 # camera of its own.
@@ -632,6 +658,7 @@ SEEDS = {
     "decal-mesh": DECAL_MESH,
     "decal-lmesh": DECAL_LMESH,
     "levels": LEVELS,
+    "billboards": BILLBOARDS,
     "animation": ANIMATION,
     "animation-1.04": ANIMATION_104,
     "per-camera-geometry": PER_CAMERA,

@@ -30,6 +30,7 @@
 #include "effects/particles/StaticParticleEmitter.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
+#include "effects/shadow/LShadowMeshController.h"
 #include "effects/texture/BumpMapEffect.h"
 #include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Ray3f.h"
@@ -309,6 +310,13 @@ void MakeShadows(Wm3::SceneObject& object)
             shadow->Update(1.0);
             shadow->SetVectorized(true);
             shadow->Update(2.0);
+        }
+        if (auto* shadow = Wm3::DynamicCast<Wm3::LShadowMeshController>(object.GetController(i)))
+        {
+            shadow->SetGroundQuery(&ground);
+            shadow->Update();
+            shadow->SetVectorized(true);
+            shadow->UpdateForViewer(Viewer());
         }
     }
 }

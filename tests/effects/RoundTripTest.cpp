@@ -488,6 +488,52 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.DecalMeshController",
+            [] {
+                SmartPointer<DecalMeshController> controller(new DecalMeshController);
+                controller->mRepeatType = Controller::RT_CYCLE;
+                controller->mPhase = 0.25;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.DecalLMeshController",
+            [] {
+                SmartPointer<DecalLMeshController> controller(new DecalLMeshController);
+                controller->mMaxTime = 3.0;
+                controller->mActive = false;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.EcoAnimatedBillboardsController",
+            [] {
+                SmartPointer<EcoAnimatedBillboardsController> controller(new EcoAnimatedBillboardsController);
+                controller->mFramesPerColumn = 4;
+                controller->mFramesPerRow = 2;
+                controller->mTotalFrames = 8;
+                controller->mDuration = 2.5;
+                controller->mIsPingPongLoop = true;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.EcoMesh",
+            [] {
+                SmartPointer<EcoMesh> mesh(new EcoMesh(new Vector3fArray(4, new Vector3f[4]{{-1, -1, 0}, {1, -1, 0},
+                    {1, 1, 0}, {-1, 1, 0}}, 1), new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}, 1)));
+                // Neither the billboards nor the switches are saved.
+                mesh->AddBillboard(Quad(Vector3f(0, 0, 0)), Transformation());
+                mesh->mFaceCamera = true;
+                return SmartPointer<Object>(mesh);
+            },
+            false, 0},
+        {"Wm3.LShadowMeshController",
+            [] {
+                SmartPointer<LShadowMeshController> controller(new LShadowMeshController);
+                controller->mLight = new Light(Light::LT_SPOT);
+                controller->mFadeNearDistance = 10.0f;
+                controller->mFadeFarDistance = 20.0f;
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
     };
 }
 
@@ -509,7 +555,9 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
             &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
             &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
             &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
-            &LineBatch::ClassType(), &Particles::ClassType(), &ParticleSystem::ClassType(),
+            &LineBatch::ClassType(), &Particles::ClassType(), &DecalMeshController::ClassType(),
+            &DecalLMeshController::ClassType(), &LShadowMeshController::ClassType(),
+            &EcoAnimatedBillboardsController::ClassType(), &EcoMesh::ClassType(), &ParticleSystem::ClassType(),
             &ParticleEmitter::ClassType(), &ParticleForce::ClassType(), &ParticleCascade::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});

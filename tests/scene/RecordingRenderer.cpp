@@ -702,6 +702,11 @@ void RecordingRenderer::SetTextureUnit(int unit, Texture* texture)
     Record("SetTextureUnit", {unit}, texture);
 }
 
+void RecordingRenderer::EnableLockableTexture(int unit, int index, LockableEffect* effect)
+{
+    Record("EnableLockableTexture", {unit, index}, effect);
+}
+
 void RecordingRenderer::SetupLockableTexGen(int unit, int index, LockableEffect* effect)
 {
     Record("SetupLockableTexGen", {unit, index}, effect);

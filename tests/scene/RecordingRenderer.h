@@ -193,6 +193,7 @@ public:
     void EnableLockableLighting(int colors) override;
     void DisableLockableLighting() override;
     void SetTextureUnit(int unit, Wm3::Texture* texture) override;
+    void EnableLockableTexture(int unit, int index, Wm3::LockableEffect* effect) override;
     void SetupLockableTexGen(int unit, int index, Wm3::LockableEffect* effect) override;
     // Records the unit, the effect and the texture matrix it loads.
     void SetTextureMatrix(int unit, Wm3::LockableEffect* effect) override;

@@ -205,7 +205,7 @@ bool OpenGLRenderer::IsExtensionSupported(const char* name) const
 
 void OpenGLRenderer::ReleaseAllResources()
 {
-    // Buffer objects come with the vertex-data step.
+    ReleaseHWBuffers();
     if (mTextures)
     {
         mTextures->ReleaseAllResources();
@@ -457,40 +457,8 @@ std::uint32_t OpenGLRenderer::PackColorRGB(float red, float green, float blue)
     return (PackColorRGBA(red, green, blue, 0.0f) & 0x00FFFFFFu) | 0xFF000000u;
 }
 
-// ---- vertex data ---------------------------------------------------------------------------
+// ---- shader constants ---------------------------------------------------------------------
 
-void OpenGLRenderer::ReleaseVector4Array(Vector4fArray*) {}
-void OpenGLRenderer::ReleaseVector3Array(Vector3fArray*) {}
-void OpenGLRenderer::ReleaseVector2Array(Vector2fArray*) {}
-void OpenGLRenderer::ReleaseIndexArray(IntArray*) {}
-void OpenGLRenderer::ReleaseColorRGBArray(ColorRGBArray*) {}
-void OpenGLRenderer::ReleaseColorRGBAArray(ColorRGBAArray*) {}
-void OpenGLRenderer::EnableLighting(int) {}
-void OpenGLRenderer::DisableLighting() {}
-void OpenGLRenderer::EnableLight(int, int, Light*) {}
-void OpenGLRenderer::DisableLight(int, Light*) {}
-void OpenGLRenderer::SetWorldTransformation() {}
-void OpenGLRenderer::RestoreWorldTransformation() {}
-void OpenGLRenderer::SetScreenTransformation() {}
-void OpenGLRenderer::RestoreScreenTransformation() {}
-void OpenGLRenderer::EnableVertices() {}
-void OpenGLRenderer::DisableVertices() {}
-void OpenGLRenderer::EnableNormals() {}
-void OpenGLRenderer::DisableNormals() {}
-void OpenGLRenderer::EnableColorRGBAs() {}
-void OpenGLRenderer::DisableColorRGBAs() {}
-void OpenGLRenderer::EnableColorRGBs() {}
-void OpenGLRenderer::DisableColorRGBs() {}
-void OpenGLRenderer::EnableUVs(Vector2fArray*) {}
-void OpenGLRenderer::DisableUVs(Vector2fArray*) {}
-void OpenGLRenderer::DrawElements() {}
-void OpenGLRenderer::Bind(LockableGeometry*) {}
-void OpenGLRenderer::EnableLockableLighting(int) {}
-void OpenGLRenderer::DisableLockableLighting() {}
-void OpenGLRenderer::SetTextureUnit(int, Texture*) {}
-void OpenGLRenderer::SetLockableWorldTransformation() {}
-void OpenGLRenderer::RestoreLockableWorldTransformation() {}
-void OpenGLRenderer::DrawElements2() {}
 void OpenGLRenderer::SetConstantWorldMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
 void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}

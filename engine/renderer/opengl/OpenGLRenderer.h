@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Array.h"
+#include "foundation/core/HashSet.h"
 #include "scene/renderer/Renderer.h"
 
 #include <cstdint>
@@ -9,7 +10,9 @@ namespace Wm3
 {
 
 class ColorRGBA;
+class LeafRenderState;
 class TextureManagerImpl;
+class Transformation;
 
 // The renderer's drawing over OpenGL 1.x and the extension entry points of the
 // import table; it knows nothing about windows (WglRenderer binds it to one).
@@ -113,6 +116,12 @@ public:
     void EnableTexture(int unit, int index, Effect* effect) override;
     void DisableTexture(int unit, int index, Effect* effect) override;
     void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;
+    // The cached form of the lockable path: nothing when the texture is the unit's
+    // already; settings the previous texture shared are not set again.
+    void SetTextureUnit(int unit, Texture* texture) override;
+    // The lockable effect's texture of the index (clamped) on the unit, with its
+    // texture environment and coordinate generation.
+    void EnableLockableTexture(int unit, int index, LockableEffect* effect) override;
     // Coordinate generation by the texture's mode: 1 sphere map, 2 projected, 3
     // alpha spot, 5 object-linear; modes 2, 3 and 5 push a texture matrix, which
     // DisableTexGen pops.
@@ -142,22 +151,27 @@ public:
     void SetZBiasState(ZBiasState* state) override;
 
     // ---- vertex data, lighting and transformations ----
-    // Drawing geometry comes with the vertex-data step; until then these change
-    // no GL state and draw nothing.
-    void ReleaseVector4Array(Vector4fArray* array) override;
-    void ReleaseVector3Array(Vector3fArray* array) override;
-    void ReleaseVector2Array(Vector2fArray* array) override;
-    void ReleaseIndexArray(IntArray* array) override;
-    void ReleaseColorRGBArray(ColorRGBArray* array) override;
-    void ReleaseColorRGBAArray(ColorRGBAArray* array) override;
+    // The first light-limit lights of the current geometry that are on, with the
+    // colours the LightingColors bits ask for (each times the light's intensity,
+    // clamped). Positions and directions are set while the model-view matrix
+    // holds the camera's view, so they are world values.
     void EnableLighting(int colors) override;
     void DisableLighting() override;
     void EnableLight(int colors, int index, Light* light) override;
     void DisableLight(int index, Light* light) override;
+    // The world matrix pushed on the model-view stack, with the normals
+    // renormalised (a general matrix or a non-uniform scale) or rescaled (a
+    // uniform scale other than 1); Restore undoes both. The screen
+    // transformation draws in 0..1 from the bottom-left corner.
     void SetWorldTransformation() override;
     void RestoreWorldTransformation() override;
     void SetScreenTransformation() override;
     void RestoreScreenTransformation() override;
+    // The current geometry's and effect's arrays. An array of usage 2 is uploaded
+    // once into a static buffer object at its first draw (later changes of its
+    // data do not reach it) and drawn from there until it dies; every other array
+    // is drawn from client memory. An array shorter than the vertices is not
+    // drawn.
     void EnableVertices() override;
     void DisableVertices() override;
     void EnableNormals() override;
@@ -166,18 +180,43 @@ public:
     void DisableColorRGBAs() override;
     void EnableColorRGBs() override;
     void DisableColorRGBs() override;
+    // For the client-active texture unit.
     void EnableUVs(Vector2fArray* uvs) override;
     void DisableUVs(Vector2fArray* uvs) override;
+    // The indices by the geometry type's primitive, from a buffer object under the
+    // arrays' rule.
     void DrawElements() override;
-    // Lockable geometry waits for the vertex-data step as well: no device copies
-    // are made and nothing is drawn.
+    // Each deletes the array's buffer object, if it has one, and forgets it.
+    void ReleaseVector4Array(Vector4fArray* array) override;
+    void ReleaseVector3Array(Vector3fArray* array) override;
+    void ReleaseVector2Array(Vector2fArray* array) override;
+    void ReleaseIndexArray(IntArray* array) override;
+    void ReleaseColorRGBArray(ColorRGBArray* array) override;
+    void ReleaseColorRGBAArray(ColorRGBAArray* array) override;
+    // WorldMatrix, column-major, from the transformation.
+    void UpdateWorldMatrix(const Transformation& world);
+    const float* GetWorldMatrix() const { return mWorldMatrix; }
+
+    // ---- lockable geometry ----
+    // Makes the device copies of the geometry's interfaces that have none: one
+    // OpenGLVertexBuffer with the geometry's streams and then its lockable
+    // effect's, shared by the interfaces of a shared memory buffer whose
+    // declaration is equal, and an OpenGLIndexBuffer; each interface gets its copy,
+    // this renderer and a synchronisation, and is listed for release. Then the
+    // effect's textures are bound. Logs on "renderer2".
     void Bind(LockableGeometry* geometry) override;
     void EnableLockableLighting(int colors) override;
     void DisableLockableLighting() override;
-    void SetTextureUnit(int unit, Texture* texture) override;
     void SetLockableWorldTransformation() override;
     void RestoreLockableWorldTransformation() override;
+    // The current lockable geometry's triangles from its device copies (binding it
+    // first when it has none), with the vertex buffer's occlusion query around the
+    // draw. Positions, normals, colours and texture coordinates go to their client
+    // arrays; a second colour goes to SECOND_COLOR_ATTRIBUTE where the driver has
+    // attribute arrays, else to the colour array. Whatever the draw switched on
+    // it switches off; the colour is white afterwards.
     void DrawElements2() override;
+    static constexpr unsigned int SECOND_COLOR_ATTRIBUTE = 4;
     // Nothing to prepare.
     void PrepareDraw() override {}
     void SetConstantWorldMatrix(int option, float* destination) override;
@@ -256,12 +295,34 @@ private:
     // where they are on, and switch on again what they switched off.
     unsigned int SwitchOffForPixels();
     void SwitchOn(unsigned int switchedOff);
-    // The texture environment of the texture on the active unit.
-    void ApplyTextureEnvironment(Texture* texture);
+    // The texture environment of the texture on the active unit; the settings the
+    // previous texture of the unit shares are left as they are (all are set
+    // without one). Messages begin with the prefix.
+    void ApplyTextureEnvironment(Texture* texture, const Texture* previous, const char* prefix);
     // Selects the texture matrix, pushes it and loads identity.
     void PushTextureMatrix();
     // The coordinate generation of a texture's mode on the unit.
     void SetupGeneration(int unit, int mode, bool lockable);
+    // The lights of either draw path.
+    void EnableLights(const LeafRenderState& state, int colors);
+    void DisableLights(const LeafRenderState& state);
+    // The world transformation of either draw path, and its undoing.
+    void PushWorld(const Transformation& world);
+    void PopWorld(const Transformation& world);
+    // Whether an array of the quantity covers the current geometry's vertices.
+    bool CoversVertices(int quantity) const;
+    // Binds the array's buffer object to the target, making and filling it at the
+    // array's first draw, and answers true; false for an array drawn from client
+    // memory.
+    template <class A>
+    bool BindArrayBuffer(A* array, HashSet<A*>& resources, unsigned int target, int elementSize);
+    template <class A>
+    void ReleaseArrayBuffer(A* array, HashSet<A*>& resources);
+    // Bind's halves; false when the device copy could not be made.
+    bool BindVertices(LockableGeometry* geometry);
+    bool BindIndices(LockableGeometry* geometry);
+    template <class I>
+    static void ListOnce(Array<I*>& list, I* item);
 };
 
 }

@@ -332,23 +332,26 @@ void OpenGLRenderer::SetActiveTextureUnit(int unit)
     }
 }
 
-void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture)
+void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture, const Texture* previous, const char* prefix)
 {
-    if (const auto hint = Lookup(CORRECTION_HINT, texture->mCorrectionHint))
+    if (!previous || previous->mCorrectionHint != texture->mCorrectionHint)
     {
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, *hint);
+        if (const auto hint = Lookup(CORRECTION_HINT, texture->mCorrectionHint))
+        {
+            glHint(GL_PERSPECTIVE_CORRECTION_HINT, *hint);
+        }
     }
     const ColorRGBA& blend = texture->mBlendColor;
     const GLfloat blendColor[4] = {blend.r, blend.g, blend.b, blend.a};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, blendColor);
-    if (mLodBiasSupported)
+    if (mLodBiasSupported && (!previous || previous->mLodBias != texture->mLodBias))
     {
         glGetError();
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, texture->mLodBias);
         if (glGetError() != GL_NO_ERROR)
         {
             mLodBiasSupported = false;
-            LogError("OpenGLRenderer: card does not support GL_TEXTURE_LOD_BIAS");
+            LogError("%s: card does not support GL_TEXTURE_LOD_BIAS", prefix);
         }
     }
 
@@ -421,7 +424,7 @@ void OpenGLRenderer::ApplyTextureEnvironment(Texture* texture)
     scale(GL_ALPHA_SCALE, setUp->mScaleAlpha);
     if (!mCombineSupported)
     {
-        LogError("OpenGLRenderer: Error on setting up combine mode, falling back");
+        LogError("%s: Error on setting up combine mode, falling back", prefix);
         // The unit does what the texture now asks for: replace.
         texture->mApplyMode = Texture::AM_REPLACE;
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -450,7 +453,7 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
     {
         glBindTexture(GL_TEXTURE_2D, name);
     }
-    ApplyTextureEnvironment(texture);
+    ApplyTextureEnvironment(texture, nullptr, "OpenGLRenderer");
     glGetError();
 }
 
@@ -464,6 +467,54 @@ void OpenGLRenderer::DisableTexture(int unit, int index, Effect* effect)
     {
         DisableUVs(effect->mUVs[index].Get());
     }
+}
+
+void OpenGLRenderer::SetTextureUnit(int unit, Texture* texture)
+{
+    const Texture* previous = GetBoundTexture(unit);
+    if (texture == previous)
+    {
+        return;
+    }
+    SetActiveTextureUnit(unit);
+    SetBoundTexture(unit, texture);
+    if (!texture)
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glGetError();
+        return;
+    }
+    glEnable(GL_TEXTURE_2D);
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    ApplyTextureEnvironment(texture, previous, "OpenGLRenderer2");
+    glGetError();
+}
+
+void OpenGLRenderer::EnableLockableTexture(int unit, int index, LockableEffect* effect)
+{
+    SetActiveTextureUnit(unit);
+    const int count = effect ? effect->GetTextureQuantity() : 0;
+    const int clamped = std::clamp(index, 0, count - 1);
+    Texture* texture = count > 0 ? effect->mTextures[clamped].Get() : nullptr;
+    if (!texture)
+    {
+        return;
+    }
+    glEnable(GL_TEXTURE_2D);
+    if (const GLuint name = GetTextureName(*this, mTextures, texture))
+    {
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    SetBoundTexture(unit, texture);
+    ApplyTextureEnvironment(texture, nullptr, "OpenGLRenderer2");
+    // Recorded as the lockable path records it, so that the unit's next set-up or
+    // the scene's end undoes it.
+    EnableLockableTextureCoordinates(unit, clamped, effect);
+    glGetError();
 }
 
 void OpenGLRenderer::DisableLockableTexture(int unit, int, LockableEffect*)

@@ -71,7 +71,7 @@ WglRenderer::~WglRenderer()
 {
     if (mContext)
     {
-        // Textures and lists are named per context: deleted while another
+        // Textures, lists and buffer objects are named per context: deleted while another
         // renderer's context is current, they would be that renderer's. That
         // context is current again afterwards.
         Platform::GLDevice previousDevice = 0;
@@ -82,6 +82,7 @@ WglRenderer::~WglRenderer()
             Platform::MakeGLContextCurrent(0, 0);
         }
         DestroyRenderTargets();
+        ReleaseHWBuffers();
         DeleteTextureManager();
         for (int i = 0; i < mFonts.GetQuantity(); ++i)
         {

@@ -305,6 +305,9 @@ public:
     virtual void DisableLockableLighting() = 0;
     // The texture on the unit.
     virtual void SetTextureUnit(int unit, Texture* texture) = 0;
+    // The lockable effect's texture `index` on the unit with its coordinate
+    // generation.
+    virtual void EnableLockableTexture(int unit, int index, LockableEffect* effect) = 0;
     // As EnableTextureCoordinates, for the lockable effect's texture `index`.
     virtual void EnableLockableTextureCoordinates(int unit, int index, LockableEffect* effect);
     virtual void SetupLockableTexGen(int unit, int index, LockableEffect* effect) = 0;
@@ -434,6 +437,8 @@ protected:
     // After GL state of the type changed behind the cache: the next draw applies
     // the type's state again.
     void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
+    // The texture the concrete renderer put on the unit.
+    void SetBoundTexture(int unit, Texture* texture) { mBoundTextures[unit] = texture; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
     // Destroys every render target through the concrete renderer's function and

@@ -6,6 +6,15 @@ namespace Wm3
 WM3_IMPLEMENT_RTTI(LShadowMesh, LMesh, "Wm3.LShadowMesh");
 WM3_IMPLEMENT_FACTORY(LShadowMesh);
 
+LShadowMesh::LShadowMesh() = default;
+
+LShadowMesh::LShadowMesh(IndexInterface* indexInterface, VertexInterface* vertexInterface)
+    : LMesh(indexInterface, vertexInterface)
+{
+}
+
+LShadowMesh::~LShadowMesh() = default;
+
 void LShadowMesh::SetName(const String& name)
 {
     LMesh::SetName(name);

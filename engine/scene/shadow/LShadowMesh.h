@@ -16,6 +16,10 @@ class LShadowMesh : public LMesh
     WM3_DECLARE_FACTORY;
 
 public:
+    LShadowMesh();
+    LShadowMesh(IndexInterface* indexInterface, VertexInterface* vertexInterface);
+    ~LShadowMesh() override;
+
     // Spatial's naming, then the first controller's (ShadowReference).
     void SetName(const String& name) override;
     // Nothing: the model bound is the controller's.

@@ -9,6 +9,7 @@ namespace Wm3
 
 class GroundQuery;
 class ShadowMesh;
+class ShadowProjection;
 
 // Makes its shadow mesh at every update: finds the ground plane under the mesh's
 // reference point with five rays of the ground query along the light, projects
@@ -27,12 +28,6 @@ class ShadowMeshController : public Controller
     WM3_DECLARE_FACTORY;
 
 public:
-    // The rays that find the ground plane, and those that sample the heights.
-    static constexpr float PLANE_RAY_LENGTH = 50.0f;
-    static constexpr float HEIGHT_RAY_LENGTH = 100.5f;
-    static constexpr float HEIGHT_RAY_RISE = 0.5f;
-    static constexpr int GRID_SIZE = 4;
-
     void SetHeightOffset(float offset) { mHeightOffset = offset; }
     // Not owned; null makes the updates do nothing.
     void SetGroundQuery(GroundQuery* query) { mGroundQuery = query; }
@@ -67,18 +62,10 @@ public:
     SmartPointer<Light> mLight;
 
 private:
-    struct Plane;
-    struct Extent;
-
     bool UpdateShadow(ShadowMesh& mesh);
-    // Casts the five plane rays; on any hit, the last hit's point and the sum of
-    // the hits' normals.
-    bool FindGround(const ShadowMesh& mesh, const Vector3f& reference, const Vector3f& lightDirection,
-        Vector3f& point, Vector3f& normalSum) const;
-    int Project(const Plane& plane, Vector3f* vertices, int capacity, Extent& extent) const;
-    int ProjectVectorized(const Plane& plane, Vector3f* vertices, int capacity, Extent& extent) const;
-    void Drape(const ShadowMesh& mesh, const Vector3f& reference, const Extent& extent, Vector3f* vertices,
-        int quantity) const;
+    // Moves the sources' vertices onto the ground, source after source, into at
+    // most capacity vertices; answers how many.
+    int Project(ShadowProjection& projection, Vector3f* vertices, int capacity) const;
 
     float mHeightOffset = 0.0f;
     Array<SmartPointer<Geometry>> mSources{0, 1};

@@ -425,3 +425,38 @@ TEST_F(OpenGLTexturesTest, AConvertedDdsUploadsItsBlocksLevelByLevel)
     EXPECT_EQ(offset, bytes.size());
     EXPECT_EQ(GetLevelInteger(0, GL_TEXTURE_INTERNAL_FORMAT), GL_COMPRESSED_RGB_S3TC_DXT1_EXT);
 }
+
+TEST_F(OpenGLTexturesTest, TheCachedUnitSetUpSkipsItsOwnTextureAndLockableTexturesClampTheirIndex)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<Texture> modulated(new Texture);
+    modulated->mApplyMode = Texture::AM_MODULATE;
+    SmartPointer<Texture> replaced(new Texture);
+    replaced->mApplyMode = Texture::AM_REPLACE;
+
+    mRenderer->SetTextureUnit(1, modulated);
+    EXPECT_EQ(GetInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_MODULATE);
+    EXPECT_EQ(mRenderer->GetBoundTexture(1), modulated.Get());
+    // The unit's own texture makes no GL call: an error raised before stays.
+    Wm3::glEnable(0x7FFF);
+    mRenderer->SetTextureUnit(1, modulated);
+    EXPECT_EQ(Wm3::glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    mRenderer->SetTextureUnit(1, replaced);
+    EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_REPLACE);
+    mRenderer->SetTextureUnit(1, nullptr);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(mRenderer->GetBoundTexture(1), nullptr);
+
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    effect->mTextures.Append(replaced);
+    effect->mTextures.Append(modulated);
+    mRenderer->EnableLockableTexture(0, 7, effect);
+    EXPECT_EQ(GetInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(GetEnvironment(GL_TEXTURE_ENV_MODE), GL_MODULATE) << "the last texture";
+    mRenderer->DisableLockableTexture(0, 0, nullptr);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_2D));
+    mRenderer->DisableTexGen(0, -1);
+}

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Wm3;
@@ -315,13 +317,16 @@ TEST_F(VideoTextureSinkTest, ASourcePushesWholeFramesWhileScenesBegin)
     Platform::VideoTestSource source(64, -32);
     ASSERT_EQ(source.Start(*mSink), Platform::S_OK);
     int uploaded = 0;
-    for (int scene = 0; scene < 100000 && uploaded < 20; ++scene)
+    // A scene that found no frame lets the source run: on a busy machine its
+    // thread may otherwise wait long for the lock the scenes keep taking.
+    for (int scene = 0; scene < 20000 && uploaded < 20; ++scene)
     {
         const int now = mRenderer->UploadVideoFrames();
         ASSERT_TRUE(mRenderer->BeginScene(nullptr));
         mRenderer->EndScene();
         if (now == 0)
         {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         ++uploaded;

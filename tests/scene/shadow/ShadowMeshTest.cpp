@@ -3,6 +3,7 @@
 #include "scene/shadow/ShadowMesh.h"
 #include "scene/shadow/ShadowMeshController.h"
 
+#include "AnalyticGround.h"
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
@@ -26,65 +27,6 @@ using namespace SceneTest;
 
 namespace
 {
-
-// A ground made of pieces y = slope x + height over x in [from, to), each with the
-// object its hits report (null: none). Rays that meet no piece miss. Every ray
-// asked is recorded.
-class AnalyticGround : public GroundQuery
-{
-public:
-    struct Piece
-    {
-        float from;
-        float to;
-        float slope;
-        float height;
-        const HitObject* object;
-    };
-    struct Ray
-    {
-        Vector3f origin;
-        Vector3f direction;
-        float maxDistance;
-        void* argument;
-    };
-
-    explicit AnalyticGround(std::vector<Piece> pieces) : mPieces(std::move(pieces)) {}
-
-    static constexpr float INF = std::numeric_limits<float>::infinity();
-    static AnalyticGround Flat() { return AnalyticGround({{-INF, INF, 0.0f, 0.0f, nullptr}}); }
-
-    bool CastRay(Hit& hit, const Vector3f& origin, const Vector3f& direction, float maxDistance,
-        void* argument) override
-    {
-        mRays.push_back({origin, direction, maxDistance, argument});
-        EXPECT_EQ(hit.mFraction, 1.1f);
-        EXPECT_EQ(hit.mObject, nullptr);
-        for (const Piece& piece : mPieces)
-        {
-            // origin + t direction on the piece's line.
-            const float t = (piece.slope * origin.x + piece.height - origin.y) /
-                (direction.y - piece.slope * direction.x);
-            const Vector3f point = origin + direction * t;
-            if (t >= 0.0f && t * direction.Length() <= maxDistance && point.x >= piece.from && point.x < piece.to)
-            {
-                hit.mPoint = mPoint.value_or(point);
-                Vector3f normal(-piece.slope, 1.0f, 0.0f);
-                normal.Normalize();
-                hit.mNormal = mNormal.value_or(normal);
-                hit.mObject = piece.object;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<Piece> mPieces;
-    std::vector<Ray> mRays;
-    // Reported in place of every hit's point and normal when set.
-    std::optional<Vector3f> mPoint;
-    std::optional<Vector3f> mNormal;
-};
 
 SmartPointer<IntArray> FirstTriangle()
 {

@@ -1,0 +1,591 @@
+#include "GLTestContext.h"
+#include "RendererFixture.h"
+#include "foundation/math/Mathf.h"
+#include "foundation/objectfile/Stream.h"
+#include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
+#include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/buffers/OpenGLIndexBuffer.h"
+#include "renderer/opengl/buffers/OpenGLVertexBuffer.h"
+#include "scene/geometry/LMesh.h"
+#include "scene/geometry/TriMesh.h"
+#include "scene/graph/Light.h"
+#include "scene/graph/Node.h"
+#include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
+#include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/VertexAccess.h"
+#include "scene/vertexdata/VertexInterface.h"
+#include "support/LogCapture.h"
+#include "texturing/TextureManagerImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Wm3;
+
+namespace
+{
+
+// Runs a check while the geometry's state is set up, just before each draw call.
+class ProbeRenderer : public WglRenderer
+{
+public:
+    using WglRenderer::WglRenderer;
+
+    void DrawElements() override
+    {
+        if (mDuringDraw)
+        {
+            mDuringDraw();
+        }
+        WglRenderer::DrawElements();
+    }
+
+    bool Holds(ColorRGBAArray* array) const { return mColorRGBAArrays.Exists(array); }
+    bool Holds(Vector3fArray* array) const { return mVector3Arrays.Exists(array); }
+
+    std::function<void()> mDuringDraw;
+};
+
+class OpenGLVertexDataTest : public RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        mRenderer.reset();
+        auto probe = std::make_unique<ProbeRenderer>(mWindow, FrameBufferSettings(), WIDTH, HEIGHT,
+            new TextureManagerImpl(0, true), 0);
+        mProbe = probe.get();
+        mRenderer = std::move(probe);
+        if (mRenderer->IsInitialized())
+        {
+            mRenderer->SetBackgroundColor(ColorRGB(1.0f, 1.0f, 1.0f));
+        }
+    }
+
+    // The renderer's name of the array's buffer object, 0 for none.
+    template <class A>
+    GLuint BufferOf(A* array)
+    {
+        GLuint name = 0;
+        array->GetBindings().GetResourceId(mRenderer.get(), sizeof(name), &name);
+        return name;
+    }
+
+    ProbeRenderer* mProbe = nullptr;
+};
+
+std::array<float, 4> LightValue(int light, GLenum name)
+{
+    std::array<float, 4> value = {-7.0f, -7.0f, -7.0f, -7.0f};
+    Wm3::glGetLightfv(GL_LIGHT0 + static_cast<GLenum>(light), name, value.data());
+    return value;
+}
+
+// A quad over x in [0, 0.5] and y in [0, 1]: the left half of the frame in
+// screen space.
+SmartPointer<TriMesh> LeftHalf(int usage)
+{
+    auto* corners = new Vector3f[4]{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.0f, 0.0f), Vector3f(0.5f, 1.0f, 0.0f),
+        Vector3f(0.0f, 1.0f, 0.0f)};
+    auto* triangles = new int[6]{0, 1, 2, 0, 2, 3};
+    SmartPointer<TriMesh> mesh(new TriMesh(new Vector3fArray(4, corners, usage), new IntArray(6, triangles, usage),
+        false, false));
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    return mesh;
+}
+
+SmartPointer<ColorRGBAArray> Colors(const ColorRGBA& color, int usage)
+{
+    auto* colors = new ColorRGBA[4]{color, color, color, color};
+    return SmartPointer<ColorRGBAArray>(new ColorRGBAArray(4, colors, usage));
+}
+
+}
+
+TEST_F(OpenGLVertexDataTest, LightsReachGLWithTheirTypesColoursAndSpots)
+{
+    SKIP_WITHOUT_RENDERER();
+    struct Case
+    {
+        const char* what;
+        int type;
+        float angle;
+        int colors;
+        std::array<float, 4> position;
+        float cutoff;
+        std::array<float, 4> diffuse;
+    };
+    const std::array<float, 4> black = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The whole colour, alpha too, times the intensity.
+    const std::array<float, 4> halfRed = {0.5f, 0.0f, 0.0f, 0.5f};
+    const std::vector<Case> cases = {
+        {"ambient", Light::LT_AMBIENT, 0.0f, Renderer::LIGHT_ALL, {0.0f, 0.0f, 1.0f, 0.0f}, 180.0f, black},
+        {"directional", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_ALL, {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, halfRed},
+        {"directional without diffuse", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_AMBIENT,
+            {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, black},
+        {"point", Light::LT_POINT, 0.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 180.0f, halfRed},
+        {"spot", Light::LT_SPOT, Mathf::PI / 4.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 45.0f, halfRed},
+    };
+    Wm3::glMatrixMode(GL_MODELVIEW);
+    Wm3::glLoadIdentity();
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        SmartPointer<Light> light(new Light(entry.type));
+        light->mDiffuse = ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+        light->mIntensity = 0.5f;
+        light->mAngle = entry.angle;
+        // The world rotation is the identity: the light points along x.
+        light->SetFrame(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+            Vector3f(0.0f, 0.0f, 1.0f));
+        mRenderer->EnableLight(entry.colors, 3, light);
+        EXPECT_TRUE(Wm3::glIsEnabled(GL_LIGHT3));
+        EXPECT_EQ(LightValue(3, GL_POSITION), entry.position);
+        EXPECT_EQ(LightValue(3, GL_SPOT_CUTOFF)[0], entry.cutoff);
+        EXPECT_EQ(LightValue(3, GL_DIFFUSE), entry.diffuse);
+        const float along = entry.type == Light::LT_SPOT ? 1.0f : 0.0f;
+        EXPECT_EQ(LightValue(3, GL_SPOT_DIRECTION), (std::array<float, 4>{along, 0.0f, along - 1.0f, -7.0f}));
+        mRenderer->DisableLight(3, light);
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHT3));
+    }
+}
+
+TEST_F(OpenGLVertexDataTest, OnlyTheFirstEightLightsAreConsideredAndTheSwitchedOffOnesStayOff)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<Node> node(new Node);
+    for (int i = 0; i < 9; ++i)
+    {
+        SmartPointer<Light> light(new Light(Light::LT_DIRECTIONAL));
+        light->mDiffuse = ColorRGBA(0.1f * static_cast<float>(i), 0.0f, 0.0f, 1.0f);
+        node->AttachLight(light);
+    }
+    SmartPointer<TriMesh> mesh = LeftHalf(1);
+    node->AttachChild(mesh);
+    node->UpdateGeometricState(0.0, true);
+    node->UpdateRenderState();
+    const LeafRenderState& state = mesh->GetRenderState();
+    ASSERT_EQ(state.GetLightQuantity(), 9);
+    state.GetLight(2)->mOn = false;
+
+    std::vector<bool> on;
+    std::array<float, 4> diffuse7 = {};
+    mProbe->mDuringDraw = [&]() {
+        EXPECT_TRUE(Wm3::glIsEnabled(GL_LIGHTING));
+        for (int i = 0; i < 8; ++i)
+        {
+            on.push_back(Wm3::glIsEnabled(GL_LIGHT0 + static_cast<GLenum>(i)));
+        }
+        diffuse7 = LightValue(7, GL_DIFFUSE);
+    };
+    mRenderer->DrawGeometry(mesh);
+    EXPECT_EQ(on, (std::vector<bool>{true, true, false, true, true, true, true, true}));
+    const ColorRGBA& expected = state.GetLight(7)->mDiffuse;
+    EXPECT_EQ(diffuse7, (std::array<float, 4>{expected.r, 0.0f, 0.0f, 1.0f})) << "the eighth light, not the ninth";
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHT0));
+}
+
+TEST_F(OpenGLVertexDataTest, ScalesChooseHowNormalsAreKeptUnitLengthAndTheStacksComeBack)
+{
+    SKIP_WITHOUT_RENDERER();
+    struct Case
+    {
+        Vector3f scale;
+        bool uniform;
+        bool rescale;
+        bool normalize;
+    };
+    const std::vector<Case> cases = {
+        {Vector3f(2.0f, 2.0f, 2.0f), true, true, false},
+        {Vector3f(1.0f, 2.0f, 1.0f), false, false, true},
+        {Vector3f(1.0f, 1.0f, 1.0f), true, false, false},
+    };
+    const int modelView = GetInteger(GL_MODELVIEW_STACK_DEPTH);
+    const int texture = GetInteger(GL_TEXTURE_STACK_DEPTH);
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.scale.x + 10.0f * entry.scale.y);
+        SmartPointer<TriMesh> mesh = LeftHalf(1);
+        if (entry.uniform)
+        {
+            mesh->mLocal.SetUniformScale(entry.scale.x);
+        }
+        else
+        {
+            mesh->mLocal.SetScale(entry.scale);
+        }
+        mesh->UpdateGeometricState(0.0, true);
+        bool rescale = false;
+        bool normalize = false;
+        int depth = 0;
+        float xScale = 0.0f;
+        mProbe->mDuringDraw = [&]() {
+            rescale = Wm3::glIsEnabled(GL_RESCALE_NORMAL);
+            normalize = Wm3::glIsEnabled(GL_NORMALIZE);
+            depth = GetInteger(GL_MODELVIEW_STACK_DEPTH);
+            GLfloat matrix[16] = {};
+            Wm3::glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+            xScale = matrix[0];
+        };
+        mRenderer->DrawGeometry(mesh);
+        EXPECT_EQ(rescale, entry.rescale);
+        EXPECT_EQ(normalize, entry.normalize);
+        EXPECT_EQ(depth, modelView + 1);
+        EXPECT_EQ(xScale, entry.scale.x);
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_RESCALE_NORMAL));
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_NORMALIZE));
+        EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), modelView);
+        EXPECT_EQ(GetInteger(GL_TEXTURE_STACK_DEPTH), texture);
+        EXPECT_EQ(mRenderer->GetModelViewDepth(), 0);
+    }
+
+    SmartPointer<TriMesh> screen = LeftHalf(1);
+    int projection = 0;
+    mProbe->mDuringDraw = [&]() { projection = GetInteger(GL_PROJECTION_STACK_DEPTH); };
+    const int projectionBefore = GetInteger(GL_PROJECTION_STACK_DEPTH);
+    mRenderer->DrawInScreenSpace(screen);
+    EXPECT_EQ(projection, projectionBefore + 1);
+    EXPECT_EQ(GetInteger(GL_PROJECTION_STACK_DEPTH), projectionBefore);
+    EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), modelView);
+    EXPECT_EQ(mRenderer->GetProjectionDepth(), 0);
+}
+
+TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOthersNever)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<TriMesh> mesh = LeftHalf(1);
+    SmartPointer<Effect> effect(new Effect);
+    SmartPointer<ColorRGBAArray> colors = Colors(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 2);
+    effect->mColorRGBAs = colors;
+    mesh->AddEffect(effect);
+    mesh->Bind(mRenderer.get(), 0);
+    ASSERT_EQ(mesh->GetCurrentEffect(), effect.Get());
+
+    EXPECT_EQ(BufferOf(colors.Get()), 0u) << "not before its first draw";
+    mRenderer->ClearBuffers();
+    mRenderer->DrawInScreenSpace(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{255, 0, 0}));
+    EXPECT_EQ(PixelAt(48, 16), (std::vector<unsigned char>{255, 255, 255})) << "the background";
+    const GLuint name = BufferOf(colors.Get());
+    EXPECT_NE(name, 0u);
+    EXPECT_TRUE(Wm3::glIsBuffer(name));
+    EXPECT_TRUE(mProbe->Holds(colors.Get()));
+    EXPECT_EQ(BufferOf(mesh->mVertices.Get()), 0u) << "usage 1";
+    EXPECT_FALSE(mProbe->Holds(mesh->mVertices.Get()));
+    EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+
+    // The buffer is filled once: new colours do not reach it.
+    for (int i = 0; i < 4; ++i)
+    {
+        colors->GetData()[i] = ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+    mRenderer->ClearBuffers();
+    mRenderer->DrawInScreenSpace(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{255, 0, 0}));
+    EXPECT_EQ(BufferOf(colors.Get()), name);
+
+    mRenderer->ReleaseColorRGBAArray(colors);
+    EXPECT_FALSE(Wm3::glIsBuffer(name));
+    EXPECT_EQ(BufferOf(colors.Get()), 0u);
+    EXPECT_FALSE(mProbe->Holds(colors.Get()));
+
+    // Colours from client memory after vertices from a buffer object: the
+    // colours are not read as an offset into the vertices' buffer.
+    SmartPointer<TriMesh> stored = LeftHalf(2);
+    SmartPointer<Effect> blue(new Effect);
+    blue->mColorRGBAs = Colors(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1);
+    stored->AddEffect(blue);
+    stored->Bind(mRenderer.get(), 0);
+    mRenderer->ClearBuffers();
+    mRenderer->DrawInScreenSpace(stored);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));
+
+    // A dying array takes its buffer with it.
+    Vector3fArray* vertices = stored->mVertices;
+    const GLuint vertexBuffer = BufferOf(vertices);
+    ASSERT_NE(vertexBuffer, 0u);
+    EXPECT_TRUE(mProbe->Holds(vertices));
+    stored = nullptr;
+    EXPECT_FALSE(Wm3::glIsBuffer(vertexBuffer));
+    EXPECT_FALSE(mProbe->Holds(vertices));
+}
+
+namespace
+{
+
+// A quad of the lockable path over the left half of the frame in screen space:
+// positions (usage 3) and RGBA colours (usage 2) of the semantic.
+SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic = 4)
+{
+    SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
+    declaration->AddElement(0, 2, 0, VertexDeclaration::USAGE_STATIC, String("position"));
+    declaration->AddElement(colorSemantic, 3, 0, VertexDeclaration::USAGE_STREAM, String("colour"));
+    SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 4));
+    const float corners[12] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    VertexAccess* positions = vertices->GetVertexAccess(VertexInterface::WRITE, 0, 0);
+    std::memcpy(positions->GetElement(0), corners, sizeof(corners));
+    vertices->ReleaseVertexAccess(positions);
+    VertexAccess* colors = vertices->GetVertexAccess(VertexInterface::WRITE, colorSemantic, 0);
+    for (int k = 0; k < 4; ++k)
+    {
+        const float rgba[4] = {color.r, color.g, color.b, color.a};
+        std::memcpy(colors->GetElement(k), rgba, sizeof(rgba));
+    }
+    vertices->ReleaseVertexAccess(colors);
+    SmartPointer<IndexInterface> indices(new IndexInterface(VertexDeclaration::USAGE_STATIC, 6));
+    const int triangles[6] = {0, 1, 2, 0, 2, 3};
+    VertexAccess* access = indices->GetIndexAccess(IndexInterface::WRITE);
+    std::memcpy(access->mData, triangles, sizeof(triangles));
+    indices->ReleaseIndexAccess(access);
+    SmartPointer<LMesh> mesh(new LMesh(indices, vertices));
+    mesh->SetName("quad");
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    return mesh;
+}
+
+}
+
+TEST_F(OpenGLVertexDataTest, ALockableQuadIsBoundAtItsFirstDrawAndDrawnFromItsBufferObjects)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+    TestSupport::LogCapture log;
+    mRenderer->mWorldTransformation = false;
+    mRenderer->ClearBuffers();
+    mRenderer->DrawLockable(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));
+    EXPECT_EQ(PixelAt(48, 16), (std::vector<unsigned char>{255, 255, 255}));
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "renderer2|OpenGLRenderer2::DrawElements2: WARNING: 'quad' was not bound, binding now...");
+    EXPECT_EQ(messages[1], "renderer2|OpenGLRenderer2: Creating new hardware VBO");
+    EXPECT_EQ(messages.back(), "renderer2|OpenGLRenderer2: Creating new hardware IB");
+    auto* vertexBuffer = DynamicCast<OpenGLVertexBuffer>(mesh->GetVertexInterface()->GetHardwareBuffer());
+    auto* indexBuffer = DynamicCast<OpenGLIndexBuffer>(mesh->GetIndexInterface()->GetHardwareBuffer());
+    ASSERT_NE(vertexBuffer, nullptr);
+    ASSERT_NE(indexBuffer, nullptr);
+    EXPECT_EQ(vertexBuffer->GetName(), String("quad-GlVB"));
+    EXPECT_EQ(indexBuffer->GetName(), String("quad-GlIB"));
+    EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), mRenderer.get());
+    // Everything the draw switched on is off again.
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+
+    // Rewritten through the interface: the device copy draws the new colour.
+    VertexAccess* colors = mesh->GetVertexInterface()->GetVertexAccess(VertexInterface::WRITE, 4, 0);
+    ASSERT_NE(colors, nullptr);
+    for (int k = 0; k < 4; ++k)
+    {
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::memcpy(colors->GetElement(k), green, sizeof(green));
+    }
+    mesh->GetVertexInterface()->ReleaseVertexAccess(colors);
+    log.Clear();
+    mRenderer->ClearBuffers();
+    mRenderer->DrawLockable(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 255, 0}));
+    EXPECT_TRUE(log.Messages().empty());
+
+    // No active indices: nothing drawn, both bindings back at 0.
+    mesh->GetIndexInterface()->SetActiveQuantity(0);
+    Wm3::glBindBufferARB(GL_ARRAY_BUFFER, indexBuffer->GetBufferName());
+    Wm3::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetBufferName());
+    mRenderer->ClearBuffers();
+    mRenderer->DrawLockable(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{255, 255, 255}));
+    EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    mRenderer->mWorldTransformation = true;
+}
+
+TEST_F(OpenGLVertexDataTest, ASecondColourGoesToOneAttributeWhichTheDrawSwitchesOffAgain)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f), 5);
+    mRenderer->mWorldTransformation = false;
+    mRenderer->DrawLockable(mesh);
+    mRenderer->mWorldTransformation = true;
+    ASSERT_NE(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_COLOR_ARRAY));
+    for (GLuint attribute = 0; attribute < 16; ++attribute)
+    {
+        GLint enabled = -1;
+        Wm3::glGetVertexAttribivARB(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, GL_FALSE) << attribute;
+    }
+    // The attribute the stream went to points into its buffer object.
+    GLint buffer = 0;
+    Wm3::glGetVertexAttribivARB(OpenGLRenderer::SECOND_COLOR_ATTRIBUTE, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+    auto* device = DynamicCast<OpenGLVertexBuffer>(mesh->GetVertexInterface()->GetHardwareBuffer());
+    EXPECT_EQ(static_cast<GLuint>(buffer), device->GetStreamBinding(1).mBufferName);
+}
+
+TEST_F(OpenGLVertexDataTest, ALockableEffectsStreamsGoIntoTheGeometrysBufferAndItsTexturesAreBound)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    SmartPointer<VertexDeclaration> streams(new VertexDeclaration);
+    ASSERT_TRUE(streams->AddElement(6, 1, 0, VertexDeclaration::USAGE_STATIC, String("uv")));
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    effect->SetVertexInterface(SmartPointer<VertexInterface>(new VertexInterface(streams, 4)));
+    SmartPointer<Texture> texture(new Texture);
+    effect->mTextures.Append(texture);
+    mesh->AddLockableEffect(effect);
+
+    TestSupport::LogCapture log;
+    mesh->Bind(mRenderer.get(), 0);
+    ASSERT_EQ(mesh->GetLockableEffect(), effect.Get());
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "renderer2|OpenGLRenderer2: Creating new hardware VBO effect"),
+        messages.end());
+    VertexBuffer* device = mesh->GetVertexInterface()->GetHardwareBuffer();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(effect->GetVertexInterface()->GetHardwareBuffer(), device);
+    EXPECT_EQ(device->GetDeclaration()->GetElementQuantity(), 3);
+    EXPECT_EQ(device->GetDeclaration()->GetElementSemantic(2), 6) << "after the geometry's streams";
+    EXPECT_EQ(effect->GetVertexInterface()->GetRenderer(), mRenderer.get());
+    EXPECT_NE(texture->GetBindings().Find(mRenderer.get()), nullptr) << "the effect's texture is bound";
+
+    // Released with the renderer's buffers, the effect's interface too.
+    mRenderer->ReleaseHWBuffers();
+    EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    EXPECT_EQ(effect->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    EXPECT_EQ(effect->GetVertexInterface()->GetRenderer(), nullptr);
+}
+
+namespace
+{
+
+// Object-file bytes, written by hand.
+class FileBytes
+{
+public:
+    FileBytes()
+    {
+        const std::string header = "Corvantisel Object File 1.09";
+        mBytes.assign(header.begin(), header.end());
+        mBytes.push_back('\0');
+    }
+    FileBytes& Byte(int value)
+    {
+        mBytes.push_back(static_cast<char>(value));
+        return *this;
+    }
+    FileBytes& Int(std::int32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            Byte((value >> shift) & 0xFF);
+        }
+        return *this;
+    }
+    FileBytes& Text(const std::string& text)
+    {
+        Int(static_cast<std::int32_t>(text.size()));
+        mBytes.insert(mBytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    const std::vector<char>& Get() const { return mBytes; }
+
+private:
+    std::vector<char> mBytes;
+};
+
+}
+
+TEST_F(OpenGLVertexDataTest, InterfacesOfASharedMemoryBufferShareOneDeviceCopyAndAreAllReleased)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Three interfaces over one shared memory buffer of two vertices.
+    FileBytes file;
+    file.Int(0).Int(0).Int(0);
+    file.Text("Wm3.VertexDeclaration").Int(7).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(0).Text("").Int(0);
+    file.Text("Wm3.MemoryVertexBuffer").Int(8).Text("shared").Int(7).Int(2).Int(2).Byte(1).Int(1).Int(24);
+    for (int b = 0; b < 24; ++b)
+    {
+        file.Byte(b);
+    }
+    file.Int(0);
+    for (int id : {9, 10, 11})
+    {
+        file.Text("Top Level").Text("Wm3.VertexInterface").Int(id).Text("v" + std::to_string(id)).Int(8).Int(0);
+    }
+    Stream stream;
+    ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())));
+    ASSERT_TRUE(stream.Link(nullptr));
+    std::vector<SmartPointer<LMesh>> meshes;
+    for (int i = 0; i < 3; ++i)
+    {
+        meshes.emplace_back(new LMesh(nullptr, DynamicCast<VertexInterface>(stream.GetObjectAt(i))));
+    }
+    ASSERT_TRUE(meshes[0]->GetVertexInterface()->SharesHardwareBuffer());
+    SmartPointer<VertexDeclaration> streams(new VertexDeclaration);
+    ASSERT_TRUE(streams->AddElement(6, 1, 0, VertexDeclaration::USAGE_STATIC, String("uv")));
+    SmartPointer<LockableEffect> effect(new LockableEffect);
+    effect->SetVertexInterface(SmartPointer<VertexInterface>(new VertexInterface(streams, 2)));
+    meshes[2]->AddLockableEffect(effect);
+
+    for (const SmartPointer<LMesh>& mesh : meshes)
+    {
+        mesh->Bind(mRenderer.get(), 0);
+    }
+    VertexBuffer* device = meshes[0]->GetVertexInterface()->GetHardwareBuffer();
+    ASSERT_NE(DynamicCast<OpenGLVertexBuffer>(device), nullptr);
+    EXPECT_EQ(meshes[1]->GetVertexInterface()->GetHardwareBuffer(), device);
+    EXPECT_NE(meshes[2]->GetVertexInterface()->GetHardwareBuffer(), device) << "another declaration";
+    ASSERT_TRUE(device->Lock(0, 0));
+    EXPECT_EQ(device->GetStreamPointer(0, 0, 1)[0], 12) << "synchronised from memory";
+    EXPECT_TRUE(device->ReleaseLock(0, 0));
+
+    // Every interface is let go, the one that found its copy shared too.
+    mRenderer->ReleaseHWBuffers();
+    for (const SmartPointer<LMesh>& mesh : meshes)
+    {
+        EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), nullptr);
+        EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    }
+}
+
+TEST_F(OpenGLVertexDataTest, ARendererThatGoesFirstReleasesTheDeviceCopiesWhileItsContextIsCurrent)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+    mesh->Bind(mRenderer.get(), 0);
+    auto* device = DynamicCast<OpenGLVertexBuffer>(mesh->GetVertexInterface()->GetHardwareBuffer());
+    ASSERT_NE(device, nullptr);
+    const GLuint name = device->GetStreamBinding(0).mBufferName;
+    // Another context holds a buffer object of the same name.
+    GLTestContext other;
+    SKIP_WITHOUT_GL(other);
+    GLuint otherName = 0;
+    while (otherName < name)
+    {
+        Wm3::glGenBuffersARB(1, &otherName);
+        Wm3::glBindBufferARB(GL_ARRAY_BUFFER, otherName);
+    }
+    Wm3::glBindBufferARB(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(otherName, name);
+
+    mRenderer.reset();
+    EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
+    EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), nullptr);
+    EXPECT_EQ(mesh->GetIndexInterface()->GetRenderer(), nullptr);
+    EXPECT_TRUE(Wm3::glIsBuffer(name)) << "the other context's buffer lives";
+}
