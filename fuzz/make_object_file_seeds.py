@@ -571,6 +571,45 @@ MORPHS = (header() + i32(0) + i32(0)
           + f32(1) + f32(2) + f32(0) + f32(3) + (f32(0) * 2 + f32(1)) * 4 + i32(0)
           + obj("Wm3.Polypoint", 273, "cloud", True) + spatial(260, controllers=(270, 271, 272))
           + i32(262) + i32(263) + i32(261) + i32(0) + i32(4) + i32(0))
+def emitter(kind, ident, name, rate, extra=b""):
+    """A particle emitter record: spread 0.5, speeds 1 to 3, lifetimes 0.5 to 1."""
+    ranges = (0.5, 1, 3, 0.5, 1.5, 0.5, 1, 0.2, 0.8, 0.1, 0.4)
+    return (obj(kind, ident, name) + i32(0) + f64(rate) + b"\x00" + f64(0) + f64(0) + f64(1) + f64(0)
+            + b"".join(f64(x) for x in ranges) + i32(2) + i32(0) + f64(1) + f64(1) + extra + i32(0))
+
+
+def force(kind, ident, name, values):
+    return obj(kind, ident, name) + i32(0) + f64(0) * 3 + f64(0) + b"".join(f64(x) for x in values) + i32(0)
+
+
+def particle_system(kind, ident, name, controlled, emitters, forces, extra=b""):
+    return (obj(kind, ident, name, True) + i32(0) + controller_part(controlled) + i32(len(emitters))
+            + i32(len(forces)) + b"".join(i32(v) for v in emitters + forces) + extra + i32(0))
+
+
+# The decal instance mesh of the per-camera seed under dynamic, wrapping and
+# static particle systems with every emitter and force, and a nested cascade.
+PARTICLES = (PER_CAMERA
+             + emitter("Wm3.CubeEmitter", 300, "cube", 200, b"".join(f64(x) for x in (0, 1, 0, 1, 0, 0, 0, 1, 0,
+                                                                                         0, 0, 1, 2, 2, 2)))
+             + emitter("Wm3.SingleEmitter", 301, "single", 0, f64(1) * 3)
+             + emitter("Wm3.PointEmitter", 302, "point", 100, f64(2) * 3)
+             + emitter("Wm3.LineEmitter", 303, "line", 100, f64(0) * 3 + f64(2) * 3)
+             + emitter("Wm3.StaticParticleEmitter", 304, "cover", 0)
+             + force("Wm3.GravityForce", 310, "gravity", (0, -1, 0, 9.8))
+             + force("Wm3.DragForce", 311, "drag", (0, 1.293, 1, 0, 0, 2))
+             + force("Wm3.WindForce", 312, "wind", (1, 0, 0, 0.5, 1, 2, 0.25, 1))
+             + force("Wm3.WindBurstForce", 313, "burst", (1, 0, 0, 1, 2, 0, 0, 0))
+             + force("Wm3.CollisionForce", 314, "collision", ())
+             + obj("Wm3.ParticleCascade", 320, "sparks", True) + i32(2) + i32(303) + i32(0) + i32(321)
+             + i32(302) + i32(1) + i32(320) + i32(0)
+             + obj("Wm3.ParticleCascade", 321, "smoke") + i32(1) + i32(301) + i32(1) + i32(0) + i32(0)
+             + particle_system("Wm3.DynamicParticleSystem", 330, "fountain", 250, (300, 301, 302, 303),
+                               (310, 311, 312, 313, 314))
+             + particle_system("Wm3.WrappingParticleSystem", 331, "rain", 250, (300,), (310, 312),
+                               f64(10) * 3)
+             + particle_system("Wm3.StaticParticleSystem", 332, "grass", 250, (304,), ()))
+
 
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
@@ -641,6 +680,7 @@ SEEDS = {
     "animation-1.04": ANIMATION_104,
     "per-camera-geometry": PER_CAMERA,
     "morphs": MORPHS,
+    "particles": PARTICLES,
 }
 
 if __name__ == "__main__":

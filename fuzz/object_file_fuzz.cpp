@@ -23,6 +23,11 @@
 #include "effects/kinematics/IKController.h"
 #include "effects/kinematics/IKGoal.h"
 #include "effects/kinematics/IKJoint.h"
+#include "effects/particles/ParticleCascade.h"
+#include "effects/particles/ParticleCollider.h"
+#include "effects/particles/ParticleLightSampler.h"
+#include "effects/particles/ParticleSystem.h"
+#include "effects/particles/StaticParticleEmitter.h"
 #include "effects/shaders/SkinningShader.h"
 #include "effects/shaders/VertexBlendingShader.h"
 #include "effects/shadow/LShadowMeshController.h"
@@ -371,6 +376,77 @@ void Gather(Wm3::DecalMesh& mesh)
 
 }
 
+namespace
+{
+
+// Ground at y = 0 for the particles.
+class FlatParticleGround : public Wm3::ParticleCollider
+{
+public:
+    bool CastRay(Hit& hit, const float origin[3], const float*, float, int) override
+    {
+        hit.mPoint[0] = origin[0];
+        hit.mPoint[2] = origin[2];
+        hit.mNormal[1] = 1.0f;
+        return true;
+    }
+};
+
+class HalfLight : public Wm3::ParticleLightSampler
+{
+public:
+    int Sample(const float*, int) override { return 128; }
+};
+
+// A second of simulation in uneven frames over a pool the mesh sizes, the static
+// emitters following a moving node over the ground.
+void Simulate(Wm3::ParticleSystem& system)
+{
+    static FlatParticleGround ground;
+    static HalfLight light;
+    Wm3::InstanceMesh* mesh = system.GetMesh();
+    const Wm3::Vector3fArray* positions = mesh ? mesh->GetPositions() : nullptr;
+    if (!positions || !HoldsCopy(positions->GetMaxQuantity()))
+    {
+        return;
+    }
+    system.SetObject(mesh);
+    system.AddCollider(&ground);
+    system.SetLightSampler(&light);
+    Wm3::SmartPointer<Wm3::Node> target(new Wm3::Node);
+    for (int i = 0; i < system.GetEmitterQuantity(); ++i)
+    {
+        if (auto* cover = Wm3::DynamicCast<Wm3::StaticParticleEmitter>(system.GetEmitter(i)))
+        {
+            cover->SetTarget(target);
+            cover->AddCollider(&ground);
+        }
+    }
+    for (double time : {1.0, 1.07, 1.3, 1.31, 2.0})
+    {
+        target->mWorld.SetTranslate(Wm3::Vector3f(static_cast<float>(time) * 40.0f, 0.0f, 0.0f));
+        system.Update(time);
+    }
+    system.Clear();
+}
+
+// Every entry, and one out of range.
+void Walk(const Wm3::ParticleCascade& cascade)
+{
+    for (int i = 0; i <= cascade.GetEntryQuantity(); ++i)
+    {
+        Wm3::ParticleEmitter* emitter = nullptr;
+        Wm3::ParticleCascade* sub = nullptr;
+        int type = 0;
+        if (cascade.GetEntry(i, emitter, type, sub) && emitter)
+        {
+            emitter->GetPosition();
+        }
+    }
+}
+
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     UseTargetInputLength(argc, argv);
@@ -403,6 +479,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scene->UpdateControllers(1.0);
             scene->PrepareControllersForDraw(Viewer());
             MakeShadows(*scene);
+        }
+        if (auto* particles = Wm3::DynamicCast<Wm3::ParticleSystem>(object))
+        {
+            Simulate(*particles);
+        }
+        if (auto* cascade = Wm3::DynamicCast<Wm3::ParticleCascade>(object))
+        {
+            Walk(*cascade);
         }
         if (auto* grid = Wm3::DynamicCast<Wm3::GridCulling>(object))
         {

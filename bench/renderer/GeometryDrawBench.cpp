@@ -109,8 +109,9 @@ SmartPointer<TriMesh> Grid(int columns, int rows, float x, float y, float size, 
     {
         delete[] uvs;
     }
-    mesh->AddEffect(effect);
-    mesh->Bind(TheRenderer(), 0);
+    // A plain effect is not one the renderer chooses: it is made current directly.
+    mesh->SetCurrentEffect(effect);
+    effect->Bind(TheRenderer(), 0);
     mesh->UpdateGeometricState(0.0, true);
     mesh->UpdateRenderState();
     return mesh;

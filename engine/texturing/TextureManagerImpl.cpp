@@ -10,6 +10,7 @@
 #include "imaging/ImageLoader.h"
 #include "imaging/StaticImageDefinition.h"
 #include "imaging/Texture.h"
+#include "texturing/TextureLog.h"
 #include "texturing/TextureManagerStatistics.h"
 #include "scene/renderer/Renderer.h"
 
@@ -23,12 +24,6 @@ namespace Wm3
 
 namespace
 {
-
-LogChannel& TextureLog()
-{
-    static LogChannel* sChannel = new LogChannel("texture", 2);
-    return *sChannel;
-}
 
 // The request's source for a dynamic definition: the definition makes the image.
 class DynamicImageSource : public AsyncSource

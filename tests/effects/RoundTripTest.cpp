@@ -76,6 +76,30 @@ SmartPointer<SkinningData> Skinning()
     return data;
 }
 
+// Every saved field of an emitter moved off its default.
+void Tuned(ParticleEmitter& emitter)
+{
+    emitter.mRate = 12.5;
+    emitter.mRemoveWhenDone = true;
+    emitter.mRemainingTime = 3.0;
+    emitter.mDirection = Vector3d(0.0, 1.0, 0.0);
+    emitter.mSpreadAngle = 0.25;
+    emitter.mSpeedMin = 1.0;
+    emitter.mSpeedMax = 2.0;
+    emitter.mMassMin = 0.5;
+    emitter.mMassMax = 1.5;
+    emitter.mLifetimeMin = 3.0;
+    emitter.mLifetimeMax = 4.0;
+    emitter.mBounceMin = 0.1;
+    emitter.mBounceMax = 0.2;
+    emitter.mDragMin = 0.3;
+    emitter.mDragMax = 0.4;
+    emitter.mFrame = 3;
+    emitter.mFrameMode = 1;
+    emitter.mAlphaScale = 0.5;
+    emitter.mSizeScale = 2.0;
+}
+
 SmartPointer<AnimationTrack> Track(float x)
 {
     SmartPointer<AnimationTrack> track(new AnimationTrack);
@@ -365,6 +389,130 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(particles);
             },
             false, 1},
+        {"Wm3.DynamicParticleSystem",
+            [] {
+                SmartPointer<DynamicParticleSystem> system(new DynamicParticleSystem);
+                system->mFrequency = 2.0;
+                system->AddEmitter(SmartPointer<CubeEmitter>(new CubeEmitter));
+                system->AddForce(SmartPointer<GravityForce>(new GravityForce));
+                return SmartPointer<Object>(system);
+            },
+            false, -1},
+        {"Wm3.WrappingParticleSystem",
+            [] {
+                SmartPointer<WrappingParticleSystem> system(new WrappingParticleSystem);
+                system->mWrapSize = Vector3d(10.0, 20.0, 30.0);
+                system->AddForce(SmartPointer<WindForce>(new WindForce));
+                return SmartPointer<Object>(system);
+            },
+            false, -1},
+        {"Wm3.StaticParticleSystem",
+            [] {
+                SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
+                system->AddEmitter(SmartPointer<StaticParticleEmitter>(new StaticParticleEmitter));
+                return SmartPointer<Object>(system);
+            },
+            false, -1},
+        {"Wm3.SingleEmitter",
+            [] {
+                SmartPointer<SingleEmitter> emitter(new SingleEmitter);
+                Tuned(*emitter);
+                emitter->mPosition = Vector3d(1.0, 2.0, 3.0);
+                return SmartPointer<Object>(emitter);
+            },
+            false, -1},
+        {"Wm3.PointEmitter",
+            [] {
+                SmartPointer<PointEmitter> emitter(new PointEmitter);
+                Tuned(*emitter);
+                emitter->mPosition = Vector3d(-1.0, 0.5, 3.0);
+                return SmartPointer<Object>(emitter);
+            },
+            false, -1},
+        {"Wm3.CubeEmitter",
+            [] {
+                SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+                Tuned(*emitter);
+                emitter->mCenter = Vector3d(1.0, 2.0, 3.0);
+                emitter->mAxis1 = Vector3d(0.0, 0.0, 1.0);
+                emitter->mExtents = Vector3d(4.0, 5.0, 6.0);
+                return SmartPointer<Object>(emitter);
+            },
+            false, -1},
+        {"Wm3.LineEmitter",
+            [] {
+                SmartPointer<LineEmitter> emitter(new LineEmitter);
+                Tuned(*emitter);
+                emitter->mLineStart = Vector3d(1.0, 0.0, 0.0);
+                emitter->mLineEnd = Vector3d(0.0, 2.0, 0.0);
+                return SmartPointer<Object>(emitter);
+            },
+            false, -1},
+        {"Wm3.StaticParticleEmitter",
+            [] {
+                SmartPointer<StaticParticleEmitter> emitter(new StaticParticleEmitter);
+                Tuned(*emitter);
+                return SmartPointer<Object>(emitter);
+            },
+            false, -1},
+        {"Wm3.ParticleForce",
+            [] {
+                SmartPointer<ParticleForce> force(new ParticleForce);
+                force->mForceVector = Vector3d(1.0, 2.0, 3.0);
+                force->Update(2.5);
+                return SmartPointer<Object>(force);
+            },
+            false, -1},
+        {"Wm3.GravityForce",
+            [] {
+                SmartPointer<GravityForce> force(new GravityForce);
+                force->mGravityDirection = Vector3d(0.0, 0.0, -1.0);
+                force->mStrength = 3.0;
+                return SmartPointer<Object>(force);
+            },
+            false, -1},
+        {"Wm3.DragForce",
+            [] {
+                SmartPointer<DragForce> force(new DragForce);
+                force->mDragParameter = 0.5;
+                force->mWindDirection = Vector3d(0.0, 1.0, 0.0);
+                force->mWindSpeed = 4.0;
+                return SmartPointer<Object>(force);
+            },
+            false, -1},
+        {"Wm3.WindForce",
+            [] {
+                SmartPointer<WindForce> force(new WindForce);
+                force->mMainDirection = Vector3d(1.0, 0.0, 0.0);
+                force->mTurnAngle = 0.5;
+                force->mStrengthMin = 1.0;
+                force->mStrengthMax = 2.0;
+                force->mWaveNumber = 0.25;
+                force->mWaveFrequency = 3.0;
+                return SmartPointer<Object>(force);
+            },
+            false, -1},
+        {"Wm3.WindBurstForce",
+            [] {
+                SmartPointer<WindBurstForce> force(new WindBurstForce);
+                force->mBurstDirection = Vector3d(1.0, 1.0, 0.0);
+                force->mFirstParameter = 2.0;
+                force->mSecondParameter = 3.0;
+                force->mOrigin = Vector3d(4.0, 5.0, 6.0);
+                return SmartPointer<Object>(force);
+            },
+            false, -1},
+        {"Wm3.CollisionForce", [] { return SmartPointer<Object>(new CollisionForce); }, false, -1},
+        {"Wm3.ParticleCascade",
+            [] {
+                SmartPointer<ParticleCascade> cascade(new ParticleCascade);
+                SmartPointer<ParticleCascade> inner(new ParticleCascade);
+                inner->AddEntry(SmartPointer<CubeEmitter>(new CubeEmitter), 1, nullptr);
+                cascade->AddEntry(SmartPointer<LineEmitter>(new LineEmitter), 0, inner);
+                cascade->AddEntry(nullptr, 5, cascade);
+                return SmartPointer<Object>(cascade);
+            },
+            false, -1},
         {"Wm3.LodController",
             [] {
                 // One range, which fills the lists' first capacity as a load does.
@@ -445,7 +593,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
             &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
             &LineBatch::ClassType(), &Particles::ClassType(), &DecalMeshController::ClassType(),
             &DecalLMeshController::ClassType(), &LShadowMeshController::ClassType(),
-            &EcoAnimatedBillboardsController::ClassType(), &EcoMesh::ClassType()},
+            &EcoAnimatedBillboardsController::ClassType(), &EcoMesh::ClassType(), &ParticleSystem::ClassType(),
+            &ParticleEmitter::ClassType(), &ParticleForce::ClassType(), &ParticleCascade::ClassType()},
         {"Wm3.Effect", "Wm3.ShaderEffect", "Wm3.SkinningEffect", "Wm3.VertexShader", "Wm3.PixelShader",
             "Wm3.Texture"});
 }

@@ -16,8 +16,15 @@ public:
     Vector3d operator-() const { return Vector3d(-x, -y, -z); }
 
     double Dot(const Vector3d& other) const { return x * other.x + y * other.y + z * other.z; }
+    Vector3d Cross(const Vector3d& other) const
+    {
+        return Vector3d(y * other.z - z * other.y, z * other.x - x * other.z, x * other.y - y * other.x);
+    }
     // sqrt(x * x + y * y + z * z) in double precision.
     double Length() const;
+    // Scales to unit length and answers the old length; a length of 1e-8 or less
+    // makes the zero vector.
+    double Normalize();
 
     double x;
     double y;

@@ -153,16 +153,6 @@ int OpenGLRenderer::GetCapabilityLevel()
     return capabilities.GetLevel();
 }
 
-bool OpenGLRenderer::SupportsEffect(Effect* effect)
-{
-    return effect != nullptr;
-}
-
-bool OpenGLRenderer::SupportsLockableEffect(LockableEffect* effect)
-{
-    return effect && effect->GetTextureQuantity() <= GetTextureUnitCount();
-}
-
 int OpenGLRenderer::GetMajorVersion() const
 {
     return IsExtensionComplete(GLGroup::VERSION_2_0) ? 2 : 1;
@@ -456,34 +446,5 @@ std::uint32_t OpenGLRenderer::PackColorRGB(float red, float green, float blue)
 {
     return (PackColorRGBA(red, green, blue, 0.0f) & 0x00FFFFFFu) | 0xFF000000u;
 }
-
-// ---- shader constants ---------------------------------------------------------------------
-
-void OpenGLRenderer::SetConstantWorldMatrix(int, float*) {}
-void OpenGLRenderer::SetConstantProjectionMatrix(int, float*) {}
-void OpenGLRenderer::SetConstantWorldViewMatrix(int, float*) {}
-void OpenGLRenderer::SetConstantWorldViewProjectionMatrix(int, float*) {}
-
-ResourceId& OpenGLRenderer::CreateDepthTexture(ResourceId& id, Texture*)
-{
-    return id;
-}
-
-void OpenGLRenderer::ReleaseShaderProgram(Shader*) {}
-void OpenGLRenderer::EnableShaderAttributes(VertexShader*) {}
-void OpenGLRenderer::DisableShaderAttributes(VertexShader*) {}
-void OpenGLRenderer::EnableVertexShader(VertexShader*) {}
-void OpenGLRenderer::DisableVertexShader() {}
-void OpenGLRenderer::EnablePixelShader(PixelShader*) {}
-void OpenGLRenderer::DisablePixelShader() {}
-void OpenGLRenderer::DrawBumpMap() {}
-void OpenGLRenderer::DrawEnvironmentMap() {}
-void OpenGLRenderer::DrawGlossMap() {}
-void OpenGLRenderer::DrawPlanarReflection() {}
-void OpenGLRenderer::DrawPlanarShadow() {}
-void OpenGLRenderer::DrawProjectedTexture() {}
-void OpenGLRenderer::DrawAlphaSpot() {}
-void OpenGLRenderer::DrawPointSprite() {}
-void OpenGLRenderer::DrawShadowMap() {}
 
 }

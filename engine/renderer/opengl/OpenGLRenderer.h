@@ -10,6 +10,10 @@ namespace Wm3
 {
 
 class ColorRGBA;
+class EffectAcceptance;
+class Light;
+class ShadowMapEffect;
+class Vector3f;
 class LeafRenderState;
 class TextureManagerImpl;
 class Transformation;
@@ -42,8 +46,9 @@ public:
     // maximum texture size and the complete GL groups. Without GL 1.3 the combine
     // function is given up.
     int GetCapabilityLevel() override;
+    // By GetEffectAcceptance.
     bool SupportsEffect(Effect* effect) override;
-    // Not with more textures than the renderer has units.
+    // Not with more textures than the renderer has units, with an info line.
     bool SupportsLockableEffect(LockableEffect* effect) override;
     // 2 when the GL 2.0 group is complete, else 1.
     int GetMajorVersion() const;
@@ -113,6 +118,9 @@ public:
     // The effect's texture of the index (clamped) on the unit, with its texture
     // environment; a combine mode the driver cannot set up falls back to replace.
     // A texture with a render target is drawn with the target's GL texture.
+    // While the node effect is a shadow map in its depth pass, only texture 0 is
+    // enabled, in the effect's shadow colour with its own alpha; the texture's
+    // environment fields are its own again afterwards.
     void EnableTexture(int unit, int index, Effect* effect) override;
     void DisableTexture(int unit, int index, Effect* effect) override;
     void DisableLockableTexture(int unit, int index, LockableEffect* effect) override;
@@ -219,32 +227,65 @@ public:
     static constexpr unsigned int SECOND_COLOR_ATTRIBUTE = 4;
     // Nothing to prepare.
     void PrepareDraw() override {}
+    // The world, projection, model-view and projection x model-view matrices as
+    // constants (ConstantMatrix::Write).
     void SetConstantWorldMatrix(int option, float* destination) override;
     void SetConstantProjectionMatrix(int option, float* destination) override;
     void SetConstantWorldViewMatrix(int option, float* destination) override;
     void SetConstantWorldViewProjectionMatrix(int option, float* destination) override;
 
     // ---- shaders and effects ----
-    // Programs, depth maps and the effects' drawing come with the effect-drawing
-    // step; until then these change no GL state, make nothing (a depth map's id
-    // stays zero) and draw nothing.
+    // A square 24-bit depth texture of the texture's depth-map size, nearest
+    // filtered, edges clamped; nothing for a size of 0.
     ResourceId& CreateDepthTexture(ResourceId& id, Texture* texture) override;
+    // The acceptance of effects by this renderer's context.
+    EffectAcceptance GetEffectAcceptance() const;
+    // The program name of the shader for this renderer deleted and forgotten.
     void ReleaseShaderProgram(Shader* shader) override;
+    // The vertex shader's arrays (2, 3 or 4 floats per register) on the GL
+    // attributes of their registers: 0, 6, 1, 2, 7, 3, 4, 5 for registers 0 to
+    // 7, the others on their own indices.
     void EnableShaderAttributes(VertexShader* shader) override;
     void DisableShaderAttributes(VertexShader* shader) override;
+    static unsigned int AttributeIndex(int attributeRegister);
+    // The target enabled and the program bound, made from the shader's text at
+    // its first use on this renderer; then its constants uploaded.
     void EnableVertexShader(VertexShader* shader) override;
     void DisableVertexShader() override;
     void EnablePixelShader(PixelShader* shader) override;
     void DisablePixelShader() override;
+    // glGetProgramivARB of the kind's target and the limit's name; value is
+    // zeroed first for limit 0. Answers the GL error.
+    int GetProgramLimit(int kind, int limit, std::int32_t& value);
     void DrawBumpMap() override;
     void DrawEnvironmentMap() override;
     void DrawGlossMap() override;
+    // The planes marked on the stencil (one per stencil value, at most the range
+    // less one); the subtree is reflected (or projected flat in the shadow colour)
+    // inside each mark. The node's current effect and effects stay as they were;
+    // the stencil test and clip plane are off afterwards, the depth range (0, 1),
+    // and the state cache is forgotten, since the passes set depth behind it.
     void DrawPlanarReflection() override;
     void DrawPlanarShadow() override;
+    // The projection of a planar shadow (row order) onto the plane n . x = c
+    // through the corner; false when the light casts nothing onto it.
+    static bool ShadowProjection(const Light& light, const Vector3f& normal, float constant, const Vector3f& corner,
+        float projection[4][4]);
     void DrawProjectedTexture() override;
     void DrawAlphaSpot() override;
+    // What it was entered with, the geometry or the node's subtree, as point
+    // sprites with coordinates replaced on every unit.
     void DrawPointSprite() override;
+    // The node's subtree twice: the casters into the effect's shadow texture
+    // through a framebuffer object, from a light camera standing 1.5 m behind the
+    // viewer against the light (m = near + far of the fitted frustum) and fitted
+    // to what the viewer sees; then from the viewer, with the shadow texture
+    // after their own on the first effects of "trackShape" and "worldShape"
+    // (a missing one is skipped). The node's effects, current effect and the
+    // viewer's frustum are as before afterwards.
     void DrawShadowMap() override;
+    // The viewer's frustum the fit uses: left and right within 0.55, far within 50.
+    static void FitShadowFrustum(const Camera& camera, float fitted[6]);
 
     // ---- fonts ----
     // False for an index outside the fonts or an empty entry.
@@ -287,6 +328,17 @@ protected:
     TextureManagerImpl* mTextures;
 
 private:
+    // The node's subtree drawn without the node's current effect, which stays the
+    // renderer's node effect and is given back afterwards.
+    void DrawSubtreeWithNodeEffect();
+    void EnableProgram(unsigned int target, Shader* shader);
+    // The light camera of a shadow pass, from the fitted near and far distances.
+    void PlaceLightCamera(Camera& lightCamera, const Light& light, const Camera& viewer, float nearDistance,
+        float farDistance, int textureWidth, int textureHeight);
+    // Mode 4: eye-linear S, T, R, Q from the shadow map's fifth matrix, given
+    // under its fourth (the viewer's model-view).
+    void SetupShadowProjection(const ShadowMapEffect& effect);
+    void UploadConstants(unsigned int target, Shader* shader);
     // Scissor box, forced masks and cleared buffers of the eight clears.
     void Clear(int x, int y, int width, int height, unsigned int buffers);
     // The cached colour-buffer state applied again, when there is one.

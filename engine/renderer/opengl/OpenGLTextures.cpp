@@ -10,6 +10,7 @@
 #include "renderer/opengl/PbufferRenderTarget.h"
 #include "renderer/opengl/PixelAlignment.h"
 #include "renderer/opengl/RendererLog.h"
+#include "effects/shadow/ShadowMapEffect.h"
 #include "scene/camera/Camera.h"
 #include "scene/renderer/Effect.h"
 #include "scene/renderer/LockableEffect.h"
@@ -28,6 +29,63 @@ namespace Wm3
 
 namespace
 {
+
+// The coordinate-generation mode of a projected shadow map.
+constexpr int SHADOW_MAP_GENERATION = 4;
+
+// A texture's environment fields that the shadow tint changes, kept to be put
+// back: the texture belongs to the caster, not to the pass.
+struct CombineSettings
+{
+    static CombineSettings Of(const Texture& texture)
+    {
+        CombineSettings settings;
+        settings.mApplyMode = texture.mApplyMode;
+        settings.mBlendColor = texture.mBlendColor;
+        settings.mFuncRGB = texture.mCombineFuncRGB;
+        settings.mFuncAlpha = texture.mCombineFuncAlpha;
+        std::copy_n(texture.mCombineSrcRGB, 3, settings.mSrcRGB);
+        std::copy_n(texture.mCombineSrcAlpha, 3, settings.mSrcAlpha);
+        std::copy_n(texture.mCombineOpRGB, 3, settings.mOpRGB);
+        std::copy_n(texture.mCombineOpAlpha, 3, settings.mOpAlpha);
+        return settings;
+    }
+
+    void RestoreTo(Texture& texture) const
+    {
+        texture.mApplyMode = mApplyMode;
+        texture.mBlendColor = mBlendColor;
+        texture.mCombineFuncRGB = mFuncRGB;
+        texture.mCombineFuncAlpha = mFuncAlpha;
+        std::copy_n(mSrcRGB, 3, texture.mCombineSrcRGB);
+        std::copy_n(mSrcAlpha, 3, texture.mCombineSrcAlpha);
+        std::copy_n(mOpRGB, 3, texture.mCombineOpRGB);
+        std::copy_n(mOpAlpha, 3, texture.mCombineOpAlpha);
+    }
+
+    int mApplyMode = 0;
+    ColorRGBA mBlendColor;
+    int mFuncRGB = 0;
+    int mFuncAlpha = 0;
+    int mSrcRGB[3] = {};
+    int mSrcAlpha[3] = {};
+    int mOpRGB[3] = {};
+    int mOpAlpha[3] = {};
+};
+
+// Combine: replace by the constant colour (the shadow colour, alpha 1) for RGB,
+// the texture's alpha for alpha.
+void ApplyShadowTint(Texture& texture, const Vector3f& color)
+{
+    texture.mApplyMode = Texture::AM_COMBINE;
+    texture.mBlendColor = ColorRGBA(color.x, color.y, color.z, 1.0f);
+    texture.mCombineFuncRGB = 0;
+    texture.mCombineFuncAlpha = 0;
+    std::fill_n(texture.mCombineSrcRGB, 3, 2);
+    std::fill_n(texture.mCombineSrcAlpha, 3, 0);
+    std::fill_n(texture.mCombineOpRGB, 3, 0);
+    std::fill_n(texture.mCombineOpAlpha, 3, 2);
+}
 
 struct ImageFormat
 {
@@ -158,6 +216,27 @@ struct CombineSetUp
 }
 
 // ---- creation and release ------------------------------------------------------
+
+ResourceId& OpenGLRenderer::CreateDepthTexture(ResourceId& id, Texture* texture)
+{
+    const int size = texture ? texture->GetDepthMapSize() : 0;
+    if (size <= 0)
+    {
+        return id;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGetError();
+    id.Clear();
+    id.Set(sizeof(name), &name);
+    return id;
+}
 
 ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Image* image, int skippedLevels)
 {
@@ -444,6 +523,20 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
     {
         return;
     }
+    // In a shadow map's depth pass a caster shows only its first texture, in the
+    // shadow colour with the texture's alpha.
+    const ShadowMapEffect* shadowMap = DynamicCast<ShadowMapEffect>(mNodeEffect);
+    const bool tinted = shadowMap && shadowMap->mPass == ShadowMapEffect::DEPTH_PASS;
+    if (tinted && index > 0)
+    {
+        return;
+    }
+    std::optional<CombineSettings> untinted;
+    if (tinted)
+    {
+        untinted = CombineSettings::Of(*texture);
+        ApplyShadowTint(*texture, shadowMap->mShadowColor);
+    }
     if (index >= 0 && index < effect->mUVs.GetQuantity() && effect->mUVs[index])
     {
         EnableUVs(effect->mUVs[index].Get());
@@ -454,6 +547,16 @@ void OpenGLRenderer::EnableTexture(int unit, int index, Effect* effect)
         glBindTexture(GL_TEXTURE_2D, name);
     }
     ApplyTextureEnvironment(texture, nullptr, "OpenGLRenderer");
+    // A receiver's own shadow texture is projected as well, not only a node
+    // effect's.
+    if (shadowMap && !tinted && texture->mTexGenMode == SHADOW_MAP_GENERATION)
+    {
+        SetupShadowProjection(*shadowMap);
+    }
+    if (untinted)
+    {
+        untinted->RestoreTo(*texture);
+    }
     glGetError();
 }
 
@@ -466,6 +569,12 @@ void OpenGLRenderer::DisableTexture(int unit, int index, Effect* effect)
     if (effect && index >= 0 && index < effect->mUVs.GetQuantity() && effect->mUVs[index])
     {
         DisableUVs(effect->mUVs[index].Get());
+    }
+    const int count = effect ? effect->mTextures.GetQuantity() : 0;
+    const Texture* texture = count > 0 ? effect->mTextures[std::clamp(index, 0, count - 1)].Get() : nullptr;
+    if (texture && texture->mTexGenMode == SHADOW_MAP_GENERATION && DynamicCast<ShadowMapEffect>(mNodeEffect))
+    {
+        EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, false);
     }
 }
 
@@ -631,6 +740,12 @@ void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
         glTranslatef(-eye.x, -eye.z, 0.0f);
         break;
     }
+    case SHADOW_MAP_GENERATION:
+        if (const ShadowMapEffect* shadowMap = DynamicCast<ShadowMapEffect>(mNodeEffect))
+        {
+            SetupShadowProjection(*shadowMap);
+        }
+        break;
     case 5:
         SetGeneration(GL_S, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_X);
         SetGeneration(GL_T, GL_OBJECT_LINEAR, GL_OBJECT_PLANE, PLANE_Z);
@@ -641,6 +756,22 @@ void OpenGLRenderer::SetupGeneration(int unit, int mode, bool lockable)
     default:
         break;
     }
+}
+
+void OpenGLRenderer::SetupShadowProjection(const ShadowMapEffect& effect)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ++mModelViewDepth;
+    glLoadMatrixf(effect.mMatrices[3].GetData());
+    static constexpr GLenum COORDINATES[] = {GL_S, GL_T, GL_R, GL_Q};
+    for (int i = 0; i < 4; ++i)
+    {
+        SetGeneration(COORDINATES[i], GL_EYE_LINEAR, GL_EYE_PLANE, &effect.mMatrices[4].GetData()[4 * i]);
+    }
+    EnableGeneration({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}, true);
+    glPopMatrix();
+    --mModelViewDepth;
 }
 
 void OpenGLRenderer::DisableTexGen(int unit, int mode)

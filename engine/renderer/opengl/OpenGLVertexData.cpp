@@ -11,6 +11,7 @@
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "foundation/resource/Vector4fArray.h"
+#include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/buffers/BufferObjects.h"
 #include "scene/geometry/Geometry.h"
@@ -18,6 +19,7 @@
 #include "scene/geometry/LockableGeometry.h"
 #include "scene/graph/Light.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/VertexShader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -38,6 +40,7 @@ constexpr int VECTOR2_SIZE = 8;
 constexpr int COLOR_RGBA_SIZE = 16;
 constexpr int COLOR_RGB_SIZE = 12;
 constexpr int INDEX_SIZE = 4;
+constexpr int VECTOR4_SIZE = 16;
 static_assert(sizeof(Vector3f) == VECTOR3_SIZE && sizeof(Vector2f) == VECTOR2_SIZE);
 static_assert(sizeof(ColorRGBA) == COLOR_RGBA_SIZE && sizeof(ColorRGB) == COLOR_RGB_SIZE);
 
@@ -540,6 +543,78 @@ void OpenGLRenderer::ReleaseColorRGBArray(ColorRGBArray* array)
 void OpenGLRenderer::ReleaseColorRGBAArray(ColorRGBAArray* array)
 {
     ReleaseArrayBuffer(array, mColorRGBAArrays);
+}
+
+// ---- shader attributes ------------------------------------------------------------------
+
+unsigned int OpenGLRenderer::AttributeIndex(int attributeRegister)
+{
+    static constexpr unsigned int FIRST_REGISTERS[] = {0, 6, 1, 2, 7, 3, 4, 5};
+    if (attributeRegister >= 0 && attributeRegister < static_cast<int>(std::size(FIRST_REGISTERS)))
+    {
+        return FIRST_REGISTERS[attributeRegister];
+    }
+    return static_cast<unsigned int>(attributeRegister);
+}
+
+void OpenGLRenderer::EnableShaderAttributes(VertexShader* shader)
+{
+    if (!shader || !IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        return;
+    }
+    for (int i = 0; i < VertexShader::ATTRIBUTE_REGISTERS; ++i)
+    {
+        const GLuint index = AttributeIndex(i);
+        bool inBuffer = false;
+        GLint components = 0;
+        const void* data = nullptr;
+        if (const SmartPointer<Vector2fArray> array = shader->GetVector2fArray(i))
+        {
+            inBuffer = BindArrayBuffer(array.Get(), mVector2Arrays, GL_ARRAY_BUFFER, VECTOR2_SIZE);
+            components = 2;
+            data = array->GetData();
+        }
+        else if (const SmartPointer<Vector3fArray> array = shader->GetVector3fArray(i))
+        {
+            inBuffer = BindArrayBuffer(array.Get(), mVector3Arrays, GL_ARRAY_BUFFER, VECTOR3_SIZE);
+            components = 3;
+            data = array->GetData();
+        }
+        else if (const SmartPointer<Vector4fArray> array = shader->GetVector4fArray(i))
+        {
+            inBuffer = BindArrayBuffer(array.Get(), mVector4Arrays, GL_ARRAY_BUFFER, VECTOR4_SIZE);
+            components = 4;
+            data = array->GetData();
+        }
+        else
+        {
+            continue;
+        }
+        glVertexAttribPointerARB(index, components, GL_FLOAT, GL_FALSE, 0, inBuffer ? nullptr : data);
+        glEnableVertexAttribArrayARB(index);
+        if (inBuffer)
+        {
+            glBindBufferARB(GL_ARRAY_BUFFER, 0);
+        }
+    }
+    glGetError();
+}
+
+void OpenGLRenderer::DisableShaderAttributes(VertexShader* shader)
+{
+    if (!shader || !IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        return;
+    }
+    for (int i = 0; i < VertexShader::ATTRIBUTE_REGISTERS; ++i)
+    {
+        if (shader->GetVector2fArray(i) || shader->GetVector3fArray(i) || shader->GetVector4fArray(i))
+        {
+            glDisableVertexAttribArrayARB(AttributeIndex(i));
+        }
+    }
+    glGetError();
 }
 
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wm3
@@ -212,6 +213,16 @@ Vector3f Spatial::GetWorldAxis(int column) const
 Effect* Spatial::GetEffect(int i) const
 {
     return i >= 0 && i < mEffects.GetQuantity() ? mEffects[i].Get() : nullptr;
+}
+
+void Spatial::SetCurrentEffect(Effect* effect)
+{
+    mCurrentEffect = effect;
+}
+
+void Spatial::SwapEffects(Array<SmartPointer<Effect>>& effects)
+{
+    std::swap(mEffects, effects);
 }
 
 void Spatial::UpdateForViewer(Camera* viewer)

@@ -84,6 +84,12 @@ public:
     int GetEffectQuantity() const { return mEffects.GetQuantity(); }
     // Null outside the list.
     Effect* GetEffect(int i) const;
+    // The effect the object draws with, held; null draws the object itself. A
+    // node effect's draw function clears it while the subtree draws.
+    void SetCurrentEffect(Effect* effect);
+    // The alternatives move to the array given and the object's list takes that
+    // array's: an effect's pass empties the list and gives it back afterwards.
+    void SwapEffects(Array<SmartPointer<Effect>>& effects);
 
     // The controllers' viewer step.
     virtual void UpdateForViewer(Camera* viewer);

@@ -439,6 +439,9 @@ protected:
     void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
     // The texture the concrete renderer put on the unit.
     void SetBoundTexture(int unit, Texture* texture) { mBoundTextures[unit] = texture; }
+    // A pass that looks through another camera mid-scene makes it the renderer's
+    // camera and gives the scene's camera back afterwards.
+    void SwitchCamera(Camera* camera) { mCamera = camera; }
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
     // Destroys every render target through the concrete renderer's function and

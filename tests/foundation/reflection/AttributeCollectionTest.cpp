@@ -57,7 +57,7 @@ std::uint32_t Crc(const Bytes& bytes)
 }
 
 template <class Kind>
-Kind* Instance(Object& object, const char* name)
+Kind* CollectionInstance(Object& object, const char* name)
 {
     object.AddInstanceAttribute(name, Kind::ClassType());
     return static_cast<Kind*>(object.GetAttribute(name).Get());
@@ -205,7 +205,7 @@ TEST_F(AttributeCollectionTest, OwningCollectionsHoldElementsOfAnyKind)
     SmartPointer<Object> target(new Object);
     target->SetName("target");
 
-    auto* array = Instance<AttributeArray>(*object, "array");
+    auto* array = CollectionInstance<AttributeArray>(*object, "array");
     SmartPointer<AttributeInt> number(new AttributeInt);
     number->Set(5);
     SmartPointer<AttributeObject> reference(new AttributeObject);
@@ -213,18 +213,18 @@ TEST_F(AttributeCollectionTest, OwningCollectionsHoldElementsOfAnyKind)
     array->GetOwnedElements().Append(number.Get());
     array->GetOwnedElements().Append(reference.Get());
 
-    auto* set = Instance<AttributeSet>(*object, "set");
+    auto* set = CollectionInstance<AttributeSet>(*object, "set");
     SmartPointer<AttributeString> text(new AttributeString);
     text->Set("in a set");
     set->GetOwnedElements().Insert(text.Get());
 
-    auto* list = Instance<AttributeDoubleLinkedList>(*object, "list");
+    auto* list = CollectionInstance<AttributeDoubleLinkedList>(*object, "list");
     auto* inner = new AttributeArray;
     inner->AllocateValue();
     inner->GetOwnedElements().Append(number.Get());
     list->GetOwnedElements().Append(inner);
 
-    auto* table = Instance<AttributeHashTable>(*object, "table");
+    auto* table = CollectionInstance<AttributeHashTable>(*object, "table");
     table->AddOwnedEntry(text, reference);
 
     const Bytes bytes = SaveObject(object);

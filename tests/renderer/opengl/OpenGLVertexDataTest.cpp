@@ -270,8 +270,8 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     SmartPointer<Effect> effect(new Effect);
     SmartPointer<ColorRGBAArray> colors = Colors(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 2);
     effect->mColorRGBAs = colors;
-    mesh->AddEffect(effect);
-    mesh->Bind(mRenderer.get(), 0);
+    // A plain effect is not one the renderer chooses: it is made current directly.
+    mesh->SetCurrentEffect(effect);
     ASSERT_EQ(mesh->GetCurrentEffect(), effect.Get());
 
     EXPECT_EQ(BufferOf(colors.Get()), 0u) << "not before its first draw";
@@ -308,8 +308,7 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     SmartPointer<TriMesh> stored = LeftHalf(2);
     SmartPointer<Effect> blue(new Effect);
     blue->mColorRGBAs = Colors(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 1);
-    stored->AddEffect(blue);
-    stored->Bind(mRenderer.get(), 0);
+    stored->SetCurrentEffect(blue);
     mRenderer->ClearBuffers();
     mRenderer->DrawInScreenSpace(stored);
     EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));

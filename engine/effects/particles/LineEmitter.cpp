@@ -1,0 +1,96 @@
+#include "effects/particles/LineEmitter.h"
+
+#include "effects/particles/ParticleSystem.h"
+#include "effects/particles/VectorRecord.h"
+
+namespace Wm3
+{
+
+WM3_IMPLEMENT_RTTI(LineEmitter, ParticleEmitter, "Wm3.LineEmitter");
+WM3_IMPLEMENT_FACTORY(LineEmitter);
+
+LineEmitter::LineEmitter() = default;
+
+LineEmitter::~LineEmitter() = default;
+
+bool LineEmitter::PlaceOn(const Vector3d& a, const Vector3d& b, int& from)
+{
+    const int index = FindFreeParticle(from);
+    if (index < 0)
+    {
+        return false;
+    }
+    Particle& particle = GetParticleSystem()->GetParticles()[index];
+    InitParticle(particle);
+    const Vector3d segment = b - a;
+    particle.mPosition = a + segment * (Draw() * segment.Length());
+    particle.mPreviousPosition = particle.mPosition;
+    return true;
+}
+
+int LineEmitter::Emit()
+{
+    ParticleEmitter::Emit();
+    const int count = TakeCount(ParticleSystem::STEP, false);
+    const Vector3d startStep = count > 0 ? (mLineStart - mPreviousLineStart) * (1.0 / count) : Vector3d();
+    const Vector3d endStep = count > 0 ? (mLineEnd - mPreviousLineEnd) * (1.0 / count) : Vector3d();
+    mPreviousLineStart = mLineStart;
+    mPreviousLineEnd = mLineEnd;
+    int placed = 0;
+    int from = 0;
+    while (placed < count && PlaceOn(mLineStart - startStep * placed, mLineEnd - endStep * placed, from))
+    {
+        ++placed;
+    }
+    return placed;
+}
+
+int LineEmitter::Update(double time)
+{
+    int placed = 0;
+    if (ParticleEmitter::Update(time))
+    {
+        const int count = TakeCount(mElapsed, true);
+        int from = 0;
+        while (placed < count)
+        {
+            const double share = static_cast<double>(placed) / count;
+            const Vector3d a = mPreviousLineStart + (mLineStart - mPreviousLineStart) * share;
+            const Vector3d b = mPreviousLineEnd + (mLineEnd - mPreviousLineEnd) * share;
+            if (!PlaceOn(a, b, from))
+            {
+                break;
+            }
+            ++placed;
+        }
+    }
+    mPreviousLineStart = mLineStart;
+    mPreviousLineEnd = mLineEnd;
+    return placed;
+}
+
+int LineEmitter::GetMemorySize() const
+{
+    return ParticleEmitter::GetMemorySize() + 96;
+}
+
+void LineEmitter::Load(Stream& stream, LinkRecord& record)
+{
+    ParticleEmitter::Load(stream, record);
+    ReadVector3d(stream, mLineStart);
+    ReadVector3d(stream, mLineEnd);
+}
+
+void LineEmitter::Save(Stream& stream) const
+{
+    ParticleEmitter::Save(stream);
+    WriteVector3d(stream, mLineStart);
+    WriteVector3d(stream, mLineEnd);
+}
+
+int LineEmitter::GetDiskSize(const StreamVersion& version) const
+{
+    return ParticleEmitter::GetDiskSize(version) + 48;
+}
+
+}

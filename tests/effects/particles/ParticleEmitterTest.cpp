@@ -1,0 +1,350 @@
+#include "ParticleFixtures.h"
+#include "ObjectFiles.h"
+#include "effects/particles/CubeEmitter.h"
+#include "effects/particles/DynamicParticleSystem.h"
+#include "effects/particles/LineEmitter.h"
+#include "effects/particles/PointEmitter.h"
+#include "effects/particles/SingleEmitter.h"
+#include "effects/particles/StaticParticleEmitter.h"
+#include "effects/particles/StaticParticleSystem.h"
+#include "foundation/logging/LogChannel.h"
+#include "foundation/math/Random.h"
+#include "scene/graph/Node.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Wm3;
+using namespace ParticleTest;
+using namespace SceneTest;
+
+namespace
+{
+
+struct EmitterFixture
+{
+    explicit EmitterFixture(int capacity) : mesh(MakeMesh(capacity)), system(new DynamicParticleSystem)
+    {
+        mesh->AttachController(system);
+    }
+
+    int Alive() const
+    {
+        int count = 0;
+        for (const Particle& particle : system->GetParticles())
+        {
+            count += particle.mAlive ? 1 : 0;
+        }
+        return count;
+    }
+
+    SmartPointer<DecalInstanceMesh> mesh;
+    SmartPointer<DynamicParticleSystem> system;
+};
+
+}
+
+TEST(ParticleEmitterTest, TheRateCarriesItsFractionFromStepToStep)
+{
+    EmitterFixture f(100);
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->mRate = 100.0;
+    f.system->AddEmitter(emitter);
+    const int expected[] = {1, 2, 2, 2};
+    for (int count : expected)
+    {
+        EXPECT_EQ(emitter->Emit(), count);
+    }
+    EXPECT_EQ(f.Alive(), 7);
+}
+
+TEST(ParticleEmitterTest, LongFramesShedParticles)
+{
+    struct Case
+    {
+        double elapsed;
+        int expected;
+    };
+    const Case cases[] = {{0.05, 5}, {0.55, 27}, {1.0, 0}, {2.0, 0}};
+    for (const Case& c : cases)
+    {
+        EmitterFixture f(200);
+        SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+        emitter->mRate = 100.0;
+        f.system->AddEmitter(emitter);
+        EXPECT_EQ(emitter->Update(1.0), 0);
+        EXPECT_EQ(emitter->Update(1.0 + c.elapsed), c.expected) << c.elapsed;
+    }
+}
+
+TEST(ParticleEmitterTest, ACubeEmittersFirstParticleFollowsTheGeneratorsSequence)
+{
+    EmitterFixture f(4);
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->mRate = 100.0;
+    emitter->mDirection = Vector3d(0.0, 2.0, 0.0);
+    emitter->mSpeedMin = 1.0;
+    emitter->mSpeedMax = 3.0;
+    emitter->mMassMin = 0.5;
+    emitter->mMassMax = 1.5;
+    emitter->mLifetimeMin = 2.0;
+    emitter->mLifetimeMax = 4.0;
+    emitter->mBounceMin = 0.1;
+    emitter->mBounceMax = 0.9;
+    emitter->mDragMin = 0.2;
+    emitter->mDragMax = 0.4;
+    emitter->mFrame = -3;
+    emitter->mFrameMode = 1;
+    emitter->mCenter = Vector3d(10.0, 20.0, 30.0);
+    emitter->mExtents = Vector3d(2.0, 4.0, 6.0);
+    f.system->AddEmitter(emitter);
+    const std::vector<double> r = Draws(12345, 9);
+    ASSERT_EQ(emitter->Emit(), 1);
+    const Particle& p = f.system->GetParticles()[0];
+    EXPECT_TRUE(p.mAlive);
+    // Spread 0: the stored direction, not normalised.
+    EXPECT_EQ(p.mDirection.y, 2.0);
+    EXPECT_EQ(p.mSpeed, 1.0 + r[0] * 2.0);
+    EXPECT_EQ(p.mMass, 0.5 + r[1] * 1.0);
+    EXPECT_EQ(p.mLifetime, 2.0 + r[2] * 2.0);
+    EXPECT_EQ(p.mBounce, 0.1 + r[3] * (0.9 - 0.1));
+    EXPECT_EQ(p.mDrag, 0.2 + r[4] * (0.4 - 0.2));
+    EXPECT_EQ(p.mAge, 0.0);
+    EXPECT_EQ(p.mFrame, 0);
+    EXPECT_EQ(p.mFrameMode, 1);
+    EXPECT_EQ(p.mEmitter.Get(), emitter.Get());
+    EXPECT_EQ(p.mPosition.x, 10.0 + (r[7] * 2.0 - 1.0));
+    EXPECT_EQ(p.mPosition.y, 20.0 + (r[6] * 4.0 - 2.0));
+    EXPECT_EQ(p.mPosition.z, 30.0 + (r[5] * 6.0 - 3.0));
+    EXPECT_EQ(p.mPreviousPosition.x, p.mPosition.x);
+    // Eight draws, no more.
+    EXPECT_EQ(NextRandom() / 32767.0, r[8]);
+}
+
+TEST(ParticleEmitterTest, TheSpreadTurnsADrawnDirectionTowardsTheAxis)
+{
+    Vector3d axis(0.0, 0.0, 3.0);
+    const std::vector<double> r = Draws(99, 3);
+    Vector3d drawn(r[2] - 0.5, r[1] - 0.5, r[0] - 0.5);
+    drawn.Normalize();
+    const Vector3d wide = ParticleEmitter::RandomDirection(axis, std::numbers::pi);
+    EXPECT_NEAR(wide.x, drawn.x, 1e-12);
+    EXPECT_NEAR(wide.y, drawn.y, 1e-12);
+    EXPECT_NEAR(wide.z, drawn.z, 1e-12);
+    EXPECT_EQ(axis.z, 1.0);
+    // Half the angle: half the way towards the axis.
+    SeedRandom(99);
+    const Vector3d half = ParticleEmitter::RandomDirection(axis, std::numbers::pi / 2.0);
+    EXPECT_NEAR(std::acos(half.Dot(axis)), std::acos(drawn.Dot(axis)) / 2.0, 1e-9);
+    Vector3d kept(2.0, 0.0, 0.0);
+    EXPECT_EQ(ParticleEmitter::RandomDirection(kept, 0.0).x, 2.0);
+}
+
+TEST(ParticleEmitterTest, CurvesInterpolateBetweenKeysAndHoldBeyondThem)
+{
+    ParticleCurve curve;
+    curve.RemoveAll();
+    EXPECT_EQ(curve.Evaluate(0.3), 1.0f);
+    curve.AddKey(0.0f, 1.0f);
+    curve.AddKey(0.5f, 0.0f);
+    curve.AddKey(1.0f, 1.0f);
+    const double x[] = {0.25, -1.0, 2.0, 0.5, 0.75, 1.0};
+    const float y[] = {0.5f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(curve.Evaluate(x[i]), y[i]) << x[i];
+    }
+}
+
+TEST(ParticleEmitterTest, RemainingTimeEndsTheEmitterAfterThreeSteps)
+{
+    EmitterFixture f(100);
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->SetName("burst");
+    emitter->mRate = 50.0;
+    emitter->mRemainingTime = 0.05;
+    emitter->mRemoveWhenDone = true;
+    f.system->AddEmitter(emitter);
+    ParticleSystem::GetLog().SetThreshold(2);
+    TestSupport::LogCapture log;
+    f.system->RunSteps(2);
+    EXPECT_EQ(f.system->GetEmitter(0), emitter.Get());
+    f.system->RunSteps(1);
+    ParticleSystem::GetLog().SetThreshold(1);
+    EXPECT_EQ(emitter->mRemainingTime, 0.0);
+    EXPECT_EQ(f.system->GetEmitter(0), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"particles|Removed Emitter burst, 0"});
+
+    // Run out without removeWhenDone: emission goes on without limit.
+    EmitterFixture g(100);
+    SmartPointer<CubeEmitter> endless(new CubeEmitter);
+    endless->mRate = 50.0;
+    endless->mRemainingTime = 0.05;
+    g.system->AddEmitter(endless);
+    g.system->RunSteps(10);
+    EXPECT_EQ(g.system->GetEmitter(0), endless.Get());
+    EXPECT_EQ(g.Alive(), 9);
+}
+
+TEST(ParticleEmitterTest, WithoutASystemNothingIsEmitted)
+{
+    SmartPointer<CubeEmitter> cube(new CubeEmitter);
+    cube->mRate = 100.0;
+    EXPECT_EQ(cube->Emit(), 0);
+    SmartPointer<SingleEmitter> single(new SingleEmitter);
+    EXPECT_EQ(single->Emit(), 0);
+    SmartPointer<PointEmitter> point(new PointEmitter);
+    point->mRate = 100.0;
+    EXPECT_EQ(point->Emit(), 0);
+    SmartPointer<LineEmitter> line(new LineEmitter);
+    line->mRate = 100.0;
+    EXPECT_EQ(line->Emit(), 0);
+}
+
+TEST(ParticleEmitterTest, ASingleEmitterPlacesOneParticleAtItsPosition)
+{
+    EmitterFixture f(4);
+    SmartPointer<SingleEmitter> emitter(new SingleEmitter);
+    emitter->SetName("one");
+    EXPECT_EQ(emitter->mRemainingTime, static_cast<double>(0.01f));
+    emitter->SetOrigin(Vector3d(1.0, 2.0, 3.0), 0);
+    f.system->AddEmitter(emitter);
+    ParticleSystem::GetLog().SetThreshold(2);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(emitter->Emit(), 1);
+    ParticleSystem::GetLog().SetThreshold(1);
+    EXPECT_EQ(f.system->GetParticles()[0].mPosition.z, 3.0);
+    EXPECT_EQ(emitter->mRemainingTime, 0.0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"particles|created single particle one"});
+}
+
+TEST(ParticleEmitterTest, APointEmitterSpreadsItsParticlesAlongItsMotion)
+{
+    EmitterFixture f(10);
+    SmartPointer<PointEmitter> emitter(new PointEmitter);
+    emitter->mRate = 200.0;
+    f.system->AddEmitter(emitter);
+    TestSupport::LogCapture log;
+    emitter->SetPosition(Vector3d(0.0, 0.0, 0.0), 0, true);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"|Warning, Emitter at origin"});
+    emitter->SetPosition(Vector3d(8.0, 0.0, 0.0), 2, false);
+    EXPECT_EQ(emitter->GetMotion().x, 4.0);
+    ASSERT_EQ(emitter->Emit(), 3);
+    const double expected[] = {0.0, 4.0 / 3.0, 8.0 / 3.0};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_DOUBLE_EQ(f.system->GetParticles()[k].mPosition.x, expected[k]);
+    }
+    EXPECT_EQ(emitter->GetPreviousEmitterPosition().x, 4.0);
+}
+
+TEST(ParticleEmitterTest, ALineEmitterReachesTwiceASegmentOfLengthTwo)
+{
+    EmitterFixture f(300);
+    SmartPointer<LineEmitter> emitter(new LineEmitter);
+    emitter->mRate = 5000.0;
+    emitter->mLineEnd = Vector3d(2.0, 0.0, 0.0);
+    f.system->AddEmitter(emitter);
+    SeedRandom(5);
+    emitter->Emit();
+    // The first emission moves the previous end points from the origin.
+    emitter->Emit();
+    double furthest = 0.0;
+    for (const Particle& particle : f.system->GetParticles())
+    {
+        if (particle.mAlive)
+        {
+            furthest = std::max(furthest, particle.mPosition.x);
+        }
+    }
+    EXPECT_GT(furthest, 3.0);
+    EXPECT_LE(furthest, 4.0);
+}
+
+TEST(StaticParticleEmitterTest, DensityChoosesTheParticlesPerScatterCell)
+{
+    struct Case
+    {
+        int density;
+        int perCell;
+        float factor;
+    };
+    const Case cases[] = {{255, 10, 0.3f}, {1, 2, 1.0f / 255.0f}, {0, 0, 1.0f}};
+    for (const Case& c : cases)
+    {
+        const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(3000);
+        SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
+        mesh->AttachController(system);
+        SmartPointer<Node> target(new Node);
+        SmartPointer<StaticParticleEmitter> emitter(new StaticParticleEmitter);
+        ConstantDensity density(c.density);
+        emitter->SetDensityMap(&density);
+        emitter->SetTarget(target);
+        system->AddEmitter(emitter);
+        const int placed = emitter->Emit();
+        EXPECT_EQ(static_cast<int>(emitter->GetScatterParticles(0, 0).size()), c.perCell) << c.density;
+        EXPECT_EQ(emitter->GetScatterFactor(0, 0), c.factor) << c.density;
+        const int singles = c.density == 0 ? 0 : 31 * 31;
+        EXPECT_EQ(placed, 49 * c.perCell + singles) << c.density;
+        if (c.density == 255)
+        {
+            // Near the target the weight is 1.
+            const int index = emitter->GetScatterParticles(0, 0)[0];
+            EXPECT_FLOAT_EQ(static_cast<float>(system->GetParticles()[index].mAlphaScale), 0.18f);
+        }
+    }
+}
+
+TEST(StaticParticleEmitterTest, CoverFollowingATargetAcrossCellsKeepsItsWindowsFull)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2000);
+    SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
+    mesh->AttachController(system);
+    SmartPointer<Node> target(new Node);
+    SmartPointer<StaticParticleEmitter> emitter(new StaticParticleEmitter);
+    emitter->SetTarget(target);
+    system->AddEmitter(emitter);
+    int alive = 0;
+    for (int cell = 0; cell < 40; ++cell)
+    {
+        target->mWorld.SetTranslate(Vector3f(10.0f * static_cast<float>(cell) + 5.0f, 0.0f, 3.0f));
+        system->RunSteps(1);
+        alive = 0;
+        for (const Particle& particle : system->GetParticles())
+        {
+            alive += particle.mAlive ? 1 : 0;
+        }
+        ASSERT_EQ(alive, 49 * 10 + 31 * 31) << cell;
+        ASSERT_EQ(system->GetLiveCount(), alive) << cell;
+    }
+}
+
+TEST(StaticParticleEmitterTest, RaysThatMissSkipCellsAndTheGroundSetsTheHeight)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(3000);
+    SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
+    mesh->AttachController(system);
+    SmartPointer<Node> target(new Node);
+    SmartPointer<StaticParticleEmitter> missing(new StaticParticleEmitter);
+    MissingCollider nothing;
+    missing->AddCollider(&nothing);
+    missing->SetTarget(target);
+    system->AddEmitter(missing);
+    EXPECT_EQ(missing->Emit(), 0);
+
+    SmartPointer<StaticParticleEmitter> grounded(new StaticParticleEmitter);
+    PlaneCollider ground(2.0f);
+    grounded->AddCollider(&ground);
+    grounded->SetTarget(target);
+    system->AddEmitter(grounded);
+    EXPECT_EQ(grounded->Emit(), 49 * 10 + 31 * 31);
+    const Particle& near = system->GetParticles()[grounded->GetScatterParticles(0, 0)[0]];
+    EXPECT_FLOAT_EQ(static_cast<float>(near.mPosition.y), 2.3f);
+    const Particle& far = system->GetParticles()[grounded->GetSingleParticle(14, 0)];
+    EXPECT_FLOAT_EQ(static_cast<float>(far.mPosition.y), 5.0f);
+    EXPECT_EQ(far.mSizeScale, 10.0);
+    EXPECT_EQ(ground.mLastFilter, -1);
+}

@@ -1,0 +1,685 @@
+#include "RendererFixture.h"
+#include "effects/planar/PlanarReflectionEffect.h"
+#include "effects/shadow/DepthTexture.h"
+#include "effects/shadow/ShadowMapEffect.h"
+#include "effects/texture/AlphaSpotEffect.h"
+#include "effects/texture/BumpMapEffect.h"
+#include "effects/texture/EnvironmentMapEffect.h"
+#include "effects/texture/PointSpriteEffect.h"
+#include "effects/texture/TextureEffect.h"
+#include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/IntArray.h"
+#include "foundation/resource/ResourceId.h"
+#include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
+#include "imaging/Texture.h"
+#include "renderer/opengl/GLExtensions.h"
+#include "renderer/opengl/GLImports.h"
+#include "renderer/opengl/effects/ConstantMatrix.h"
+#include "renderer/opengl/effects/EffectAcceptance.h"
+#include "scene/camera/ParallelCamera.h"
+#include "scene/geometry/TriMesh.h"
+#include "scene/graph/Light.h"
+#include "scene/graph/Node.h"
+#include "scene/renderer/PixelShader.h"
+#include "scene/renderer/ShaderConstant.h"
+#include "scene/renderer/ShaderEffect.h"
+#include "scene/renderer/VertexShader.h"
+#include "support/LogCapture.h"
+#include "texturing/TextureManagerImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Wm3;
+
+namespace
+{
+
+// Shaders of a given text and requirements, as the loader would make them.
+template <class S>
+class TestShader : public S
+{
+public:
+    TestShader(const char* text, int profile, int instructions = 0, int localParameters = 0)
+    {
+        Shader::Requirements requirements;
+        requirements.mRequiredExtension = profile;
+        requirements.mInstructions = instructions;
+        requirements.mLocalParameters = localParameters;
+        this->SetProgram(text, requirements);
+    }
+};
+
+// ---- acceptance ------------------------------------------------------------------------
+
+EffectAcceptance FullDriver()
+{
+    EffectAcceptance driver;
+    driver.mTextureUnits = 4;
+    driver.mMaxTextureSize = 2048;
+    driver.mExtensions = "GL_ARB_multitexture GL_ARB_vertex_program GL_ARB_fragment_program";
+    driver.mProgramQuery = true;
+    driver.mVertexInstructions = 128;
+    driver.mVertexLocalParameters = 96;
+    driver.mFramebufferObjects = true;
+    driver.mCombine = true;
+    return driver;
+}
+
+SmartPointer<Effect> WithTextures(Effect* effect, int textures)
+{
+    for (int i = 0; i < textures; ++i)
+    {
+        effect->mTextures.Append(SmartPointer<Texture>(new Texture));
+    }
+    return SmartPointer<Effect>(effect);
+}
+
+SmartPointer<Effect> Shaders(VertexShader* vertex, PixelShader* pixel)
+{
+    auto* effect = new ShaderEffect;
+    effect->mVertexShader = vertex;
+    effect->mPixelShader = pixel;
+    return SmartPointer<Effect>(effect);
+}
+
+TEST(EffectAcceptanceTest, EffectsAreAcceptedByTheirClassAndTheDriversLimits)
+{
+    using Driver = std::function<void(EffectAcceptance&)>;
+    const Driver unchanged = [](EffectAcceptance&) {};
+    struct Case
+    {
+        const char* what;
+        std::function<SmartPointer<Effect>()> effect;
+        Driver driver;
+        bool accepted;
+    };
+    const auto vertex = [](int profile, int instructions, int locals) {
+        return new TestShader<VertexShader>("!!ARBvp1.0\nEND\n", profile, instructions, locals);
+    };
+    const auto pixel = [](int profile) { return new TestShader<PixelShader>("!!ARBfp1.0\nEND\n", profile); };
+    const std::vector<Case> cases = {
+        {"texture effect", [] { return WithTextures(new TextureEffect, 4); }, unchanged, true},
+        {"alpha spot", [] { return WithTextures(new AlphaSpotEffect, 1); }, unchanged, true},
+        {"environment map", [] { return WithTextures(new EnvironmentMapEffect, 1); }, unchanged, true},
+        {"plain effect", [] { return SmartPointer<Effect>(new Effect); }, unchanged, false},
+        {"bump map", [] { return WithTextures(new BumpMapEffect, 2); }, unchanged, false},
+        {"planar reflection", [] { return SmartPointer<Effect>(new PlanarReflectionEffect(1)); }, unchanged, false},
+        {"point sprite", [] { return SmartPointer<Effect>(new PointSpriteEffect); }, unchanged, false},
+        {"shader effect without shaders", [] { return Shaders(nullptr, nullptr); }, unchanged, true},
+        {"shader effects switched off", [] { return Shaders(nullptr, nullptr); },
+            [](EffectAcceptance& d) { d.mShaderEffects = false; }, false},
+        {"vertex program within the limits", [&] { return Shaders(vertex(0, 128, 96), nullptr); }, unchanged, true},
+        {"vertex program over the instructions", [&] { return Shaders(vertex(0, 129, 0), nullptr); }, unchanged,
+            false},
+        {"vertex program over the local parameters", [&] { return Shaders(vertex(0, 1, 97), nullptr); }, unchanged,
+            false},
+        {"vertex profile 8 is invalid", [&] { return Shaders(vertex(8, 0, 0), nullptr); }, unchanged, false},
+        {"vertex profile 9 is invalid", [&] { return Shaders(vertex(9, 0, 0), nullptr); }, unchanged, false},
+        {"vertex profile 3 not in the extensions", [&] { return Shaders(vertex(3, 0, 0), nullptr); }, unchanged,
+            false},
+        {"vertex program without the program query", [&] { return Shaders(vertex(0, 0, 0), nullptr); },
+            [](EffectAcceptance& d) { d.mProgramQuery = false; }, false},
+        {"pixel program alone", [&] { return Shaders(nullptr, pixel(4)); }, unchanged, true},
+        {"pixel program whose profile is missing", [&] { return Shaders(nullptr, pixel(6)); }, unchanged, false},
+        {"pixel program without the program query", [&] { return Shaders(nullptr, pixel(4)); },
+            [](EffectAcceptance& d) { d.mProgramQuery = false; }, false},
+        {"shadow map", [] { return SmartPointer<Effect>(new ShadowMapEffect); }, unchanged, true},
+        {"shadow map with 2 units", [] { return SmartPointer<Effect>(new ShadowMapEffect); },
+            [](EffectAcceptance& d) { d.mTextureUnits = 2; }, false},
+        {"shadow map with 512 texels", [] { return SmartPointer<Effect>(new ShadowMapEffect); },
+            [](EffectAcceptance& d) { d.mMaxTextureSize = 512; }, false},
+        {"shadow map without framebuffer objects", [] { return SmartPointer<Effect>(new ShadowMapEffect); },
+            [](EffectAcceptance& d) { d.mFramebufferObjects = false; }, false},
+        {"shadow map without the combine environment", [] { return SmartPointer<Effect>(new ShadowMapEffect); },
+            [](EffectAcceptance& d) { d.mCombine = false; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        EffectAcceptance driver = FullDriver();
+        c.driver(driver);
+        EXPECT_EQ(driver.Accepts(c.effect()), c.accepted) << c.what;
+    }
+}
+
+TEST(EffectAcceptanceTest, MoreTexturesThanUnitsAreRefusedByNameWhateverTheClass)
+{
+    for (Effect* effect : {static_cast<Effect*>(new TextureEffect), static_cast<Effect*>(new ShaderEffect)})
+    {
+        SmartPointer<Effect> held = WithTextures(effect, 5);
+        held->SetName("ground");
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(FullDriver().Accepts(held));
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("OpenGLRenderer: effect 'ground' not supported (not enough texture units)"),
+            std::string::npos)
+            << messages[0];
+    }
+}
+
+TEST(EffectAcceptanceTest, ProfilesByRequiredExtension)
+{
+    EXPECT_STREQ(EffectAcceptance::ProfileName(0), "GL_ARB_vertex_program");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(3), "GL_NV_vertex_program3");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(4), "GL_ARB_fragment_program");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(7), "GL_NV_fragment_program2");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(8), "invalid");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(9), "invalid");
+    EXPECT_STREQ(EffectAcceptance::ProfileName(-1), "invalid");
+}
+
+// ---- constant matrices ---------------------------------------------------------------------
+
+// Rows (1 2 0 4), (0 1 0 0), (3 0 2 1), (0 0 0 1), handed over column-major.
+constexpr std::array<float, 16> KNOWN_COLUMNS = {1, 0, 3, 0, 2, 1, 0, 0, 0, 0, 2, 0, 4, 0, 1, 1};
+
+TEST(ConstantMatrixTest, OptionsTransposeInvertOrLeaveTheRowOrder)
+{
+    const std::array<float, 16> rows = {1, 2, 0, 4, 0, 1, 0, 0, 3, 0, 2, 1, 0, 0, 0, 1};
+    // The inverse worked out by hand: det = 2.
+    const std::array<float, 16> inverse = {1, -2, 0, -4, 0, 1, 0, 0, -1.5f, 3, 0.5f, 5.5f, 0, 0, 0, 1};
+    const auto transposed = [](const std::array<float, 16>& m) {
+        std::array<float, 16> t{};
+        for (int r = 0; r < 4; ++r)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                t[c * 4 + r] = m[r * 4 + c];
+            }
+        }
+        return t;
+    };
+    const std::vector<std::pair<int, std::array<float, 16>>> cases = {
+        {-1, rows}, {0, rows}, {1, transposed(rows)}, {2, inverse}, {3, transposed(inverse)}, {7, rows}};
+    for (const auto& [option, expected] : cases)
+    {
+        std::array<float, 16> written{};
+        ConstantMatrix::Write(KNOWN_COLUMNS.data(), option, written.data());
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_NEAR(written[i], expected[i], 1e-5f) << "option " << option << ", element " << i;
+        }
+    }
+}
+
+TEST(ConstantMatrixTest, ASingularMatrixInvertsToZero)
+{
+    // Two equal rows.
+    const std::array<float, 16> singular = {1, 1, 0, 0, 2, 2, 0, 0, 3, 3, 1, 0, 4, 4, 0, 1};
+    std::array<float, 16> written;
+    written.fill(9.0f);
+    ConstantMatrix::Write(singular.data(), ConstantMatrix::INVERT, written.data());
+    for (float value : written)
+    {
+        EXPECT_EQ(value, 0.0f);
+    }
+}
+
+// ---- planar shadow projection --------------------------------------------------------------
+
+// Applies a row-order projection to a point and divides by w.
+Vector3f Project(const float m[4][4], const Vector3f& p)
+{
+    float out[4];
+    for (int r = 0; r < 4; ++r)
+    {
+        out[r] = m[r][0] * p.x + m[r][1] * p.y + m[r][2] * p.z + m[r][3];
+    }
+    return Vector3f(out[0] / out[3], out[1] / out[3], out[2] / out[3]);
+}
+
+TEST(PlanarShadowProjectionTest, PointLightsCastOnlyFromTheFrontOfWhereThePlaneLies)
+{
+    // The plane z = 2 facing +z.
+    const Vector3f normal(0.0f, 0.0f, 1.0f);
+    const Vector3f corner(0.0f, 0.0f, 2.0f);
+    Light light(Light::LT_POINT);
+    float m[4][4];
+
+    // Below the raised plane but above the origin: n . p > 0, yet nothing lies
+    // between the light and the plane's front.
+    light.mWorld.SetTranslate(Vector3f(0.0f, 0.0f, 1.0f));
+    EXPECT_FALSE(OpenGLRenderer::ShadowProjection(light, normal, 2.0f, corner, m));
+
+    light.mWorld.SetTranslate(Vector3f(0.0f, 0.0f, 6.0f));
+    ASSERT_TRUE(OpenGLRenderer::ShadowProjection(light, normal, 2.0f, corner, m));
+    // (1, 0, 4) halfway between the light and the plane lands twice as far out.
+    const Vector3f shadow = Project(m, Vector3f(1.0f, 0.0f, 4.0f));
+    EXPECT_NEAR(shadow.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(shadow.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(shadow.z, 2.0f, 1e-5f);
+}
+
+TEST(PlanarShadowProjectionTest, DirectionalLightsParallelToThePlaneCastNothingAndAmbientOnesDoNotProject)
+{
+    const Vector3f normal(0.0f, 0.0f, 1.0f);
+    const Vector3f corner(0.0f, 0.0f, 0.0f);
+    float m[4][4];
+    Light sideways(Light::LT_DIRECTIONAL);
+    sideways.SetFrame(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+        Vector3f(0.0f, 0.0f, -1.0f));
+    EXPECT_FALSE(OpenGLRenderer::ShadowProjection(sideways, normal, 0.0f, corner, m));
+
+    // The default frame shines down -z.
+    Light down(Light::LT_DIRECTIONAL);
+    ASSERT_TRUE(OpenGLRenderer::ShadowProjection(down, normal, 0.0f, corner, m));
+    const Vector3f shadow = Project(m, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_NEAR(shadow.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(shadow.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(shadow.z, 0.0f, 1e-5f);
+
+    Light ambient(Light::LT_AMBIENT);
+    ASSERT_TRUE(OpenGLRenderer::ShadowProjection(ambient, normal, 0.0f, corner, m));
+    const Vector3f same = Project(m, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(same.z, 3.0f);
+}
+
+// ---- on a renderer ---------------------------------------------------------------------------
+
+// Records what is on while each geometry is drawn, and lets a test set the node
+// effect as DrawNode would.
+class EffectProbe : public WglRenderer
+{
+public:
+    using WglRenderer::WglRenderer;
+
+    void DrawElements() override
+    {
+        ++mDraws;
+        if (mDuringDraw)
+        {
+            mDuringDraw(mGeometry);
+        }
+        WglRenderer::DrawElements();
+    }
+
+    void SetNodeEffect(Effect* effect) { mNodeEffect = effect; }
+
+    int mDraws = 0;
+    std::function<void(Geometry*)> mDuringDraw;
+};
+
+class OpenGLEffectsTest : public RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        mRenderer.reset();
+        auto probe = std::make_unique<EffectProbe>(mWindow, FrameBufferSettings(), WIDTH, HEIGHT,
+            new TextureManagerImpl(0, true), 0);
+        mProbe = probe.get();
+        mRenderer = std::move(probe);
+        // Culling needs a camera: one looking down -z at the unit square.
+        mCamera = new ParallelCamera;
+        mCamera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f), false);
+        mCamera->SetLocation(Vector3f(0.5f, 0.5f, 5.0f), false);
+        mCamera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 0.5f, 10.0f);
+        mCamera->UpdateGeometricState(0.0, true);
+        if (mRenderer->IsInitialized())
+        {
+            mRenderer->BeginScene(mCamera);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (mRenderer && mRenderer->IsInitialized())
+        {
+            mRenderer->EndScene();
+        }
+        RendererFixture::TearDown();
+    }
+
+    EffectProbe* mProbe = nullptr;
+    SmartPointer<ParallelCamera> mCamera;
+};
+
+// A quad of the frame in screen coordinates (0..1), at depth z.
+SmartPointer<TriMesh> Quad(float left, float bottom, float right, float top, float z = 0.0f)
+{
+    auto* corners = new Vector3f[4]{Vector3f(left, bottom, z), Vector3f(right, bottom, z), Vector3f(right, top, z),
+        Vector3f(left, top, z)};
+    auto* triangles = new int[6]{0, 1, 2, 0, 2, 3};
+    SmartPointer<TriMesh> mesh(
+        new TriMesh(new Vector3fArray(4, corners), new IntArray(6, triangles), false, false));
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    return mesh;
+}
+
+std::array<float, 4> LocalParameter(GLenum target, GLuint index)
+{
+    std::array<float, 4> value = {-7.0f, -7.0f, -7.0f, -7.0f};
+    Wm3::glGetProgramLocalParameterfvARB(target, index, value.data());
+    return value;
+}
+
+GLuint ProgramOf(Shader& shader, Renderer* renderer)
+{
+    GLuint name = 0;
+    shader.GetBindings().GetResourceId(renderer, sizeof(name), &name);
+    return name;
+}
+
+constexpr const char* PASS_THROUGH = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+
+TEST_F(OpenGLEffectsTest, AProgramIsMadeOnceBoundAgainAndDeletedOnRelease)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    mRenderer->EnableVertexShader(shader);
+    const GLuint name = ProgramOf(*shader, mRenderer.get());
+    ASSERT_NE(name, 0u);
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_TRUE(Wm3::glIsProgramARB(name));
+    mRenderer->DisableVertexShader();
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+
+    Wm3::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+    mRenderer->EnableVertexShader(shader);
+    EXPECT_EQ(ProgramOf(*shader, mRenderer.get()), name);
+    EXPECT_EQ(shader->GetBindings().GetQuantity(), 1);
+    GLint bound = 0;
+    Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(name));
+    mRenderer->DisableVertexShader();
+
+    mRenderer->ReleaseShaderProgram(shader);
+    EXPECT_FALSE(Wm3::glIsProgramARB(name));
+    EXPECT_EQ(shader->GetBindings().GetQuantity(), 0);
+}
+
+TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    const auto add = [&](int type, int option, int base, int registers) {
+        SmartPointer<ShaderConstant> constant(new ShaderConstant(type, option, base, registers));
+        for (int j = 0; j < registers; ++j)
+        {
+            constant->SetRegister(j, 1.0f + j, 2.0f, 3.0f, 4.0f);
+        }
+        shader->mConstants.Append(constant);
+    };
+    add(ShaderConstant::USER_VALUES, -1, 0, 2);
+    add(ShaderConstant::NOT_UPLOADED, -1, 2, 1);
+    add(ShaderConstant::NO_SOURCE, -1, 3, 1);
+    add(30, -1, 4, 1);
+    add(ShaderConstant::WORLD_VIEW_MATRIX, -1, 5, 4);
+    add(ShaderConstant::WORLD_VIEW_MATRIX, ConstantMatrix::TRANSPOSE, 9, 4);
+    add(ShaderConstant::WORLD_VIEW_MATRIX, ConstantMatrix::INVERT, 13, 0);
+
+    Wm3::glMatrixMode(GL_MODELVIEW);
+    Wm3::glPushMatrix();
+    Wm3::glLoadMatrixf(KNOWN_COLUMNS.data());
+    mRenderer->EnableVertexShader(shader);
+    Wm3::glPopMatrix();
+
+    // A fresh program's local parameters are zero.
+    const std::array<float, 4> zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 0), (std::array<float, 4>{1, 2, 3, 4})) << "type 24 as stored";
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 1), (std::array<float, 4>{2, 2, 3, 4}));
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 2), zero) << "type 22 stays";
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 3), (std::array<float, 4>{1, 2, 3, 4})) << "type 23 as stored";
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 4), (std::array<float, 4>{1, 2, 3, 4})) << "type 30 as stored";
+    // Register k holds row k; transposed, column k.
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 5), (std::array<float, 4>{1, 2, 0, 4}));
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 7), (std::array<float, 4>{3, 0, 2, 1}));
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 9), (std::array<float, 4>{1, 0, 3, 0}));
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 12), (std::array<float, 4>{4, 0, 1, 1}));
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 13), zero) << "no registers, nothing uploaded";
+    mRenderer->DisableVertexShader();
+}
+
+TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    EXPECT_EQ(OpenGLRenderer::AttributeIndex(0), 0u);
+    EXPECT_EQ(OpenGLRenderer::AttributeIndex(1), 6u);
+    EXPECT_EQ(OpenGLRenderer::AttributeIndex(4), 7u);
+    EXPECT_EQ(OpenGLRenderer::AttributeIndex(7), 5u);
+    EXPECT_EQ(OpenGLRenderer::AttributeIndex(12), 12u);
+
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    shader->mVector3fArrays.SetAt(1, SmartPointer<Vector3fArray>(new Vector3fArray(2, new Vector3f[2])));
+    shader->mVector2fArrays.SetAt(3, SmartPointer<Vector2fArray>(new Vector2fArray(2, new Vector2f[2], 2)));
+    struct Expected
+    {
+        GLuint index;
+        int size;
+    };
+    const std::vector<Expected> mapped = {{6, 3}, {2, 2}};
+    const auto enabled = [](GLuint index) {
+        GLint on = 0;
+        Wm3::glGetVertexAttribivARB(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &on);
+        return on != 0;
+    };
+    mRenderer->EnableShaderAttributes(shader);
+    for (const Expected& e : mapped)
+    {
+        EXPECT_TRUE(enabled(e.index)) << e.index;
+        GLint size = 0;
+        Wm3::glGetVertexAttribivARB(e.index, GL_VERTEX_ATTRIB_ARRAY_SIZE_ARB, &size);
+        EXPECT_EQ(size, e.size) << e.index;
+    }
+    EXPECT_FALSE(enabled(1));
+    EXPECT_FALSE(enabled(3));
+    EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    mRenderer->DisableShaderAttributes(shader);
+    for (const Expected& e : mapped)
+    {
+        EXPECT_FALSE(enabled(e.index)) << e.index;
+    }
+}
+
+TEST_F(OpenGLEffectsTest, ADepthTextureIsASquareOfItsSize)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<DepthTexture> texture(new DepthTexture);
+    texture->mSize = 64;
+    ResourceId id;
+    mRenderer->CreateDepthTexture(id, texture);
+    GLuint name = 0;
+    id.Get(sizeof(name), &name);
+    ASSERT_NE(name, 0u);
+    Wm3::glBindTexture(GL_TEXTURE_2D, name);
+    GLint value = 0;
+    Wm3::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &value);
+    EXPECT_EQ(value, 64);
+    Wm3::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &value);
+    EXPECT_EQ(value, 64);
+    Wm3::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &value);
+    EXPECT_GE(value, 24);
+    Wm3::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_NEAREST);
+    Wm3::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    Wm3::glBindTexture(GL_TEXTURE_2D, 0);
+    Wm3::glDeleteTextures(1, &name);
+
+    SmartPointer<Texture> colors(new Texture);
+    ResourceId none;
+    mRenderer->CreateDepthTexture(none, colors);
+    GLuint nothing = 0;
+    none.Get(sizeof(nothing), &nothing);
+    EXPECT_EQ(nothing, 0u) << "a texture of colours has no depth-map size";
+}
+
+TEST_F(OpenGLEffectsTest, TheShadowTintShowsOnlyTextureZeroInTheShadowColourAndLeavesTheTextureAlone)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<ShadowMapEffect> shadowMap(new ShadowMapEffect);
+    shadowMap->mShadowColor = Vector3f(0.25f, 0.5f, 0.75f);
+    SmartPointer<Effect> caster = WithTextures(new TextureEffect, 2);
+    Texture* first = caster->mTextures[0];
+    first->mApplyMode = Texture::AM_COMBINE;
+    first->mCombineSrcRGB[0] = 1;
+    first->mBlendColor = ColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
+    mProbe->SetNodeEffect(shadowMap);
+
+    mRenderer->EnableTexture(1, 1, caster);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_2D)) << "only texture 0 in the depth pass";
+
+    mRenderer->EnableTexture(0, 0, caster);
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_TEXTURE_2D));
+    GLint mode = 0;
+    Wm3::glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_COMBINE);
+    std::array<float, 4> color{};
+    Wm3::glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color.data());
+    EXPECT_EQ(color, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+    GLint source = 0;
+    Wm3::glGetTexEnviv(GL_TEXTURE_ENV, GL_SOURCE0_RGB, &source);
+    EXPECT_EQ(source, GL_CONSTANT);
+    mRenderer->DisableTexture(0, 0, caster);
+    // The caster's own combine settings survive the pass.
+    EXPECT_EQ(first->mApplyMode, Texture::AM_COMBINE);
+    EXPECT_EQ(first->mCombineSrcRGB[0], 1);
+    EXPECT_EQ(first->mBlendColor.b, 0.3f);
+
+    shadowMap->mPass = ShadowMapEffect::AFTER_DEPTH_PASS;
+    mRenderer->EnableTexture(1, 1, caster);
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_TEXTURE_2D)) << "after the depth pass every texture";
+    mRenderer->DisableTexture(1, 1, caster);
+    mProbe->SetNodeEffect(nullptr);
+}
+
+// ---- draw functions ---------------------------------------------------------------------------
+
+// A node with one screen-space quad under it and the effect as its current one.
+struct EffectScene
+{
+    SmartPointer<Node> mNode;
+    SmartPointer<TriMesh> mQuad;
+};
+
+EffectScene SceneWith(Effect* effect, SmartPointer<TriMesh> quad)
+{
+    EffectScene scene{SmartPointer<Node>(new Node), quad};
+    scene.mNode->AttachChild(quad);
+    scene.mNode->AddEffect(SmartPointer<Effect>(new TextureEffect));
+    scene.mNode->SetCurrentEffect(effect);
+    scene.mNode->UpdateGeometricState(0.0, true);
+    scene.mNode->UpdateRenderState();
+    return scene;
+}
+
+TEST_F(OpenGLEffectsTest, NodeEffectsDrawTheSubtreeAndKeepTheNodesEffects)
+{
+    SKIP_WITHOUT_RENDERER();
+    const std::vector<std::pair<const char*, std::function<Effect*()>>> effects = {
+        {"alpha spot", [] { return new AlphaSpotEffect; }},
+        {"environment map", [] { return new EnvironmentMapEffect; }},
+        {"planar reflection", [] { return new PlanarReflectionEffect(0); }},
+        {"point sprite", [] { return new PointSpriteEffect; }},
+    };
+    for (const auto& [what, make] : effects)
+    {
+        SmartPointer<Effect> effect(make());
+        EffectScene scene = SceneWith(effect, Quad(0.0f, 0.0f, 1.0f, 1.0f));
+        Effect* alternative = scene.mNode->GetEffect(0);
+        mProbe->mDraws = 0;
+        mRenderer->DrawInScreenSpace(scene.mQuad);
+        mProbe->mDraws = 0;
+        // As Renderer::DrawNode: the node's current effect draws it.
+        mRenderer->mWorldTransformation = false;
+        scene.mNode->Draw(mRenderer.get(), true);
+        mRenderer->mWorldTransformation = true;
+        EXPECT_EQ(mProbe->mDraws, 1) << what;
+        EXPECT_EQ(scene.mNode->GetCurrentEffect(), effect.Get()) << what;
+        ASSERT_EQ(scene.mNode->GetEffectQuantity(), 1) << what;
+        EXPECT_EQ(scene.mNode->GetEffect(0), alternative) << what;
+    }
+}
+
+TEST_F(OpenGLEffectsTest, PointSpritesDrawWhatTheyWereEnteredWithAsSprites)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!mRenderer->IsExtensionSupported("GL_ARB_point_sprite"))
+    {
+        GTEST_SKIP() << "no GL_ARB_point_sprite";
+    }
+    SmartPointer<Effect> sprites(new PointSpriteEffect);
+    SmartPointer<TriMesh> cloud = Quad(0.0f, 0.0f, 1.0f, 1.0f);
+    cloud->SetCurrentEffect(sprites);
+    bool spriteOn = false;
+    GLint replace = GL_FALSE;
+    mProbe->mDuringDraw = [&](Geometry*) {
+        spriteOn = Wm3::glIsEnabled(GL_POINT_SPRITE_ARB);
+        Wm3::glGetTexEnviv(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, &replace);
+    };
+
+    // As a geometry's effect: that geometry.
+    mRenderer->DrawInScreenSpace(cloud);
+    EXPECT_EQ(mProbe->mDraws, 1);
+    EXPECT_TRUE(spriteOn);
+    EXPECT_EQ(replace, GL_TRUE);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_POINT_SPRITE_ARB));
+
+    // As a node's effect: the node's subtree.
+    SmartPointer<Effect> nodeSprites(new PointSpriteEffect);
+    EffectScene scene = SceneWith(nodeSprites, Quad(0.0f, 0.0f, 1.0f, 1.0f));
+    spriteOn = false;
+    mRenderer->mWorldTransformation = false;
+    scene.mNode->Draw(mRenderer.get(), true);
+    mRenderer->mWorldTransformation = true;
+    EXPECT_EQ(mProbe->mDraws, 2);
+    EXPECT_TRUE(spriteOn);
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_POINT_SPRITE_ARB));
+    mProbe->mDuringDraw = nullptr;
+}
+
+TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTheTestsOff)
+{
+    SKIP_WITHOUT_RENDERER();
+    ASSERT_EQ(GetInteger(GL_STENCIL_BITS), 8);
+    SmartPointer<TriMesh> plane = Quad(0.0f, 0.0f, 1.0f, 0.5f);
+    SmartPointer<PlanarReflectionEffect> reflection(new PlanarReflectionEffect(300));
+    for (int i = 0; i < 300; ++i)
+    {
+        reflection->SetPlane(i, plane);
+        reflection->SetReflectance(i, 0.5f);
+    }
+    EffectScene scene = SceneWith(reflection, Quad(0.25f, 0.25f, 0.75f, 0.75f));
+    int planeDraws = 0;
+    mProbe->mDuringDraw = [&](Geometry* geometry) { planeDraws += geometry == plane.Get() ? 1 : 0; };
+    mRenderer->mWorldTransformation = false;
+    scene.mNode->Draw(mRenderer.get(), true);
+    mRenderer->mWorldTransformation = true;
+    mProbe->mDuringDraw = nullptr;
+    // Mark, depth reset and blend: three draws of each of 255 planes.
+    EXPECT_EQ(planeDraws, 3 * 255);
+    // The scene after the planes is drawn with its own depth state, which the
+    // renderer applies again since the passes changed depth behind its cache.
+    EXPECT_TRUE(Wm3::glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_CLIP_PLANE0));
+    std::array<float, 2> range{};
+    Wm3::glGetFloatv(GL_DEPTH_RANGE, range.data());
+    EXPECT_EQ(range, (std::array<float, 2>{0.0f, 1.0f}));
+    EXPECT_EQ(scene.mNode->GetCurrentEffect(), reflection.Get());
+    EXPECT_EQ(scene.mNode->GetEffectQuantity(), 1);
+    EXPECT_FALSE(mRenderer->mReverseCull);
+}
+
+}
