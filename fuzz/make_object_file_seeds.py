@@ -554,6 +554,23 @@ PER_CAMERA = (header() + i32(0) + i32(0)
               + i32(0))
 
 
+# A polypoint morphed, flipped through two index frames and moved point by point.
+MORPHS = (header() + i32(0) + i32(0)
+          + sphere(260, 1) + sphere(261, 1)
+          + vectors("Wm3.Vector3fArray", 262, QUAD_POINTS, 3) + vectors("Wm3.Vector3fArray", 263, [0, 1, 0] * 4, 3)
+          + vectors("Wm3.Vector3fArray", 264, QUAD_POINTS, 3)
+          + vectors("Wm3.FloatArray", 265, [0, 2], 1) + vectors("Wm3.FloatArray", 266, [0], 1)
+          + vectors("Wm3.FloatArray", 267, [1], 1)
+          + ints(268, (0, 1, 2)) + ints(269, (1, 2, 3))
+          + obj("Wm3.MorphController", 270, "morph") + i32(0) + controller_part(273)
+          + i32(4) + i32(2) + i32(2) + i32(264) + i32(263) + i32(265) + i32(266) + i32(267) + i32(0)
+          + obj("Wm3.VertexAnimationController", 271, "frames") + i32(0) + controller_part(273, repeat=1)
+          + i32(2) + f32(1.5) + b"\x01" + i32(268) + i32(269) + i32(0)
+          + obj("Wm3.PointController", 272, "mover") + i32(0) + controller_part(273)
+          + f32(1) + f32(0.5) + f32(1) + f32(0) * 2 + f32(0) * 2 + f32(1) + i32(2)
+          + f32(1) + f32(2) + f32(0) + f32(3) + (f32(0) * 2 + f32(1)) * 4 + i32(0)
+          + obj("Wm3.Polypoint", 273, "cloud", True) + spatial(260, controllers=(270, 271, 272))
+          + i32(262) + i32(263) + i32(261) + i32(0) + i32(4) + i32(0))
 def emitter(kind, ident, name, rate, extra=b""):
     """A particle emitter record: spread 0.5, speeds 1 to 3, lifetimes 0.5 to 1."""
     ranges = (0.5, 1, 3, 0.5, 1.5, 0.5, 1, 0.2, 0.8, 0.1, 0.4)
@@ -662,6 +679,7 @@ SEEDS = {
     "animation": ANIMATION,
     "animation-1.04": ANIMATION_104,
     "per-camera-geometry": PER_CAMERA,
+    "morphs": MORPHS,
     "particles": PARTICLES,
 }
 

@@ -267,6 +267,41 @@ std::vector<RoundTripEntry> Entries()
                 return SmartPointer<Object>(controller);
             },
             false, -1},
+        {"Wm3.MorphController",
+            [] {
+                SmartPointer<MorphController> controller(new MorphController);
+                controller->mVertexQuantity = 1;
+                controller->mTargets.Append(SmartPointer<Vector3fArray>(new Vector3fArray(1, new Vector3f[1]{})));
+                controller->mTargets.Append(
+                    SmartPointer<Vector3fArray>(new Vector3fArray(1, new Vector3f[1]{Vector3f(1.0f, 2.0f, 3.0f)})));
+                controller->mTimes = new FloatArray(2, new float[2]{0.0f, 1.0f});
+                controller->mKeyWeights.Append(SmartPointer<FloatArray>(new FloatArray(1, new float[1]{0.0f})));
+                controller->mKeyWeights.Append(SmartPointer<FloatArray>(new FloatArray(1, new float[1]{1.0f})));
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.VertexAnimationController",
+            [] {
+                SmartPointer<VertexAnimationController> controller(new VertexAnimationController);
+                controller->mFrameQuantity = 2;
+                controller->mDuration = 1.5f;
+                controller->mHasFrames = true;
+                controller->mFrames.Append(SmartPointer<IntArray>(new IntArray(1, new int[1]{0})));
+                controller->mFrames.Append(SmartPointer<IntArray>(new IntArray(1, new int[1]{1})));
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
+        {"Wm3.PointController",
+            [] {
+                // Points come from an object, which the controller does not hold; the
+                // record with points is pinned by the controller's own test.
+                SmartPointer<PointController> controller(new PointController);
+                controller->mSystemLinearSpeed = 1.5f;
+                controller->mSystemAngularSpeed = -0.5f;
+                controller->mSystemLinearAxis = Vector3f(1.0f, 0.0f, 0.0f);
+                return SmartPointer<Object>(controller);
+            },
+            false, -1},
         {"Wm3.SkinningController",
             [] {
                 SmartPointer<SkinningController> controller(new SkinningController);
@@ -552,7 +587,8 @@ TEST(RoundTripTest, TheHarnessKnowsEveryLoadableEffectsClass)
     ExpectEveryClassCovered(Entries(),
         {&Effect::ClassType(), &Shader::ClassType(), &SkinningData::ClassType(), &Texture::ClassType(),
             &Animation::ClassType(), &AnimationTrack::ClassType(), &KeyFrame::ClassType(), &Mixer::ClassType(),
-            &MixerController::ClassType(), &KeyframeController::ClassType(), &Bone::ClassType(),
+            &MixerController::ClassType(), &KeyframeController::ClassType(), &MorphController::ClassType(),
+            &VertexAnimationController::ClassType(), &PointController::ClassType(), &Bone::ClassType(),
             &SkinningController::ClassType(), &IKGoal::ClassType(), &IKJoint::ClassType(),
             &IKController::ClassType(), &LodController::ClassType(), &Polyline::ClassType(), &Polypoint::ClassType(),
             &LineBatch::ClassType(), &Particles::ClassType(), &DecalMeshController::ClassType(),
