@@ -9,10 +9,9 @@
 #include "scene/bounds/SphereBV.h"
 #include "scene/graph/SwitchNode.h"
 #include "support/LogCapture.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,14 +23,6 @@ using namespace SceneTest;
 
 namespace
 {
-
-// The process's peak resident memory so far.
-long PeakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A camera at the location looking down -z, its world frame up to date.
 SmartPointer<Camera> ViewerAt(const Vector3f& location)
@@ -330,7 +321,7 @@ TEST(LodControllerTest, LoadedRecords)
     // a gigabyte each here, size anything: the process's peak stays put.
     {
         TestSupport::LogCapture log;
-        const long peakBefore = PeakResidentKilobytes();
+        const long peakBefore = TestSupport::PeakResidentKilobytes();
         Bytes bytes = LodFile(1 << 28, 1 << 28, {0.0f, 10.0f}, {10.0f, 100.0f});
         const std::size_t modelMinCount = bytes.size() - 4 - 4 - 8 - 4 - 8;
         bytes[modelMinCount + 3] = 0x01;
@@ -340,6 +331,6 @@ TEST(LodControllerTest, LoadedRecords)
         {
             EXPECT_EQ(line.find("world distances"), std::string::npos) << line;
         }
-        EXPECT_LT(PeakResidentKilobytes() - peakBefore, 256 * 1024);
+        EXPECT_LT(TestSupport::PeakResidentKilobytes() - peakBefore, 256 * 1024);
     }
 }

@@ -10,10 +10,9 @@
 #include "foundation/objectfile/StreamVersion.h"
 #include "scene/bounds/BoxBV.h"
 #include "support/LogCapture.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cfloat>
 #include <cmath>
@@ -25,14 +24,6 @@ using namespace SceneTest;
 
 namespace
 {
-
-// The process's peak resident memory so far.
-long PeakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A perspective camera with a zoom factor of the test's choosing.
 class ZoomedCamera : public PerspectiveCamera
@@ -219,7 +210,7 @@ TEST(DlodNodeTest, LoadedRecords)
     // a gigabyte each here, size anything: the process's peak stays put.
     {
         TestSupport::LogCapture log;
-        const long peakBefore = PeakResidentKilobytes();
+        const long peakBefore = TestSupport::PeakResidentKilobytes();
         Bytes bytes = DlodFile(1 << 28, 1 << 28, {0.0f, 10.0f}, {10.0f, 100.0f});
         const std::size_t modelMinCount = bytes.size() - 8 - 4 - 8 - 4 - 8;
         bytes[modelMinCount + 3] = 0x01;
@@ -229,7 +220,7 @@ TEST(DlodNodeTest, LoadedRecords)
         {
             EXPECT_EQ(line.find("world distances"), std::string::npos) << line;
         }
-        EXPECT_LT(PeakResidentKilobytes() - peakBefore, 256 * 1024);
+        EXPECT_LT(TestSupport::PeakResidentKilobytes() - peakBefore, 256 * 1024);
     }
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace TestSupport
+{
+
+// The process's peak resident memory so far, in kilobytes.
+long PeakResidentKilobytes();
+
+}
