@@ -87,22 +87,7 @@ void LodController::Load(Stream& stream, LinkRecord& record)
 {
     Controller::Load(stream, record);
     stream.Read4(mDistanceBias);
-    int worldMinCount = 0;
-    int worldMaxCount = 0;
-    mRanges.Load(stream, worldMinCount, worldMaxCount);
-    const int modelMinCount = mRanges.GetModelMinDistances().GetQuantity();
-    const int modelMaxCount = mRanges.GetModelMaxDistances().GetQuantity();
-    if (stream.HasFailed())
-    {
-        return;
-    }
-    if (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount)
-    {
-        stream.Fail("LodController::Load: '%s' has %d and %d world distances for %d and %d model distances",
-            GetName().GetText(), worldMinCount, worldMaxCount, modelMinCount, modelMaxCount);
-        return;
-    }
-    mRanges.SetWorldCounts(worldMinCount, worldMaxCount);
+    mRanges.Load(stream, "LodController", GetName().GetText());
 }
 
 void LodController::Save(Stream& stream) const

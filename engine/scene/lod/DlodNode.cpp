@@ -74,22 +74,11 @@ void DlodNode::Load(Stream& stream, LinkRecord& record)
     stream.ReadFloat3(center);
     mModelCenter = Vector3f(center[0], center[1], center[2]);
     stream.Read4(mDistanceOffset);
-    int worldMinCount = 0;
-    int worldMaxCount = 0;
-    mRanges.Load(stream, worldMinCount, worldMaxCount);
-    const int modelMinCount = mRanges.GetModelMinDistances().GetQuantity();
-    const int modelMaxCount = mRanges.GetModelMaxDistances().GetQuantity();
+    mRanges.Load(stream, "DlodNode", GetName().GetText());
     if (stream.HasFailed())
     {
         return;
     }
-    if (worldMinCount != modelMinCount || worldMaxCount != modelMaxCount)
-    {
-        stream.Fail("DlodNode::Load: '%s' has %d and %d world distances for %d and %d model distances",
-            GetName().GetText(), worldMinCount, worldMaxCount, modelMinCount, modelMaxCount);
-        return;
-    }
-    mRanges.SetWorldCounts(worldMinCount, worldMaxCount);
     std::uint32_t camera = 0;
     stream.Read4(camera);
     record.AddLinkId(camera);

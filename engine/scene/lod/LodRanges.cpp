@@ -89,20 +89,24 @@ int LodRanges::Select(float distance, int slotCount) const
     return -1;
 }
 
-void LodRanges::Load(Stream& stream, int& worldMinCount, int& worldMaxCount)
+void LodRanges::Load(Stream& stream, const char* owner, const char* name)
 {
-    std::int32_t minCount = 0;
-    std::int32_t maxCount = 0;
-    stream.Read4(minCount);
-    stream.Read4(maxCount);
-    worldMinCount = minCount;
-    worldMaxCount = maxCount;
+    std::int32_t worldMinCount = 0;
+    std::int32_t worldMaxCount = 0;
+    stream.Read4(worldMinCount);
+    stream.Read4(worldMaxCount);
     ReadFloats(stream, mModelMin);
     ReadFloats(stream, mModelMax);
-}
-
-void LodRanges::SetWorldCounts(int worldMinCount, int worldMaxCount)
-{
+    if (stream.HasFailed())
+    {
+        return;
+    }
+    if (worldMinCount != mModelMin.GetQuantity() || worldMaxCount != mModelMax.GetQuantity())
+    {
+        stream.Fail("%s::Load: '%s' has %d and %d world distances for %d and %d model distances", owner, name,
+            worldMinCount, worldMaxCount, mModelMin.GetQuantity(), mModelMax.GetQuantity());
+        return;
+    }
     mWorldMin.SetQuantity(worldMinCount);
     mWorldMax.SetQuantity(worldMaxCount);
 }

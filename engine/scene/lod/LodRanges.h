@@ -39,10 +39,11 @@ public:
     const Array<float>& GetWorldMinDistances() const { return mWorldMin; }
     const Array<float>& GetWorldMaxDistances() const { return mWorldMax; }
 
-    // Reads the record: the model lists take their values, the world counts are
-    // handed back for the caller to check before SetWorldCounts sizes the lists.
-    void Load(Stream& stream, int& worldMinCount, int& worldMaxCount);
-    void SetWorldCounts(int worldMinCount, int worldMaxCount);
+    // Reads the record: the model lists take their values and the world lists are
+    // sized by their counts. World counts that differ from the model counts fail
+    // the load with "<owner>::Load: '<name>' has a and b world distances for c and
+    // d model distances"; a failed load sizes no world list.
+    void Load(Stream& stream, const char* owner, const char* name);
     void Save(Stream& stream) const;
     // 16 + 4 x (n + m).
     int GetDiskSize() const;
