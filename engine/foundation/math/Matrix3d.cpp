@@ -5,8 +5,6 @@
 namespace Wm3
 {
 
-Matrix3d::Matrix3d() : mEntry{} {}
-
 Matrix3d Matrix3d::FromAxisAngle(const Vector3d& axis, double angle)
 {
     const double c = std::cos(angle);

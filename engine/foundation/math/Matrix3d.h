@@ -5,12 +5,12 @@
 namespace Wm3
 {
 
-// A 3 x 3 matrix of doubles, stored row by row.
+// A 3 x 3 matrix of doubles, stored row by row, zero by default; also the
+// element of Matrix3dArray.
 class Matrix3d
 {
 public:
-    // The zero matrix.
-    Matrix3d();
+    constexpr Matrix3d() : mEntry{} {}
 
     // The rotation by angle (radians) about the axis, which should be unit length:
     // rows c + (1-c)x^2, (1-c)xy - s z, (1-c)xz + s y; (1-c)xy + s z, c + (1-c)y^2,
@@ -22,6 +22,7 @@ public:
 
     double operator()(int row, int column) const { return mEntry[3 * row + column]; }
     double& operator()(int row, int column) { return mEntry[3 * row + column]; }
+    const double* GetData() const { return mEntry; }
 
 private:
     double mEntry[9];

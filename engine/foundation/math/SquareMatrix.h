@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/math/Matrix3d.h"
+
 namespace Wm3
 {
 
 // An N x N matrix stored row by row, zero by default: the element of the typed
 // shared arrays whose matrices are only stored and streamed. The matrices with
-// arithmetic are Matrix3f and Matrix4f.
+// arithmetic are Matrix3f, Matrix4f and Matrix3d.
 template <class Real, int N>
 class SquareMatrix
 {
@@ -22,7 +24,6 @@ private:
 
 using Matrix2f = SquareMatrix<float, 2>;
 using Matrix2d = SquareMatrix<double, 2>;
-using Matrix3d = SquareMatrix<double, 3>;
 using Matrix4d = SquareMatrix<double, 4>;
 
 static_assert(sizeof(Matrix2f) == 16 && sizeof(Matrix2d) == 32);
