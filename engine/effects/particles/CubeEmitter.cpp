@@ -1,7 +1,7 @@
 #include "effects/particles/CubeEmitter.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -64,7 +64,7 @@ void CubeEmitter::Load(Stream& stream, LinkRecord& record)
     ParticleEmitter::Load(stream, record);
     for (Vector3d* vector : {&mCenter, &mAxis0, &mAxis1, &mAxis2, &mExtents})
     {
-        ReadVector3d(stream, *vector);
+        StreamReadVector3d(stream, *vector);
     }
 }
 
@@ -73,7 +73,7 @@ void CubeEmitter::Save(Stream& stream) const
     ParticleEmitter::Save(stream);
     for (const Vector3d* vector : {&mCenter, &mAxis0, &mAxis1, &mAxis2, &mExtents})
     {
-        WriteVector3d(stream, *vector);
+        StreamWriteVector3d(stream, *vector);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "effects/particles/DragForce.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -47,7 +47,7 @@ void DragForce::Load(Stream& stream, LinkRecord& record)
     ParticleForce::Load(stream, record);
     stream.Read8(mDragParameter);
     stream.Read8(mAirDensity);
-    ReadVector3d(stream, mWindDirection);
+    StreamReadVector3d(stream, mWindDirection);
     stream.Read8(mWindSpeed);
 }
 
@@ -56,7 +56,7 @@ void DragForce::Save(Stream& stream) const
     ParticleForce::Save(stream);
     stream.Write8(mDragParameter);
     stream.Write8(mAirDensity);
-    WriteVector3d(stream, mWindDirection);
+    StreamWriteVector3d(stream, mWindDirection);
     stream.Write8(mWindSpeed);
 }
 

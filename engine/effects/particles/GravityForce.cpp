@@ -1,7 +1,7 @@
 #include "effects/particles/GravityForce.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -48,14 +48,14 @@ int GravityForce::GetMemorySize() const
 void GravityForce::Load(Stream& stream, LinkRecord& record)
 {
     ParticleForce::Load(stream, record);
-    ReadVector3d(stream, mGravityDirection);
+    StreamReadVector3d(stream, mGravityDirection);
     stream.Read8(mStrength);
 }
 
 void GravityForce::Save(Stream& stream) const
 {
     ParticleForce::Save(stream);
-    WriteVector3d(stream, mGravityDirection);
+    StreamWriteVector3d(stream, mGravityDirection);
     stream.Write8(mStrength);
 }
 

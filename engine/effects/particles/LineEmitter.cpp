@@ -1,7 +1,7 @@
 #include "effects/particles/LineEmitter.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -77,15 +77,15 @@ int LineEmitter::GetMemorySize() const
 void LineEmitter::Load(Stream& stream, LinkRecord& record)
 {
     ParticleEmitter::Load(stream, record);
-    ReadVector3d(stream, mLineStart);
-    ReadVector3d(stream, mLineEnd);
+    StreamReadVector3d(stream, mLineStart);
+    StreamReadVector3d(stream, mLineEnd);
 }
 
 void LineEmitter::Save(Stream& stream) const
 {
     ParticleEmitter::Save(stream);
-    WriteVector3d(stream, mLineStart);
-    WriteVector3d(stream, mLineEnd);
+    StreamWriteVector3d(stream, mLineStart);
+    StreamWriteVector3d(stream, mLineEnd);
 }
 
 int LineEmitter::GetDiskSize(const StreamVersion& version) const

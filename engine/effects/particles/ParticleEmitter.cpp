@@ -3,11 +3,11 @@
 #include "effects/particles/Particle.h"
 #include "effects/particles/ParticleCascade.h"
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
 #include "foundation/logging/LogChannel.h"
 #include "foundation/math/Matrix3d.h"
 #include "foundation/math/Random.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamElements.h"
 
 #include <algorithm>
 #include <climits>
@@ -253,7 +253,7 @@ void ParticleEmitter::Load(Stream& stream, LinkRecord& record)
     stream.Read8(mRate);
     stream.ReadBool(mRemoveWhenDone);
     stream.Read8(mRemainingTime);
-    ReadVector3d(stream, mDirection);
+    StreamReadVector3d(stream, mDirection);
     double* const ranges[11] = {&mSpreadAngle, &mSpeedMin, &mSpeedMax, &mMassMin, &mMassMax, &mLifetimeMin,
         &mLifetimeMax, &mBounceMin, &mBounceMax, &mDragMin, &mDragMax};
     for (double* value : ranges)
@@ -272,7 +272,7 @@ void ParticleEmitter::Save(Stream& stream) const
     stream.Write8(mRate);
     stream.WriteBool(mRemoveWhenDone);
     stream.Write8(mRemainingTime);
-    WriteVector3d(stream, mDirection);
+    StreamWriteVector3d(stream, mDirection);
     const double ranges[11] = {mSpreadAngle, mSpeedMin, mSpeedMax, mMassMin, mMassMax, mLifetimeMin, mLifetimeMax,
         mBounceMin, mBounceMax, mDragMin, mDragMax};
     for (double value : ranges)

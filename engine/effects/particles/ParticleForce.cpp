@@ -1,7 +1,7 @@
 #include "effects/particles/ParticleForce.h"
 
 #include "effects/particles/Particle.h"
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -49,14 +49,14 @@ int ParticleForce::GetMemorySize() const
 void ParticleForce::Load(Stream& stream, LinkRecord& record)
 {
     SceneObject::Load(stream, record);
-    ReadVector3d(stream, mForceVector);
+    StreamReadVector3d(stream, mForceVector);
     stream.Read8(mLastTime);
 }
 
 void ParticleForce::Save(Stream& stream) const
 {
     SceneObject::Save(stream);
-    WriteVector3d(stream, mForceVector);
+    StreamWriteVector3d(stream, mForceVector);
     stream.Write8(mLastTime);
 }
 

@@ -1,8 +1,8 @@
 #include "effects/particles/PointEmitter.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
 #include "foundation/logging/LogChannel.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -105,13 +105,13 @@ int PointEmitter::GetMemorySize() const
 void PointEmitter::Load(Stream& stream, LinkRecord& record)
 {
     ParticleEmitter::Load(stream, record);
-    ReadVector3d(stream, mPosition);
+    StreamReadVector3d(stream, mPosition);
 }
 
 void PointEmitter::Save(Stream& stream) const
 {
     ParticleEmitter::Save(stream);
-    WriteVector3d(stream, mPosition);
+    StreamWriteVector3d(stream, mPosition);
 }
 
 int PointEmitter::GetDiskSize(const StreamVersion& version) const

@@ -1,8 +1,8 @@
 #include "effects/particles/SingleEmitter.h"
 
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
 #include "foundation/logging/LogChannel.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
@@ -72,13 +72,13 @@ int SingleEmitter::GetMemorySize() const
 void SingleEmitter::Load(Stream& stream, LinkRecord& record)
 {
     ParticleEmitter::Load(stream, record);
-    ReadVector3d(stream, mPosition);
+    StreamReadVector3d(stream, mPosition);
 }
 
 void SingleEmitter::Save(Stream& stream) const
 {
     ParticleEmitter::Save(stream);
-    WriteVector3d(stream, mPosition);
+    StreamWriteVector3d(stream, mPosition);
 }
 
 int SingleEmitter::GetDiskSize(const StreamVersion& version) const

@@ -1,6 +1,6 @@
 #include "effects/particles/WindBurstForce.h"
+#include "foundation/objectfile/StreamElements.h"
 
-#include "effects/particles/VectorRecord.h"
 
 namespace Wm3
 {
@@ -20,19 +20,19 @@ int WindBurstForce::GetMemorySize() const
 void WindBurstForce::Load(Stream& stream, LinkRecord& record)
 {
     ParticleForce::Load(stream, record);
-    ReadVector3d(stream, mBurstDirection);
+    StreamReadVector3d(stream, mBurstDirection);
     stream.Read8(mFirstParameter);
     stream.Read8(mSecondParameter);
-    ReadVector3d(stream, mOrigin);
+    StreamReadVector3d(stream, mOrigin);
 }
 
 void WindBurstForce::Save(Stream& stream) const
 {
     ParticleForce::Save(stream);
-    WriteVector3d(stream, mBurstDirection);
+    StreamWriteVector3d(stream, mBurstDirection);
     stream.Write8(mFirstParameter);
     stream.Write8(mSecondParameter);
-    WriteVector3d(stream, mOrigin);
+    StreamWriteVector3d(stream, mOrigin);
 }
 
 int WindBurstForce::GetDiskSize(const StreamVersion& version) const

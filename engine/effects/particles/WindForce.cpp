@@ -2,8 +2,8 @@
 
 #include "effects/particles/ParticleEmitter.h"
 #include "effects/particles/ParticleSystem.h"
-#include "effects/particles/VectorRecord.h"
 #include "foundation/math/Matrix3d.h"
+#include "foundation/objectfile/StreamElements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ int WindForce::GetMemorySize() const
 void WindForce::Load(Stream& stream, LinkRecord& record)
 {
     ParticleForce::Load(stream, record);
-    ReadVector3d(stream, mMainDirection);
+    StreamReadVector3d(stream, mMainDirection);
     stream.Read8(mTurnAngle);
     stream.Read8(mStrengthMin);
     stream.Read8(mStrengthMax);
@@ -108,7 +108,7 @@ void WindForce::Load(Stream& stream, LinkRecord& record)
 void WindForce::Save(Stream& stream) const
 {
     ParticleForce::Save(stream);
-    WriteVector3d(stream, mMainDirection);
+    StreamWriteVector3d(stream, mMainDirection);
     stream.Write8(mTurnAngle);
     stream.Write8(mStrengthMin);
     stream.Write8(mStrengthMax);

@@ -1,6 +1,6 @@
 #include "effects/particles/WrappingParticleSystem.h"
 
-#include "effects/particles/VectorRecord.h"
+#include "foundation/objectfile/StreamElements.h"
 #include "scene/geometry/InstanceMesh.h"
 
 #include <cmath>
@@ -64,13 +64,13 @@ int WrappingParticleSystem::GetMemorySize() const
 void WrappingParticleSystem::Load(Stream& stream, LinkRecord& record)
 {
     DynamicParticleSystem::Load(stream, record);
-    ReadVector3d(stream, mWrapSize);
+    StreamReadVector3d(stream, mWrapSize);
 }
 
 void WrappingParticleSystem::Save(Stream& stream) const
 {
     DynamicParticleSystem::Save(stream);
-    WriteVector3d(stream, mWrapSize);
+    StreamWriteVector3d(stream, mWrapSize);
 }
 
 int WrappingParticleSystem::GetDiskSize(const StreamVersion& version) const

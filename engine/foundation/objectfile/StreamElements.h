@@ -113,6 +113,7 @@ inline void StreamWriteVector3f(Stream& stream, int count, const Vector3f* vecto
 {
     StreamWriteElements(stream, count, vectors);
 }
+inline void StreamReadVector3d(Stream& stream, Vector3d& vector) { StreamReadElements(stream, 1, &vector); }
 inline void StreamWriteVector3d(Stream& stream, const Vector3d& vector) { StreamWriteElements(stream, 1, &vector); }
 inline void StreamReadMatrix3f(Stream& stream, Matrix3f& matrix) { StreamReadElements(stream, 1, &matrix); }
 inline void StreamWriteMatrix3f(Stream& stream, const Matrix3f& matrix) { StreamWriteElements(stream, 1, &matrix); }

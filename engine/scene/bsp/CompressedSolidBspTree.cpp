@@ -1,34 +1,10 @@
 #include "scene/bsp/CompressedSolidBspTree.h"
 
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamElements.h"
 
 namespace Wm3
 {
-
-namespace
-{
-
-void ReadReal(Stream& stream, float& value)
-{
-    stream.Read4(value);
-}
-
-void ReadReal(Stream& stream, double& value)
-{
-    stream.Read8(value);
-}
-
-void WriteReal(Stream& stream, float value)
-{
-    stream.Write4(value);
-}
-
-void WriteReal(Stream& stream, double value)
-{
-    stream.Write8(value);
-}
-
-}
 
 template <class Real>
 int CompressedSolidBspTree<Real>::GetMemorySize() const
@@ -62,9 +38,9 @@ void CompressedSolidBspTree<Real>::Load(Stream& stream, LinkRecord& record)
         Node& node = mNodes[i];
         for (Real& component : node.mNormal)
         {
-            ReadReal(stream, component);
+            StreamReadComponent(stream, component);
         }
-        ReadReal(stream, node.mConstant);
+        StreamReadComponent(stream, node.mConstant);
         stream.Read4(node.mChild[0]);
         stream.Read4(node.mChild[1]);
     }
@@ -80,9 +56,9 @@ void CompressedSolidBspTree<Real>::Save(Stream& stream) const
         const Node& node = mNodes[i];
         for (Real component : node.mNormal)
         {
-            WriteReal(stream, component);
+            StreamWriteComponent(stream, component);
         }
-        WriteReal(stream, node.mConstant);
+        StreamWriteComponent(stream, node.mConstant);
         stream.Write4(node.mChild[0]);
         stream.Write4(node.mChild[1]);
     }

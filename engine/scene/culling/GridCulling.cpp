@@ -1,6 +1,7 @@
 #include "scene/culling/GridCulling.h"
 
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamElements.h"
 #include "scene/bounds/BoxBV.h"
 #include "scene/camera/Camera.h"
 
@@ -25,19 +26,6 @@ constexpr int AXES_BYTES = 36;
 constexpr int NEIGHBOURHOOD_BYTES = 13;
 // A bucket of the cell table: the head of its chain.
 constexpr int BUCKET_BYTES = 8;
-
-void ReadVector(Stream& stream, Vector3f& vector)
-{
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    stream.ReadFloat3(values);
-    vector = Vector3f(values[0], values[1], values[2]);
-}
-
-void WriteVector(Stream& stream, const Vector3f& vector)
-{
-    const float values[3] = {vector.x, vector.y, vector.z};
-    stream.WriteFloat3(values);
-}
 
 }
 
@@ -238,7 +226,7 @@ void GridCulling::Load(Stream& stream, LinkRecord& record)
         stream.Read4(key.mX);
         stream.Read4(key.mZ);
         Box3f box;
-        ReadVector(stream, box.center);
+        StreamReadVector3f(stream, 1, &box.center);
         float extents[3] = {0.0f, 0.0f, 0.0f};
         stream.ReadFloat3(extents);
         for (int k = 0; k < 3; ++k)
@@ -247,7 +235,7 @@ void GridCulling::Load(Stream& stream, LinkRecord& record)
             box.axis[k] = Vector3f(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f);
             if (axes)
             {
-                ReadVector(stream, box.axis[k]);
+                StreamReadVector3f(stream, 1, &box.axis[k]);
             }
         }
         // A repeated cell keeps its first box and is listed once.
@@ -286,11 +274,11 @@ void GridCulling::Save(Stream& stream) const
         const Box3f& cell = (*box)->GetBox();
         stream.Write4(key.mX);
         stream.Write4(key.mZ);
-        WriteVector(stream, cell.center);
+        StreamWriteVector3f(stream, 1, &cell.center);
         stream.WriteFloat3(cell.extent);
         for (const Vector3f& axis : cell.axis)
         {
-            WriteVector(stream, axis);
+            StreamWriteVector3f(stream, 1, &axis);
         }
     }
     stream.Write4(static_cast<std::int32_t>(mRadius));

@@ -2,6 +2,7 @@
 
 #include "foundation/logging/LogChannel.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/objectfile/StreamElements.h"
 
 #include <cstdint>
 
@@ -13,19 +14,6 @@ namespace
 
 constexpr int SLICE_BYTES = 36;
 constexpr int AXES_BYTES = 36;
-
-void ReadVector(Stream& stream, Vector3f& vector)
-{
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    stream.ReadFloat3(values);
-    vector = Vector3f(values[0], values[1], values[2]);
-}
-
-void WriteVector(Stream& stream, const Vector3f& vector)
-{
-    const float values[3] = {vector.x, vector.y, vector.z};
-    stream.WriteFloat3(values);
-}
 
 }
 
@@ -87,7 +75,7 @@ void SliceTable::Load(Stream& stream)
         stream.Read4(key.mX);
         stream.Read4(key.mZ);
         Box3f box;
-        ReadVector(stream, box.center);
+        StreamReadVector3f(stream, 1, &box.center);
         float extents[3] = {0.0f, 0.0f, 0.0f};
         stream.ReadFloat3(extents);
         for (int k = 0; k < 3; ++k)
@@ -96,7 +84,7 @@ void SliceTable::Load(Stream& stream)
             box.axis[k] = Vector3f(k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f);
             if (axes)
             {
-                ReadVector(stream, box.axis[k]);
+                StreamReadVector3f(stream, 1, &box.axis[k]);
             }
         }
         Slice slice;
@@ -130,11 +118,11 @@ void SliceTable::Save(Stream& stream) const
         const Box3f& box = slice->mBox->GetBox();
         stream.Write4(key.mX);
         stream.Write4(key.mZ);
-        WriteVector(stream, box.center);
+        StreamWriteVector3f(stream, 1, &box.center);
         stream.WriteFloat3(box.extent);
         for (const Vector3f& axis : box.axis)
         {
-            WriteVector(stream, axis);
+            StreamWriteVector3f(stream, 1, &axis);
         }
         stream.Write4(static_cast<std::int32_t>(slice->mIndices.GetQuantity()));
         stream.Write4Array(slice->mIndices.GetQuantity(), slice->mIndices.GetArray());
