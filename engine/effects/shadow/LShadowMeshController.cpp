@@ -13,7 +13,6 @@
 #include "scene/vertexdata/VertexDeclaration.h"
 #include "scene/vertexdata/VertexInterface.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace Wm3
@@ -26,11 +25,6 @@ namespace
 {
 
 constexpr int POSITIONS = 0;
-
-bool IsFinite(const Vector3f& vector)
-{
-    return std::isfinite(vector.x) && std::isfinite(vector.y) && std::isfinite(vector.z);
-}
 
 // The positions of the interface's active vertices when they hold three floats
 // or more, else null.
@@ -157,7 +151,7 @@ bool LShadowMeshController::UpdateShadow(LShadowMesh& mesh, VertexAccess& positi
         return false;
     }
     normal.Normalize();
-    if (!IsFinite(point) || !IsFinite(normal))
+    if (!point.IsFinite() || !normal.IsFinite())
     {
         return false;
     }

@@ -57,6 +57,11 @@ Vector3f Vector3f::Cross(const Vector3f& other) const
     return Vector3f(y * other.z - z * other.y, z * other.x - x * other.z, x * other.y - y * other.x);
 }
 
+bool Vector3f::IsFinite() const
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 float Vector3f::Length() const
 {
     return std::sqrt(x * x + y * y + z * z);

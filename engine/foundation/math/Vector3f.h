@@ -40,6 +40,8 @@ public:
     Vector3f Cross(const Vector3f& other) const;
     float Length() const;
     float SquaredLength() const { return x * x + y * y + z * z; }
+    // Whether no component is infinite or NaN.
+    bool IsFinite() const;
 
     // Scales to unit length and answers the old length; a length at or below
     // Mathf::ZERO_TOLERANCE makes the vector (0, 0, 0) and answers 0.

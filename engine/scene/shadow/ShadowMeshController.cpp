@@ -10,23 +10,11 @@
 #include "scene/shadow/ShadowMesh.h"
 #include "scene/shadow/ShadowProjection.h"
 
-#include <cmath>
-
 namespace Wm3
 {
 
 WM3_IMPLEMENT_RTTI(ShadowMeshController, Controller, "Wm3.ShadowMeshController");
 WM3_IMPLEMENT_FACTORY(ShadowMeshController);
-
-namespace
-{
-
-bool IsFinite(const Vector3f& vector)
-{
-    return std::isfinite(vector.x) && std::isfinite(vector.y) && std::isfinite(vector.z);
-}
-
-}
 
 bool ShadowMeshController::Update(double applicationTime)
 {
@@ -80,7 +68,7 @@ bool ShadowMeshController::UpdateShadow(ShadowMesh& mesh)
         return false;
     }
     normal.Normalize();
-    if (!IsFinite(point) || !IsFinite(normal))
+    if (!point.IsFinite() || !normal.IsFinite())
     {
         return true;
     }
