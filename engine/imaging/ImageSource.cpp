@@ -1,5 +1,7 @@
 #include "imaging/ImageSource.h"
 
+#include "imaging/ByteOrder.h"
+
 #include <cstring>
 
 namespace Wm3
@@ -9,12 +11,6 @@ namespace
 {
 
 const std::uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-std::uint32_t ReadBigEndian32(const std::uint8_t* bytes)
-{
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
-        | std::uint32_t(bytes[3]);
-}
 
 std::uint32_t ReadBigEndian16(const std::uint8_t* bytes)
 {

@@ -1,6 +1,7 @@
 #include "imaging/PngDecoder.h"
 
 #include "foundation/threads/WorkerPool.h"
+#include "imaging/ByteOrder.h"
 #include "imaging/RowSink.h"
 #include "imaging/SampleLayout.h"
 
@@ -240,12 +241,6 @@ bool DecodeRows(PngRead& read, PixelImage& image, RowSink* sink)
 // the last row, a filter type past 4), makes it give up, and libpng reads the
 // file from where it stands.
 
-std::uint32_t BigEndian32(const std::uint8_t* bytes)
-{
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
-        | std::uint32_t(bytes[3]);
-}
-
 // The Bpp bytes at source as 16-bit lanes.
 template <std::size_t Bpp>
 __m128i LoadPixel(const std::uint8_t* source)
@@ -480,7 +475,7 @@ public:
     bool BeginsWithLargestWindow() const
     {
         const std::size_t data = mNext + 8;
-        if (mSize - mNext < 12 || BigEndian32(mBytes + mNext) < 2)
+        if (mSize - mNext < 12 || ReadBigEndian32(mBytes + mNext) < 2)
         {
             return false;
         }
@@ -497,14 +492,14 @@ public:
         {
             return false;
         }
-        length = BigEndian32(mBytes + mNext);
+        length = ReadBigEndian32(mBytes + mNext);
         if (length > mLimit || mSize - mNext - 12 < length)
         {
             return false;
         }
         data = mBytes + mNext + 8;
         const uLong crc = crc32(crc32(0, mBytes + mNext + 4, 4), data, uInt(length));
-        if (crc != BigEndian32(data + length))
+        if (crc != ReadBigEndian32(data + length))
         {
             return false;
         }
