@@ -16,7 +16,6 @@
 #include "scene/vertexdata/VertexDeclaration.h"
 #include "scene/vertexdata/VertexInterface.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace Wm3
@@ -30,8 +29,6 @@ namespace
 
 constexpr int BOX_INDICES = 36;
 constexpr int BOX_CORNERS = 8;
-// The index access's type of 16-bit indices.
-constexpr int INDEX_16_BITS = 5;
 // Positions: semantic 0, three floats (type 2), kept in a buffer rewritten per use.
 constexpr int POSITION_SEMANTIC = 0;
 constexpr int THREE_FLOATS = 2;
@@ -91,16 +88,7 @@ void DrawableBoxBV::CreateBoxMesh()
         const int* source = standard->mIndices->GetData();
         for (int i = 0; i < BOX_INDICES && i < access->mCount; ++i)
         {
-            if (access->mElementType == INDEX_16_BITS)
-            {
-                const std::uint16_t value = static_cast<std::uint16_t>(source[i]);
-                std::memcpy(access->GetElement(i), &value, sizeof(value));
-            }
-            else
-            {
-                const std::int32_t value = source[i];
-                std::memcpy(access->GetElement(i), &value, sizeof(value));
-            }
+            access->WriteIndex(i, source[i]);
         }
         indices->ReleaseIndexAccess(access);
     }

@@ -17,7 +17,6 @@
 #include "scene/vertexdata/VertexInterface.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,9 +29,8 @@ WM3_IMPLEMENT_FACTORY(TriSorter);
 namespace
 {
 
-// Positions: semantic 0; the index access's type of 16-bit indices.
+// Positions: semantic 0.
 constexpr int POSITION_SEMANTIC = 0;
-constexpr int INDEX_16_BITS = 5;
 
 struct Nearer
 {
@@ -304,18 +302,7 @@ void TriSorter::CopyIndices(const LockableGeometry& lockable)
     auto* indices = new int[static_cast<std::size_t>(quantity)];
     for (int k = 0; k < quantity; ++k)
     {
-        if (access->mElementType == INDEX_16_BITS)
-        {
-            std::uint16_t index;
-            std::memcpy(&index, access->GetElement(k), sizeof(index));
-            indices[k] = index;
-        }
-        else
-        {
-            std::int32_t index;
-            std::memcpy(&index, access->GetElement(k), sizeof(index));
-            indices[k] = index;
-        }
+        indices[k] = access->ReadIndex(k);
     }
     mIndices = new IntArray(quantity, indices);
     indexInterface->ReleaseIndexAccess(access);
@@ -335,16 +322,7 @@ void TriSorter::WriteIndices()
     }
     for (int k = 0; k < quantity; ++k)
     {
-        if (access->mElementType == INDEX_16_BITS)
-        {
-            const std::uint16_t index = static_cast<std::uint16_t>(sorted->GetData()[k]);
-            std::memcpy(access->GetElement(k), &index, sizeof(index));
-        }
-        else
-        {
-            const std::int32_t index = sorted->GetData()[k];
-            std::memcpy(access->GetElement(k), &index, sizeof(index));
-        }
+        access->WriteIndex(k, sorted->GetData()[k]);
     }
     indexInterface->ReleaseIndexAccess(access);
 }

@@ -33,7 +33,6 @@ constexpr int POSITIONS = 0;
 constexpr int NORMALS = 3;
 constexpr int COLORS = 4;
 constexpr int TEXTURE_COORDINATES = 6;
-constexpr int INDEX_16_BITS = 5;
 
 // An access whose elements hold at least the bytes, else null (handed back).
 VertexAccess* Wide(VertexInterface& vertices, VertexAccess* access, int bytes)
@@ -260,17 +259,7 @@ void DecalLMesh::WriteDecals(const Accesses& accesses)
         const int* indices = decal->mIndices->GetData();
         for (int i = 0; i < decal->mIndices->GetQuantity(); ++i)
         {
-            unsigned char* element = accesses.mIndices->GetElement(indexOffset + i);
-            const int index = indices[i] + offset;
-            if (accesses.mIndices->mElementType == INDEX_16_BITS)
-            {
-                const auto shortIndex = static_cast<std::uint16_t>(index);
-                std::memcpy(element, &shortIndex, sizeof(shortIndex));
-            }
-            else
-            {
-                std::memcpy(element, &index, sizeof(index));
-            }
+            accesses.mIndices->WriteIndex(indexOffset + i, indices[i] + offset);
         }
         if (first)
         {

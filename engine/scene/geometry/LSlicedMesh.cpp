@@ -22,9 +22,6 @@ WM3_IMPLEMENT_FACTORY(LSlicedMesh);
 namespace
 {
 
-// The index access's type of 16-bit indices.
-constexpr int INDEX_16_BITS = 5;
-
 // Writes the slice's indices from element first on, as 16-bit values when narrow;
 // answers the first index 16 bits cannot carry, where it stopped, or -1. Elements
 // written before the stop lie past the indices in use.
@@ -39,21 +36,11 @@ int WriteSlice(VertexAccess& access, int first, const SliceTable::Slice& slice, 
     }
     for (int i = 0; i < count; ++i)
     {
-        unsigned char* element = access.GetElement(first + i);
-        if (narrow)
+        if (narrow && (indices[i] < 0 || indices[i] > 0xFFFF))
         {
-            if (indices[i] < 0 || indices[i] > 0xFFFF)
-            {
-                return i;
-            }
-            const std::uint16_t value = static_cast<std::uint16_t>(indices[i]);
-            std::memcpy(element, &value, sizeof(value));
+            return i;
         }
-        else
-        {
-            const std::int32_t value = indices[i];
-            std::memcpy(element, &value, sizeof(value));
-        }
+        access.WriteIndex(first + i, indices[i]);
     }
     return -1;
 }
@@ -105,7 +92,7 @@ void LSlicedMesh::PrepareIndices()
     int total = 0;
     if (access)
     {
-        const bool narrow = access->mElementType == INDEX_16_BITS;
+        const bool narrow = access->mElementType == VertexAccess::INDEX_16_BITS;
         auto write = [this, access, narrow](int first, const SliceTable::Slice& slice) {
             const int wide = WriteSlice(*access, first, slice, narrow);
             if (wide >= 0)

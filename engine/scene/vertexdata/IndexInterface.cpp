@@ -122,7 +122,7 @@ VertexAccess* IndexInterface::GetIndexAccessRange(int mode, int start, int count
     access->mStart = start;
     access->mData = buffer->GetPointer(start);
     access->mStride = stride;
-    access->mElementType = buffer->GetIndexSize() == 2 ? 5 : 4;
+    access->mElementType = buffer->GetIndexSize() == 2 ? VertexAccess::INDEX_16_BITS : VertexAccess::INDEX_32_BITS;
     return access;
 }
 

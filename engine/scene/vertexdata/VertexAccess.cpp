@@ -1,5 +1,8 @@
 #include "scene/vertexdata/VertexAccess.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Wm3
 {
 
@@ -26,6 +29,31 @@ int VertexAccess::Find(const Array<VertexAccess*>& list, const VertexAccess* acc
         }
     }
     return -1;
+}
+
+int VertexAccess::ReadIndex(int k) const
+{
+    if (mElementType == INDEX_16_BITS)
+    {
+        std::uint16_t index;
+        std::memcpy(&index, GetElement(k), sizeof(index));
+        return index;
+    }
+    std::int32_t index;
+    std::memcpy(&index, GetElement(k), sizeof(index));
+    return index;
+}
+
+void VertexAccess::WriteIndex(int k, int index) const
+{
+    if (mElementType == INDEX_16_BITS)
+    {
+        const auto narrow = static_cast<std::uint16_t>(index);
+        std::memcpy(GetElement(k), &narrow, sizeof(narrow));
+        return;
+    }
+    const std::int32_t wide = index;
+    std::memcpy(GetElement(k), &wide, sizeof(wide));
 }
 
 }

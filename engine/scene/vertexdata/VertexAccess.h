@@ -14,7 +14,16 @@ class IndexBuffer;
 class VertexAccess
 {
 public:
+    // An index access's element types.
+    static constexpr int INDEX_32_BITS = 4;
+    static constexpr int INDEX_16_BITS = 5;
+
     unsigned char* GetElement(int k) const { return mData + k * mStride; }
+
+    // Index k of an index access, read or written at the access's width; a 16-bit
+    // access keeps the low 16 bits of what is written.
+    int ReadIndex(int k) const;
+    void WriteIndex(int k, int index) const;
 
     // The interfaces' lists of accesses, whose empty places are null: puts the
     // access in the first empty place or appends it; finds its place, or -1.
@@ -30,8 +39,8 @@ public:
     int mLockNumber = -1;
     // An index access: the buffer it locked.
     IndexBuffer* mLockedBuffer = nullptr;
-    // A vertex access: the stream's element type; an index access: 5 for 16-bit
-    // indices, 4 for 32-bit ones.
+    // A vertex access: the stream's element type; an index access: INDEX_16_BITS
+    // or INDEX_32_BITS.
     int mElementType = 0;
     int mCursor = 0;
     // mData + mStride x (maximum quantity - 1) when the record was made; a reused
