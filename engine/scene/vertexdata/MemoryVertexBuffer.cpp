@@ -13,7 +13,7 @@ WM3_IMPLEMENT_FACTORY(MemoryVertexBuffer);
 
 MemoryVertexBuffer::MemoryVertexBuffer()
 {
-    BuildTables();
+    BuildTable();
 }
 
 MemoryVertexBuffer::MemoryVertexBuffer(VertexDeclaration* declaration, int quantity)
@@ -25,36 +25,20 @@ MemoryVertexBuffer::MemoryVertexBuffer(VertexDeclaration* declaration, int quant
         const int size = VertexDeclaration::GetTypeSize(mDeclaration->GetElementType(k));
         mStreams.emplace_back(static_cast<std::size_t>(size) * static_cast<std::size_t>(mMaxQuantity));
     }
-    BuildTables();
+    BuildTable();
 }
 
 MemoryVertexBuffer::~MemoryVertexBuffer() = default;
 
-void MemoryVertexBuffer::BuildTables()
+void MemoryVertexBuffer::BuildTable()
 {
-    std::fill(std::begin(mElementIndices), std::end(mElementIndices), -1);
-    std::fill(std::begin(mElementSizes), std::end(mElementSizes), -1);
     const int elements = mDeclaration ? std::min(mDeclaration->GetElementQuantity(), GetStreamQuantity()) : 0;
-    for (int k = 0; k < elements; ++k)
-    {
-        const int slot = mDeclaration->GetElementSemantic(k) * VertexDeclaration::SEMANTIC_INDEX_QUANTITY
-            + mDeclaration->GetElementSemanticIndex(k);
-        if (mElementIndices[slot] < 0)
-        {
-            mElementIndices[slot] = k;
-            mElementSizes[slot] = VertexDeclaration::GetTypeSize(mDeclaration->GetElementType(k));
-        }
-    }
+    mElements.Build(mDeclaration, elements);
 }
 
 int MemoryVertexBuffer::FindStream(int semantic, int index) const
 {
-    if (semantic < 0 || semantic >= VertexDeclaration::SEMANTIC_QUANTITY || index < 0
-        || index >= VertexDeclaration::SEMANTIC_INDEX_QUANTITY)
-    {
-        return -1;
-    }
-    return mElementIndices[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    return mElements.Find(semantic, index);
 }
 
 bool MemoryVertexBuffer::LockRange(int semantic, int index, int, int)
@@ -79,14 +63,14 @@ unsigned char* MemoryVertexBuffer::GetStreamPointer(int semantic, int index, int
     {
         return nullptr;
     }
-    const int stride = mElementSizes[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    const int stride = VertexDeclaration::GetTypeSize(mDeclaration->GetElementType(element));
     return mStreams[element].data() + static_cast<std::ptrdiff_t>(start) * stride;
 }
 
 int MemoryVertexBuffer::GetStreamStride(int semantic, int index)
 {
     const int element = FindStream(semantic, index);
-    return element < 0 ? 0 : mElementSizes[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    return element < 0 ? 0 : VertexDeclaration::GetTypeSize(mDeclaration->GetElementType(element));
 }
 
 int MemoryVertexBuffer::GetElementStride(int)
@@ -115,7 +99,7 @@ void MemoryVertexBuffer::Load(Stream& stream, LinkRecord& record)
 {
     VertexBuffer::Load(stream, record);
     mStreams.clear();
-    BuildTables();
+    BuildTable();
     int quantity = 0;
     if (!stream.ReadCount(quantity, 4)
         || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(std::vector<unsigned char>))))
@@ -158,7 +142,7 @@ void MemoryVertexBuffer::Link(Stream& stream, LinkRecord& record)
         LogError("MemoryVertexBuffer::Link: streams of '%s' do not fit its declaration", GetName().GetText());
         mStreams.clear();
     }
-    BuildTables();
+    BuildTable();
 }
 
 void MemoryVertexBuffer::Save(Stream& stream) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/vertexdata/SemanticElementTable.h"
 #include "scene/vertexdata/VertexBuffer.h"
 
 #include <vector>
@@ -56,15 +57,12 @@ public:
     int GetDiskSize(const StreamVersion& version) const override;
 
 private:
-    static constexpr int SLOTS = VertexDeclaration::SEMANTIC_QUANTITY * VertexDeclaration::SEMANTIC_INDEX_QUANTITY;
-
     // The element of the stream, or -1.
     int FindStream(int semantic, int index) const;
-    // Both tables from the declaration, for the streams there are.
-    void BuildTables();
+    // The table from the declaration, for the streams there are.
+    void BuildTable();
 
-    int mElementIndices[SLOTS];
-    int mElementSizes[SLOTS];
+    SemanticElementTable mElements;
     std::vector<std::vector<unsigned char>> mStreams;
 };
 

@@ -27,25 +27,15 @@ int gsDirect3DBuffers = 0;
 Dx9VertexBuffer::Dx9VertexBuffer()
 {
     ++gsVertexBuffers;
-    std::fill(std::begin(mElementTable), std::end(mElementTable), -1);
 }
 
 Dx9VertexBuffer::Dx9VertexBuffer(VertexDeclaration* declaration, int quantity)
     : VertexBuffer(declaration, quantity)
 {
     ++gsVertexBuffers;
-    std::fill(std::begin(mElementTable), std::end(mElementTable), -1);
     const int elements = mDeclaration ? mDeclaration->GetElementQuantity() : 0;
     mPlacements.resize(static_cast<std::size_t>(elements));
-    for (int k = 0; k < elements; ++k)
-    {
-        int& entry = mElementTable[mDeclaration->GetElementSemantic(k) * VertexDeclaration::SEMANTIC_INDEX_QUANTITY
-            + mDeclaration->GetElementSemanticIndex(k)];
-        if (entry < 0)
-        {
-            entry = k;
-        }
-    }
+    mElements.Build(mDeclaration, elements);
 }
 
 Dx9VertexBuffer::~Dx9VertexBuffer()
@@ -92,12 +82,7 @@ void Dx9VertexBuffer::SetQuery(Platform::Direct3DQuery* query)
 
 Dx9VertexBuffer::Slot* Dx9VertexBuffer::FindSlot(int semantic, int index, Placement*& placement)
 {
-    if (semantic < 0 || semantic >= VertexDeclaration::SEMANTIC_QUANTITY || index < 0
-        || index >= VertexDeclaration::SEMANTIC_INDEX_QUANTITY)
-    {
-        return nullptr;
-    }
-    const int element = mElementTable[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    const int element = mElements.Find(semantic, index);
     if (element < 0)
     {
         return nullptr;

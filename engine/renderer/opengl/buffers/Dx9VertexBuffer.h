@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/vertexdata/SemanticElementTable.h"
 #include "scene/vertexdata/VertexBuffer.h"
 
 #include <vector>
@@ -75,8 +76,6 @@ public:
     int GetMemorySize() const override;
 
 private:
-    static constexpr int TABLE = VertexDeclaration::SEMANTIC_QUANTITY * VertexDeclaration::SEMANTIC_INDEX_QUANTITY;
-
     struct Slot
     {
         Platform::Direct3DBuffer* mBuffer = nullptr;
@@ -102,7 +101,7 @@ private:
     // the whole buffer.
     bool LockSlot(Slot& slot, int start, int count, bool range);
 
-    int mElementTable[TABLE];
+    SemanticElementTable mElements;
     std::vector<Placement> mPlacements;
     std::vector<Slot> mSlots;
     Platform::Direct3DQuery* mQuery = nullptr;

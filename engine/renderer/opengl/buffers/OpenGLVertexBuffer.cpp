@@ -90,14 +90,12 @@ bool HasQueries()
 OpenGLVertexBuffer::OpenGLVertexBuffer()
 {
     ++gsVertexBuffers;
-    std::fill(std::begin(mStreamTable), std::end(mStreamTable), -1);
 }
 
 OpenGLVertexBuffer::OpenGLVertexBuffer(VertexDeclaration* declaration, int quantity)
     : VertexBuffer(declaration, quantity)
 {
     ++gsVertexBuffers;
-    std::fill(std::begin(mStreamTable), std::end(mStreamTable), -1);
     mValid = false;
     const int elements = mDeclaration ? mDeclaration->GetElementQuantity() : 0;
     mStreams.resize(static_cast<std::size_t>(elements));
@@ -108,12 +106,8 @@ OpenGLVertexBuffer::OpenGLVertexBuffer(VertexDeclaration* declaration, int quant
         mDeclaration->GetElement(k, stream.mSemantic, stream.mType, stream.mSemanticIndex, usage);
         stream.mUsage = usage;
         stream.mSize = VertexDeclaration::GetTypeSize(stream.mType);
-        int& slot = mStreamTable[stream.mSemantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + stream.mSemanticIndex];
-        if (slot < 0)
-        {
-            slot = k;
-        }
     }
+    mStreamTable.Build(mDeclaration, elements);
     if (!HasBufferObjects())
     {
         return;
@@ -179,12 +173,7 @@ OpenGLVertexBuffer::~OpenGLVertexBuffer()
 
 OpenGLVertexBuffer::Stream* OpenGLVertexBuffer::FindStream(int semantic, int index)
 {
-    if (semantic < 0 || semantic >= VertexDeclaration::SEMANTIC_QUANTITY || index < 0
-        || index >= VertexDeclaration::SEMANTIC_INDEX_QUANTITY)
-    {
-        return nullptr;
-    }
-    const int element = mStreamTable[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    const int element = mStreamTable.Find(semantic, index);
     return element < 0 ? nullptr : &mStreams[static_cast<std::size_t>(element)];
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/vertexdata/SemanticElementTable.h"
 #include "scene/vertexdata/VertexBuffer.h"
 
 #include <vector>
@@ -81,8 +82,6 @@ public:
     int GetMemorySize() const override;
 
 private:
-    static constexpr int SLOTS = VertexDeclaration::SEMANTIC_QUANTITY * VertexDeclaration::SEMANTIC_INDEX_QUANTITY;
-
     struct Stream
     {
         unsigned char* mMapped = nullptr;
@@ -101,7 +100,7 @@ private:
     // logging the failed call.
     bool MakeBufferObject(Stream& stream);
 
-    int mStreamTable[SLOTS];
+    SemanticElementTable mStreamTable;
     std::vector<Stream> mStreams;
     unsigned int mQuery = 0;
 };
