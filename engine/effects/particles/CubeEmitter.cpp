@@ -24,21 +24,18 @@ int CubeEmitter::Place(int count)
     int from = 0;
     for (; placed < count; ++placed)
     {
-        const int index = FindFreeParticle(from);
-        if (index < 0)
+        Particle* particle = StartFreeParticle(from);
+        if (!particle)
         {
             break;
         }
-        Particle& particle = GetParticleSystem()->GetParticles()[index];
-        InitParticle(particle);
         const double r1 = Draw();
         const double r2 = Draw();
         const double r3 = Draw();
         const double u0 = r3 * mExtents.x - mExtents.x * 0.5;
         const double u1 = r2 * mExtents.y - mExtents.y * 0.5;
         const double u2 = r1 * mExtents.z - mExtents.z * 0.5;
-        particle.mPosition = mCenter + mAxis0 * u0 + mAxis1 * u1 + mAxis2 * u2;
-        particle.mPreviousPosition = particle.mPosition;
+        particle->PlaceAt(mCenter + mAxis0 * u0 + mAxis1 * u1 + mAxis2 * u2);
     }
     return placed;
 }

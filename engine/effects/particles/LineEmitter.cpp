@@ -15,16 +15,13 @@ LineEmitter::~LineEmitter() = default;
 
 bool LineEmitter::PlaceOn(const Vector3d& a, const Vector3d& b, int& from)
 {
-    const int index = FindFreeParticle(from);
-    if (index < 0)
+    Particle* particle = StartFreeParticle(from);
+    if (!particle)
     {
         return false;
     }
-    Particle& particle = GetParticleSystem()->GetParticles()[index];
-    InitParticle(particle);
     const Vector3d segment = b - a;
-    particle.mPosition = a + segment * (Draw() * segment.Length());
-    particle.mPreviousPosition = particle.mPosition;
+    particle->PlaceAt(a + segment * (Draw() * segment.Length()));
     return true;
 }
 

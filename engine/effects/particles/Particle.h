@@ -32,6 +32,13 @@ struct Particle
     SmartPointer<ParticleEmitter> mEmitter;
     SmartPointer<ParticleEmitter> mTrailEmitter;
     SmartPointer<ParticleEmitter> mDestructionEmitter;
+
+    // Puts the particle at the position, with no motion behind it.
+    void PlaceAt(const Vector3d& position)
+    {
+        mPosition = position;
+        mPreviousPosition = position;
+    }
 };
 
 }

@@ -137,21 +137,23 @@ int ParticleEmitter::TakeCount(double dt, bool shedding)
     return count;
 }
 
-int ParticleEmitter::FindFreeParticle(int& from) const
+Particle* ParticleEmitter::StartFreeParticle(int& from)
 {
     if (!mParticleSystem)
     {
-        return -1;
+        return nullptr;
     }
-    const std::vector<Particle>& particles = mParticleSystem->GetParticles();
+    std::vector<Particle>& particles = mParticleSystem->GetParticles();
     for (; from < static_cast<int>(particles.size()); ++from)
     {
         if (!particles[from].mAlive)
         {
-            return from++;
+            Particle& particle = particles[from++];
+            InitParticle(particle);
+            return &particle;
         }
     }
-    return -1;
+    return nullptr;
 }
 
 Vector3d ParticleEmitter::RandomDirection(Vector3d& axis, double angle)

@@ -98,9 +98,9 @@ protected:
     // The particles of one emission over dt: the rate's fraction carries over, and
     // with shedding a long elapsed time sheds a share (1 s or more emits nothing).
     int TakeCount(double dt, bool shedding);
-    // The index of the first dead particle at or after from, -1 when none (or no
-    // system); from moves past it.
-    int FindFreeParticle(int& from) const;
+    // The first dead particle at or after from, brought to life by InitParticle for
+    // the caller to place; null when none (or no system). from moves past it.
+    Particle* StartFreeParticle(int& from);
 
     double mLastTime = 0.0;
     double mElapsed = 0.0;

@@ -57,15 +57,12 @@ int PointEmitter::Emit()
     int from = 0;
     for (int k = 0; k < count; ++k)
     {
-        const int index = FindFreeParticle(from);
-        if (index < 0)
+        Particle* particle = StartFreeParticle(from);
+        if (!particle)
         {
             break;
         }
-        Particle& particle = system->GetParticles()[index];
-        InitParticle(particle);
-        particle.mPosition = mPreviousEmitterPosition + mMotion * (static_cast<double>(k) / count);
-        particle.mPreviousPosition = particle.mPosition;
+        particle->PlaceAt(mPreviousEmitterPosition + mMotion * (static_cast<double>(k) / count));
         ++placed;
     }
     mPreviousEmitterPosition = mPreviousEmitterPosition + mMotion;
@@ -81,15 +78,12 @@ int PointEmitter::Update(double time)
         int from = 0;
         for (int k = 0; k < count; ++k)
         {
-            const int index = FindFreeParticle(from);
-            if (index < 0)
+            Particle* particle = StartFreeParticle(from);
+            if (!particle)
             {
                 break;
             }
-            Particle& particle = GetParticleSystem()->GetParticles()[index];
-            InitParticle(particle);
-            particle.mPosition = mPreviousEmitterPosition;
-            particle.mPreviousPosition = mPreviousEmitterPosition;
+            particle->PlaceAt(mPreviousEmitterPosition);
             ++placed;
         }
     }

@@ -30,15 +30,12 @@ void SingleEmitter::SetPosition(const Vector3d& position, int, bool)
 int SingleEmitter::EmitOne()
 {
     int from = 0;
-    const int index = FindFreeParticle(from);
-    if (index < 0)
+    Particle* particle = StartFreeParticle(from);
+    if (!particle)
     {
         return 0;
     }
-    Particle& particle = GetParticleSystem()->GetParticles()[index];
-    InitParticle(particle);
-    particle.mPosition = mPosition;
-    particle.mPreviousPosition = mPosition;
+    particle->PlaceAt(mPosition);
     ParticleSystem::GetLog().Info("created single particle %s", GetName().GetText());
     mRemainingTime = 0.0;
     return 1;

@@ -242,8 +242,7 @@ int StaticParticleEmitter::FillScatterCell(ScatterCell& cell, float cornerX, flo
         }
         Particle& particle = particles[index];
         InitParticle(particle);
-        particle.mPosition = Vector3d(x, y, z);
-        particle.mPreviousPosition = particle.mPosition;
+        particle.PlaceAt(Vector3d(x, y, z));
         cell.mParticles[placed++] = index;
     }
     cell.mCount = placed;
@@ -323,8 +322,7 @@ int StaticParticleEmitter::FillSingleCell(int x, int z)
     }
     Particle& particle = GetParticleSystem()->GetParticles()[index];
     InitParticle(particle);
-    particle.mPosition = Vector3d(centreX, y, centreZ);
-    particle.mPreviousPosition = particle.mPosition;
+    particle.PlaceAt(Vector3d(centreX, y, centreZ));
     particle.mSizeScale = mCellSize;
     cell.mParticle = index;
     cell.mAlpha = mSingleAlpha * static_cast<float>(density) / 255.0f;
