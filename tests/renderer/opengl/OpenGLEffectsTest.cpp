@@ -1,12 +1,15 @@
 #include "RendererFixture.h"
 #include "effects/planar/PlanarReflectionEffect.h"
+#include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shadow/DepthTexture.h"
 #include "effects/shadow/ShadowMapEffect.h"
 #include "effects/texture/AlphaSpotEffect.h"
 #include "effects/texture/BumpMapEffect.h"
 #include "effects/texture/EnvironmentMapEffect.h"
+#include "effects/texture/GlossMapEffect.h"
 #include "effects/texture/PointSpriteEffect.h"
 #include "effects/texture/TextureEffect.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/ResourceId.h"
@@ -30,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -447,6 +452,78 @@ TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
     mRenderer->DisableVertexShader();
 }
 
+TEST_F(OpenGLEffectsTest, MatrixSourcesReachTheProgramWithTheirOptionsAndASingularInverseIsZero)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    const auto add = [&](int type, int option, int base) {
+        shader->mConstants.Append(SmartPointer<ShaderConstant>(new ShaderConstant(type, option, base, 4)));
+    };
+    add(ShaderConstant::WORLD_MATRIX, ConstantMatrix::INVERT, 0);
+    add(ShaderConstant::WORLD_MATRIX, ConstantMatrix::INVERT_TRANSPOSE, 4);
+    add(ShaderConstant::PROJECTION_MATRIX, -1, 8);
+    add(ShaderConstant::WORLD_VIEW_PROJECTION_MATRIX, -1, 12);
+    const auto registers = [](GLuint base) {
+        std::array<float, 16> rows{};
+        for (GLuint k = 0; k < 4; ++k)
+        {
+            const std::array<float, 4> row = LocalParameter(GL_VERTEX_PROGRAM_ARB, base + k);
+            std::copy(row.begin(), row.end(), rows.begin() + 4 * k);
+        }
+        return rows;
+    };
+    const auto expectNear = [](const std::array<float, 16>& actual, const std::array<float, 16>& expected,
+                                const char* what) {
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << ", element " << i;
+        }
+    };
+
+    // The known matrix as the world: rows (1 2 0 4), (0 1 0 0), (3 0 2 1).
+    Transformation known;
+    known.Set(Matrix3f(1.0f, 2.0f, 0.0f, 0.0f, 1.0f, 0.0f, 3.0f, 0.0f, 2.0f), Vector3f(4.0f, 0.0f, 1.0f),
+        Vector3f(1.0f, 1.0f, 1.0f), false, false, false);
+    mRenderer->UpdateWorldMatrix(known);
+    // The projection is the known matrix and the model-view scales by 2, so that
+    // P x MV doubles the first three columns (MV x P would double rows instead).
+    constexpr std::array<float, 16> DOUBLE = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    Wm3::glMatrixMode(GL_PROJECTION);
+    Wm3::glPushMatrix();
+    Wm3::glLoadMatrixf(KNOWN_COLUMNS.data());
+    Wm3::glMatrixMode(GL_MODELVIEW);
+    Wm3::glPushMatrix();
+    Wm3::glLoadMatrixf(DOUBLE.data());
+    mRenderer->EnableVertexShader(shader);
+
+    // The inverse worked out by hand (det = 2), then its transpose.
+    expectNear(registers(0), {1, -2, 0, -4, 0, 1, 0, 0, -1.5f, 3, 0.5f, 5.5f, 0, 0, 0, 1}, "world inverted");
+    expectNear(
+        registers(4), {1, 0, -1.5f, 0, -2, 1, 3, 0, 0, 0, 0.5f, 0, -4, 0, 5.5f, 1}, "world inverted, transposed");
+    expectNear(registers(8), {1, 2, 0, 4, 0, 1, 0, 0, 3, 0, 2, 1, 0, 0, 0, 1}, "projection");
+    expectNear(registers(12), {2, 4, 0, 4, 0, 2, 0, 0, 6, 0, 4, 1, 0, 0, 0, 1}, "projection x model-view");
+
+    // A world flattened along y has no inverse: both inverted constants are
+    // uploaded as zeros over what the first enable put there.
+    Transformation flat;
+    flat.SetScale(Vector3f(1.0f, 0.0f, 1.0f));
+    mRenderer->UpdateWorldMatrix(flat);
+    mRenderer->EnableVertexShader(shader);
+    const std::array<float, 16> zero{};
+    expectNear(registers(0), zero, "singular world inverted");
+    expectNear(registers(4), zero, "singular world inverted, transposed");
+
+    mRenderer->DisableVertexShader();
+    Wm3::glPopMatrix();
+    Wm3::glMatrixMode(GL_PROJECTION);
+    Wm3::glPopMatrix();
+    Wm3::glMatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
 {
     SKIP_WITHOUT_RENDERER();
@@ -489,6 +566,85 @@ TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
     for (const Expected& e : mapped)
     {
         EXPECT_FALSE(enabled(e.index)) << e.index;
+    }
+}
+
+// Whether GL's extension string names the extension as a whole word.
+bool ContextLists(const char* name)
+{
+    const auto* text = reinterpret_cast<const char*>(Wm3::glGetString(GL_EXTENSIONS));
+    const std::string extensions = std::string(" ") + (text ? text : "") + " ";
+    return extensions.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// GL_VERSION begins "major.minor".
+bool ContextIsAtLeast(int major, int minor)
+{
+    const auto* text = reinterpret_cast<const char*>(Wm3::glGetString(GL_VERSION));
+    int haveMajor = 0;
+    int haveMinor = 0;
+    if (!text || std::sscanf(text, "%d.%d", &haveMajor, &haveMinor) != 2)
+    {
+        return false;
+    }
+    return haveMajor > major || (haveMajor == major && haveMinor >= minor);
+}
+
+TEST_F(OpenGLEffectsTest, TheContextAcceptsEffectsByTheExtensionsAndLimitsItReports)
+{
+    SKIP_WITHOUT_RENDERER();
+    // The program profiles by a shader's required-extension word.
+    const std::vector<const char*> profiles = {"GL_ARB_vertex_program", "GL_NV_vertex_program",
+        "GL_NV_vertex_program2", "GL_NV_vertex_program3", "GL_ARB_fragment_program", "GL_NV_texture_shader",
+        "GL_NV_fragment_program", "GL_NV_fragment_program2"};
+    const bool programQuery = ContextLists("GL_ARB_vertex_program") || ContextLists("GL_ARB_fragment_program");
+    GLint instructions = 0;
+    GLint locals = 0;
+    if (ContextLists("GL_ARB_vertex_program"))
+    {
+        Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+        Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB, &locals);
+    }
+    const int units = mRenderer->GetTextureUnitCount();
+    const bool shadowMaps = ContextLists("GL_EXT_framebuffer_object")
+        && (ContextIsAtLeast(1, 3) || ContextLists("GL_ARB_texture_env_combine")) && units >= 3
+        && GetInteger(GL_MAX_TEXTURE_SIZE) >= 1024;
+
+    struct Case
+    {
+        std::string what;
+        std::function<SmartPointer<Effect>()> effect;
+        bool accepted;
+    };
+    std::vector<Case> cases = {
+        {"texture effect on every unit", [&] { return WithTextures(new TextureEffect, units); }, true},
+        {"texture effect past the units", [&] { return WithTextures(new TextureEffect, units + 1); }, false},
+        {"alpha spot", [] { return WithTextures(new AlphaSpotEffect, 1); }, true},
+        {"environment map", [] { return WithTextures(new EnvironmentMapEffect, 1); }, true},
+        {"bump map", [] { return WithTextures(new BumpMapEffect, 2); }, false},
+        {"gloss map", [] { return WithTextures(new GlossMapEffect, 1); }, false},
+        {"planar shadow", [] { return SmartPointer<Effect>(new PlanarShadowEffect(1)); }, false},
+        {"shader effect without shaders", [] { return Shaders(nullptr, nullptr); }, true},
+        {"shadow map", [] { return SmartPointer<Effect>(new ShadowMapEffect); }, shadowMaps},
+        {"vertex program past the instruction limit",
+            [&] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, 0, instructions + 1, 0), nullptr); },
+            false},
+        {"vertex program past the local-parameter limit",
+            [&] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, 0, 1, locals + 1), nullptr); }, false},
+    };
+    for (int profile = 0; profile < 10; ++profile)
+    {
+        const bool listed = profile < static_cast<int>(profiles.size()) && ContextLists(profiles[profile]);
+        cases.push_back({"vertex program of profile " + std::to_string(profile),
+            [profile] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, profile, 1, 1), nullptr); },
+            listed && programQuery && instructions >= 1 && locals >= 1});
+        cases.push_back({"pixel program of profile " + std::to_string(profile),
+            [profile] { return Shaders(nullptr, new TestShader<PixelShader>("!!ARBfp1.0\nEND\n", profile)); },
+            listed && programQuery});
+    }
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(mRenderer->SupportsEffect(c.effect()), c.accepted) << c.what;
     }
 }
 
