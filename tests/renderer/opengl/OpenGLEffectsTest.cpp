@@ -11,10 +11,12 @@
 #include "effects/texture/TextureEffect.h"
 #include "foundation/math/Transformation.h"
 #include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/ColorRGBArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
@@ -28,6 +30,7 @@
 #include "scene/renderer/ShaderConstant.h"
 #include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/VertexShader.h"
+#include "scene/states/MaterialState.h"
 #include "support/LogCapture.h"
 #include "texturing/TextureManagerImpl.h"
 
@@ -311,6 +314,13 @@ public:
     std::function<void(Geometry*)> mDuringDraw;
 };
 
+// The frame's centre as the first pass of a draw left it and after the draw.
+struct TwoPasses
+{
+    std::vector<unsigned char> mFirst;
+    std::vector<unsigned char> mBoth;
+};
+
 class OpenGLEffectsTest : public RendererFixture
 {
 protected:
@@ -341,6 +351,25 @@ protected:
             mRenderer->EndScene();
         }
         RendererFixture::TearDown();
+    }
+
+    // Draws the geometry on a cleared frame, reading the centre when the second
+    // pass begins and at the end.
+    TwoPasses DrawReadingTheCentre(Geometry* geometry)
+    {
+        TwoPasses centre;
+        mProbe->mDraws = 0;
+        mProbe->mDuringDraw = [&](Geometry*) {
+            if (mProbe->mDraws == 2)
+            {
+                centre.mFirst = PixelAt(WIDTH / 2, HEIGHT / 2);
+            }
+        };
+        mRenderer->ClearBuffers();
+        mRenderer->DrawGeometry(geometry);
+        mProbe->mDuringDraw = nullptr;
+        centre.mBoth = PixelAt(WIDTH / 2, HEIGHT / 2);
+        return centre;
     }
 
     EffectProbe* mProbe = nullptr;
@@ -836,6 +865,160 @@ TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTh
     EXPECT_EQ(scene.mNode->GetCurrentEffect(), reflection.Get());
     EXPECT_EQ(scene.mNode->GetEffectQuantity(), 1);
     EXPECT_FALSE(mRenderer->mReverseCull);
+}
+
+// A 2 x 2 texture of one RGBA texel, uploaded by the renderer's texture manager.
+SmartPointer<Texture> UniformTexture(OpenGLRenderer& renderer, const std::array<unsigned char, 4>& texel)
+{
+    SmartPointer<Texture> texture(new Texture);
+    texture->mTargetWidth = 2;
+    texture->mTargetHeight = 2;
+    texture->mTargetFormat = Image::RGBA8888;
+    texture->mTargetInternalFormat = Image::RGBA8888;
+    texture->mMinFilter = Texture::MN_NEAREST;
+    texture->mMagFilter = Texture::MG_NEAREST;
+    TextureManagerImpl* manager = renderer.GetTextureManagerImpl();
+    manager->Bind(texture);
+    manager->Update(false);
+    GLuint name = 0;
+    manager->GetResource(texture, sizeof(name), &name);
+    std::array<unsigned char, 16> texels{};
+    for (std::size_t i = 0; i < texels.size(); ++i)
+    {
+        texels[i] = texel[i % 4];
+    }
+    Wm3::glBindTexture(GL_TEXTURE_2D, name);
+    Wm3::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    Wm3::glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+// The unit quad facing the fixture's camera (+z), normals +z, u along x and v
+// along y, lit by one white directional light shining along -(0.6, 0, 0.8) and
+// reflecting it through the material.
+constexpr float TO_LIGHT_X = 0.6f;
+constexpr float TO_LIGHT_Z = 0.8f;
+
+struct LitQuad
+{
+    SmartPointer<TriMesh> mMesh;
+    SmartPointer<Light> mLight;
+    SmartPointer<Vector2fArray> mUVs;
+};
+
+LitQuad MakeLitQuad(MaterialState* material)
+{
+    LitQuad quad{Quad(0.0f, 0.0f, 1.0f, 1.0f), SmartPointer<Light>(new Light(Light::LT_DIRECTIONAL)),
+        SmartPointer<Vector2fArray>(new Vector2fArray(4,
+            new Vector2f[4]{Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(1.0f, 1.0f), Vector2f(0.0f, 1.0f)}))};
+    const Vector3f normal(0.0f, 0.0f, 1.0f);
+    quad.mMesh->mNormals = new Vector3fArray(4, new Vector3f[4]{normal, normal, normal, normal});
+    quad.mLight->mDiffuse = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mLight->mSpecular = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mLight->SetFrame(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-TO_LIGHT_X, 0.0f, -TO_LIGHT_Z),
+        Vector3f(0.0f, 1.0f, 0.0f), Vector3f(TO_LIGHT_Z, 0.0f, -TO_LIGHT_X));
+    material->mEmissive = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    material->mAmbient = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    material->mDiffuse = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mMesh->AttachGlobalState(material);
+    quad.mMesh->AttachLight(quad.mLight);
+    quad.mMesh->UpdateGeometricState(0.0, true);
+    quad.mMesh->UpdateRenderState();
+    return quad;
+}
+
+void ExpectBytes(const std::vector<unsigned char>& pixel, const std::array<int, 3>& expected, const char* what)
+{
+    ASSERT_EQ(pixel.size(), 3u) << what;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(pixel[i], expected[i], 2) << what << ", channel " << i;
+    }
+}
+
+TEST_F(OpenGLEffectsTest, ABumpMapLightsTheBaseTextureByTheNormalMapsDotWithTheLightVector)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Worked by hand. The tangent is +x (u runs along x), the binormal tangent x
+    // normal = -y, the normal +z; the light vector l = (0.6, 0, 0.8) in that frame
+    // becomes the colour (l + 1) / 2 = (0.8, 0.5, 0.9).
+    constexpr std::array<float, 3> LIGHT_VECTOR_COLOR = {0.8f, 0.5f, 0.9f};
+    // A normal tilted towards +x: (153, 128, 204) / 255 = (0.6, 0.502, 0.8).
+    constexpr std::array<unsigned char, 4> NORMAL_TEXEL = {153, 128, 204, 255};
+    // First pass, dot3 of texel and colour:
+    // 4 ((0.6 - 0.5)(0.8 - 0.5) + (0.502 - 0.5)(0.5 - 0.5) + (0.8 - 0.5)(0.9 - 0.5)) = 0.6.
+    constexpr int DOT3 = 153;
+    // Second pass: n . l = 0.8 times the white light's and the material's diffuse
+    // 1 (no ambient, no specular), modulating the base texel, then multiplied
+    // into the first pass: (200, 100, 50) x 0.8 x 0.6.
+    constexpr std::array<unsigned char, 4> BASE_TEXEL = {200, 100, 50, 255};
+    constexpr std::array<int, 3> LIT_BASE_TIMES_DOT3 = {96, 48, 24};
+
+    SmartPointer<MaterialState> material(new MaterialState);
+    material->mSpecular = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    LitQuad quad = MakeLitQuad(material);
+    SmartPointer<BumpMapEffect> bump(new BumpMapEffect);
+    bump->mLight = quad.mLight;
+    SmartPointer<Texture> base = UniformTexture(*mRenderer, BASE_TEXEL);
+    base->mApplyMode = Texture::AM_MODULATE;
+    SmartPointer<Texture> normalMap = UniformTexture(*mRenderer, NORMAL_TEXEL);
+    // Dot3 RGB of the texel (source 0, texture) and the light vector (source 1,
+    // primary colour).
+    normalMap->mApplyMode = Texture::AM_COMBINE;
+    normalMap->mCombineFuncRGB = 6;
+    normalMap->mCombineSrcRGB[0] = 0;
+    normalMap->mCombineSrcRGB[1] = 1;
+    bump->mTextures.Append(base);
+    bump->mTextures.Append(normalMap);
+    bump->mUVs.Append(quad.mUVs);
+    bump->mUVs.Append(quad.mUVs);
+    bump->mColorRGBs = new ColorRGBArray(4, new ColorRGB[4]);
+    quad.mMesh->SetCurrentEffect(bump);
+
+    const TwoPasses centre = DrawReadingTheCentre(quad.mMesh);
+
+    const ColorRGB& computed = bump->mColorRGBs->GetData()[0];
+    EXPECT_NEAR(computed.r, LIGHT_VECTOR_COLOR[0], 1e-6f);
+    EXPECT_NEAR(computed.g, LIGHT_VECTOR_COLOR[1], 1e-6f);
+    EXPECT_NEAR(computed.b, LIGHT_VECTOR_COLOR[2], 1e-6f);
+    ExpectBytes(centre.mFirst, {DOT3, DOT3, DOT3}, "normal map against the light vectors");
+    ExpectBytes(centre.mBoth, LIT_BASE_TIMES_DOT3, "lit base texture multiplied in");
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(OpenGLEffectsTest, AGlossMapScalesTheSpecularLightByTheBaseTexturesAlpha)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Worked by hand. The viewer is at infinity along +z, so the half vector is
+    // (0.6, 0, 0.8 + 1) / |..| and (n . h)^2 = 1.8^2 / (0.6^2 + 1.8^2) = 0.9 with
+    // shininess 2. First pass, specular only: 0.9 x the material's specular
+    // (1, 0.5, 0.25) = (0.9, 0.45, 0.225).
+    constexpr float SHININESS = 2.0f;
+    constexpr std::array<int, 3> SPECULAR = {230, 115, 57};
+    // Second pass, ambient and diffuse: n . l = 0.8 modulating the base texel,
+    // added to the specular pass times the texel's alpha 128 / 255:
+    // (80, 40, 20) + (229.5, 114.75, 57.4) x 0.502.
+    constexpr std::array<unsigned char, 4> BASE_TEXEL = {100, 50, 25, 128};
+    constexpr std::array<int, 3> DIFFUSE_PLUS_GLOSS = {195, 98, 49};
+
+    SmartPointer<MaterialState> material(new MaterialState);
+    material->mSpecular = ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f);
+    material->mShininess = SHININESS;
+    LitQuad quad = MakeLitQuad(material);
+    SmartPointer<GlossMapEffect> gloss(new GlossMapEffect);
+    SmartPointer<Texture> base = UniformTexture(*mRenderer, BASE_TEXEL);
+    base->mApplyMode = Texture::AM_MODULATE;
+    gloss->mTextures.Append(base);
+    gloss->mUVs.Append(quad.mUVs);
+    quad.mMesh->SetCurrentEffect(gloss);
+
+    const TwoPasses centre = DrawReadingTheCentre(quad.mMesh);
+
+    ExpectBytes(centre.mFirst, SPECULAR, "specular pass");
+    ExpectBytes(centre.mBoth, DIFFUSE_PLUS_GLOSS, "textured diffuse pass added");
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
 }
 
 }
