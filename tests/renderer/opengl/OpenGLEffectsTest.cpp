@@ -23,6 +23,7 @@
 #include "renderer/opengl/effects/ConstantMatrix.h"
 #include "renderer/opengl/effects/EffectAcceptance.h"
 #include "scene/camera/ParallelCamera.h"
+#include "scene/geometry/StandardMesh.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
@@ -31,6 +32,7 @@
 #include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/VertexShader.h"
 #include "scene/states/MaterialState.h"
+#include "scene/states/StencilBufferState.h"
 #include "support/LogCapture.h"
 #include "texturing/TextureManagerImpl.h"
 
@@ -1019,6 +1021,130 @@ TEST_F(OpenGLEffectsTest, AGlossMapScalesTheSpecularLightByTheBaseTexturesAlpha)
     ExpectBytes(centre.mBoth, DIFFUSE_PLUS_GLOSS, "textured diffuse pass added");
     EXPECT_FALSE(Wm3::glIsEnabled(GL_BLEND));
     EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
+}
+
+SmartPointer<Effect> Colored(const ColorRGBA& color, int vertices)
+{
+    SmartPointer<Effect> effect(new Effect);
+    auto* colors = new ColorRGBA[vertices];
+    std::fill(colors, colors + vertices, color);
+    effect->mColorRGBAs = new ColorRGBAArray(vertices, colors);
+    return effect;
+}
+
+// A grey floor y = 0 over [-1, 1]^2 facing +y, with a stencil state of its own
+// (off), as a loaded plane has: drawing the floor applies it.
+SmartPointer<TriMesh> Floor()
+{
+    auto* corners = new Vector3f[4]{Vector3f(-1.0f, 0.0f, 1.0f), Vector3f(1.0f, 0.0f, 1.0f),
+        Vector3f(1.0f, 0.0f, -1.0f), Vector3f(-1.0f, 0.0f, -1.0f)};
+    SmartPointer<TriMesh> floor(
+        new TriMesh(new Vector3fArray(4, corners), new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}), false, false));
+    floor->SetCurrentEffect(Colored(ColorRGBA(0.5f, 0.5f, 0.5f, 1.0f), 4));
+    floor->AttachGlobalState(new StencilBufferState);
+    floor->UpdateGeometricState(0.0, true);
+    floor->UpdateRenderState();
+    return floor;
+}
+
+// A red cube of half extent 0.25 centred 1 above the floor.
+SmartPointer<TriMesh> RedCube()
+{
+    StandardMesh shapes;
+    SmartPointer<TriMesh> cube = shapes.Box(0.25f, 0.25f, 0.25f);
+    cube->mLocal.SetTranslate(Vector3f(0.0f, 1.0f, 0.0f));
+    cube->SetCurrentEffect(Colored(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 8));
+    return cube;
+}
+
+TEST_F(OpenGLEffectsTest, PlanarReflectionsAndShadowsFallInsideThePlaneOnly)
+{
+    SKIP_WITHOUT_RENDERER();
+    ASSERT_GT(GetInteger(GL_STENCIL_BITS), 0);
+    const float diagonal = std::sqrt(0.5f);
+    mCamera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, diagonal, -diagonal),
+        Vector3f(0.0f, -diagonal, -diagonal), false);
+    mCamera->SetLocation(Vector3f(0.0f, 5.0f * diagonal, 5.0f * diagonal), false);
+    mCamera->SetFrustum(-2.4f, 2.4f, -1.2f, 1.2f, 1.0f, 20.0f);
+    mCamera->UpdateGeometricState(0.0, true);
+    mRenderer->ApplyCamera();
+    mRenderer->SetBackgroundColor(ColorRGB(0.0f, 0.0f, 1.0f));
+
+    // The floor lies outside the node, the cube under it. The camera looks down
+    // along (0, -1, -1) at 0.075 units per pixel: a point shows at pixel
+    // (32 + x / 0.075, 16 + (y - z) / (0.075 sqrt 2)).
+    // The light shines along (0, -1, 1): the cube's shadow covers z in [0.5, 1.5]
+    // of the floor, as its mirror image does on screen, both at x in [-0.25, 0.25].
+    SmartPointer<Light> light(new Light(Light::LT_DIRECTIONAL));
+    light->SetFrame(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, -diagonal, diagonal),
+        Vector3f(0.0f, diagonal, diagonal), Vector3f(-1.0f, 0.0f, 0.0f));
+    // Pixels: on the floor where the image falls (z = 0.8), on the floor beside it,
+    // where it would fall past the floor's edge (z = 1.22), and on the cube.
+    constexpr int FALLS_X = 32;
+    constexpr int FALLS_Y = 8;
+    constexpr int BESIDE_X = 41;
+    constexpr int PAST_EDGE_Y = 4;
+    constexpr int CUBE_Y = 25;
+    constexpr std::array<int, 3> FLOOR = {128, 128, 128};
+    constexpr std::array<int, 3> BACKGROUND = {0, 0, 255};
+    constexpr std::array<int, 3> CUBE = {255, 0, 0};
+    // Reflectance 0.25: the floor at 0.75 over the red image at 0.25.
+    constexpr float REFLECTANCE = 0.25f;
+    constexpr std::array<int, 3> REFLECTED = {160, 96, 96};
+    // Shadow colour black at alpha 0.5 over the grey floor.
+    const ColorRGBA shadowColor(0.0f, 0.0f, 0.0f, 0.5f);
+    constexpr std::array<int, 3> SHADOWED = {64, 64, 64};
+
+    struct Case
+    {
+        const char* what;
+        std::function<SmartPointer<Effect>(TriMesh* floor)> effect;
+        std::array<int, 3> falls;
+        // The reflection draws the scene last, with its own depth state again.
+        bool depthTestAfter;
+    };
+    const std::vector<Case> cases = {
+        {"reflection",
+            [&](TriMesh* floor) {
+                SmartPointer<PlanarReflectionEffect> reflection(new PlanarReflectionEffect(1));
+                reflection->SetPlane(0, floor);
+                reflection->SetReflectance(0, REFLECTANCE);
+                return SmartPointer<Effect>(reflection);
+            },
+            REFLECTED, true},
+        {"shadow",
+            [&](TriMesh* floor) {
+                SmartPointer<PlanarShadowEffect> shadow(new PlanarShadowEffect(1));
+                shadow->SetPlane(0, floor);
+                shadow->SetLight(0, light);
+                shadow->SetShadowColor(0, shadowColor);
+                return SmartPointer<Effect>(shadow);
+            },
+            SHADOWED, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SmartPointer<TriMesh> floor = Floor();
+        SmartPointer<Effect> planar = c.effect(floor);
+        EffectScene scene = SceneWith(planar, RedCube());
+        Effect* alternative = scene.mNode->GetEffect(0);
+        mRenderer->ClearBuffers();
+        scene.mNode->Draw(mRenderer.get(), false);
+
+        ExpectBytes(PixelAt(FALLS_X, FALLS_Y), c.falls, "where the image falls on the floor");
+        ExpectBytes(PixelAt(BESIDE_X, FALLS_Y), FLOOR, "beside it on the floor");
+        ExpectBytes(PixelAt(FALLS_X, PAST_EDGE_Y), BACKGROUND, "past the floor's edge");
+        ExpectBytes(PixelAt(FALLS_X, CUBE_Y), CUBE, "the cube");
+        EXPECT_EQ(static_cast<bool>(Wm3::glIsEnabled(GL_DEPTH_TEST)), c.depthTestAfter);
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_STENCIL_TEST));
+        std::array<float, 2> range{};
+        Wm3::glGetFloatv(GL_DEPTH_RANGE, range.data());
+        EXPECT_EQ(range, (std::array<float, 2>{0.0f, 1.0f}));
+        EXPECT_EQ(scene.mNode->GetCurrentEffect(), planar.Get());
+        ASSERT_EQ(scene.mNode->GetEffectQuantity(), 1);
+        EXPECT_EQ(scene.mNode->GetEffect(0), alternative);
+    }
 }
 
 }
