@@ -262,9 +262,11 @@ public:
     void DrawGlossMap() override;
     // The planes marked on the stencil (one per stencil value, at most the range
     // less one); the subtree is reflected (or projected flat in the shadow colour)
-    // inside each mark. The node's current effect and effects stay as they were;
-    // the stencil test and clip plane are off afterwards, the depth range (0, 1),
-    // and the state cache is forgotten, since the passes set depth behind it.
+    // inside each mark; the geometries' depth and stencil states are not applied
+    // while the planes are drawn. The node's current effect and effects stay as
+    // they were; the stencil test and clip plane are off afterwards, the depth
+    // range (0, 1), and the state cache is forgotten, since the passes set depth
+    // and stencil behind it.
     void DrawPlanarReflection() override;
     void DrawPlanarShadow() override;
     // The projection of a planar shadow (row order) onto the plane n . x = c

@@ -1,23 +1,29 @@
 #include "RendererFixture.h"
 #include "effects/planar/PlanarReflectionEffect.h"
+#include "effects/planar/PlanarShadowEffect.h"
 #include "effects/shadow/DepthTexture.h"
 #include "effects/shadow/ShadowMapEffect.h"
 #include "effects/texture/AlphaSpotEffect.h"
 #include "effects/texture/BumpMapEffect.h"
 #include "effects/texture/EnvironmentMapEffect.h"
+#include "effects/texture/GlossMapEffect.h"
 #include "effects/texture/PointSpriteEffect.h"
 #include "effects/texture/TextureEffect.h"
+#include "foundation/math/Transformation.h"
 #include "foundation/resource/ColorRGBAArray.h"
+#include "foundation/resource/ColorRGBArray.h"
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/ResourceId.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "renderer/opengl/GLExtensions.h"
 #include "renderer/opengl/GLImports.h"
 #include "renderer/opengl/effects/ConstantMatrix.h"
 #include "renderer/opengl/effects/EffectAcceptance.h"
 #include "scene/camera/ParallelCamera.h"
+#include "scene/geometry/StandardMesh.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
@@ -25,13 +31,17 @@
 #include "scene/renderer/ShaderConstant.h"
 #include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/VertexShader.h"
+#include "scene/states/MaterialState.h"
+#include "scene/states/StencilBufferState.h"
 #include "support/LogCapture.h"
 #include "texturing/TextureManagerImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -306,6 +316,13 @@ public:
     std::function<void(Geometry*)> mDuringDraw;
 };
 
+// The frame's centre as the first pass of a draw left it and after the draw.
+struct TwoPasses
+{
+    std::vector<unsigned char> mFirst;
+    std::vector<unsigned char> mBoth;
+};
+
 class OpenGLEffectsTest : public RendererFixture
 {
 protected:
@@ -336,6 +353,25 @@ protected:
             mRenderer->EndScene();
         }
         RendererFixture::TearDown();
+    }
+
+    // Draws the geometry on a cleared frame, reading the centre when the second
+    // pass begins and at the end.
+    TwoPasses DrawReadingTheCentre(Geometry* geometry)
+    {
+        TwoPasses centre;
+        mProbe->mDraws = 0;
+        mProbe->mDuringDraw = [&](Geometry*) {
+            if (mProbe->mDraws == 2)
+            {
+                centre.mFirst = PixelAt(WIDTH / 2, HEIGHT / 2);
+            }
+        };
+        mRenderer->ClearBuffers();
+        mRenderer->DrawGeometry(geometry);
+        mProbe->mDuringDraw = nullptr;
+        centre.mBoth = PixelAt(WIDTH / 2, HEIGHT / 2);
+        return centre;
     }
 
     EffectProbe* mProbe = nullptr;
@@ -447,6 +483,78 @@ TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
     mRenderer->DisableVertexShader();
 }
 
+TEST_F(OpenGLEffectsTest, MatrixSourcesReachTheProgramWithTheirOptionsAndASingularInverseIsZero)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    const auto add = [&](int type, int option, int base) {
+        shader->mConstants.Append(SmartPointer<ShaderConstant>(new ShaderConstant(type, option, base, 4)));
+    };
+    add(ShaderConstant::WORLD_MATRIX, ConstantMatrix::INVERT, 0);
+    add(ShaderConstant::WORLD_MATRIX, ConstantMatrix::INVERT_TRANSPOSE, 4);
+    add(ShaderConstant::PROJECTION_MATRIX, -1, 8);
+    add(ShaderConstant::WORLD_VIEW_PROJECTION_MATRIX, -1, 12);
+    const auto registers = [](GLuint base) {
+        std::array<float, 16> rows{};
+        for (GLuint k = 0; k < 4; ++k)
+        {
+            const std::array<float, 4> row = LocalParameter(GL_VERTEX_PROGRAM_ARB, base + k);
+            std::copy(row.begin(), row.end(), rows.begin() + 4 * k);
+        }
+        return rows;
+    };
+    const auto expectNear = [](const std::array<float, 16>& actual, const std::array<float, 16>& expected,
+                                const char* what) {
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << ", element " << i;
+        }
+    };
+
+    // The known matrix as the world: rows (1 2 0 4), (0 1 0 0), (3 0 2 1).
+    Transformation known;
+    known.Set(Matrix3f(1.0f, 2.0f, 0.0f, 0.0f, 1.0f, 0.0f, 3.0f, 0.0f, 2.0f), Vector3f(4.0f, 0.0f, 1.0f),
+        Vector3f(1.0f, 1.0f, 1.0f), false, false, false);
+    mRenderer->UpdateWorldMatrix(known);
+    // The projection is the known matrix and the model-view scales by 2, so that
+    // P x MV doubles the first three columns (MV x P would double rows instead).
+    constexpr std::array<float, 16> DOUBLE = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    Wm3::glMatrixMode(GL_PROJECTION);
+    Wm3::glPushMatrix();
+    Wm3::glLoadMatrixf(KNOWN_COLUMNS.data());
+    Wm3::glMatrixMode(GL_MODELVIEW);
+    Wm3::glPushMatrix();
+    Wm3::glLoadMatrixf(DOUBLE.data());
+    mRenderer->EnableVertexShader(shader);
+
+    // The inverse worked out by hand (det = 2), then its transpose.
+    expectNear(registers(0), {1, -2, 0, -4, 0, 1, 0, 0, -1.5f, 3, 0.5f, 5.5f, 0, 0, 0, 1}, "world inverted");
+    expectNear(
+        registers(4), {1, 0, -1.5f, 0, -2, 1, 3, 0, 0, 0, 0.5f, 0, -4, 0, 5.5f, 1}, "world inverted, transposed");
+    expectNear(registers(8), {1, 2, 0, 4, 0, 1, 0, 0, 3, 0, 2, 1, 0, 0, 0, 1}, "projection");
+    expectNear(registers(12), {2, 4, 0, 4, 0, 2, 0, 0, 6, 0, 4, 1, 0, 0, 0, 1}, "projection x model-view");
+
+    // A world flattened along y has no inverse: both inverted constants are
+    // uploaded as zeros over what the first enable put there.
+    Transformation flat;
+    flat.SetScale(Vector3f(1.0f, 0.0f, 1.0f));
+    mRenderer->UpdateWorldMatrix(flat);
+    mRenderer->EnableVertexShader(shader);
+    const std::array<float, 16> zero{};
+    expectNear(registers(0), zero, "singular world inverted");
+    expectNear(registers(4), zero, "singular world inverted, transposed");
+
+    mRenderer->DisableVertexShader();
+    Wm3::glPopMatrix();
+    Wm3::glMatrixMode(GL_PROJECTION);
+    Wm3::glPopMatrix();
+    Wm3::glMatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
 {
     SKIP_WITHOUT_RENDERER();
@@ -489,6 +597,85 @@ TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
     for (const Expected& e : mapped)
     {
         EXPECT_FALSE(enabled(e.index)) << e.index;
+    }
+}
+
+// Whether GL's extension string names the extension as a whole word.
+bool ContextLists(const char* name)
+{
+    const auto* text = reinterpret_cast<const char*>(Wm3::glGetString(GL_EXTENSIONS));
+    const std::string extensions = std::string(" ") + (text ? text : "") + " ";
+    return extensions.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// GL_VERSION begins "major.minor".
+bool ContextIsAtLeast(int major, int minor)
+{
+    const auto* text = reinterpret_cast<const char*>(Wm3::glGetString(GL_VERSION));
+    int haveMajor = 0;
+    int haveMinor = 0;
+    if (!text || std::sscanf(text, "%d.%d", &haveMajor, &haveMinor) != 2)
+    {
+        return false;
+    }
+    return haveMajor > major || (haveMajor == major && haveMinor >= minor);
+}
+
+TEST_F(OpenGLEffectsTest, TheContextAcceptsEffectsByTheExtensionsAndLimitsItReports)
+{
+    SKIP_WITHOUT_RENDERER();
+    // The program profiles by a shader's required-extension word.
+    const std::vector<const char*> profiles = {"GL_ARB_vertex_program", "GL_NV_vertex_program",
+        "GL_NV_vertex_program2", "GL_NV_vertex_program3", "GL_ARB_fragment_program", "GL_NV_texture_shader",
+        "GL_NV_fragment_program", "GL_NV_fragment_program2"};
+    const bool programQuery = ContextLists("GL_ARB_vertex_program") || ContextLists("GL_ARB_fragment_program");
+    GLint instructions = 0;
+    GLint locals = 0;
+    if (ContextLists("GL_ARB_vertex_program"))
+    {
+        Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+        Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB, &locals);
+    }
+    const int units = mRenderer->GetTextureUnitCount();
+    const bool shadowMaps = ContextLists("GL_EXT_framebuffer_object")
+        && (ContextIsAtLeast(1, 3) || ContextLists("GL_ARB_texture_env_combine")) && units >= 3
+        && GetInteger(GL_MAX_TEXTURE_SIZE) >= 1024;
+
+    struct Case
+    {
+        std::string what;
+        std::function<SmartPointer<Effect>()> effect;
+        bool accepted;
+    };
+    std::vector<Case> cases = {
+        {"texture effect on every unit", [&] { return WithTextures(new TextureEffect, units); }, true},
+        {"texture effect past the units", [&] { return WithTextures(new TextureEffect, units + 1); }, false},
+        {"alpha spot", [] { return WithTextures(new AlphaSpotEffect, 1); }, true},
+        {"environment map", [] { return WithTextures(new EnvironmentMapEffect, 1); }, true},
+        {"bump map", [] { return WithTextures(new BumpMapEffect, 2); }, false},
+        {"gloss map", [] { return WithTextures(new GlossMapEffect, 1); }, false},
+        {"planar shadow", [] { return SmartPointer<Effect>(new PlanarShadowEffect(1)); }, false},
+        {"shader effect without shaders", [] { return Shaders(nullptr, nullptr); }, true},
+        {"shadow map", [] { return SmartPointer<Effect>(new ShadowMapEffect); }, shadowMaps},
+        {"vertex program past the instruction limit",
+            [&] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, 0, instructions + 1, 0), nullptr); },
+            false},
+        {"vertex program past the local-parameter limit",
+            [&] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, 0, 1, locals + 1), nullptr); }, false},
+    };
+    for (int profile = 0; profile < 10; ++profile)
+    {
+        const bool listed = profile < static_cast<int>(profiles.size()) && ContextLists(profiles[profile]);
+        cases.push_back({"vertex program of profile " + std::to_string(profile),
+            [profile] { return Shaders(new TestShader<VertexShader>(PASS_THROUGH, profile, 1, 1), nullptr); },
+            listed && programQuery && instructions >= 1 && locals >= 1});
+        cases.push_back({"pixel program of profile " + std::to_string(profile),
+            [profile] { return Shaders(nullptr, new TestShader<PixelShader>("!!ARBfp1.0\nEND\n", profile)); },
+            listed && programQuery});
+    }
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(mRenderer->SupportsEffect(c.effect()), c.accepted) << c.what;
     }
 }
 
@@ -680,6 +867,284 @@ TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTh
     EXPECT_EQ(scene.mNode->GetCurrentEffect(), reflection.Get());
     EXPECT_EQ(scene.mNode->GetEffectQuantity(), 1);
     EXPECT_FALSE(mRenderer->mReverseCull);
+}
+
+// A 2 x 2 texture of one RGBA texel, uploaded by the renderer's texture manager.
+SmartPointer<Texture> UniformTexture(OpenGLRenderer& renderer, const std::array<unsigned char, 4>& texel)
+{
+    SmartPointer<Texture> texture(new Texture);
+    texture->mTargetWidth = 2;
+    texture->mTargetHeight = 2;
+    texture->mTargetFormat = Image::RGBA8888;
+    texture->mTargetInternalFormat = Image::RGBA8888;
+    texture->mMinFilter = Texture::MN_NEAREST;
+    texture->mMagFilter = Texture::MG_NEAREST;
+    TextureManagerImpl* manager = renderer.GetTextureManagerImpl();
+    manager->Bind(texture);
+    manager->Update(false);
+    GLuint name = 0;
+    manager->GetResource(texture, sizeof(name), &name);
+    std::array<unsigned char, 16> texels{};
+    for (std::size_t i = 0; i < texels.size(); ++i)
+    {
+        texels[i] = texel[i % 4];
+    }
+    Wm3::glBindTexture(GL_TEXTURE_2D, name);
+    Wm3::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    Wm3::glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+// The unit quad facing the fixture's camera (+z), normals +z, u along x and v
+// along y, lit by one white directional light shining along -(0.6, 0, 0.8) and
+// reflecting it through the material.
+constexpr float TO_LIGHT_X = 0.6f;
+constexpr float TO_LIGHT_Z = 0.8f;
+
+struct LitQuad
+{
+    SmartPointer<TriMesh> mMesh;
+    SmartPointer<Light> mLight;
+    SmartPointer<Vector2fArray> mUVs;
+};
+
+LitQuad MakeLitQuad(MaterialState* material)
+{
+    LitQuad quad{Quad(0.0f, 0.0f, 1.0f, 1.0f), SmartPointer<Light>(new Light(Light::LT_DIRECTIONAL)),
+        SmartPointer<Vector2fArray>(new Vector2fArray(4,
+            new Vector2f[4]{Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(1.0f, 1.0f), Vector2f(0.0f, 1.0f)}))};
+    const Vector3f normal(0.0f, 0.0f, 1.0f);
+    quad.mMesh->mNormals = new Vector3fArray(4, new Vector3f[4]{normal, normal, normal, normal});
+    quad.mLight->mDiffuse = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mLight->mSpecular = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mLight->SetFrame(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-TO_LIGHT_X, 0.0f, -TO_LIGHT_Z),
+        Vector3f(0.0f, 1.0f, 0.0f), Vector3f(TO_LIGHT_Z, 0.0f, -TO_LIGHT_X));
+    material->mEmissive = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    material->mAmbient = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    material->mDiffuse = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    quad.mMesh->AttachGlobalState(material);
+    quad.mMesh->AttachLight(quad.mLight);
+    quad.mMesh->UpdateGeometricState(0.0, true);
+    quad.mMesh->UpdateRenderState();
+    return quad;
+}
+
+void ExpectBytes(const std::vector<unsigned char>& pixel, const std::array<int, 3>& expected, const char* what)
+{
+    ASSERT_EQ(pixel.size(), 3u) << what;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(pixel[i], expected[i], 2) << what << ", channel " << i;
+    }
+}
+
+TEST_F(OpenGLEffectsTest, ABumpMapLightsTheBaseTextureByTheNormalMapsDotWithTheLightVector)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Worked by hand. The tangent is +x (u runs along x), the binormal tangent x
+    // normal = -y, the normal +z; the light vector l = (0.6, 0, 0.8) in that frame
+    // becomes the colour (l + 1) / 2 = (0.8, 0.5, 0.9).
+    constexpr std::array<float, 3> LIGHT_VECTOR_COLOR = {0.8f, 0.5f, 0.9f};
+    // A normal tilted towards +x: (153, 128, 204) / 255 = (0.6, 0.502, 0.8).
+    constexpr std::array<unsigned char, 4> NORMAL_TEXEL = {153, 128, 204, 255};
+    // First pass, dot3 of texel and colour:
+    // 4 ((0.6 - 0.5)(0.8 - 0.5) + (0.502 - 0.5)(0.5 - 0.5) + (0.8 - 0.5)(0.9 - 0.5)) = 0.6.
+    constexpr int DOT3 = 153;
+    // Second pass: n . l = 0.8 times the white light's and the material's diffuse
+    // 1 (no ambient, no specular), modulating the base texel, then multiplied
+    // into the first pass: (200, 100, 50) x 0.8 x 0.6.
+    constexpr std::array<unsigned char, 4> BASE_TEXEL = {200, 100, 50, 255};
+    constexpr std::array<int, 3> LIT_BASE_TIMES_DOT3 = {96, 48, 24};
+
+    SmartPointer<MaterialState> material(new MaterialState);
+    material->mSpecular = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    LitQuad quad = MakeLitQuad(material);
+    SmartPointer<BumpMapEffect> bump(new BumpMapEffect);
+    bump->mLight = quad.mLight;
+    SmartPointer<Texture> base = UniformTexture(*mRenderer, BASE_TEXEL);
+    base->mApplyMode = Texture::AM_MODULATE;
+    SmartPointer<Texture> normalMap = UniformTexture(*mRenderer, NORMAL_TEXEL);
+    // Dot3 RGB of the texel (source 0, texture) and the light vector (source 1,
+    // primary colour).
+    normalMap->mApplyMode = Texture::AM_COMBINE;
+    normalMap->mCombineFuncRGB = 6;
+    normalMap->mCombineSrcRGB[0] = 0;
+    normalMap->mCombineSrcRGB[1] = 1;
+    bump->mTextures.Append(base);
+    bump->mTextures.Append(normalMap);
+    bump->mUVs.Append(quad.mUVs);
+    bump->mUVs.Append(quad.mUVs);
+    bump->mColorRGBs = new ColorRGBArray(4, new ColorRGB[4]);
+    quad.mMesh->SetCurrentEffect(bump);
+
+    const TwoPasses centre = DrawReadingTheCentre(quad.mMesh);
+
+    const ColorRGB& computed = bump->mColorRGBs->GetData()[0];
+    EXPECT_NEAR(computed.r, LIGHT_VECTOR_COLOR[0], 1e-6f);
+    EXPECT_NEAR(computed.g, LIGHT_VECTOR_COLOR[1], 1e-6f);
+    EXPECT_NEAR(computed.b, LIGHT_VECTOR_COLOR[2], 1e-6f);
+    ExpectBytes(centre.mFirst, {DOT3, DOT3, DOT3}, "normal map against the light vectors");
+    ExpectBytes(centre.mBoth, LIT_BASE_TIMES_DOT3, "lit base texture multiplied in");
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(OpenGLEffectsTest, AGlossMapScalesTheSpecularLightByTheBaseTexturesAlpha)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Worked by hand. The viewer is at infinity along +z, so the half vector is
+    // (0.6, 0, 0.8 + 1) / |..| and (n . h)^2 = 1.8^2 / (0.6^2 + 1.8^2) = 0.9 with
+    // shininess 2. First pass, specular only: 0.9 x the material's specular
+    // (1, 0.5, 0.25) = (0.9, 0.45, 0.225).
+    constexpr float SHININESS = 2.0f;
+    constexpr std::array<int, 3> SPECULAR = {230, 115, 57};
+    // Second pass, ambient and diffuse: n . l = 0.8 modulating the base texel,
+    // added to the specular pass times the texel's alpha 128 / 255:
+    // (80, 40, 20) + (229.5, 114.75, 57.4) x 0.502.
+    constexpr std::array<unsigned char, 4> BASE_TEXEL = {100, 50, 25, 128};
+    constexpr std::array<int, 3> DIFFUSE_PLUS_GLOSS = {195, 98, 49};
+
+    SmartPointer<MaterialState> material(new MaterialState);
+    material->mSpecular = ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f);
+    material->mShininess = SHININESS;
+    LitQuad quad = MakeLitQuad(material);
+    SmartPointer<GlossMapEffect> gloss(new GlossMapEffect);
+    SmartPointer<Texture> base = UniformTexture(*mRenderer, BASE_TEXEL);
+    base->mApplyMode = Texture::AM_MODULATE;
+    gloss->mTextures.Append(base);
+    gloss->mUVs.Append(quad.mUVs);
+    quad.mMesh->SetCurrentEffect(gloss);
+
+    const TwoPasses centre = DrawReadingTheCentre(quad.mMesh);
+
+    ExpectBytes(centre.mFirst, SPECULAR, "specular pass");
+    ExpectBytes(centre.mBoth, DIFFUSE_PLUS_GLOSS, "textured diffuse pass added");
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(Wm3::glIsEnabled(GL_LIGHTING));
+}
+
+SmartPointer<Effect> Colored(const ColorRGBA& color, int vertices)
+{
+    SmartPointer<Effect> effect(new Effect);
+    auto* colors = new ColorRGBA[vertices];
+    std::fill(colors, colors + vertices, color);
+    effect->mColorRGBAs = new ColorRGBAArray(vertices, colors);
+    return effect;
+}
+
+// A grey floor y = 0 over [-1, 1]^2 facing +y, with a stencil state of its own
+// (off), as a loaded plane has: drawing the floor applies it.
+SmartPointer<TriMesh> Floor()
+{
+    auto* corners = new Vector3f[4]{Vector3f(-1.0f, 0.0f, 1.0f), Vector3f(1.0f, 0.0f, 1.0f),
+        Vector3f(1.0f, 0.0f, -1.0f), Vector3f(-1.0f, 0.0f, -1.0f)};
+    SmartPointer<TriMesh> floor(
+        new TriMesh(new Vector3fArray(4, corners), new IntArray(6, new int[6]{0, 1, 2, 0, 2, 3}), false, false));
+    floor->SetCurrentEffect(Colored(ColorRGBA(0.5f, 0.5f, 0.5f, 1.0f), 4));
+    floor->AttachGlobalState(new StencilBufferState);
+    floor->UpdateGeometricState(0.0, true);
+    floor->UpdateRenderState();
+    return floor;
+}
+
+// A red cube of half extent 0.25 centred 1 above the floor.
+SmartPointer<TriMesh> RedCube()
+{
+    StandardMesh shapes;
+    SmartPointer<TriMesh> cube = shapes.Box(0.25f, 0.25f, 0.25f);
+    cube->mLocal.SetTranslate(Vector3f(0.0f, 1.0f, 0.0f));
+    cube->SetCurrentEffect(Colored(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 8));
+    return cube;
+}
+
+TEST_F(OpenGLEffectsTest, PlanarReflectionsAndShadowsFallInsideThePlaneOnly)
+{
+    SKIP_WITHOUT_RENDERER();
+    ASSERT_GT(GetInteger(GL_STENCIL_BITS), 0);
+    const float diagonal = std::sqrt(0.5f);
+    mCamera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, diagonal, -diagonal),
+        Vector3f(0.0f, -diagonal, -diagonal), false);
+    mCamera->SetLocation(Vector3f(0.0f, 5.0f * diagonal, 5.0f * diagonal), false);
+    mCamera->SetFrustum(-2.4f, 2.4f, -1.2f, 1.2f, 1.0f, 20.0f);
+    mCamera->UpdateGeometricState(0.0, true);
+    mRenderer->ApplyCamera();
+    mRenderer->SetBackgroundColor(ColorRGB(0.0f, 0.0f, 1.0f));
+
+    // The floor lies outside the node, the cube under it. The camera looks down
+    // along (0, -1, -1) at 0.075 units per pixel: a point shows at pixel
+    // (32 + x / 0.075, 16 + (y - z) / (0.075 sqrt 2)).
+    // The light shines along (0, -1, 1): the cube's shadow covers z in [0.5, 1.5]
+    // of the floor, as its mirror image does on screen, both at x in [-0.25, 0.25].
+    SmartPointer<Light> light(new Light(Light::LT_DIRECTIONAL));
+    light->SetFrame(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, -diagonal, diagonal),
+        Vector3f(0.0f, diagonal, diagonal), Vector3f(-1.0f, 0.0f, 0.0f));
+    // Pixels: on the floor where the image falls (z = 0.8), on the floor beside it,
+    // where it would fall past the floor's edge (z = 1.22), and on the cube.
+    constexpr int FALLS_X = 32;
+    constexpr int FALLS_Y = 8;
+    constexpr int BESIDE_X = 41;
+    constexpr int PAST_EDGE_Y = 4;
+    constexpr int CUBE_Y = 25;
+    constexpr std::array<int, 3> FLOOR = {128, 128, 128};
+    constexpr std::array<int, 3> BACKGROUND = {0, 0, 255};
+    constexpr std::array<int, 3> CUBE = {255, 0, 0};
+    // Reflectance 0.25: the floor at 0.75 over the red image at 0.25.
+    constexpr float REFLECTANCE = 0.25f;
+    constexpr std::array<int, 3> REFLECTED = {160, 96, 96};
+    // Shadow colour black at alpha 0.5 over the grey floor.
+    const ColorRGBA shadowColor(0.0f, 0.0f, 0.0f, 0.5f);
+    constexpr std::array<int, 3> SHADOWED = {64, 64, 64};
+
+    struct Case
+    {
+        const char* what;
+        std::function<SmartPointer<Effect>(TriMesh* floor)> effect;
+        std::array<int, 3> falls;
+        // The reflection draws the scene last, with its own depth state again.
+        bool depthTestAfter;
+    };
+    const std::vector<Case> cases = {
+        {"reflection",
+            [&](TriMesh* floor) {
+                SmartPointer<PlanarReflectionEffect> reflection(new PlanarReflectionEffect(1));
+                reflection->SetPlane(0, floor);
+                reflection->SetReflectance(0, REFLECTANCE);
+                return SmartPointer<Effect>(reflection);
+            },
+            REFLECTED, true},
+        {"shadow",
+            [&](TriMesh* floor) {
+                SmartPointer<PlanarShadowEffect> shadow(new PlanarShadowEffect(1));
+                shadow->SetPlane(0, floor);
+                shadow->SetLight(0, light);
+                shadow->SetShadowColor(0, shadowColor);
+                return SmartPointer<Effect>(shadow);
+            },
+            SHADOWED, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SmartPointer<TriMesh> floor = Floor();
+        SmartPointer<Effect> planar = c.effect(floor);
+        EffectScene scene = SceneWith(planar, RedCube());
+        Effect* alternative = scene.mNode->GetEffect(0);
+        mRenderer->ClearBuffers();
+        scene.mNode->Draw(mRenderer.get(), false);
+
+        ExpectBytes(PixelAt(FALLS_X, FALLS_Y), c.falls, "where the image falls on the floor");
+        ExpectBytes(PixelAt(BESIDE_X, FALLS_Y), FLOOR, "beside it on the floor");
+        ExpectBytes(PixelAt(FALLS_X, PAST_EDGE_Y), BACKGROUND, "past the floor's edge");
+        ExpectBytes(PixelAt(FALLS_X, CUBE_Y), CUBE, "the cube");
+        EXPECT_EQ(static_cast<bool>(Wm3::glIsEnabled(GL_DEPTH_TEST)), c.depthTestAfter);
+        EXPECT_FALSE(Wm3::glIsEnabled(GL_STENCIL_TEST));
+        std::array<float, 2> range{};
+        Wm3::glGetFloatv(GL_DEPTH_RANGE, range.data());
+        EXPECT_EQ(range, (std::array<float, 2>{0.0f, 1.0f}));
+        EXPECT_EQ(scene.mNode->GetCurrentEffect(), planar.Get());
+        ASSERT_EQ(scene.mNode->GetEffectQuantity(), 1);
+        EXPECT_EQ(scene.mNode->GetEffect(0), alternative);
+    }
 }
 
 }

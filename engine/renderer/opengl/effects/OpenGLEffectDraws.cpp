@@ -25,9 +25,12 @@ namespace Wm3
 namespace
 {
 
-// Entries of StateEnabled, in the base's dispatch order.
+// Entries of StateEnabled, in the base's dispatch order. The planar passes own
+// the depth and stencil tests: a geometry's stencil state applied during them
+// would switch the test off or mask the plane's reference.
 constexpr int ALPHA_ENTRY = 0;
 constexpr int ZBUFFER_ENTRY = 7;
+constexpr int STENCIL_ENTRY = 9;
 
 constexpr float DEGENERATE_NORMAL = 1e-6f;
 
@@ -262,6 +265,7 @@ void OpenGLRenderer::DrawPlanarReflection()
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     mStateEnabled[ZBUFFER_ENTRY] = false;
+    mStateEnabled[STENCIL_ENTRY] = false;
     glEnable(GL_STENCIL_TEST);
     const int planes = std::min(effect->GetPlaneQuantity(), mStencilRange - 1);
     for (int i = 0; i < planes; ++i)
@@ -332,6 +336,7 @@ void OpenGLRenderer::DrawPlanarReflection()
         glDisable(GL_BLEND);
     }
     glDisable(GL_STENCIL_TEST);
+    mStateEnabled[STENCIL_ENTRY] = true;
     mStateEnabled[ZBUFFER_ENTRY] = true;
     glDisable(GL_DEPTH_TEST);
     // The direct GL calls above changed what the cached states describe.
@@ -368,6 +373,7 @@ void OpenGLRenderer::DrawPlanarShadow()
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         mStateEnabled[ZBUFFER_ENTRY] = false;
+        mStateEnabled[STENCIL_ENTRY] = false;
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_ALWAYS, reference, ~0u);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -376,6 +382,7 @@ void OpenGLRenderer::DrawPlanarShadow()
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_DEPTH_TEST);
         mStateEnabled[ZBUFFER_ENTRY] = true;
+        mStateEnabled[STENCIL_ENTRY] = true;
 
         const MeshPlane plane = PlaneOf(*mesh);
         if (node->mWorldBound && node->mWorldBound->WhichSide(Plane3f(plane.mNormal, plane.mConstant)) < 0)
