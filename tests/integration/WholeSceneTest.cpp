@@ -1,14 +1,10 @@
+#include "FixedStepApplication.h"
+#include "PlayerSystem.h"
 #include "SceneRun.h"
 #include "WholeScene.h"
 
 #include "effects/animation/Bone.h"
 #include "effects/particles/ParticleSystem.h"
-#include "foundation/application/Application.h"
-#include "foundation/application/CommandLine.h"
-#include "foundation/application/FrameHook.h"
-#include "foundation/application/TextTable.h"
-#include "foundation/core/NameValueList.h"
-#include "foundation/hardware/WinHardwareInfo.h"
 #include "foundation/object/Main.h"
 #include "foundation/objectfile/StreamSet.h"
 #include "foundation/resource/Vector2fArray.h"
@@ -16,18 +12,13 @@
 #include "game/ads/RotationAdController.h"
 #include "game/sound/Channel3d.h"
 #include "game/sound/SoundNode.h"
-#include "platform/Display.h"
-#include "platform/HeadlessInput.h"
-#include "platform/Window.h"
 #include "renderer/opengl/GLImports.h"
-#include "renderer/opengl/WglRenderer.h"
-#include "renderer/opengl/WglSystem.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/BillboardNode.h"
 #include "scene/lod/DlodNode.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/Renderer.h"
 #include "support/LogCapture.h"
-#include "support/SoftwareGL.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +50,6 @@ public:
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
 constexpr int FRAMES = 120;
-constexpr double STEP = 0.02;
 // From this frame on the camera stands three times as high.
 constexpr int FAR_FRAME = 100;
 constexpr float FAR_HEIGHT = 60.0f;
@@ -87,45 +77,28 @@ struct FrameRecord
     unsigned int mGlError = 0;
 };
 
-// Runs the scene one frame per idle step at a fixed step of 0.02 s, reads what the
-// test checks from each frame before showing it, and quits after the last.
-class SceneApplication : public Application
+// Runs the scene and reads what the test checks from each frame before it is
+// shown; the camera rises at FAR_FRAME.
+class SceneApplication : public FixedStepApplication
 {
 public:
-    explicit SceneApplication(SceneRun& run) : mRun(run) {}
-
-    double GetTime() override { return mFrame * STEP; }
-    void HandleEvent(Event*) override {}
-    const NameValueList& GetSettings() override { return mSettings; }
-    void SetIncludedFileName(const String&) override {}
-    ImageLoader* CreateImageLoader(FileLocator*, ImageDefinition*, int, int, bool) override { return nullptr; }
-    void FilterText(std::u16string&) override {}
-    bool UseImageLoader() const override { return false; }
-    bool GetCursorFreezeFlag() const override { return false; }
-    bool GetCursorRefreshFlag() const override { return false; }
-    TiXmlElement* GetOptionsElement() override { return nullptr; }
-
-    void Update(double) override
-    {
-        ++mFrame;
-        if (mFrame == FAR_FRAME)
-        {
-            mRun.SetCameraHeight(FAR_HEIGHT);
-        }
-        Renderer& renderer = *System::GetSingleton()->GetRenderer();
-        mRun.Update(mFrame * STEP);
-        mRun.Draw(renderer);
-        mRecords.push_back(Observe(renderer));
-        renderer.DisplayBackBuffer();
-        if (mFrame == FRAMES)
-        {
-            System::GetSingleton()->Quit();
-        }
-    }
+    explicit SceneApplication(SceneRun& run) : FixedStepApplication(FRAMES), mRun(run) {}
 
     // Frame n (from 1) as the test read it.
     const FrameRecord& At(int frame) const { return mRecords[frame - 1]; }
-    int GetFrameCount() const { return static_cast<int>(mRecords.size()); }
+    int GetRecordCount() const { return static_cast<int>(mRecords.size()); }
+
+protected:
+    void Frame(Renderer& renderer, int frame, double time) override
+    {
+        if (frame == FAR_FRAME)
+        {
+            mRun.SetCameraHeight(FAR_HEIGHT);
+        }
+        mRun.Update(time);
+        mRun.Draw(renderer);
+        mRecords.push_back(Observe(renderer));
+    }
 
 private:
     FrameRecord Observe(Renderer& renderer)
@@ -167,15 +140,7 @@ private:
     }
 
     SceneRun& mRun;
-    NameValueList mSettings;
-    int mFrame = 0;
     std::vector<FrameRecord> mRecords;
-};
-
-class NoHook : public FrameHook
-{
-public:
-    void Tick() override {}
 };
 
 std::vector<char> ThroughFile(const std::vector<char>& bytes, const std::string& name)
@@ -202,13 +167,6 @@ void ExpectNear(const Vector3f& actual, const Vector3f& expected, float toleranc
 
 TEST(WholeSceneTest, SavedLoadedAndRunThroughTheRunLoop)
 {
-    TestSupport::UseSoftwareGL();
-    Platform::CloseDisplay();
-    Platform::HeadlessInput::Reset();
-    // What the system finds on a player's machine: the hardware's description and
-    // a keyboard.
-    WinHardwareInfo::CreateInstance();
-    Platform::HeadlessInput::AddKeyboard(u"Keyboard");
     const int liveAtStart = Object::GetLiveObjectCount();
     TestSupport::LogCapture log;
     {
@@ -225,20 +183,14 @@ TEST(WholeSceneTest, SavedLoadedAndRunThroughTheRunLoop)
 
         SceneRun run(loaded);
         SceneApplication application(run);
-        CommandLine commandLine("prog -installation AAECAwQFBgcICQoLDA0ODw== -game g");
-        NoHook hook;
-        WglSystem system;
-        auto* texts = new TextTable;
-        texts->AddTable().Insert(String("windowtitle"), u"Scene");
-        ASSERT_TRUE(system.Initialize(nullptr, &commandLine, texts, &hook, &application));
-        system.SetDisplayMode(DisplayMode{WIDTH, HEIGHT, false, 32, 60, 0.0f}, FrameBufferSettings());
-        EXPECT_EQ(system.Run(0), 0);
-        auto* renderer = static_cast<WglRenderer*>(system.GetRenderer());
-        if (!renderer || !renderer->IsInitialized())
+        PlayerSystem system(application, WIDTH, HEIGHT);
+        ASSERT_TRUE(system.IsInitialized());
+        EXPECT_EQ(system.Run(), 0);
+        if (!system.GetRenderer())
         {
             GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
         }
-        ASSERT_EQ(application.GetFrameCount(), FRAMES);
+        ASSERT_EQ(application.GetRecordCount(), FRAMES);
 
         for (int frame = 1; frame <= FRAMES; ++frame)
         {
