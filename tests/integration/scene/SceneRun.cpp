@@ -62,11 +62,7 @@ SceneRun::SceneRun(Node* root) : mRoot(root), mCamera(new PerspectiveCamera)
     RestoreShadowMap();
 }
 
-SceneRun::~SceneRun()
-{
-    mLevelOfDetail->mLodCamera = nullptr;
-    Find<BillboardNode>(*mRoot, "billboard")->mBillboardCamera = nullptr;
-}
+SceneRun::~SceneRun() = default;
 
 void SceneRun::RestoreAnimation()
 {

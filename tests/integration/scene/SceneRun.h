@@ -24,9 +24,10 @@ namespace WholeScene
 // animations' bindings and the mixer's playbacks (each animation at half weight),
 // the shadow map's light, colour and texture, the particle system's mesh (which
 // sizes its pool) and ground, the ad controller's mesh (which gives it the
-// coordinates to scroll) and rotation (two ads, AD_DISPLAY_SECONDS each), and the camera of the billboard and of the level of
-// detail. The camera looks straight
-// down at the origin from a height, its right +x and its up -z.
+// coordinates to scroll) and rotation (two ads, AD_DISPLAY_SECONDS each), and the
+// camera of the billboard and of the level of detail. The camera looks straight
+// down at the origin from a height, its right +x and its up -z. The particles'
+// ground is the run's: the scene is not updated once the run has gone.
 class SceneRun
 {
 public:

@@ -14,7 +14,8 @@ TwoToneImage::TwoToneImage(int size, const Wm3::ColorRGB& lower, const Wm3::Colo
 
 Wm3::SmartPointer<Wm3::Image> TwoToneImage::CreateImage()
 {
-    Wm3::SmartPointer<Wm3::Image> image(new Wm3::Image(Wm3::Image::RGB888, mSize, mSize, 1, GetName().GetText(), false));
+    Wm3::SmartPointer<Wm3::Image> image(
+        new Wm3::Image(Wm3::Image::RGB888, mSize, mSize, 1, GetName().GetText(), false));
     auto* pixels = static_cast<unsigned char*>(Wm3::Allocate(static_cast<std::size_t>(image->GetLevelByteCount(0))));
     for (int row = 0; row < mSize; ++row)
     {

@@ -43,6 +43,7 @@
 #include "scene/vertexdata/VertexAccess.h"
 #include "scene/vertexdata/VertexInterface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,18 +58,36 @@ namespace
 
 constexpr int PARTICLE_CAPACITY = 64;
 
-// Four corners of a rectangle in the plane y, facing +y: (x0, z0), (x1, z0),
-// (x1, z1), (x0, z1) about the centre.
-Vector3f* Corners(const Vector3f& center, float halfX, float halfZ)
+// Four corners of a rectangle in the plane y, facing +y, into the four places:
+// (x0, z0), (x1, z0), (x1, z1), (x0, z1) about the centre.
+void WriteCorners(Vector3f* corners, const Vector3f& center, float halfX, float halfZ)
 {
-    return new Vector3f[4]{center + Vector3f(-halfX, 0.0f, -halfZ), center + Vector3f(halfX, 0.0f, -halfZ),
-        center + Vector3f(halfX, 0.0f, halfZ), center + Vector3f(-halfX, 0.0f, halfZ)};
+    corners[0] = center + Vector3f(-halfX, 0.0f, -halfZ);
+    corners[1] = center + Vector3f(halfX, 0.0f, -halfZ);
+    corners[2] = center + Vector3f(halfX, 0.0f, halfZ);
+    corners[3] = center + Vector3f(-halfX, 0.0f, halfZ);
 }
 
-// The two triangles of Corners, counter-clockwise seen from above.
-int* UpwardTriangles(int first)
+// The two triangles of corners first to first + 3, counter-clockwise seen from
+// above, into the six places.
+void WriteTriangles(int* triangles, int first)
 {
-    return new int[6]{first, first + 2, first + 1, first, first + 3, first + 2};
+    const int upward[6] = {first, first + 2, first + 1, first, first + 3, first + 2};
+    std::copy(upward, upward + 6, triangles);
+}
+
+Vector3f* Corners(const Vector3f& center, float halfX, float halfZ)
+{
+    auto* corners = new Vector3f[4];
+    WriteCorners(corners, center, halfX, halfZ);
+    return corners;
+}
+
+int* UpwardTriangles()
+{
+    auto* triangles = new int[6];
+    WriteTriangles(triangles, 0);
+    return triangles;
 }
 
 SmartPointer<Vector2fArray> QuadCoordinates(float v1)
@@ -78,8 +97,8 @@ SmartPointer<Vector2fArray> QuadCoordinates(float v1)
 
 SmartPointer<TriMesh> Plate(const char* name, const Vector3f& center, float halfX, float halfZ)
 {
-    SmartPointer<TriMesh> mesh(
-        new TriMesh(new Vector3fArray(4, Corners(center, halfX, halfZ)), new IntArray(6, UpwardTriangles(0)), true, false));
+    SmartPointer<TriMesh> mesh(new TriMesh(
+        new Vector3fArray(4, Corners(center, halfX, halfZ)), new IntArray(6, UpwardTriangles()), true, false));
     mesh->SetName(String(name));
     return mesh;
 }
@@ -187,25 +206,11 @@ SmartPointer<Node> Character()
     const Vector3f bodyAt(0.0f, 2.0f, 0.0f);
     const Vector3f handAt = bodyAt + ARM_OFFSET + HAND_AT_REST;
     auto* vertices = new Vector3f[8];
-    Vector3f* bodyCorners = Corners(bodyAt, 1.0f, 1.0f);
-    Vector3f* handCorners = Corners(handAt, 0.25f, 0.25f);
-    for (int i = 0; i < 4; ++i)
-    {
-        vertices[i] = bodyCorners[i];
-        vertices[4 + i] = handCorners[i];
-    }
-    delete[] bodyCorners;
-    delete[] handCorners;
+    WriteCorners(vertices, bodyAt, 1.0f, 1.0f);
+    WriteCorners(vertices + 4, handAt, 0.25f, 0.25f);
     auto* triangles = new int[12];
-    int* bodyTriangles = UpwardTriangles(0);
-    int* handTriangles = UpwardTriangles(4);
-    for (int i = 0; i < 6; ++i)
-    {
-        triangles[i] = bodyTriangles[i];
-        triangles[6 + i] = handTriangles[i];
-    }
-    delete[] bodyTriangles;
-    delete[] handTriangles;
+    WriteTriangles(triangles, 0);
+    WriteTriangles(triangles + 6, 4);
     SmartPointer<TriMesh> skin(new TriMesh(new Vector3fArray(8, vertices), new IntArray(12, triangles), true, false));
     skin->SetName(String("skin"));
     auto* coordinates = new Vector2f[8];
@@ -213,7 +218,8 @@ SmartPointer<Node> Character()
     {
         coordinates[i] = Vector2f(i == 1 || i == 2 || i == 5 || i == 6 ? 1.0f : 0.0f, i % 4 >= 2 ? 1.0f : 0.0f);
     }
-    skin->AddEffect(Textured(SolidTexture("skinTexture", ColorRGB(1.0f, 0.5f, 0.0f)), new Vector2fArray(8, coordinates)));
+    skin->AddEffect(
+        Textured(SolidTexture("skinTexture", ColorRGB(1.0f, 0.5f, 0.0f)), new Vector2fArray(8, coordinates)));
 
     SmartPointer<SkinningData> data(new SkinningData);
     data->AddBone(body, Offset(bodyAt));
@@ -308,7 +314,7 @@ SmartPointer<Decal> FlatDecal(const Vector3f& center, int sequence)
 {
     SmartPointer<Decal> decal(new Decal);
     decal->mVertices = new Vector3fArray(4, Corners(center, DECAL_HALF_SIDE, DECAL_HALF_SIDE), 1);
-    decal->mIndices = new IntArray(6, UpwardTriangles(0), 1);
+    decal->mIndices = new IntArray(6, UpwardTriangles(), 1);
     decal->mTextureCoordinates = QuadCoordinates(1.0f);
     decal->mSequenceNumber = sequence;
     decal->UpdateModelBound();
