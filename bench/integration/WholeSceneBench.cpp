@@ -145,5 +145,14 @@ int main(int argc, char** argv)
     Report("heap blocks", costs, 2, [](const FrameCost& cost) { return cost.mBlocks; });
     Report("operator new in update", costs, 2, [](const FrameCost& cost) { return cost.mUpdateNews; });
     Report("heap blocks in update", costs, 2, [](const FrameCost& cost) { return cost.mUpdateBlocks; });
+    std::printf("frames after the first with operator new:");
+    for (std::size_t i = 1; i < costs.size(); ++i)
+    {
+        if (costs[i].mNews > 0)
+        {
+            std::printf(" %zu (%ld, %ld in the update)", i + 1, costs[i].mNews, costs[i].mUpdateNews);
+        }
+    }
+    std::printf("\n");
     return 0;
 }
