@@ -9,6 +9,9 @@ struct LogCapture::Store
 {
     std::vector<std::u16string> mLines;
     std::vector<std::string> mTargetNames;
+    std::vector<int> mLevels;
+    // The level of the line being written: targets learn it before the text.
+    int mPendingLevel = 0;
 };
 
 namespace
@@ -39,11 +42,18 @@ public:
         Keep(std::u16string(text));
     }
 
+    bool AcceptsLevel(int level) const override
+    {
+        mStore->mPendingLevel = level;
+        return true;
+    }
+
 private:
     void Keep(const std::u16string& line)
     {
         mStore->mLines.push_back(line);
         mStore->mTargetNames.emplace_back(GetName().GetText());
+        mStore->mLevels.push_back(mStore->mPendingLevel);
     }
 
     std::shared_ptr<LogCapture::Store> mStore;
@@ -91,6 +101,20 @@ std::vector<std::string> LogCapture::Messages() const
     return messages;
 }
 
+std::vector<std::string> LogCapture::MessagesAtLevel(int level) const
+{
+    const std::vector<std::string> messages = Messages();
+    std::vector<std::string> atLevel;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+    {
+        if (mStore->mLevels[i] == level)
+        {
+            atLevel.push_back(messages[i]);
+        }
+    }
+    return atLevel;
+}
+
 const std::vector<std::string>& LogCapture::TargetNames() const
 {
     return mStore->mTargetNames;
@@ -100,6 +124,7 @@ void LogCapture::Clear()
 {
     mStore->mLines.clear();
     mStore->mTargetNames.clear();
+    mStore->mLevels.clear();
 }
 
 }

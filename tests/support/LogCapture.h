@@ -25,6 +25,9 @@ public:
     const std::vector<std::u16string>& WideLines() const;
     // Each line as UTF-8 without the timestamp and the CR LF: "channel|message".
     std::vector<std::string> Messages() const;
+    // The messages of the lines written at the level (0 error, 1 warning, 2 info,
+    // 3 debug), in the form of Messages.
+    std::vector<std::string> MessagesAtLevel(int level) const;
     // The lines' target names, in order ("" for the default target).
     const std::vector<std::string>& TargetNames() const;
     void Clear();

@@ -47,18 +47,6 @@ std::array<Vector3d, 8> ConvexBody::BoxCorners(const Box& box)
         Vector3d(hi.x, hi.y, hi.z), Vector3d(lo.x, hi.y, hi.z)};
 }
 
-ConvexBody ConvexBody::MakeBodyFromCorners(const std::array<Vector3d, 8>& corners)
-{
-    static constexpr int FACES[6][4] = {
-        {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
-    ConvexBody body;
-    for (const auto& face : FACES)
-    {
-        body.mPolygons.push_back({corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]});
-    }
-    return body;
-}
-
 std::array<ConvexBody::Plane, 6> ConvexBody::MakeBoxPlanes(const Box& box)
 {
     return {Plane{0, -1, 0, -box.mMin.y}, Plane{0, 1, 0, box.mMax.y}, Plane{-1, 0, 0, -box.mMin.x},
@@ -90,19 +78,12 @@ void ConvexBody::ClipPolygonByPlane(const Polygon& polygon, const Plane& plane, 
     {
         return;
     }
-    std::vector<bool> outside(n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        outside[i] = Side(plane, polygon[i]) > 0.0;
-    }
+    bool outside = Side(plane, polygon[0]) > 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const std::size_t j = (i + 1) % n;
-        if (outside[i] && outside[j])
-        {
-            continue;
-        }
-        if (outside[i] != outside[j])
+        const bool nextOutside = Side(plane, polygon[j]) > 0.0;
+        if (outside != nextOutside)
         {
             Vector3d crossing;
             if (IntersectSegmentPlane(polygon[j], polygon[i], plane, crossing))
@@ -111,10 +92,11 @@ void ConvexBody::ClipPolygonByPlane(const Polygon& polygon, const Plane& plane, 
                 edge.push_back(crossing);
             }
         }
-        if (!outside[j])
+        if (!nextOutside)
         {
             output.push_back(polygon[j]);
         }
+        outside = nextOutside;
     }
 }
 
@@ -133,23 +115,34 @@ bool ConvexBody::ApproxEqualVector(const Vector3d& a, const Vector3d& b, double 
     return ApproxEqual(a.x, b.x, eps) && ApproxEqual(a.y, b.y, eps) && ApproxEqual(a.z, b.z, eps);
 }
 
+void ConvexBody::SetCorners(const std::array<Vector3d, 8>& corners)
+{
+    static constexpr int FACES[6][4] = {
+        {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+    DropPolygons(mPolygons);
+    for (const auto& face : FACES)
+    {
+        AppendPolygon(mPolygons).assign({corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]});
+    }
+}
+
 void ConvexBody::ClipBodyByPlane(const Plane& plane)
 {
-    std::vector<Polygon> clipped;
-    std::vector<Polygon> edges;
+    DropPolygons(mClipped);
+    DropPolygons(mEdges);
     for (const Polygon& polygon : mPolygons)
     {
-        Polygon output;
-        Polygon edge;
+        Polygon& output = AppendPolygon(mClipped);
+        Polygon& edge = AppendPolygon(mEdges);
         ClipPolygonByPlane(polygon, plane, output, edge);
-        if (!output.empty())
+        if (output.empty())
         {
-            clipped.push_back(std::move(output));
-            edges.push_back(std::move(edge));
+            DropLastPolygon(mClipped);
+            DropLastPolygon(mEdges);
         }
     }
-    mPolygons = std::move(clipped);
-    CloseBody(std::move(edges));
+    mPolygons.swap(mClipped);
+    CloseEdges();
 }
 
 void ConvexBody::ClipBodyByBox(const Box& box)
@@ -162,46 +155,78 @@ void ConvexBody::ClipBodyByBox(const Box& box)
 
 void ConvexBody::CloseBody(std::vector<Polygon> edges)
 {
-    if (edges.size() <= 2)
+    DropPolygons(mEdges);
+    mEdges.swap(edges);
+    CloseEdges();
+}
+
+void ConvexBody::CloseEdges()
+{
+    if (mEdges.size() <= 2)
     {
         return;
     }
-    while (!edges.empty() && edges.back().size() != 2)
+    while (!mEdges.empty() && mEdges.back().size() != 2)
     {
-        edges.pop_back();
+        DropLastPolygon(mEdges);
     }
-    if (edges.size() < 3)
+    if (mEdges.size() < 3)
     {
         return;
     }
-    Polygon cap = edges.back();
+    Polygon& cap = AppendPolygon(mPolygons);
+    cap.assign(mEdges.back().begin(), mEdges.back().end());
     while (true)
     {
-        edges.pop_back();
-        if (edges.empty())
+        DropLastPolygon(mEdges);
+        if (mEdges.empty())
         {
             break;
         }
-        if (!FindEdgeWithPoint(edges, cap.back()))
+        if (!FindEdgeWithPoint(mEdges, cap.back()))
         {
             continue;
         }
-        const Polygon& next = edges.back();
+        const Polygon& next = mEdges.back();
         cap.push_back(ApproxEqualVector(next[0], cap.back(), SAME_POINT) ? next[1] : next[0]);
     }
     // The chain comes back to where it began; the repeat goes.
     cap.pop_back();
-    mPolygons.push_back(std::move(cap));
 }
 
-ConvexBody::Polygon ConvexBody::FlattenBody() const
+ConvexBody::Polygon& ConvexBody::AppendPolygon(std::vector<Polygon>& list)
 {
-    Polygon points;
+    if (mSpare.empty())
+    {
+        return list.emplace_back();
+    }
+    list.push_back(std::move(mSpare.back()));
+    mSpare.pop_back();
+    return list.back();
+}
+
+void ConvexBody::DropLastPolygon(std::vector<Polygon>& list)
+{
+    list.back().clear();
+    mSpare.push_back(std::move(list.back()));
+    list.pop_back();
+}
+
+void ConvexBody::DropPolygons(std::vector<Polygon>& list)
+{
+    while (!list.empty())
+    {
+        DropLastPolygon(list);
+    }
+}
+
+void ConvexBody::FlattenBody(Polygon& points) const
+{
+    points.clear();
     for (const Polygon& polygon : mPolygons)
     {
         points.insert(points.end(), polygon.begin(), polygon.end());
     }
-    return points;
 }
 
 }

@@ -37,26 +37,17 @@ double At(const LightSpace::Matrix& matrix, int row, int column)
     return matrix[4 * row + column];
 }
 
-ConvexBody::Box BoundingBox(const std::vector<Vector3d>& points)
+// The box around the points moved by the matrix.
+ConvexBody::Box TransformedBoundingBox(const LightSpace::Matrix& matrix, const std::vector<Vector3d>& points)
 {
     ConvexBody::Box box{Vector3d(DBL_MAX, DBL_MAX, DBL_MAX), Vector3d(-DBL_MAX, -DBL_MAX, -DBL_MAX)};
-    for (const Vector3d& p : points)
+    for (const Vector3d& point : points)
     {
+        const Vector3d p = LightSpace::Transform(matrix, point);
         box.mMin = Vector3d(std::min(box.mMin.x, p.x), std::min(box.mMin.y, p.y), std::min(box.mMin.z, p.z));
         box.mMax = Vector3d(std::max(box.mMax.x, p.x), std::max(box.mMax.y, p.y), std::max(box.mMax.z, p.z));
     }
     return box;
-}
-
-std::vector<Vector3d> TransformAll(const LightSpace::Matrix& matrix, const std::vector<Vector3d>& points)
-{
-    std::vector<Vector3d> transformed;
-    transformed.reserve(points.size());
-    for (const Vector3d& p : points)
-    {
-        transformed.push_back(LightSpace::Transform(matrix, p));
-    }
-    return transformed;
 }
 
 // Scales and moves [min, max] onto [-1, 1] on every axis; an axis without extent
@@ -204,17 +195,17 @@ bool LightSpace::ClipRayByBox(const Vector3d& origin, const Vector3d& direction,
     return true;
 }
 
-std::vector<Vector3d> LightSpace::ComputeFocusedLightVolumePoints(const Matrix& viewProjectionInverse,
-    const Vector3d& lightDirection, const ConvexBody::Box& box)
+void LightSpace::ComputeFocusedLightVolumePoints(const Matrix& viewProjectionInverse, const Vector3d& lightDirection,
+    const ConvexBody::Box& box, ConvexBody& body, std::vector<Vector3d>& points)
 {
     std::array<Vector3d, 8> corners = ConvexBody::BoxCorners({Vector3d(-1.0, -1.0, -1.0), Vector3d(1.0, 1.0, 1.0)});
     for (Vector3d& corner : corners)
     {
         corner = Transform(viewProjectionInverse, corner);
     }
-    ConvexBody body = ConvexBody::MakeBodyFromCorners(corners);
+    body.SetCorners(corners);
     body.ClipBodyByBox(box);
-    std::vector<Vector3d> points = body.FlattenBody();
+    body.FlattenBody(points);
     const std::size_t visible = points.size();
     for (std::size_t i = 0; i < visible; ++i)
     {
@@ -224,7 +215,6 @@ std::vector<Vector3d> LightSpace::ComputeFocusedLightVolumePoints(const Matrix& 
             points.push_back(extruded);
         }
     }
-    return points;
 }
 
 void LightSpace::ComputeLightMatrices(const std::vector<Vector3d>& points, const Vector3d& eye, const Vector3d& view,
@@ -236,7 +226,7 @@ void LightSpace::ComputeLightMatrices(const std::vector<Vector3d>& points, const
     if (sinGamma >= DEGENERATE && up.Length() >= DEGENERATE)
     {
         lightView = LookAtMatrix(eye, lightDirection, up);
-        const ConvexBody::Box viewed = BoundingBox(TransformAll(lightView, points));
+        const ConvexBody::Box viewed = TransformedBoundingBox(lightView, points);
         const double depth = std::fabs(viewed.mMax.y - viewed.mMin.y);
         if (depth >= DEGENERATE)
         {
@@ -250,7 +240,7 @@ void LightSpace::ComputeLightMatrices(const std::vector<Vector3d>& points, const
             At(warp, 3, 1) = -2.0 * f * n / (f - n);
             At(warp, 1, 3) = 1.0;
             At(warp, 3, 3) = 0.0;
-            const ConvexBody::Box warped = BoundingBox(TransformAll(MultiplyMatrix(lightView, warp), points));
+            const ConvexBody::Box warped = TransformedBoundingBox(MultiplyMatrix(lightView, warp), points);
             lightProjection = MultiplyMatrix(MultiplyMatrix(warp, FitToUnitCube(warped)), FlipZ());
             return;
         }
@@ -258,7 +248,7 @@ void LightSpace::ComputeLightMatrices(const std::vector<Vector3d>& points, const
     // No perspective focus: the camera, or what it sees, lies along the light, or
     // what it sees has no depth across it.
     lightView = LookAtMatrix(eye, lightDirection, up.Length() >= DEGENERATE ? up : AnyPerpendicular(lightDirection));
-    lightProjection = MultiplyMatrix(FitToUnitCube(BoundingBox(TransformAll(lightView, points))), FlipZ());
+    lightProjection = MultiplyMatrix(FitToUnitCube(TransformedBoundingBox(lightView, points)), FlipZ());
 }
 
 }

@@ -12,7 +12,8 @@ namespace Wm3
 // the scene the camera sees, extended towards the light, and light matrices that
 // make it fill the map (light space perspective shadow mapping). Matrices are
 // row-major and act on row vectors, p' = [p 1] M, divided by the fourth component
-// where a point is transformed. Every call keeps its working data to itself.
+// where a point is transformed. Working storage is the caller's: a fit run every
+// frame with the same storage allocates nothing once it has grown.
 class LightSpace
 {
 public:
@@ -38,9 +39,10 @@ public:
 
     // The corners of the view volume (the unit cube under the inverse
     // view-projection), clipped by the scene box, followed by each of its points
-    // moved towards the light to the box's boundary.
-    static std::vector<Vector3d> ComputeFocusedLightVolumePoints(const Matrix& viewProjectionInverse,
-        const Vector3d& lightDirection, const ConvexBody::Box& box);
+    // moved towards the light to the box's boundary, in place of the points given;
+    // the body is the working storage of the clipping.
+    static void ComputeFocusedLightVolumePoints(const Matrix& viewProjectionInverse, const Vector3d& lightDirection,
+        const ConvexBody::Box& box, ConvexBody& body, std::vector<Vector3d>& points);
     // The light view and projection under which the points fill [-1, 1] on every
     // axis, for the eye and view direction of the camera. When the camera, or what
     // it sees, lies along the light, or what it sees has no depth across the

@@ -17,6 +17,20 @@ WM3_IMPLEMENT_FACTORY(ShadowMapEffect);
 namespace
 {
 
+// The light-space fit's working storage, shared by every effect: the fit runs
+// on the drawing thread only, and every frame.
+struct FitStorage
+{
+    ConvexBody mBody;
+    std::vector<Vector3d> mPoints;
+};
+
+FitStorage& GetFitStorage()
+{
+    static FitStorage sStorage;
+    return sStorage;
+}
+
 Vector3d ToDouble(const float vector[3])
 {
     return Vector3d(vector[0], vector[1], vector[2]);
@@ -98,8 +112,9 @@ void ShadowMapEffect::ComputeFocusedLightVolume(const float viewProjectionInvers
     const double radius = sceneBound->GetRadius();
     const Vector3d middle(center.x, center.y, center.z);
     const ConvexBody::Box box{middle - Vector3d(radius, radius, radius), middle + Vector3d(radius, radius, radius)};
-    const std::vector<Vector3d> volume =
-        LightSpace::ComputeFocusedLightVolumePoints(matrix, ToDouble(lightDirection), box);
+    FitStorage& storage = GetFitStorage();
+    const std::vector<Vector3d>& volume = storage.mPoints;
+    LightSpace::ComputeFocusedLightVolumePoints(matrix, ToDouble(lightDirection), box, storage.mBody, storage.mPoints);
     points.SetQuantity(static_cast<int>(volume.size()));
     for (std::size_t i = 0; i < volume.size(); ++i)
     {
@@ -112,8 +127,8 @@ void ShadowMapEffect::ComputeFocusedLightVolume(const float viewProjectionInvers
 void ShadowMapEffect::ComputeLightMatrices(const Array<Vector3f>& points, const float eye[3], const float view[3],
     const float lightDirection[3], float lightView[16], float lightProjection[16])
 {
-    std::vector<Vector3d> volume;
-    volume.reserve(static_cast<std::size_t>(points.GetQuantity()));
+    std::vector<Vector3d>& volume = GetFitStorage().mPoints;
+    volume.clear();
     for (int i = 0; i < points.GetQuantity(); ++i)
     {
         volume.emplace_back(points[i].x, points[i].y, points[i].z);

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Array.h"
 #include "foundation/core/HashSet.h"
+#include "foundation/math/Vector3f.h"
 #include "scene/renderer/Renderer.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@ class ColorRGBA;
 class EffectAcceptance;
 class Light;
 class ShadowMapEffect;
-class Vector3f;
 class LeafRenderState;
 class TextureManagerImpl;
 class Transformation;
@@ -377,6 +377,9 @@ private:
     bool BindIndices(LockableGeometry* geometry);
     template <class I>
     static void ListOnce(Array<I*>& list, I* item);
+
+    // The shadow pass's light volume, kept from frame to frame for its buffer.
+    Array<Vector3f> mShadowVolume{0, 16};
 };
 
 }

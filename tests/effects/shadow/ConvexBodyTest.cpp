@@ -32,7 +32,16 @@ const ConvexBody::Plane gsLeftHalf = {1, 0, 0, 0};
 
 ConvexBody UnitCube()
 {
-    return ConvexBody::MakeBodyFromCorners(ConvexBody::BoxCorners({Vector3d(-1, -1, -1), Vector3d(1, 1, 1)}));
+    ConvexBody cube;
+    cube.SetCorners(ConvexBody::BoxCorners({Vector3d(-1, -1, -1), Vector3d(1, 1, 1)}));
+    return cube;
+}
+
+Face Flattened(const ConvexBody& body)
+{
+    Face points{Vector3d(9, 9, 9)};
+    body.FlattenBody(points);
+    return points;
 }
 
 }
@@ -43,7 +52,8 @@ TEST(ConvexBodyTest, CornersFacesAndPlanesOfABox)
     ExpectPolygon(Face(corners.begin(), corners.end()),
         {Vector3d(1, 2, 3), Vector3d(4, 2, 3), Vector3d(4, 5, 3), Vector3d(1, 5, 3), Vector3d(1, 2, 6),
             Vector3d(4, 2, 6), Vector3d(4, 5, 6), Vector3d(1, 5, 6)});
-    const ConvexBody body = ConvexBody::MakeBodyFromCorners(corners);
+    ConvexBody body;
+    body.SetCorners(corners);
     ASSERT_EQ(body.mPolygons.size(), 6u);
     const int faces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     for (int f = 0; f < 6; ++f)
@@ -109,7 +119,7 @@ TEST(ConvexBodyTest, ClippingABodyClosesTheCut)
     ASSERT_EQ(cube.mPolygons.size(), 6u);
     const Face& cap = cube.mPolygons.back();
     ASSERT_EQ(cap.size(), 4u);
-    for (const Vector3d& point : cube.FlattenBody())
+    for (const Vector3d& point : Flattened(cube))
     {
         EXPECT_LE(point.x, 0.0);
     }
@@ -130,10 +140,31 @@ TEST(ConvexBodyTest, ClippingABodyClosesTheCut)
     // A box off the origin cuts at its own faces.
     ConvexBody cut = UnitCube();
     cut.ClipBodyByBox({Vector3d(0.5, -3, -3), Vector3d(3, 3, 3)});
-    for (const Vector3d& point : cut.FlattenBody())
+    for (const Vector3d& point : Flattened(cut))
     {
         EXPECT_GE(point.x, 0.5);
     }
+}
+
+TEST(ConvexBodyTest, ABodySetAndClippedAgainKeepsNothingOfItsLastClip)
+{
+    // A box cutting through three faces leaves a seven-faced body; set again and
+    // cut elsewhere, the body is what a fresh one makes of the same cut.
+    const ConvexBody::Box corner{Vector3d(0, 0, 0), Vector3d(3, 3, 3)};
+    const ConvexBody::Box slab{Vector3d(-3, -0.5, -3), Vector3d(3, 0.5, 3)};
+    ConvexBody reused = UnitCube();
+    reused.ClipBodyByBox(corner);
+    reused.SetCorners(ConvexBody::BoxCorners({Vector3d(-1, -1, -1), Vector3d(1, 1, 1)}));
+    reused.ClipBodyByBox(slab);
+    ConvexBody fresh = UnitCube();
+    fresh.ClipBodyByBox(slab);
+    ASSERT_EQ(reused.mPolygons.size(), fresh.mPolygons.size());
+    for (std::size_t f = 0; f < fresh.mPolygons.size(); ++f)
+    {
+        SCOPED_TRACE(f);
+        ExpectPolygon(reused.mPolygons[f], fresh.mPolygons[f]);
+    }
+    EXPECT_EQ(Flattened(reused).size(), Flattened(fresh).size()) << "the points given are replaced";
 }
 
 TEST(ConvexBodyTest, TheCapChainsTheEdgesFromTheLast)

@@ -31,8 +31,13 @@ constexpr float FIT_FAR = 50.0f;
 constexpr float LIGHT_DISTANCE_FACTOR = 1.5f;
 constexpr float TEXTURE_BIAS = 0.5f;
 
-// The spatials whose first effect receives the shadow texture.
-constexpr const char* RECEIVERS[] = {"trackShape", "worldShape"};
+// The names of the spatials whose first effect receives the shadow texture, made
+// once: the pass looks them up every frame.
+const String* Receivers()
+{
+    static const String* sNames = new String[2]{String("trackShape"), String("worldShape")};
+    return sNames;
+}
 
 void ShadowTextureSize(const Texture& texture, int& width, int& height)
 {
@@ -43,9 +48,9 @@ void ShadowTextureSize(const Texture& texture, int& width, int& height)
 
 // The receiver's first effect; null for a missing name, an object that is no
 // spatial or one without effects.
-Effect* ReceiverEffect(Node& node, const char* name)
+Effect* ReceiverEffect(Node& node, const String& name)
 {
-    Spatial* spatial = DynamicCast<Spatial>(node.FindObjectByName(String(name)));
+    Spatial* spatial = DynamicCast<Spatial>(node.FindObjectByName(name));
     return spatial ? spatial->GetEffect(0) : nullptr;
 }
 
@@ -134,11 +139,10 @@ void OpenGLRenderer::DrawShadowMap()
     // Column-major storage read row by row is the row-vector form.
     float inverse[16];
     ConstantMatrix::Invert(viewProjection, inverse);
-    Array<Vector3f> points(0, 16);
-    ShadowMapEffect::ComputeFocusedLightVolume(inverse, direction, node->mWorldBound, points);
+    ShadowMapEffect::ComputeFocusedLightVolume(inverse, direction, node->mWorldBound, mShadowVolume);
     float lightView[16];
     float lightProjection[16];
-    ShadowMapEffect::ComputeLightMatrices(points, eyePosition, view, direction, lightView, lightProjection);
+    ShadowMapEffect::ComputeLightMatrices(mShadowVolume, eyePosition, view, direction, lightView, lightProjection);
     viewer->SetFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
 
     GLuint framebuffer = static_cast<GLuint>(effect->mFramebuffer);
@@ -225,7 +229,7 @@ void OpenGLRenderer::DrawShadowMap()
     int textureCounts[2] = {};
     for (int i = 0; i < 2; ++i)
     {
-        receivers[i] = ReceiverEffect(*node, RECEIVERS[i]);
+        receivers[i] = ReceiverEffect(*node, Receivers()[i]);
         if (!receivers[i] || (i == 1 && receivers[1] == receivers[0]))
         {
             receivers[i] = nullptr;
