@@ -17,8 +17,8 @@ WM3_IMPLEMENT_FACTORY(ShadowMapEffect);
 namespace
 {
 
-// The light-space fit's working storage, shared by every effect: the fit runs
-// on the drawing thread only, and every frame.
+// The light-space fit's working storage, one per thread: the fit runs every
+// frame, and a thread's storage stops growing once it fits the scene.
 struct FitStorage
 {
     ConvexBody mBody;
@@ -27,7 +27,7 @@ struct FitStorage
 
 FitStorage& GetFitStorage()
 {
-    static FitStorage sStorage;
+    thread_local FitStorage sStorage;
     return sStorage;
 }
 

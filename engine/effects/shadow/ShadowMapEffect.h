@@ -57,8 +57,8 @@ public:
     // view-projection, a row-vector matrix) clipped by the scene bound's box,
     // followed by each of them moved against the light direction to the box's
     // boundary. No points without a scene bound. This and ComputeLightMatrices
-    // share working storage, kept from call to call so that the fit allocates
-    // nothing once it has grown: call them on the drawing thread only.
+    // share their thread's working storage, kept from call to call so that the
+    // fit allocates nothing once it has grown.
     static void ComputeFocusedLightVolume(const float viewProjectionInverse[16], const float lightDirection[3],
         const BoundingVolume* sceneBound, Array<Vector3f>& points);
     // The light view and projection (row-vector matrices) under which the points
