@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -220,4 +221,47 @@ TEST_F(ConversionPipelineTest, AConversionWaitsOnlyForTheEarlierOneOfItsTarget)
     EXPECT_TRUE(pipeline.Finish());
     EXPECT_TRUE(otherRanMeanwhile);
     EXPECT_TRUE(secondSawFirstEnded);
+}
+
+// A first step that waits for memory may run an earlier conversion's second step
+// meanwhile: each one's lines stay its own, and come out in the order the
+// conversions started.
+TEST_F(ConversionPipelineTest, AFirstStepThatRunsAnotherConversionKeepsItsLines)
+{
+    WorkerPool::Get().SetThreadCount(2);
+    testing::internal::CaptureStderr();
+    {
+        ConversionPipeline pipeline;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> workerBusy;
+        pipeline.Run(U"busy", [&](ConversionPipeline::Step& convert, std::size_t&) {
+            convert = [&workerBusy, released] {
+                workerBusy.set_value();
+                return released.wait_for(Patience) == std::future_status::ready;
+            };
+            return true;
+        });
+        workerBusy.get_future().wait();
+        std::atomic<bool> earlierRan{false};
+        pipeline.Run(U"earlier", [&](ConversionPipeline::Step& convert, std::size_t&) {
+            Say("first earlier\n");
+            convert = [&] {
+                Say("convert earlier\n");
+                earlierRan = true;
+                return true;
+            };
+            return true;
+        });
+        pipeline.Run(U"later", [&](ConversionPipeline::Step&, std::size_t&) {
+            Say("later before\n");
+            WorkerPool::Get().WorkUntil([&] { return earlierRan.load(); });
+            Say("later after\n");
+            return true;
+        });
+        release.set_value();
+        EXPECT_TRUE(pipeline.Finish());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "first earlier\nconvert earlier\nlater before\nlater after\n");
 }

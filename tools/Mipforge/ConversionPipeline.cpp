@@ -33,9 +33,9 @@ void ConversionPipeline::Run(const std::u32string& target, const First& first)
     }
     Step next;
     std::size_t size = 0;
-    StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
+    std::string* outer = StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
     const bool started = first(next, size);
-    StandardErrorLogTarget::CaptureOnThisThread(nullptr);
+    StandardErrorLogTarget::CaptureOnThisThread(outer);
     if (!started || !next)
     {
         End(*conversion, started);
@@ -87,11 +87,13 @@ void ConversionPipeline::RunFirstWaiting()
 
 void ConversionPipeline::RunSecond(const std::shared_ptr<Conversion>& conversion, Step& step)
 {
-    StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
+    // The thread may be in the first step of another conversion, waiting for
+    // memory, whose lines go on after this one's.
+    std::string* outer = StandardErrorLogTarget::CaptureOnThisThread(&conversion->mLines);
     const bool succeeded = step();
     // What the step holds goes before the conversion counts as ended.
     step = nullptr;
-    StandardErrorLogTarget::CaptureOnThisThread(nullptr);
+    StandardErrorLogTarget::CaptureOnThisThread(outer);
     End(*conversion, succeeded);
 }
 
