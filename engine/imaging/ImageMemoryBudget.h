@@ -13,9 +13,9 @@ namespace Wm3
 // reservation that does not fit waits until others give back, unless nothing
 // else is held: a lone conversion always goes on, however large its image. The
 // thread that waits works for the worker pool meanwhile (it may convert what
-// gives back). A step that others wait on holds without waiting instead. A walk that knows its
-// images' sizes from their headers meets them first, so that the budget is the
-// largest image's from the start.
+// gives back). A step that others wait on holds without waiting instead. A walk
+// that knows its images' sizes from their headers meets them first, so that the
+// budget is the largest image's from the start.
 class ImageMemoryBudget
 {
 public:

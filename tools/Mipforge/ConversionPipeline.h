@@ -43,8 +43,7 @@ public:
 
     // Runs first once every earlier conversion of the same target (a key of the
     // target's name; none when empty) has ended, since first looks at what they
-    // write. first answers false when the conversion failed; it may leave a
-    // second step in next.
+    // write.
     void Run(const std::u32string& target, const First& first);
     // Waits for every conversion and writes out their lines; false when one
     // failed since the last call. Meanwhile the caller works for the pool.
