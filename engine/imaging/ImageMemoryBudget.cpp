@@ -1,5 +1,7 @@
 #include "imaging/ImageMemoryBudget.h"
 
+#include "foundation/threads/WorkerPool.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -46,21 +48,17 @@ void ImageMemoryBudget::Reservation::Hold(std::size_t bytes, std::size_t pixels)
 void ImageMemoryBudget::Meet(std::size_t pixels)
 {
     ImageMemoryBudget& self = Get();
-    {
-        std::lock_guard<std::mutex> guard(self.mLock);
-        self.mLargestPixels = std::max(self.mLargestPixels, pixels);
-    }
-    self.mReleased.notify_all();
+    std::unique_lock<std::mutex> lock(self.mLock);
+    self.mLargestPixels = std::max(self.mLargestPixels, pixels);
+    self.WakeWaiting(lock);
 }
 
 void ImageMemoryBudget::SetWorkers(int count)
 {
     ImageMemoryBudget& self = Get();
-    {
-        std::lock_guard<std::mutex> guard(self.mLock);
-        self.mWorkers = std::size_t(std::max(count, 1));
-    }
-    self.mReleased.notify_all();
+    std::unique_lock<std::mutex> lock(self.mLock);
+    self.mWorkers = std::size_t(std::max(count, 1));
+    self.WakeWaiting(lock);
 }
 
 std::size_t ImageMemoryBudget::GetHeld()
@@ -87,18 +85,43 @@ void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t
     if (wanted < held)
     {
         mHeld -= held - wanted;
-        lock.unlock();
-        mReleased.notify_all();
+        WakeWaiting(lock);
         return;
     }
     mLargestPixels = std::max(mLargestPixels, pixels);
-    if (wait)
+    if (!wait || Fits(held, wanted))
     {
-        mReleased.wait(lock, [&] {
-            return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels * mWorkers;
-        });
+        mHeld += wanted - held;
+        return;
     }
-    mHeld += wanted - held;
+    ++mWaiting;
+    lock.unlock();
+    // Room is taken as soon as it is seen, under the same lock.
+    WorkerPool::Get().WorkUntil([&] {
+        std::lock_guard<std::mutex> guard(mLock);
+        if (!Fits(held, wanted))
+        {
+            return false;
+        }
+        mHeld += wanted - held;
+        --mWaiting;
+        return true;
+    });
+}
+
+bool ImageMemoryBudget::Fits(std::size_t held, std::size_t wanted) const
+{
+    return mHeld == held || mHeld - held + wanted <= BytesPerPixel * mLargestPixels * mWorkers;
+}
+
+void ImageMemoryBudget::WakeWaiting(std::unique_lock<std::mutex>& lock)
+{
+    const bool waiting = mWaiting > 0;
+    lock.unlock();
+    if (waiting)
+    {
+        WorkerPool::Get().Wake();
+    }
 }
 
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 
@@ -12,10 +11,11 @@ namespace Wm3
 // most it will hold (its files and pixels, then its mipmap chain; the DDS goes
 // out as it is compressed), and it gives that back once the DDS is written. A
 // reservation that does not fit waits until others give back, unless nothing
-// else is held: a lone conversion always goes on, however large its image. A
-// step that others wait on holds without waiting instead. A walk that knows its
-// images' sizes from their headers meets them first, so that the budget is the
-// largest image's from the start.
+// else is held: a lone conversion always goes on, however large its image. The
+// thread that waits works for the worker pool meanwhile (it may convert what
+// gives back). A step that others wait on holds without waiting instead. A walk
+// that knows its images' sizes from their headers meets them first, so that the
+// budget is the largest image's from the start.
 class ImageMemoryBudget
 {
 public:
@@ -59,9 +59,14 @@ private:
     // Changes a reservation of held bytes to wanted, waiting, when asked to,
     // while more would not fit beside the others.
     void Change(std::size_t held, std::size_t wanted, std::size_t pixels, bool wait);
+    // Whether held bytes may become wanted. Under mLock.
+    bool Fits(std::size_t held, std::size_t wanted) const;
+    // Has the waiting reservations look again, once mLock is left.
+    void WakeWaiting(std::unique_lock<std::mutex>& lock);
 
     std::mutex mLock;
-    std::condition_variable mReleased;
+    // Reservations waiting for room.
+    int mWaiting = 0;
     std::size_t mHeld = 0;
     std::size_t mLargestPixels = 0;
     std::size_t mWorkers = 1;

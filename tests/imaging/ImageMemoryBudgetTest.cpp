@@ -1,9 +1,13 @@
 #include "imaging/ImageMemoryBudget.h"
 
+#include "foundation/threads/WorkerPool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 using Wm3::ImageMemoryBudget;
@@ -115,4 +119,34 @@ TEST(ImageMemoryBudgetTest, MeetingALargerImageMakesRoomAtOnce)
     ImageMemoryBudget::Meet(2 * pixels);
     second.join();
     EXPECT_TRUE(reserved);
+}
+
+// A reservation that waits for room runs the pool's waiting tasks meanwhile, so
+// that a task which gives room back is not left for a busy worker.
+TEST(ImageMemoryBudgetTest, AWaitingReservationWorksForThePool)
+{
+    const std::size_t pixels = FreshPixels();
+    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+    Wm3::WorkerPool::Get().SetThreadCount(2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> busy;
+    Wm3::WorkerPool::Get().Post([&, released] {
+        busy.set_value();
+        static_cast<void>(released.wait_for(std::chrono::seconds(20)));
+    });
+    busy.get_future().wait();
+    auto held = std::make_shared<ImageMemoryBudget::Reservation>();
+    held->Grow(budget, pixels);
+    std::thread::id gaveBackOn;
+    Wm3::WorkerPool::Get().Post([&gaveBackOn, held] {
+        gaveBackOn = std::this_thread::get_id();
+        held->Set(0, 0);
+    });
+    held = nullptr;
+    ImageMemoryBudget::Reservation waiting;
+    waiting.Grow(1, pixels);
+    EXPECT_EQ(gaveBackOn, std::this_thread::get_id());
+    release.set_value();
+    Wm3::WorkerPool::Get().SetThreadCount(1);
 }

@@ -78,7 +78,7 @@ void WarnAboutTargetsDifferingInCase(const Wm3::Array<Wm3::String>& names)
 // conversions in flight; a failure of the walk when not succeeded.
 void Say(ConversionPipeline& pipeline, bool succeeded, const std::function<void()>& lines)
 {
-    pipeline.Run({}, [&](ConversionPipeline::Step&) {
+    pipeline.Run({}, [&](ConversionPipeline::Step&, std::size_t&) {
         lines();
         return succeeded;
     });
@@ -255,7 +255,8 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
         return;
     }
     const Wm3::String target = TargetName(name);
-    pipeline.Run(Platform::NoCaseKey(target.GetText()), [&target, &pipeline](ConversionPipeline::Step& convert) {
+    pipeline.Run(Platform::NoCaseKey(target.GetText()),
+        [&target, &pipeline](ConversionPipeline::Step& convert, std::size_t& size) {
         Wm3::SmartPointer<Wm3::FileImageDefinition> definition = new Wm3::FileImageDefinition(target, Wm3::String());
         Wm3::FileImageDefinition* fileDefinition = nullptr;
         Wm3::DdsConversion outcome = Wm3::DdsConversion::Failed;
@@ -285,6 +286,7 @@ void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)
             }
             return Wm3::ImageLoader::WriteDds(job, memory.get());
         };
+        size = pixels;
         if (pixels > 0 && pixels < SmallestHandedOver && pipeline.HasWaiting())
         {
             // The workers are behind: a small image is done here rather than

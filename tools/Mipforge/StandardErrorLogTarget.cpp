@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace Mipforge
 {
@@ -73,9 +74,9 @@ void StandardErrorLogTarget::RegisterOnce()
     }
 }
 
-void StandardErrorLogTarget::CaptureOnThisThread(std::string* lines)
+std::string* StandardErrorLogTarget::CaptureOnThisThread(std::string* lines)
 {
-    tCapture = lines;
+    return std::exchange(tCapture, lines);
 }
 
 void StandardErrorLogTarget::WriteCaptured(const std::string& lines)

@@ -24,7 +24,8 @@ public:
 
     // From now on the lines written on this thread are added to the buffer, as
     // they would be written, rather than written; null writes them again.
-    static void CaptureOnThisThread(std::string* lines);
+    // Answers the buffer that took them until now, for the caller to restore.
+    static std::string* CaptureOnThisThread(std::string* lines);
     // Writes lines captured before, between the lines of the log.
     static void WriteCaptured(const std::string& lines);
 };

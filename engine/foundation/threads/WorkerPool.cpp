@@ -85,6 +85,31 @@ void WorkerPool::Post(std::function<void()> task)
     mWork.notify_one();
 }
 
+void WorkerPool::WorkUntil(const std::function<bool()>& done)
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    while (!done())
+    {
+        if (mJobs.empty())
+        {
+            mWork.wait(lock);
+        }
+        else
+        {
+            Work(*mJobs.front(), lock);
+        }
+    }
+}
+
+void WorkerPool::Wake()
+{
+    {
+        // A caller of WorkUntil that found done false is waiting by now.
+        std::lock_guard<std::mutex> guard(mLock);
+    }
+    mWork.notify_all();
+}
+
 void WorkerPool::Work(Job& job, std::unique_lock<std::mutex>& lock)
 {
     const int index = job.mNext++;

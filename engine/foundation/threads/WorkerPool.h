@@ -43,6 +43,13 @@ public:
     // the caller before returning. The poster learns of its end from the task
     // itself, and lets every task end before it changes the thread count.
     void Post(std::function<void()> task);
+    // Lends the caller to the pool until done answers true: it runs pieces and
+    // posted tasks as a worker does, and sleeps while there are none. done is
+    // asked under the pool's lock, so it must not call the pool; whoever makes it
+    // true calls Wake afterwards.
+    void WorkUntil(const std::function<bool()>& done);
+    // Has the callers of WorkUntil ask their done again.
+    void Wake();
 
 private:
     struct Job

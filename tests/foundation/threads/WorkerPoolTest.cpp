@@ -163,4 +163,38 @@ TEST_F(WorkerPoolTest, AWorkerTakesARunsPieceBeforeAnEarlierPostedTask)
     EXPECT_EQ(order, (std::vector<std::string>{"run", "posted"}));
 }
 
+// A caller lent to the pool runs the tasks that no worker is free for, returns
+// once its condition holds, and is woken for a condition met elsewhere.
+TEST_F(WorkerPoolTest, WorkUntilRunsWhatWaitsUntilItsConditionHolds)
+{
+    WorkerPool::Get().SetThreadCount(2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> busy;
+    WorkerPool::Get().Post([&, released] {
+        busy.set_value();
+        released.wait();
+    });
+    busy.get_future().wait();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> ran{0};
+    std::thread::id ranOn;
+    WorkerPool::Get().Post([&] {
+        ranOn = std::this_thread::get_id();
+        ++ran;
+    });
+    WorkerPool::Get().WorkUntil([&] { return ran == 1; });
+    EXPECT_EQ(ranOn, caller);
+
+    std::atomic<bool> met{false};
+    std::thread other([&] {
+        release.set_value();
+        met = true;
+        WorkerPool::Get().Wake();
+    });
+    WorkerPool::Get().WorkUntil([&] { return met.load(); });
+    other.join();
+    EXPECT_TRUE(met);
+}
+
 }
