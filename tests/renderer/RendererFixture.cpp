@@ -5,34 +5,24 @@
 #include "renderer/opengl/GLImports.h"
 #include "support/SoftwareGL.h"
 
-void RendererFixture::SetUp()
+Platform::WindowHandle OpenRendererWindow(int width, int height)
 {
     TestSupport::UseSoftwareGL();
     Platform::CloseDisplay();
     Platform::RegisterWindowClass("RendererFixture", &Platform::DefaultWindowProcedure);
-    mWindow = Platform::CreateWindow("RendererFixture", "renderer", Platform::WindowStyle::Framed, WIDTH, HEIGHT);
-    mRenderer = std::make_unique<Wm3::WglRenderer>(mWindow, Wm3::FrameBufferSettings(), WIDTH, HEIGHT,
-        new Wm3::TextureManagerImpl(0, true), 0);
+    return Platform::CreateWindow("RendererFixture", "renderer", Platform::WindowStyle::Framed, width, height);
 }
 
-void RendererFixture::TearDown()
+Wm3::TextureManagerImpl* FullQualityTextureManager()
 {
-    mRenderer.reset();
-    Platform::DestroyWindow(mWindow);
+    return new Wm3::TextureManagerImpl(0, true);
 }
 
-std::vector<unsigned char> RendererFixture::ReadFrame()
+std::vector<unsigned char> ReadRgb(Wm3::WglRenderer& renderer, int x, int y, int width, int height)
 {
-    std::vector<unsigned char> frame(WIDTH * HEIGHT * 3);
-    mRenderer->ReadPixels(frame.data(), 0, 0, WIDTH, HEIGHT);
-    return frame;
-}
-
-std::vector<unsigned char> RendererFixture::PixelAt(int x, int y)
-{
-    std::vector<unsigned char> pixel(3);
-    mRenderer->ReadPixels(pixel.data(), x, y, 1, 1);
-    return pixel;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    renderer.ReadPixels(pixels.data(), x, y, width, height);
+    return pixels;
 }
 
 int GetInteger(unsigned int name)

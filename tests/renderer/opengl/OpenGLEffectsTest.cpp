@@ -1,3 +1,4 @@
+#include "DrawProbe.h"
 #include "RendererFixture.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
@@ -295,25 +296,12 @@ TEST(PlanarShadowProjectionTest, DirectionalLightsParallelToThePlaneCastNothingA
 
 // Records what is on while each geometry is drawn, and lets a test set the node
 // effect as DrawNode would.
-class EffectProbe : public WglRenderer
+class EffectProbe : public DrawProbe
 {
 public:
-    using WglRenderer::WglRenderer;
-
-    void DrawElements() override
-    {
-        ++mDraws;
-        if (mDuringDraw)
-        {
-            mDuringDraw(mGeometry);
-        }
-        WglRenderer::DrawElements();
-    }
+    using DrawProbe::DrawProbe;
 
     void SetNodeEffect(Effect* effect) { mNodeEffect = effect; }
-
-    int mDraws = 0;
-    std::function<void(Geometry*)> mDuringDraw;
 };
 
 // The frame's centre as the first pass of a draw left it and after the draw.
@@ -323,17 +311,12 @@ struct TwoPasses
     std::vector<unsigned char> mBoth;
 };
 
-class OpenGLEffectsTest : public RendererFixture
+class OpenGLEffectsTest : public RendererFixtureOf<EffectProbe>
 {
 protected:
     void SetUp() override
     {
-        RendererFixture::SetUp();
-        mRenderer.reset();
-        auto probe = std::make_unique<EffectProbe>(mWindow, FrameBufferSettings(), WIDTH, HEIGHT,
-            new TextureManagerImpl(0, true), 0);
-        mProbe = probe.get();
-        mRenderer = std::move(probe);
+        RendererFixtureOf::SetUp();
         // Culling needs a camera: one looking down -z at the unit square.
         mCamera = new ParallelCamera;
         mCamera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f), false);
@@ -352,7 +335,7 @@ protected:
         {
             mRenderer->EndScene();
         }
-        RendererFixture::TearDown();
+        RendererFixtureOf::TearDown();
     }
 
     // Draws the geometry on a cleared frame, reading the centre when the second
@@ -360,21 +343,20 @@ protected:
     TwoPasses DrawReadingTheCentre(Geometry* geometry)
     {
         TwoPasses centre;
-        mProbe->mDraws = 0;
-        mProbe->mDuringDraw = [&](Geometry*) {
-            if (mProbe->mDraws == 2)
+        mRenderer->mDraws = 0;
+        mRenderer->mDuringDraw = [&](Geometry*) {
+            if (mRenderer->mDraws == 2)
             {
                 centre.mFirst = PixelAt(WIDTH / 2, HEIGHT / 2);
             }
         };
         mRenderer->ClearBuffers();
         mRenderer->DrawGeometry(geometry);
-        mProbe->mDuringDraw = nullptr;
+        mRenderer->mDuringDraw = nullptr;
         centre.mBoth = PixelAt(WIDTH / 2, HEIGHT / 2);
         return centre;
     }
 
-    EffectProbe* mProbe = nullptr;
     SmartPointer<ParallelCamera> mCamera;
 };
 
@@ -722,7 +704,7 @@ TEST_F(OpenGLEffectsTest, TheShadowTintShowsOnlyTextureZeroInTheShadowColourAndL
     first->mApplyMode = Texture::AM_COMBINE;
     first->mCombineSrcRGB[0] = 1;
     first->mBlendColor = ColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
-    mProbe->SetNodeEffect(shadowMap);
+    mRenderer->SetNodeEffect(shadowMap);
 
     mRenderer->EnableTexture(1, 1, caster);
     EXPECT_FALSE(Wm3::glIsEnabled(GL_TEXTURE_2D)) << "only texture 0 in the depth pass";
@@ -748,7 +730,7 @@ TEST_F(OpenGLEffectsTest, TheShadowTintShowsOnlyTextureZeroInTheShadowColourAndL
     mRenderer->EnableTexture(1, 1, caster);
     EXPECT_TRUE(Wm3::glIsEnabled(GL_TEXTURE_2D)) << "after the depth pass every texture";
     mRenderer->DisableTexture(1, 1, caster);
-    mProbe->SetNodeEffect(nullptr);
+    mRenderer->SetNodeEffect(nullptr);
 }
 
 // ---- draw functions ---------------------------------------------------------------------------
@@ -785,14 +767,14 @@ TEST_F(OpenGLEffectsTest, NodeEffectsDrawTheSubtreeAndKeepTheNodesEffects)
         SmartPointer<Effect> effect(make());
         EffectScene scene = SceneWith(effect, Quad(0.0f, 0.0f, 1.0f, 1.0f));
         Effect* alternative = scene.mNode->GetEffect(0);
-        mProbe->mDraws = 0;
+        mRenderer->mDraws = 0;
         mRenderer->DrawInScreenSpace(scene.mQuad);
-        mProbe->mDraws = 0;
+        mRenderer->mDraws = 0;
         // As Renderer::DrawNode: the node's current effect draws it.
         mRenderer->mWorldTransformation = false;
         scene.mNode->Draw(mRenderer.get(), true);
         mRenderer->mWorldTransformation = true;
-        EXPECT_EQ(mProbe->mDraws, 1) << what;
+        EXPECT_EQ(mRenderer->mDraws, 1) << what;
         EXPECT_EQ(scene.mNode->GetCurrentEffect(), effect.Get()) << what;
         ASSERT_EQ(scene.mNode->GetEffectQuantity(), 1) << what;
         EXPECT_EQ(scene.mNode->GetEffect(0), alternative) << what;
@@ -811,14 +793,14 @@ TEST_F(OpenGLEffectsTest, PointSpritesDrawWhatTheyWereEnteredWithAsSprites)
     cloud->SetCurrentEffect(sprites);
     bool spriteOn = false;
     GLint replace = GL_FALSE;
-    mProbe->mDuringDraw = [&](Geometry*) {
+    mRenderer->mDuringDraw = [&](Geometry*) {
         spriteOn = Wm3::glIsEnabled(GL_POINT_SPRITE_ARB);
         Wm3::glGetTexEnviv(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, &replace);
     };
 
     // As a geometry's effect: that geometry.
     mRenderer->DrawInScreenSpace(cloud);
-    EXPECT_EQ(mProbe->mDraws, 1);
+    EXPECT_EQ(mRenderer->mDraws, 1);
     EXPECT_TRUE(spriteOn);
     EXPECT_EQ(replace, GL_TRUE);
     EXPECT_FALSE(Wm3::glIsEnabled(GL_POINT_SPRITE_ARB));
@@ -830,10 +812,10 @@ TEST_F(OpenGLEffectsTest, PointSpritesDrawWhatTheyWereEnteredWithAsSprites)
     mRenderer->mWorldTransformation = false;
     scene.mNode->Draw(mRenderer.get(), true);
     mRenderer->mWorldTransformation = true;
-    EXPECT_EQ(mProbe->mDraws, 2);
+    EXPECT_EQ(mRenderer->mDraws, 2);
     EXPECT_TRUE(spriteOn);
     EXPECT_FALSE(Wm3::glIsEnabled(GL_POINT_SPRITE_ARB));
-    mProbe->mDuringDraw = nullptr;
+    mRenderer->mDuringDraw = nullptr;
 }
 
 TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTheTestsOff)
@@ -849,11 +831,11 @@ TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTh
     }
     EffectScene scene = SceneWith(reflection, Quad(0.25f, 0.25f, 0.75f, 0.75f));
     int planeDraws = 0;
-    mProbe->mDuringDraw = [&](Geometry* geometry) { planeDraws += geometry == plane.Get() ? 1 : 0; };
+    mRenderer->mDuringDraw = [&](Geometry* geometry) { planeDraws += geometry == plane.Get() ? 1 : 0; };
     mRenderer->mWorldTransformation = false;
     scene.mNode->Draw(mRenderer.get(), true);
     mRenderer->mWorldTransformation = true;
-    mProbe->mDuringDraw = nullptr;
+    mRenderer->mDuringDraw = nullptr;
     // Mark, depth reset and blend: three draws of each of 255 planes.
     EXPECT_EQ(planeDraws, 3 * 255);
     // The scene after the planes is drawn with its own depth state, which the

@@ -1,3 +1,4 @@
+#include "DrawProbe.h"
 #include "RendererFixture.h"
 #include "effects/shadow/ShadowMapEffect.h"
 #include "effects/texture/TextureEffect.h"
@@ -5,20 +6,17 @@
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
-#include "platform/Display.h"
 #include "renderer/opengl/GLImports.h"
 #include "scene/camera/PerspectiveCamera.h"
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/states/ShadowState.h"
-#include "support/SoftwareGL.h"
 #include "texturing/TextureManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 using namespace Wm3;
@@ -28,24 +26,6 @@ namespace
 
 constexpr int FRAME_WIDTH = 800;
 constexpr int FRAME_HEIGHT = 600;
-
-// Sees each draw with the renderer's camera and the GL viewport of the moment.
-class ShadowProbe : public WglRenderer
-{
-public:
-    using WglRenderer::WglRenderer;
-
-    void DrawElements() override
-    {
-        if (mDuringDraw)
-        {
-            mDuringDraw(mGeometry);
-        }
-        WglRenderer::DrawElements();
-    }
-
-    std::function<void(Geometry*)> mDuringDraw;
-};
 
 // A quad in the plane z over [x0, x1] x [y0, y1], facing +z.
 SmartPointer<TriMesh> Quad(const char* name, float x0, float y0, float x1, float y1, float z)
@@ -84,13 +64,9 @@ class OpenGLShadowPassTest : public testing::Test
 protected:
     void SetUp() override
     {
-        TestSupport::UseSoftwareGL();
-        Platform::CloseDisplay();
-        Platform::RegisterWindowClass("ShadowPassTest", &Platform::DefaultWindowProcedure);
-        mWindow = Platform::CreateWindow("ShadowPassTest", "shadow", Platform::WindowStyle::Framed, FRAME_WIDTH,
-            FRAME_HEIGHT);
-        mRenderer = std::make_unique<ShadowProbe>(mWindow, FrameBufferSettings(), FRAME_WIDTH, FRAME_HEIGHT,
-            new TextureManagerImpl(0, true), 0);
+        mWindow = OpenRendererWindow(FRAME_WIDTH, FRAME_HEIGHT);
+        mRenderer = std::make_unique<DrawProbe>(mWindow, FrameBufferSettings(), FRAME_WIDTH, FRAME_HEIGHT,
+            FullQualityTextureManager(), 0);
         if (!mRenderer->IsInitialized())
         {
             return;
@@ -216,7 +192,7 @@ protected:
     }
 
     Platform::WindowHandle mWindow = 0;
-    std::unique_ptr<ShadowProbe> mRenderer;
+    std::unique_ptr<DrawProbe> mRenderer;
     SmartPointer<PerspectiveCamera> mViewer;
     SmartPointer<Light> mLight;
     SmartPointer<TriMesh> mGround;

@@ -1,3 +1,4 @@
+#include "DrawProbe.h"
 #include "GLTestContext.h"
 #include "RendererFixture.h"
 #include "foundation/math/Mathf.h"
@@ -19,14 +20,12 @@
 #include "scene/vertexdata/VertexAccess.h"
 #include "scene/vertexdata/VertexInterface.h"
 #include "support/LogCapture.h"
-#include "texturing/TextureManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,37 +35,21 @@ namespace
 {
 
 // Runs a check while the geometry's state is set up, just before each draw call.
-class ProbeRenderer : public WglRenderer
+class ProbeRenderer : public DrawProbe
 {
 public:
-    using WglRenderer::WglRenderer;
-
-    void DrawElements() override
-    {
-        if (mDuringDraw)
-        {
-            mDuringDraw();
-        }
-        WglRenderer::DrawElements();
-    }
+    using DrawProbe::DrawProbe;
 
     bool Holds(ColorRGBAArray* array) const { return mColorRGBAArrays.Exists(array); }
     bool Holds(Vector3fArray* array) const { return mVector3Arrays.Exists(array); }
-
-    std::function<void()> mDuringDraw;
 };
 
-class OpenGLVertexDataTest : public RendererFixture
+class OpenGLVertexDataTest : public RendererFixtureOf<ProbeRenderer>
 {
 protected:
     void SetUp() override
     {
-        RendererFixture::SetUp();
-        mRenderer.reset();
-        auto probe = std::make_unique<ProbeRenderer>(mWindow, FrameBufferSettings(), WIDTH, HEIGHT,
-            new TextureManagerImpl(0, true), 0);
-        mProbe = probe.get();
-        mRenderer = std::move(probe);
+        RendererFixtureOf::SetUp();
         if (mRenderer->IsInitialized())
         {
             mRenderer->SetBackgroundColor(ColorRGB(1.0f, 1.0f, 1.0f));
@@ -81,8 +64,6 @@ protected:
         array->GetBindings().GetResourceId(mRenderer.get(), sizeof(name), &name);
         return name;
     }
-
-    ProbeRenderer* mProbe = nullptr;
 };
 
 std::array<float, 4> LightValue(int light, GLenum name)
@@ -182,7 +163,7 @@ TEST_F(OpenGLVertexDataTest, OnlyTheFirstEightLightsAreConsideredAndTheSwitchedO
 
     std::vector<bool> on;
     std::array<float, 4> diffuse7 = {};
-    mProbe->mDuringDraw = [&]() {
+    mRenderer->mDuringDraw = [&](Geometry*) {
         EXPECT_TRUE(Wm3::glIsEnabled(GL_LIGHTING));
         for (int i = 0; i < 8; ++i)
         {
@@ -232,7 +213,7 @@ TEST_F(OpenGLVertexDataTest, ScalesChooseHowNormalsAreKeptUnitLengthAndTheStacks
         bool normalize = false;
         int depth = 0;
         float xScale = 0.0f;
-        mProbe->mDuringDraw = [&]() {
+        mRenderer->mDuringDraw = [&](Geometry*) {
             rescale = Wm3::glIsEnabled(GL_RESCALE_NORMAL);
             normalize = Wm3::glIsEnabled(GL_NORMALIZE);
             depth = GetInteger(GL_MODELVIEW_STACK_DEPTH);
@@ -254,7 +235,7 @@ TEST_F(OpenGLVertexDataTest, ScalesChooseHowNormalsAreKeptUnitLengthAndTheStacks
 
     SmartPointer<TriMesh> screen = LeftHalf(1);
     int projection = 0;
-    mProbe->mDuringDraw = [&]() { projection = GetInteger(GL_PROJECTION_STACK_DEPTH); };
+    mRenderer->mDuringDraw = [&](Geometry*) { projection = GetInteger(GL_PROJECTION_STACK_DEPTH); };
     const int projectionBefore = GetInteger(GL_PROJECTION_STACK_DEPTH);
     mRenderer->DrawInScreenSpace(screen);
     EXPECT_EQ(projection, projectionBefore + 1);
@@ -282,9 +263,9 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     const GLuint name = BufferOf(colors.Get());
     EXPECT_NE(name, 0u);
     EXPECT_TRUE(Wm3::glIsBuffer(name));
-    EXPECT_TRUE(mProbe->Holds(colors.Get()));
+    EXPECT_TRUE(mRenderer->Holds(colors.Get()));
     EXPECT_EQ(BufferOf(mesh->mVertices.Get()), 0u) << "usage 1";
-    EXPECT_FALSE(mProbe->Holds(mesh->mVertices.Get()));
+    EXPECT_FALSE(mRenderer->Holds(mesh->mVertices.Get()));
     EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
 
@@ -301,7 +282,7 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     mRenderer->ReleaseColorRGBAArray(colors);
     EXPECT_FALSE(Wm3::glIsBuffer(name));
     EXPECT_EQ(BufferOf(colors.Get()), 0u);
-    EXPECT_FALSE(mProbe->Holds(colors.Get()));
+    EXPECT_FALSE(mRenderer->Holds(colors.Get()));
 
     // Colours from client memory after vertices from a buffer object: the
     // colours are not read as an offset into the vertices' buffer.
@@ -317,10 +298,10 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
     Vector3fArray* vertices = stored->mVertices;
     const GLuint vertexBuffer = BufferOf(vertices);
     ASSERT_NE(vertexBuffer, 0u);
-    EXPECT_TRUE(mProbe->Holds(vertices));
+    EXPECT_TRUE(mRenderer->Holds(vertices));
     stored = nullptr;
     EXPECT_FALSE(Wm3::glIsBuffer(vertexBuffer));
-    EXPECT_FALSE(mProbe->Holds(vertices));
+    EXPECT_FALSE(mRenderer->Holds(vertices));
 }
 
 namespace
