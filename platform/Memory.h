@@ -15,4 +15,10 @@ namespace Platform
 // own and go back to the system when freed.
 void* AllocateBlock(std::size_t size);
 
+// For a program that converts image after image on several threads: every
+// thread allocates from one heap, which grows in large steps on huge pages, so
+// that the pages one image freed serve the next on any thread, and new ones are
+// mapped 2 MiB at a time. Call before other threads start.
+void ShareHeapOnHugePages();
+
 }

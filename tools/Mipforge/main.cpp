@@ -2,6 +2,7 @@
 // those the command-line splitter would otherwise cut or misread.
 
 #include "Mipforge/WinMain.h"
+#include "platform/Memory.h"
 
 #include <string>
 
@@ -17,6 +18,7 @@ bool NeedsQuotes(const std::string& argument)
 
 int main(int argc, char** argv)
 {
+    Platform::ShareHeapOnHugePages();
     std::string commandText;
     for (int i = 1; i < argc; ++i)
     {
