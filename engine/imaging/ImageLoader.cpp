@@ -332,7 +332,9 @@ bool ImageLoader::loadIlImageFromFile(const String& name, PixelImage& image)
 
 std::size_t ImageLoader::PeekPixels(const FileLocator* locator, const String& name)
 {
-    // Room for the metadata segments a JPEG may carry before its frame header.
+    // A header mostly sits in the first block; a JPEG may carry up to 64 KiB of
+    // metadata segments before its frame header, which are read only then.
+    constexpr std::size_t FirstBytes = 4096;
     constexpr std::size_t HeaderBytes = 65536 + 1024;
     String path;
     bool scrambled = false;
@@ -346,13 +348,24 @@ std::size_t ImageLoader::PeekPixels(const FileLocator* locator, const String& na
         return 0;
     }
     const auto head = std::make_unique_for_overwrite<char[]>(HeaderBytes);
-    const std::size_t size = std::fread(head.get(), 1, HeaderBytes, file);
-    System::Fclose(file);
-    if (scrambled)
+    std::size_t size = 0;
+    const auto peek = [&](std::size_t count)
     {
-        ScrambleFileData(name, head.get(), int(size));
+        std::rewind(file);
+        size = std::fread(head.get(), 1, count, file);
+        if (scrambled)
+        {
+            ScrambleFileData(name, head.get(), int(size));
+        }
+        return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.get()), size);
+    };
+    std::size_t pixels = peek(FirstBytes);
+    if (pixels == 0 && size == FirstBytes)
+    {
+        pixels = peek(HeaderBytes);
     }
-    return ImageSource::PeekPixels(reinterpret_cast<const std::uint8_t*>(head.get()), size);
+    System::Fclose(file);
+    return pixels;
 }
 
 bool ImageLoader::IsPlainUnderScrambledEntry(FileLocator* locator, const String& name)

@@ -15,8 +15,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 using ImagingTest::PatternImage;
 using ImagingTest::SearchPathFixture;
@@ -169,6 +172,42 @@ TEST_F(ImageLoaderTest, LoadFileImageRefusals)
         EXPECT_FALSE(mLoader->LoadFileImage(definition, image));
         EXPECT_THAT(mLog.Messages(), ElementsAre(c.mMessage));
     }
+}
+
+// The pixels a walk plans for, from the file's start: a JPEG's frame header is
+// found behind metadata segments wherever it ends within the first 66,560 bytes,
+// also just past the first block read, and not beyond.
+TEST_F(ImageLoaderTest, PeekPixelsFindsTheFrameHeaderBehindMetadata)
+{
+    const std::vector<std::uint8_t> jpeg = ImagingTest::ReadImageFile("go/video-001.jpeg");
+    const std::uint8_t startOfFrame[] = {0xFF, 0xC0};
+    const std::size_t frameEnd = std::size_t(
+        std::search(jpeg.begin(), jpeg.end(), std::begin(startOfFrame), std::end(startOfFrame)) - jpeg.begin() + 9);
+    const struct
+    {
+        std::size_t mFrameEnd;
+        std::size_t mPixels;
+    } cases[] = {{frameEnd, 150 * 103}, {4096, 150 * 103}, {4097, 150 * 103}, {65536 + 1024, 150 * 103},
+        {65536 + 1025, 0}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::uint8_t> file(jpeg.begin(), jpeg.begin() + 2);
+        for (std::size_t left = c.mFrameEnd - frameEnd; left > 0;)
+        {
+            const std::size_t segment = std::min<std::size_t>(left, 0xFFFF + 2);
+            file.insert(file.end(), {0xFF, 0xE1, std::uint8_t((segment - 2) >> 8), std::uint8_t(segment - 2)});
+            file.resize(file.size() + segment - 4, 'x');
+            left -= segment;
+        }
+        file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+        const std::string name = "frame-" + std::to_string(c.mFrameEnd) + ".jpg";
+        Write("plain/" + name, file);
+        EXPECT_EQ(ImageLoader::PeekPixels(mLocator, name.c_str()), c.mPixels) << name;
+    }
+    Put("plain/a.png", "go/gray-gradient.png");
+    EXPECT_EQ(ImageLoader::PeekPixels(mLocator, "a.png"),
+        ImagingTest::DecodeImageFile("go/gray-gradient.png").GetPixelCount());
+    EXPECT_EQ(ImageLoader::PeekPixels(mLocator, "missing.png"), 0u);
 }
 
 // Levels omitted by the texture quality are taken off with the engine's filter;
