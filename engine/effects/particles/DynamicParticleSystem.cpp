@@ -66,20 +66,6 @@ bool DynamicParticleSystem::Update(double time)
     return true;
 }
 
-bool DynamicParticleSystem::RunSteps(int steps)
-{
-    for (int i = 0; i < steps; ++i)
-    {
-        ++mStepsDone;
-        Step();
-    }
-    if (steps > 0)
-    {
-        UpdateMesh();
-    }
-    return true;
-}
-
 bool DynamicParticleSystem::Step()
 {
     Age();

@@ -23,14 +23,13 @@ public:
     ~DynamicParticleSystem() override;
 
     bool Update(double time) override;
-    bool RunSteps(int steps) override;
     bool Step() override;
 
     // Positions, displacements, light, size, alpha and tiles of the live particles,
     // in pool order; arrays the mesh lacks are skipped, none is written past its
     // maximum quantity, and a mesh that is not a DecalInstanceMesh gets the
     // positions, light and alphas only.
-    virtual void UpdateMesh();
+    void UpdateMesh() override;
     // Runs every emitter and drops those done with removeWhenDone.
     virtual void EmitParticles();
     virtual void ApplyForces();

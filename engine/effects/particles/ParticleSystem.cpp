@@ -60,6 +60,20 @@ ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() = default;
 
+bool ParticleSystem::RunSteps(int steps)
+{
+    for (int i = 0; i < steps; ++i)
+    {
+        ++mStepsDone;
+        Step();
+    }
+    if (steps > 0)
+    {
+        UpdateMesh();
+    }
+    return true;
+}
+
 bool ParticleSystem::Update(double time)
 {
     if (!Controller::Update(time) || !GetMesh())

@@ -45,8 +45,10 @@ public:
     InstanceMesh* GetMesh() const;
 
     // Runs the steps and, after any, writes the mesh.
-    virtual bool RunSteps(int steps) = 0;
+    virtual bool RunSteps(int steps);
     virtual bool Step() = 0;
+    // Writes the live particles into the mesh.
+    virtual void UpdateMesh() = 0;
 
     int GetStepsDone() const { return mStepsDone; }
     // Whole steps from the start to the time, 0 before the first update; a time

@@ -37,20 +37,6 @@ bool StaticParticleSystem::Update(double time)
     return true;
 }
 
-bool StaticParticleSystem::RunSteps(int steps)
-{
-    for (int i = 0; i < steps; ++i)
-    {
-        ++mStepsDone;
-        Step();
-    }
-    if (steps > 0)
-    {
-        UpdateMesh();
-    }
-    return true;
-}
-
 bool StaticParticleSystem::Step()
 {
     EmitParticles();

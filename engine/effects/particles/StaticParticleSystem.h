@@ -20,14 +20,13 @@ public:
     ~StaticParticleSystem() override;
 
     bool Update(double time) override;
-    bool RunSteps(int steps) override;
     bool Step() override;
 
     // Runs every emitter and drops those done with removeWhenDone.
     void EmitParticles();
     // Positions, light, sizes, alphas and frames of the live particles with a
     // positive alpha.
-    void UpdateMesh();
+    void UpdateMesh() override;
 };
 
 }
