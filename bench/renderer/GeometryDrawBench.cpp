@@ -7,6 +7,7 @@
 //   - a lockable mesh of 100,000 vertices whose positions are rewritten through
 //     its vertex interface every frame, beside glBufferData + glBufferSubData of
 //     the same bytes and the same draw.
+#include "GridMesh.h"
 #include "support/SoftwareGL.h"
 
 #include "foundation/object/Main.h"
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -68,46 +70,17 @@ GLuint BufferOf(A* array)
 // towards the viewer, texture coordinates across it.
 SmartPointer<TriMesh> Grid(int columns, int rows, float x, float y, float size, bool textured)
 {
-    const int vertices = (columns + 1) * (rows + 1);
-    auto* positions = new Vector3f[vertices];
+    SmartPointer<Vector2fArray> uvs;
+    SmartPointer<TriMesh> mesh = GridMesh(columns, rows, x, y, size, uvs);
+    const int vertices = uvs->GetQuantity();
     auto* normals = new Vector3f[vertices];
-    auto* uvs = new Vector2f[vertices];
-    for (int r = 0; r <= rows; ++r)
-    {
-        for (int c = 0; c <= columns; ++c)
-        {
-            const float u = static_cast<float>(c) / static_cast<float>(columns);
-            const float v = static_cast<float>(r) / static_cast<float>(rows);
-            const int k = r * (columns + 1) + c;
-            positions[k] = Vector3f(x + u * size, y + v * size, 0.0f);
-            normals[k] = Vector3f(0.0f, 0.0f, 1.0f);
-            uvs[k] = Vector2f(u, v);
-        }
-    }
-    auto* indices = new int[6 * columns * rows];
-    int* index = indices;
-    for (int r = 0; r < rows; ++r)
-    {
-        for (int c = 0; c < columns; ++c)
-        {
-            const int k = r * (columns + 1) + c;
-            const int quad[6] = {k, k + 1, k + columns + 2, k, k + columns + 2, k + columns + 1};
-            std::memcpy(index, quad, sizeof(quad));
-            index += 6;
-        }
-    }
-    SmartPointer<TriMesh> mesh(new TriMesh(new Vector3fArray(vertices, positions, 2),
-        new IntArray(6 * columns * rows, indices, 2), false, false));
+    std::fill(normals, normals + vertices, Vector3f(0.0f, 0.0f, 1.0f));
     mesh->mNormals = new Vector3fArray(vertices, normals, 2);
     SmartPointer<Effect> effect(new Effect);
     if (textured)
     {
         effect->mTextures.Append(SmartPointer<Texture>(new Texture));
-        effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(vertices, uvs, 2)));
-    }
-    else
-    {
-        delete[] uvs;
+        effect->mUVs.Append(uvs);
     }
     // A plain effect is not one the renderer chooses: it is made current directly.
     mesh->SetCurrentEffect(effect);

@@ -4,12 +4,11 @@
 // target's frame costs a context switch each way and the copy into its texture.
 // The counter "red" is the window's centre afterwards: 255 when the scene (white
 // on blue) reached the window either way.
+#include "GridMesh.h"
 #include "support/SoftwareGL.h"
 
 #include "foundation/object/Main.h"
-#include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
-#include "foundation/resource/Vector3fArray.h"
 #include "imaging/Image.h"
 #include "imaging/Texture.h"
 #include "platform/Display.h"
@@ -22,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <thread>
 
 namespace
@@ -51,35 +49,10 @@ WglRenderer* TheRenderer()
 // columns x rows quads over the unit square, texture coordinates across it.
 SmartPointer<TriMesh> Grid(int columns, int rows)
 {
-    const int vertices = (columns + 1) * (rows + 1);
-    auto* positions = new Vector3f[vertices];
-    auto* uvs = new Vector2f[vertices];
-    for (int r = 0; r <= rows; ++r)
-    {
-        for (int c = 0; c <= columns; ++c)
-        {
-            const float u = static_cast<float>(c) / static_cast<float>(columns);
-            const float v = static_cast<float>(r) / static_cast<float>(rows);
-            positions[r * (columns + 1) + c] = Vector3f(u, v, 0.0f);
-            uvs[r * (columns + 1) + c] = Vector2f(u, v);
-        }
-    }
-    auto* indices = new int[6 * columns * rows];
-    int* index = indices;
-    for (int r = 0; r < rows; ++r)
-    {
-        for (int c = 0; c < columns; ++c)
-        {
-            const int k = r * (columns + 1) + c;
-            const int quad[6] = {k, k + 1, k + columns + 2, k, k + columns + 2, k + columns + 1};
-            std::memcpy(index, quad, sizeof(quad));
-            index += 6;
-        }
-    }
-    SmartPointer<TriMesh> mesh(new TriMesh(new Vector3fArray(vertices, positions, 2),
-        new IntArray(6 * columns * rows, indices, 2), false, false));
+    SmartPointer<Vector2fArray> uvs;
+    SmartPointer<TriMesh> mesh = GridMesh(columns, rows, 0.0f, 0.0f, 1.0f, uvs);
     SmartPointer<Effect> effect(new Effect);
-    effect->mUVs.Append(SmartPointer<Vector2fArray>(new Vector2fArray(vertices, uvs, 2)));
+    effect->mUVs.Append(uvs);
     mesh->SetCurrentEffect(effect);
     mesh->UpdateGeometricState(0.0, true);
     mesh->UpdateRenderState();
