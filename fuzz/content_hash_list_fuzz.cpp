@@ -29,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const Wm3::String& name = entry->mName;
         const int dot = name.FindLastChar('.');
+        // A backslash in the listed name is a folder step, written as '/'.
+        Wm3::String hashAsName = entry->mHash;
+        hashAsName.ReplaceChar('\\', '/');
         const bool named = name == Wm3::String(Updater::ContentHashList::BannerName) ||
-            (dot > 0 && name.GetSubstring(0, dot - 1).EqualsNoCase(entry->mHash));
+            (dot > 0 && name.GetSubstring(0, dot - 1).EqualsNoCase(hashAsName));
         const bool http = entry->mUrl.StartsWithNoCase("http://") || entry->mUrl.StartsWithNoCase("https://");
         if (!StaysInside(name.GetText()) || !named || !http || list.Find(name) != entry)
         {
