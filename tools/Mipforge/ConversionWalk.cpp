@@ -114,14 +114,13 @@ void ConvertDirectory(ConversionPipeline& pipeline, const Wm3::FileLocator* loca
     if (Wm3::WorkerPool::Get().GetThreadCount() > 1)
     {
         // Conversions run at once as far as the largest image's memory budget
-        // allows, from the first one on.
-        for (int i = 0; i < names.GetQuantity(); ++i)
-        {
+        // allows, from the first one on. The headers are read on every thread.
+        Wm3::WorkerPool::Get().Run(names.GetQuantity(), [&](int i) {
             if (IsSourceName(names[i]))
             {
                 Wm3::ImageMemoryBudget::Meet(Wm3::ImageLoader::PeekPixels(locator, names[i]));
             }
-        }
+        });
     }
     for (int i = 0; i < names.GetQuantity(); ++i)
     {
