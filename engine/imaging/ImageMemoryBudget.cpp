@@ -88,14 +88,25 @@ void ImageMemoryBudget::Change(std::size_t held, std::size_t wanted, std::size_t
         WakeWaiting(lock);
         return;
     }
+    // A larger image raises the budget, which may make room for those waiting.
+    const bool raised = pixels > mLargestPixels;
     mLargestPixels = std::max(mLargestPixels, pixels);
     if (!wait || Fits(held, wanted))
     {
         mHeld += wanted - held;
+        if (raised)
+        {
+            WakeWaiting(lock);
+        }
         return;
     }
+    const bool othersMayFit = raised && mWaiting > 0;
     ++mWaiting;
     lock.unlock();
+    if (othersMayFit)
+    {
+        WorkerPool::Get().Wake();
+    }
     // Room is taken as soon as it is seen, under the same lock.
     WorkerPool::Get().WorkUntil([&] {
         std::lock_guard<std::mutex> guard(mLock);

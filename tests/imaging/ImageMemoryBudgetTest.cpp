@@ -121,6 +121,32 @@ TEST(ImageMemoryBudgetTest, MeetingALargerImageMakesRoomAtOnce)
     EXPECT_TRUE(reserved);
 }
 
+TEST(ImageMemoryBudgetTest, AReservationOfALargerImageMakesRoomAtOnce)
+{
+    const std::size_t pixels = FreshPixels();
+    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+    ImageMemoryBudget::Reservation first;
+    first.Grow(budget, pixels);
+    std::atomic<bool> reserved{false};
+    std::thread second([&] {
+        ImageMemoryBudget::Reservation reservation;
+        reservation.Grow(budget, pixels);
+        reserved = true;
+    });
+    Pause();
+    EXPECT_FALSE(reserved);
+    ImageMemoryBudget::Reservation larger;
+    larger.Grow(1, 3 * pixels);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reserved && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(reserved) << "the budget of the larger image holds both";
+    first = ImageMemoryBudget::Reservation();
+    second.join();
+}
+
 // A reservation that waits for room runs the pool's waiting tasks meanwhile, so
 // that a task which gives room back is not left for a busy worker.
 TEST(ImageMemoryBudgetTest, AWaitingReservationWorksForThePool)
