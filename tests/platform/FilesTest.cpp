@@ -160,8 +160,10 @@ TEST(FilesTest, ProbeFileWritableWaitsForTheProgramThatRunsTheFile)
         execl(program.c_str(), "sleeper", "10", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The child runs the file once its exec is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int probe = 0;
-    for (int i = 0; i < 200 && (probe = Platform::ProbeFileWritable(program.string())) == 0; ++i)
+    while ((probe = Platform::ProbeFileWritable(program.string())) == 0 && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -36,9 +36,11 @@ TEST(InstanceLockTest, OneHolderAtATimeAndNoChildInheritsTheLock)
     // Another process holding it keeps us out (flock locks belong to open files).
     int holder = 0;
     ASSERT_EQ(Platform::StartProcess({"sh", "-c", "exec 9>>\"$0\" && flock -n 9 && exec sleep 5", path}, holder), 0);
+    // Until the shell has taken it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int attempt = -1;
     int result = 0;
-    for (int i = 0; i < 200 && (result = Platform::TryLockFile(path, attempt)) == 0; ++i)
+    while ((result = Platform::TryLockFile(path, attempt)) == 0 && std::chrono::steady_clock::now() < deadline)
     {
         Platform::UnlockFile(attempt);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace TestSupport
@@ -25,15 +24,8 @@ FakeOpener::~FakeOpener()
 
 std::string FakeOpener::Arguments() const
 {
-    const std::filesystem::path file = mDirectory / "xdg-open.args";
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
+    // A call is recorded once its line ends: the opener writes the line feed apart.
+    return ReadFileOnceItEndsALine(mDirectory / "xdg-open.args");
 }
 
 bool FakeOpener::Ran() const

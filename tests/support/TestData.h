@@ -14,6 +14,9 @@ std::filesystem::path DataPath(const std::string& relative = {});
 
 // The whole file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+// The file once its text ends a line, for a file another process makes before it
+// writes; what it holds after 20 seconds otherwise.
+std::string ReadFileOnceItEndsALine(const std::filesystem::path& path);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
 // Writes the bytes as the whole file, making its folders first; fails the test

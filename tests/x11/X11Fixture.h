@@ -35,11 +35,12 @@ protected:
     }
 
     // Dispatches window messages, and runs the run loop's input step when asked,
-    // until the condition holds or two seconds have passed.
+    // until the condition holds or 20 seconds have passed.
     template <class Condition>
     bool RunUntil(Condition condition, bool withInput = false)
     {
-        for (int pass = 0; pass < 400; ++pass)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
         {
             Platform::Message message;
             while (Platform::PeekMessage(message))

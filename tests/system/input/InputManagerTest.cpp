@@ -2,6 +2,7 @@
 
 #include "InputSystemFixture.h"
 #include "platform/HeadlessInput.h"
+#include "platform/InputDevices.h"
 #include "platform/Joystick.h"
 #include "platform/Window.h"
 #include "support/LogCapture.h"
@@ -13,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -382,21 +385,42 @@ TEST_F(InputManagerTest, JoysticksArePolledByTheirOwnNumber)
     EXPECT_THAT(mListener.mChanges, ElementsAre("2 2002 0"));
 }
 
+// The offset is the millisecond clock less the application's time. The clock runs
+// on between the calls: each offset is checked against the clock read around its
+// call, and a line is logged when, and only when, the offset moved by 100 or more.
 TEST_F(InputManagerTest, CalibrationLogsOnlyLargeOffsetChanges)
 {
     WinInputManager manager(mWindow);
     mApplication.mTime = 100.0;
     manager.Calibrate();
-    const std::int32_t offset = manager.GetClockOffset();
     LogCapture capture;
-    mApplication.mTime = 100.05;
-    manager.Calibrate();
-    EXPECT_THAT(DeviceMessages(capture), IsEmpty());
-    EXPECT_NEAR(manager.GetClockOffset(), offset - 50, 20);
-    mApplication.mTime = 100.5;
-    manager.Calibrate();
-    ASSERT_EQ(capture.Messages().size(), 1u);
-    EXPECT_THAT(DeviceMessages(capture)[0], testing::StartsWith("|WinInputManager::Calibrate: offset changed from "));
+    struct Step
+    {
+        double mTime;
+        std::uint32_t mMilliseconds;
+    };
+    std::int32_t previous = manager.GetClockOffset();
+    std::vector<std::string> expected;
+    for (const Step step : {Step{100.0, 100000}, Step{100.05, 100050}, Step{100.5, 100500}})
+    {
+        SCOPED_TRACE(step.mTime);
+        mApplication.mTime = step.mTime;
+        const std::uint32_t before = Platform::GetMilliseconds();
+        manager.Calibrate();
+        const std::uint32_t after = Platform::GetMilliseconds();
+        const std::int32_t offset = manager.GetClockOffset();
+        // The clock as the call read it, or one more where the time's milliseconds
+        // come out one short.
+        const std::uint32_t read = static_cast<std::uint32_t>(offset) + step.mMilliseconds;
+        EXPECT_LE(read - before, after + 1 - before) << read << " read between " << before << " and " << after;
+        if (std::llabs(std::int64_t(offset) - std::int64_t(previous)) >= 100)
+        {
+            expected.push_back("|WinInputManager::Calibrate: offset changed from " + std::to_string(previous) +
+                " to " + std::to_string(offset));
+        }
+        previous = offset;
+    }
+    EXPECT_EQ(DeviceMessages(capture), expected);
 }
 
 TEST(InputClockTest, WithoutAnApplicationTheEngineClockStampsChanges)

@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 using TestSupport::FakeOpener;
 using UpdaterAppTest::TestApp;
@@ -31,16 +29,6 @@ constexpr const char* Recorder = "#!/bin/sh\necho \"$@\" > started.txt\n";
 bool Logged(const std::string& entry)
 {
     return TestSupport::ReadFile("updater.log").find("|" + entry + "\r\n") != std::string::npos;
-}
-
-std::string WaitForFile(const char* name)
-{
-    for (int i = 0; i < 500 && !std::filesystem::exists(name); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return TestSupport::ReadFile(name);
 }
 
 class RenewalTest : public UpdaterTest::InTemporaryDirectory
@@ -75,7 +63,7 @@ TEST_F(RenewalTest, ADownloadedUpdaterTakesThePlaceOfTheInstalledOneAndStartsIt)
     UpdaterTest::WriteFile("1a2b_updater", Recorder);
     TestApp app;
     EXPECT_FALSE(app.RenewUpdater("./1a2b_updater -game g"));
-    EXPECT_EQ(WaitForFile("started.txt"), "-delete 1a2b_updater ./1a2b_updater -game g\n");
+    EXPECT_EQ(TestSupport::ReadFileOnceItEndsALine("started.txt"), "-delete 1a2b_updater ./1a2b_updater -game g\n");
     EXPECT_EQ(TestSupport::ReadFile("updater"), Recorder);
     EXPECT_TRUE(Platform::IsExecutableFile("updater"));
     Platform::FileStatus renewed;

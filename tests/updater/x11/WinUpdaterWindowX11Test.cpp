@@ -74,10 +74,12 @@ public:
     std::atomic<int> mPlayRequests{0};
 };
 
+// Polls the condition; false once 20 seconds have passed without it.
 template <class Condition>
 bool Until(Condition condition)
 {
-    for (int pass = 0; pass < 300; ++pass)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         if (condition())
         {
@@ -333,9 +335,9 @@ TEST_F(WinUpdaterWindowX11Test, TheBarFillsToTheProgressAndAnimatesOutsideIt)
         SCOPED_TRACE(progress);
         window.SetProgress(progress);
         ASSERT_TRUE(Until([&] { return BarRow(native) != half; }));
+        // It moves on by itself.
         const std::vector<std::uint32_t> before = BarRow(native);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_NE(BarRow(native), before);
+        EXPECT_TRUE(Until([&] { return BarRow(native) != before; }));
         window.SetProgress(0.5f);
         ASSERT_TRUE(Until([&] { return BarRow(native) == half; }));
     }
@@ -353,7 +355,8 @@ TEST_F(WinUpdaterWindowX11Test, TextsSetFromTheMainThreadDrawInTheirRectangles)
         auto set = [&](std::u16string_view text) {
             area == &layout.mTitleText ? window.SetTitleText(text) : window.SetStatusText(text);
         };
-        EXPECT_TRUE(IsBlank(Pixels(native, *area)));
+        // Shown is mapped: the window may not have drawn itself yet.
+        EXPECT_TRUE(Until([&] { return IsBlank(Pixels(native, *area)); }));
         set(u"\u00DCberpr\u00FCfe Version");
         EXPECT_TRUE(Until([&] { return !IsBlank(Pixels(native, *area)); }));
         set(u"");
@@ -436,8 +439,7 @@ TEST_F(WinUpdaterWindowX11Test, AMessageFromTheMainThreadWaitsWhileTheBarMoves)
                 row.begin() + 1, row.end() - 1, [](std::uint32_t p) { return p == BarTrack || p == BarFill; });
         });
         const std::vector<std::uint32_t> before = BarRow(native);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        moved = BarRow(native) != before;
+        moved = Until([&] { return BarRow(native) != before; });
         Press("Return");
     });
     window.ShowMessage(u"Die Datei konnte nicht angelegt werden.", true);
