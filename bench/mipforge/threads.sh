@@ -76,15 +76,23 @@ measure() {
 }
 
 # One line: what, the median seconds on one thread and on all (also left in
-# compared_all), and the median of the ratios of paired runs (one thread, then all, alternately, so that a change
-# of the machine's load touches both sides alike).
+# compared_all), and the median of the ratios of paired runs. A pair runs one
+# thread, then all, and the next pair the other way round, so that a change of the
+# machine's load touches both sides alike and neither side always runs right after
+# the other (on a virtual machine, processors left idle by a one-thread run are
+# slow to wake for the next run).
 compare() {
   local what=$1
   shift
-  local one=() all=() ratios=()
+  local one=() all=() ratios=() single every
   for (( run = 1; run <= runs; run++ )); do
-    read -r single _ <<< "$(convert 1 "$@")"
-    read -r every _ <<< "$(convert "$threads" "$@")"
+    if (( run % 2 )); then
+      read -r single _ <<< "$(convert 1 "$@")"
+      read -r every _ <<< "$(convert "$threads" "$@")"
+    else
+      read -r every _ <<< "$(convert "$threads" "$@")"
+      read -r single _ <<< "$(convert 1 "$@")"
+    fi
     one+=("$single")
     all+=("$every")
     ratios+=("$(echo "$single $every" | awk '{print $1 / $2}')")
