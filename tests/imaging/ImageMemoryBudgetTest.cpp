@@ -1,6 +1,7 @@
 #include "imaging/ImageMemoryBudget.h"
 
 #include "foundation/threads/WorkerPool.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -102,49 +103,45 @@ TEST(ImageMemoryBudgetTest, MovedReservationsGiveBackOnce)
     EXPECT_EQ(ImageMemoryBudget::GetHeld(), 0u);
 }
 
-TEST(ImageMemoryBudgetTest, MeetingALargerImageMakesRoomAtOnce)
+// A reservation waiting for room goes on as soon as a larger image raises the
+// budget, whether the image is met ahead of its conversion or reserved by one.
+TEST(ImageMemoryBudgetTest, ALargerImageMakesRoomAtOnce)
 {
-    const std::size_t pixels = FreshPixels();
-    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
-    ImageMemoryBudget::Reservation first;
-    first.Grow(budget, pixels);
-    std::atomic<bool> reserved{false};
-    std::thread second([&] {
-        ImageMemoryBudget::Reservation reservation;
-        reservation.Grow(budget, pixels);
-        reserved = true;
-    });
-    Pause();
-    EXPECT_FALSE(reserved);
-    ImageMemoryBudget::Meet(2 * pixels);
-    second.join();
-    EXPECT_TRUE(reserved);
-}
-
-TEST(ImageMemoryBudgetTest, AReservationOfALargerImageMakesRoomAtOnce)
-{
-    const std::size_t pixels = FreshPixels();
-    const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
-    ImageMemoryBudget::Reservation first;
-    first.Grow(budget, pixels);
-    std::atomic<bool> reserved{false};
-    std::thread second([&] {
-        ImageMemoryBudget::Reservation reservation;
-        reservation.Grow(budget, pixels);
-        reserved = true;
-    });
-    Pause();
-    EXPECT_FALSE(reserved);
-    ImageMemoryBudget::Reservation larger;
-    larger.Grow(1, 3 * pixels);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!reserved && std::chrono::steady_clock::now() < deadline)
+    struct Case
     {
-        std::this_thread::yield();
+        const char* mHow;
+        bool mReserved;
+        std::size_t mTimesAsLarge;
+    };
+    for (const Case c : {Case{"met", false, 2}, Case{"reserved", true, 3}})
+    {
+        SCOPED_TRACE(c.mHow);
+        const std::size_t pixels = FreshPixels();
+        const std::size_t budget = ImageMemoryBudget::BytesPerPixel * pixels;
+        ImageMemoryBudget::Reservation first;
+        first.Grow(budget, pixels);
+        std::atomic<bool> reserved{false};
+        std::thread second([&] {
+            ImageMemoryBudget::Reservation reservation;
+            reservation.Grow(budget, pixels);
+            reserved = true;
+        });
+        Pause();
+        EXPECT_FALSE(reserved);
+        ImageMemoryBudget::Reservation larger;
+        if (c.mReserved)
+        {
+            larger.Grow(1, c.mTimesAsLarge * pixels);
+        }
+        else
+        {
+            ImageMemoryBudget::Meet(c.mTimesAsLarge * pixels);
+        }
+        EXPECT_TRUE(TestSupport::Eventually([&] { return reserved.load(); }))
+            << "the budget of the larger image holds both";
+        first = ImageMemoryBudget::Reservation();
+        second.join();
     }
-    EXPECT_TRUE(reserved) << "the budget of the larger image holds both";
-    first = ImageMemoryBudget::Reservation();
-    second.join();
 }
 
 // A reservation that waits for room runs the pool's waiting tasks meanwhile, so

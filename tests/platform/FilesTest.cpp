@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "support/Eventually.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -161,12 +162,8 @@ TEST(FilesTest, ProbeFileWritableWaitsForTheProgramThatRunsTheFile)
         _exit(127);
     }
     // The child runs the file once its exec is done.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int probe = 0;
-    while ((probe = Platform::ProbeFileWritable(program.string())) == 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TestSupport::Eventually([&] { return (probe = Platform::ProbeFileWritable(program.string())) != 0; });
     EXPECT_EQ(probe, ETXTBSY);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

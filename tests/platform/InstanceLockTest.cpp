@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include "platform/Process.h"
+#include "support/Eventually.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,16 @@ TEST(InstanceLockTest, OneHolderAtATimeAndNoChildInheritsTheLock)
     int holder = 0;
     ASSERT_EQ(Platform::StartProcess({"sh", "-c", "exec 9>>\"$0\" && flock -n 9 && exec sleep 5", path}, holder), 0);
     // Until the shell has taken it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int attempt = -1;
     int result = 0;
-    while ((result = Platform::TryLockFile(path, attempt)) == 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        Platform::UnlockFile(attempt);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    TestSupport::Eventually([&] {
+        result = Platform::TryLockFile(path, attempt);
+        if (result == 0)
+        {
+            Platform::UnlockFile(attempt);
+        }
+        return result != 0;
+    });
     EXPECT_EQ(result, EWOULDBLOCK);
     Platform::KillProcess(holder, 0);
     while (Platform::QueryProcess(holder, running, exitCode) == 0 && running)

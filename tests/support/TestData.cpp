@@ -1,13 +1,13 @@
 #include "support/TestData.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <thread>
 
 namespace TestSupport
 {
@@ -27,13 +27,11 @@ std::string ReadFile(const std::filesystem::path& path)
 
 std::string ReadFileOnceItEndsALine(const std::filesystem::path& path)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string text = ReadFile(path);
-    while ((text.empty() || text.back() != '\n') && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string text;
+    Eventually([&] {
         text = ReadFile(path);
-    }
+        return !text.empty() && text.back() == '\n';
+    });
     return text;
 }
 

@@ -4,10 +4,8 @@
 #include "XvfbServer.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
+#include "support/Eventually.h"
 #include "system/WinSystemFixture.h"
-
-#include <chrono>
-#include <thread>
 
 // The system's fixture on an X server of the test's own, which the process uses
 // as its display, and a second connection that acts as the user.
@@ -39,9 +37,7 @@ protected:
     template <class Condition>
     bool RunUntil(Condition condition, bool withInput = false)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
+        return TestSupport::Eventually([&] {
             Platform::Message message;
             while (Platform::PeekMessage(message))
             {
@@ -51,13 +47,8 @@ protected:
             {
                 mSystem.UpdateInput();
             }
-            if (condition())
-            {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return condition();
+        });
     }
 
     XvfbServer mServer;

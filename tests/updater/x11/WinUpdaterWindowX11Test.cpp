@@ -3,6 +3,7 @@
 #include "UpdaterTestFiles.h"
 #include "X11TestDisplay.h"
 #include "XvfbServer.h"
+#include "support/Eventually.h"
 #include "foundation/application/CommandLine.h"
 #include "updater/app/UpdaterApp.h"
 #include "updater/app/UpdaterTexts.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <thread>
 
+using TestSupport::Eventually;
 using testing::Contains;
 using Updater::WinUpdaterWindow;
 using UpdaterTest::UInt32;
@@ -73,22 +75,6 @@ public:
 
     std::atomic<int> mPlayRequests{0};
 };
-
-// Polls the condition; false once 20 seconds have passed without it.
-template <class Condition>
-bool Until(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (condition())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 // A 24-bit bitmap, rows stored bottom first, whose pixel (x, y) is (x, 4 y, 0x80).
 std::string Bitmap(int width, int height)
@@ -147,7 +133,7 @@ protected:
     unsigned long Shown(const char* className = "Updater-g-e-T", const std::function<void()>& step = [] {})
     {
         unsigned long found = 0;
-        Until([&] {
+        Eventually([&] {
             step();
             const std::vector<unsigned long> windows = mUser.FindWindowsOfClass(className);
             found = windows.size() == 1 && mUser.IsShown(windows[0]) ? windows[0] : 0;
@@ -160,7 +146,7 @@ protected:
     unsigned long Box(const std::string& caption, unsigned long except = 0)
     {
         unsigned long found = 0;
-        Until([&] {
+        Eventually([&] {
             for (unsigned long box : mUser.FindWindowsNamed(caption))
             {
                 found = box != except && mUser.IsShown(box) && mUser.HasFocus(box) ? box : found;
@@ -271,7 +257,7 @@ TEST_F(WinUpdaterWindowX11Test, TheBackgroundPictureMakesTheWindow230High)
         EXPECT_EQ(height, test.mHeight);
         if (test.mHeight == 230)
         {
-            EXPECT_TRUE(Until([&] { return mUser.GetPixel(native, 5, 5) == 0x051480; }))
+            EXPECT_TRUE(Eventually([&] { return mUser.GetPixel(native, 5, 5) == 0x051480; }))
                 << std::hex << mUser.GetPixel(native, 5, 5);
         }
         if (test.mScrambling && !test.mFile.empty())
@@ -325,21 +311,21 @@ TEST_F(WinUpdaterWindowX11Test, TheBarFillsToTheProgressAndAnimatesOutsideIt)
     };
     // The bar's inside is 362 pixels wide.
     window.SetProgress(0.25f);
-    EXPECT_TRUE(Until([&] { return filled() == 90; })) << filled();
+    EXPECT_TRUE(Eventually([&] { return filled() == 90; })) << filled();
     window.SetProgress(0.5f);
-    EXPECT_TRUE(Until([&] { return filled() == 181; })) << filled();
+    EXPECT_TRUE(Eventually([&] { return filled() == 181; })) << filled();
     const std::vector<std::uint32_t> half = BarRow(native);
 
     for (float progress : {0.0f, 1.0f, 1.7f})
     {
         SCOPED_TRACE(progress);
         window.SetProgress(progress);
-        ASSERT_TRUE(Until([&] { return BarRow(native) != half; }));
+        ASSERT_TRUE(Eventually([&] { return BarRow(native) != half; }));
         // It moves on by itself.
         const std::vector<std::uint32_t> before = BarRow(native);
-        EXPECT_TRUE(Until([&] { return BarRow(native) != before; }));
+        EXPECT_TRUE(Eventually([&] { return BarRow(native) != before; }));
         window.SetProgress(0.5f);
-        ASSERT_TRUE(Until([&] { return BarRow(native) == half; }));
+        ASSERT_TRUE(Eventually([&] { return BarRow(native) == half; }));
     }
 }
 
@@ -356,18 +342,18 @@ TEST_F(WinUpdaterWindowX11Test, TextsSetFromTheMainThreadDrawInTheirRectangles)
             area == &layout.mTitleText ? window.SetTitleText(text) : window.SetStatusText(text);
         };
         // Shown is mapped: the window may not have drawn itself yet.
-        EXPECT_TRUE(Until([&] { return IsBlank(Pixels(native, *area)); }));
+        EXPECT_TRUE(Eventually([&] { return IsBlank(Pixels(native, *area)); }));
         set(u"\u00DCberpr\u00FCfe Version");
-        EXPECT_TRUE(Until([&] { return !IsBlank(Pixels(native, *area)); }));
+        EXPECT_TRUE(Eventually([&] { return !IsBlank(Pixels(native, *area)); }));
         set(u"");
-        EXPECT_TRUE(Until([&] { return IsBlank(Pixels(native, *area)); }));
+        EXPECT_TRUE(Eventually([&] { return IsBlank(Pixels(native, *area)); }));
     }
     const std::vector<std::uint32_t> unlabelled = Pixels(native, layout.mButton);
     window.SetInfoText(u"Skip");
-    ASSERT_TRUE(Until([&] { return Pixels(native, layout.mButton) != unlabelled; }));
+    ASSERT_TRUE(Eventually([&] { return Pixels(native, layout.mButton) != unlabelled; }));
     const std::vector<std::uint32_t> skip = Pixels(native, layout.mButton);
     window.SetInfoText(u"Cancel");
-    EXPECT_TRUE(Until([&] {
+    EXPECT_TRUE(Eventually([&] {
         const std::vector<std::uint32_t> now = Pixels(native, layout.mButton);
         return now != skip && now != unlabelled;
     }));
@@ -389,11 +375,11 @@ TEST_F(WinUpdaterWindowX11Test, TheButtonAsksBeforeItRequestsThePlay)
         ASSERT_NE(cancelled, 0u);
         EXPECT_EQ(mUser.GetOwner(cancelled), 0u);
         Press("Escape");
-        EXPECT_TRUE(Until([&] { return mUser.FindWindowsNamed(question).empty(); }));
+        EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsNamed(question).empty(); }));
         Click(native, button);
         ASSERT_NE(Box(question), 0u);
         Press("Return");
-        EXPECT_TRUE(Until([&] { return mApp->mPlayRequests == 1; }));
+        EXPECT_TRUE(Eventually([&] { return mApp->mPlayRequests == 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(mApp->mPlayRequests, 1);
     }
@@ -401,7 +387,7 @@ TEST_F(WinUpdaterWindowX11Test, TheButtonAsksBeforeItRequestsThePlay)
         SCOPED_TRACE("no confirm skip");
         Open(true, true, false);
         Click(Shown(), button);
-        EXPECT_TRUE(Until([&] { return mApp->mPlayRequests == 1; }));
+        EXPECT_TRUE(Eventually([&] { return mApp->mPlayRequests == 1; }));
         EXPECT_TRUE(mUser.FindWindowsNamed(question).empty());
     }
     {
@@ -433,13 +419,13 @@ TEST_F(WinUpdaterWindowX11Test, AMessageFromTheMainThreadWaitsWhileTheBarMoves)
         owner = mUser.GetOwner(box);
         // The box stands on the window's middle: the user moves the window away.
         mUser.Move(native, 0, 500);
-        Until([&] {
+        Eventually([&] {
             const std::vector<std::uint32_t> row = BarRow(native);
             return std::all_of(
                 row.begin() + 1, row.end() - 1, [](std::uint32_t p) { return p == BarTrack || p == BarFill; });
         });
         const std::vector<std::uint32_t> before = BarRow(native);
-        moved = Until([&] { return BarRow(native) != before; });
+        moved = Eventually([&] { return BarRow(native) != before; });
         Press("Return");
     });
     window.ShowMessage(u"Die Datei konnte nicht angelegt werden.", true);
@@ -447,7 +433,7 @@ TEST_F(WinUpdaterWindowX11Test, AMessageFromTheMainThreadWaitsWhileTheBarMoves)
     ASSERT_NE(box, 0u);
     EXPECT_EQ(owner, native);
     EXPECT_TRUE(moved);
-    EXPECT_TRUE(Until([&] { return mUser.FindWindowsNamed(WindowTitle).size() == 1; }));
+    EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsNamed(WindowTitle).size() == 1; }));
 }
 
 TEST_F(WinUpdaterWindowX11Test, ClosedByTheUserTheThreadEndsAndTheRunGoesOn)
@@ -457,7 +443,7 @@ TEST_F(WinUpdaterWindowX11Test, ClosedByTheUserTheThreadEndsAndTheRunGoesOn)
     const unsigned long native = Shown();
     ASSERT_NE(native, 0u);
     mUser.Close(native);
-    EXPECT_TRUE(Until([&] { return mUser.FindWindowsOfClass("Updater-g-e-T").empty(); }));
+    EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsOfClass("Updater-g-e-T").empty(); }));
     EXPECT_TRUE(window.Step());
     window.WaitClosed();
     EXPECT_FALSE(window.Step());
@@ -473,10 +459,10 @@ TEST_F(WinUpdaterWindowX11Test, WithoutItsThreadTheWindowRunsInStep)
     const unsigned long native = Shown("Updater-g-e", [&] { window.Step(); });
     ASSERT_NE(native, 0u);
     Click(native, WinUpdaterWindow::GetLayout(0).mButton);
-    EXPECT_TRUE(Until([&] { return window.Step() && mApp->mPlayRequests == 1; }));
+    EXPECT_TRUE(Eventually([&] { return window.Step() && mApp->mPlayRequests == 1; }));
 
     mUser.Close(native);
-    EXPECT_TRUE(Until([&] { return !window.Step(); }));
+    EXPECT_TRUE(Eventually([&] { return !window.Step(); }));
     EXPECT_EQ(window.GetResultCode(), 0);
     EXPECT_THAT(UpdaterTest::UpdaterLogEntries(), Contains("Exit Programm"));
     EXPECT_TRUE(mUser.FindWindowsOfClass("Updater-g-e").empty());
