@@ -6,6 +6,7 @@
 #include "foundation/application/CommandLine.h"
 #include "foundation/logging/LogChannel.h"
 #include "foundation/application/Module.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/StubSystem.h"
 #include "system/DisplayListener.h"
@@ -232,41 +233,53 @@ TEST(SystemTest, MessageLoopSyncLetsOneIterationThroughPerGrant)
     system.SyncMessageLoop();
     EXPECT_THAT(calls, ElementsAre("before", "after"));
 
-    system.SetMessageLoopSync(true);
-    std::thread loop(
-        [&]
-        {
-            while (!stop)
+    auto runLoop = [&]
+    {
+        return std::thread(
+            [&]
             {
-                system.SyncMessageLoop();
-                ++iterations;
-            }
-        });
+                while (!stop)
+                {
+                    system.SyncMessageLoop();
+                    ++iterations;
+                }
+            });
+    };
+    auto stopLoop = [&](std::thread& loop)
+    {
+        stop = true;
+        system.SetMessageLoopSync(false);
+        loop.join();
+        stop = false;
+        iterations = 0;
+    };
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
     // Waits (bounded) for the loop to reach a count, then gives it time to overshoot.
     auto settleAt = [&](int count)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (iterations < count && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        TestSupport::Eventually([&] { return iterations >= count; });
         settle();
     };
+
+    // Without a grant the loop waits.
+    system.SetMessageLoopSync(true);
+    std::thread waiting = runLoop();
     settle();
     EXPECT_EQ(iterations, 0);
-    // A second grant while one is pending or running adds nothing.
+    stopLoop(waiting);
+
+    // A second grant while one is pending adds nothing. Both are given before the
+    // loop runs: a loop already waiting could take the first between the two.
+    system.SetMessageLoopSync(true);
     system.NextMessageLoopIteration();
     system.NextMessageLoopIteration();
+    std::thread loop = runLoop();
     settleAt(1);
     EXPECT_EQ(iterations, 1);
     system.NextMessageLoopIteration();
     settleAt(2);
     EXPECT_EQ(iterations, 2);
-
-    stop = true;
-    system.SetMessageLoopSync(false);
-    loop.join();
+    stopLoop(loop);
     Wm3::DeleteModules();
 }
 
