@@ -1,5 +1,6 @@
 #include "platform/Memory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +56,51 @@ void AdviseHeapGrowth()
     }
 }
 
+// The end of the shared heap below which its pages are in memory, kept a little
+// ahead of the blocks handed out: the allocator writes its bookkeeping just past
+// each block it carves, under the one lock every thread allocates through, and a
+// first touch there holds them all while the system clears a page. Zero while
+// the heap is not shared.
+std::atomic<std::uintptr_t> gPopulatedHeapEnd{0};
+constexpr std::uintptr_t PopulatedAhead = 8 << 20;
+// The end of the highest block handed out: about where the heap's free end
+// begins.
+std::atomic<std::uintptr_t> gHighestBlockEnd{0};
+
+std::uintptr_t RoundToHugePage(std::uintptr_t address)
+{
+    return (address + HugePageSize - 1) / HugePageSize * HugePageSize;
+}
+
+// Brings the shared heap's pages into memory up to PopulatedAhead past end (as
+// far as huge pages were asked for), on the calling thread and outside the
+// allocator's lock.
+void PopulateHeapUpTo(std::uintptr_t end)
+{
+    std::uintptr_t populated = gPopulatedHeapEnd.load(std::memory_order_relaxed);
+    const std::uintptr_t wanted = std::min(RoundToHugePage(end + PopulatedAhead),
+        gAdvisedHeapEnd.load(std::memory_order_relaxed) / HugePageSize * HugePageSize);
+    while (populated != 0 && populated < wanted)
+    {
+        if (gPopulatedHeapEnd.compare_exchange_weak(populated, wanted, std::memory_order_relaxed))
+        {
+            // Advice only, like the huge pages.
+            madvise(reinterpret_cast<void*>(populated), wanted - populated, MADV_POPULATE_WRITE);
+            return;
+        }
+    }
+}
+
+// A block of the heap ending at end was handed out.
+void PopulatePastBlock(std::uintptr_t end)
+{
+    std::uintptr_t highest = gHighestBlockEnd.load(std::memory_order_relaxed);
+    while (highest < end && !gHighestBlockEnd.compare_exchange_weak(highest, end, std::memory_order_relaxed))
+    {
+    }
+    PopulateHeapUpTo(end);
+}
+
 }
 
 void ShareHeapOnHugePages()
@@ -64,6 +110,7 @@ void ShareHeapOnHugePages()
     mallopt(M_TOP_PAD, HeapGrowth);
     const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     gAdvisedHeapEnd.store((HeapEnd() + pageSize - 1) / pageSize * pageSize, std::memory_order_relaxed);
+    gPopulatedHeapEnd.store(RoundToHugePage(HeapEnd()), std::memory_order_relaxed);
 }
 
 void* AllocateBlock(std::size_t size)
@@ -72,17 +119,30 @@ void* AllocateBlock(std::size_t size)
     {
         void* block = std::malloc(size > 0 ? size : 1);
         AdviseHeapGrowth();
+        PopulatePastBlock(reinterpret_cast<std::uintptr_t>(block) + size);
         return block;
     }
     KeepFreedBlocks();
-    const std::size_t rounded = (size + HugePageSize - 1) / HugePageSize * HugePageSize;
-    void* block = std::aligned_alloc(HugePageSize, rounded);
-    if (block)
+    const std::size_t rounded = RoundToHugePage(size);
+    const bool fromHeap = rounded < std::size_t(HeapBlockLimit);
+    if (fromHeap)
     {
-        // Advice only: without huge pages the block works all the same.
+        // The block may well come from the free end of the heap.
+        PopulateHeapUpTo(gHighestBlockEnd.load(std::memory_order_relaxed) + rounded);
+    }
+    void* block = std::aligned_alloc(HugePageSize, rounded);
+    // Advice only: without huge pages the block works all the same. The shared
+    // heap has it already; asking again would hold every thread's page faults
+    // while the system changes the mapping.
+    if (block && reinterpret_cast<std::uintptr_t>(block) + rounded > gAdvisedHeapEnd.load(std::memory_order_relaxed))
+    {
         madvise(block, rounded, MADV_HUGEPAGE);
     }
     AdviseHeapGrowth();
+    if (fromHeap)
+    {
+        PopulatePastBlock(reinterpret_cast<std::uintptr_t>(block) + rounded);
+    }
     return block;
 }
 

@@ -111,22 +111,6 @@ void ImageBuffer::TouchPages(void* block, std::size_t size)
     });
 }
 
-void ImageBuffer::Resize(std::size_t size)
-{
-    if (!mBytes)
-    {
-        *this = ImageBuffer(size);
-        return;
-    }
-    void* block = std::realloc(mBytes, size > 0 ? size : 1);
-    if (!block)
-    {
-        throw std::bad_alloc();
-    }
-    mBytes = static_cast<std::uint8_t*>(block);
-    mSize = size;
-}
-
 void ImageBuffer::Fill(std::uint8_t value)
 {
     if (mSize > 0)

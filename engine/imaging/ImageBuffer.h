@@ -43,9 +43,6 @@ public:
     const std::uint8_t* begin() const { return mBytes; }
     const std::uint8_t* end() const { return mBytes + mSize; }
 
-    // Keeps the first bytes (as many as both sizes hold); bytes added are not
-    // initialised. The bytes may move.
-    void Resize(std::size_t size);
     void Fill(std::uint8_t value);
 
     bool operator==(const ImageBuffer& other) const;

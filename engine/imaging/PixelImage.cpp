@@ -111,23 +111,21 @@ void PixelImage::ExpandToRgba()
     {
         return;
     }
+    // A new buffer rather than a grown one: growing copies the pixels while the
+    // heap is locked for every thread.
     const std::size_t channels = static_cast<std::size_t>(mChannels);
-    mPixels.Resize(GetPixelCount() * 4);
-    // From the last pixel down, every pixel moves to an offset at or after its own
-    // and never over a pixel not moved yet.
-    std::uint8_t* pixels = mPixels.data();
-    for (std::size_t i = GetPixelCount(); i-- > 0;)
+    const std::size_t count = GetPixelCount();
+    ImageBuffer expanded(count * 4);
+    const std::uint8_t* source = mPixels.data();
+    std::uint8_t* target = expanded.data();
+    for (std::size_t i = 0; i < count; ++i, source += channels, target += 4)
     {
-        const std::uint8_t* source = pixels + i * channels;
-        const std::uint8_t red = source[0];
-        const std::uint8_t green = source[channels == 1 ? 0 : 1];
-        const std::uint8_t blue = source[channels == 1 ? 0 : 2];
-        std::uint8_t* target = pixels + i * 4;
-        target[0] = red;
-        target[1] = green;
-        target[2] = blue;
+        target[0] = source[0];
+        target[1] = source[channels == 1 ? 0 : 1];
+        target[2] = source[channels == 1 ? 0 : 2];
         target[3] = 255;
     }
+    mPixels = std::move(expanded);
     mChannels = 4;
 }
 

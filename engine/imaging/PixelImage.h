@@ -47,7 +47,7 @@ struct PixelImage
     [[nodiscard]] bool MergeAlpha(const PixelImage& alpha);
 
 private:
-    // Becomes RGBA in its own buffer, which grows to four bytes a pixel.
+    // Becomes RGBA, four bytes a pixel in a buffer of its own.
     void ExpandToRgba();
 };
 
