@@ -59,12 +59,13 @@ void AdviseHeapGrowth()
 // The end of the shared heap below which its pages are in memory, kept a little
 // ahead of the blocks handed out: the allocator writes its bookkeeping just past
 // each block it carves, under the one lock every thread allocates through, and a
-// first touch there holds them all while the system clears a page. Zero while
-// the heap is not shared.
+// first touch there holds them all while the system clears a page. Zero until
+// the shared heap hands out its first block of image size: small images leave
+// the heap small, and pages brought in ahead of them would only cost.
 std::atomic<std::uintptr_t> gPopulatedHeapEnd{0};
 constexpr std::uintptr_t PopulatedAhead = 8 << 20;
-// The end of the highest block handed out: about where the heap's free end
-// begins.
+// The end of the highest block of the shared heap handed out: about where the
+// heap's free end begins.
 std::atomic<std::uintptr_t> gHighestBlockEnd{0};
 
 std::uintptr_t RoundToHugePage(std::uintptr_t address)
@@ -110,7 +111,7 @@ void ShareHeapOnHugePages()
     mallopt(M_TOP_PAD, HeapGrowth);
     const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     gAdvisedHeapEnd.store((HeapEnd() + pageSize - 1) / pageSize * pageSize, std::memory_order_relaxed);
-    gPopulatedHeapEnd.store(RoundToHugePage(HeapEnd()), std::memory_order_relaxed);
+    gHighestBlockEnd.store(HeapEnd(), std::memory_order_relaxed);
 }
 
 void* AllocateBlock(std::size_t size)
@@ -125,8 +126,11 @@ void* AllocateBlock(std::size_t size)
     KeepFreedBlocks();
     const std::size_t rounded = RoundToHugePage(size);
     const bool fromHeap = rounded < std::size_t(HeapBlockLimit);
-    if (fromHeap)
+    if (fromHeap && gAdvisedHeapEnd.load(std::memory_order_relaxed) != 0)
     {
+        std::uintptr_t notStarted = 0;
+        gPopulatedHeapEnd.compare_exchange_strong(notStarted,
+            gHighestBlockEnd.load(std::memory_order_relaxed) / HugePageSize * HugePageSize, std::memory_order_relaxed);
         // The block may well come from the free end of the heap.
         PopulateHeapUpTo(gHighestBlockEnd.load(std::memory_order_relaxed) + rounded);
     }
