@@ -95,6 +95,10 @@ void PopulateHeapUpTo(std::uintptr_t end)
 // A block of the heap ending at end was handed out.
 void PopulatePastBlock(std::uintptr_t end)
 {
+    if (gAdvisedHeapEnd.load(std::memory_order_relaxed) == 0)
+    {
+        return;
+    }
     std::uintptr_t highest = gHighestBlockEnd.load(std::memory_order_relaxed);
     while (highest < end && !gHighestBlockEnd.compare_exchange_weak(highest, end, std::memory_order_relaxed))
     {
@@ -130,7 +134,7 @@ void* AllocateBlock(std::size_t size)
     {
         std::uintptr_t notStarted = 0;
         gPopulatedHeapEnd.compare_exchange_strong(notStarted,
-            gHighestBlockEnd.load(std::memory_order_relaxed) / HugePageSize * HugePageSize, std::memory_order_relaxed);
+            RoundToHugePage(gHighestBlockEnd.load(std::memory_order_relaxed)), std::memory_order_relaxed);
         // The block may well come from the free end of the heap.
         PopulateHeapUpTo(gHighestBlockEnd.load(std::memory_order_relaxed) + rounded);
     }

@@ -18,9 +18,10 @@ void* AllocateBlock(std::size_t size);
 // For a program that converts image after image on several threads: every
 // thread allocates from one heap, which grows in large steps on huge pages, so
 // that the pages one image freed serve the next on any thread, and new ones are
-// mapped 2 MiB at a time. The thread that takes a block brings the heap's pages
-// into memory a little past it, so that no thread meets a new page while it holds
-// the heap's lock. Call before other threads start.
+// mapped 2 MiB at a time. From the first block of image size on, the thread that
+// takes a block brings the heap's pages into memory a little past it, so that no
+// thread meets a new page while it holds the heap's lock. Call before other
+// threads start.
 void ShareHeapOnHugePages();
 
 }
