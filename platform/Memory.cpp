@@ -106,6 +106,21 @@ void PopulatePastBlock(std::uintptr_t end)
     PopulateHeapUpTo(end);
 }
 
+// A block of image size is about to be taken, perhaps from the free end of the
+// heap: the pages it would take there are brought in first. The first such block
+// starts the bringing-in.
+void PopulateForImageBlock(std::size_t size)
+{
+    if (gAdvisedHeapEnd.load(std::memory_order_relaxed) == 0)
+    {
+        return;
+    }
+    const std::uintptr_t freeEnd = gHighestBlockEnd.load(std::memory_order_relaxed);
+    std::uintptr_t notStarted = 0;
+    gPopulatedHeapEnd.compare_exchange_strong(notStarted, RoundToHugePage(freeEnd), std::memory_order_relaxed);
+    PopulateHeapUpTo(freeEnd + size);
+}
+
 }
 
 void ShareHeapOnHugePages()
@@ -130,13 +145,9 @@ void* AllocateBlock(std::size_t size)
     KeepFreedBlocks();
     const std::size_t rounded = RoundToHugePage(size);
     const bool fromHeap = rounded < std::size_t(HeapBlockLimit);
-    if (fromHeap && gAdvisedHeapEnd.load(std::memory_order_relaxed) != 0)
+    if (fromHeap)
     {
-        std::uintptr_t notStarted = 0;
-        gPopulatedHeapEnd.compare_exchange_strong(notStarted,
-            RoundToHugePage(gHighestBlockEnd.load(std::memory_order_relaxed)), std::memory_order_relaxed);
-        // The block may well come from the free end of the heap.
-        PopulateHeapUpTo(gHighestBlockEnd.load(std::memory_order_relaxed) + rounded);
+        PopulateForImageBlock(rounded);
     }
     void* block = std::aligned_alloc(HugePageSize, rounded);
     // Advice only: without huge pages the block works all the same. The shared
