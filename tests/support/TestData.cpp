@@ -7,10 +7,62 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
+#include <unistd.h>
 
 namespace TestSupport
 {
+
+namespace
+{
+
+// The temporary directories not yet removed, with the process that made each. A
+// test run in a fresh process ends with std::exit, which leaves its fixtures'
+// destructors unrun; what that process made goes when it exits. A forked child
+// leaves its parent's directories alone.
+class LiveTempDirs
+{
+public:
+    static LiveTempDirs& Get()
+    {
+        static LiveTempDirs dirs;
+        return dirs;
+    }
+
+    void Add(const std::filesystem::path& path)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mMakers[path] = getpid();
+    }
+
+    void Remove(const std::filesystem::path& path)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mMakers.erase(path);
+    }
+
+    ~LiveTempDirs()
+    {
+        for (const auto& [path, maker] : mMakers)
+        {
+            if (maker == getpid())
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        }
+    }
+
+private:
+    LiveTempDirs() = default;
+
+    std::mutex mLock;
+    std::map<std::filesystem::path, pid_t> mMakers;
+};
+
+}
 
 std::filesystem::path DataPath(const std::string& relative)
 {
@@ -66,12 +118,14 @@ TempDir::TempDir()
         mPath = base / ("engine-test-" + std::to_string(device()));
     }
     while (!std::filesystem::create_directory(mPath));
+    LiveTempDirs::Get().Add(mPath);
 }
 
 TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
+    LiveTempDirs::Get().Remove(mPath);
 }
 
 CurrentDirectory::CurrentDirectory(const std::filesystem::path& path)
