@@ -1,13 +1,13 @@
 #include "platform/Process.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <string>
 #include <unistd.h>
-#include <thread>
 
 namespace
 {
@@ -15,21 +15,12 @@ namespace
 // Polls until the process has ended; its exit code, or -1 on an error.
 int WaitForExit(int processId)
 {
-    for (int i = 0; i < 1000; ++i)
-    {
-        bool running = true;
-        int exitCode = -1;
-        if (Platform::QueryProcess(processId, running, exitCode) != 0)
-        {
-            return -1;
-        }
-        if (!running)
-        {
-            return exitCode;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    bool running = true;
+    int exitCode = -1;
+    const bool ended = TestSupport::Eventually([&] {
+        return Platform::QueryProcess(processId, running, exitCode) != 0 || !running;
+    });
+    return ended && !running ? exitCode : -1;
 }
 
 }
@@ -89,10 +80,7 @@ TEST(ProcessTest, PipedProcessesTalkThroughTheirStandardStreamsAndInheritNothing
     ASSERT_EQ(Platform::WritePipe(process.mInput, "hello\n"), 0);
     std::string output;
     int result = 0;
-    for (int i = 0; i < 500 && (result = Platform::ReadAvailable(process.mOutput, output)) == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    TestSupport::Eventually([&] { return (result = Platform::ReadAvailable(process.mOutput, output)) != 0; });
     EXPECT_EQ(result, -1);
     // Standard input, output and error, and the descriptor ls reads /proc with.
     EXPECT_EQ(output, "got hello\nerr\n4\n");

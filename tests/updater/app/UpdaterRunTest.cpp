@@ -1,15 +1,14 @@
 #include "UpdaterAppFixture.h"
 
 #include "platform/Process.h"
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 using Updater::UpdateClient;
 using UpdaterAppTest::TestApp;
@@ -87,11 +86,12 @@ TEST_F(UpdaterRunTest, WithoutPollingTheRunEndsAtOnceAndTheGameOutlivesItsPipes)
     // The watchdog is gone; the game's writes fail, and it goes on to its end.
     bool running = true;
     int exitCode = -1;
-    for (int i = 0; i < 500 && running; ++i)
-    {
-        ASSERT_EQ(Platform::QueryProcess(gameId, running, exitCode), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int query = 0;
+    TestSupport::Eventually([&] {
+        query = Platform::QueryProcess(gameId, running, exitCode);
+        return query != 0 || !running;
+    });
+    ASSERT_EQ(query, 0);
     EXPECT_FALSE(running);
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(Lines("game.out").empty());

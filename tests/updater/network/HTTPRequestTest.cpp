@@ -181,27 +181,32 @@ TEST_F(ServedTest, WholeRepliesGiveTheirBodyByteForByte)
 
 TEST_F(ServedTest, FaultyRepliesEndWithoutData)
 {
+    // Only the cases about silence wait a short time for data: a loaded machine can
+    // hold back the server's reply for longer.
+    constexpr int Short = 300;
+    constexpr int Patient = 20000;
     struct Case
     {
         const char* mPath;
         int mStatus;
         const char* mLine;
+        int mSilenceTimeoutMs = Patient;
         std::int64_t mMaxBodySize = std::int64_t(1) << 30;
     };
-    HttpSettings::Get().mSilenceTimeoutMs = 300;
     TestSupport::WriteFile(mRoot / "small.bin", "small");
     const Case cases[] = {
         {"/missing.bin", 404, "HTTPConnection: HTTP Response code 404"},
         {"/_status/500", 500, "HTTPConnection: HTTP Response code 500"},
         {"/_truncate/data.bin", 200, "HTTPConnection: data length differs by 1250 bytes"},
         {"/_overlong/small.bin", 200, "HTTPConnection: data length differs by 1000000 bytes"},
-        {"/_silent/x", 0, "HTTPConnection: no data for 300 ms, closing"},
-        {"/_stall/data.bin", 200, "HTTPConnection: no data for 300 ms, closing"},
-        {"/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", 2000},
-        {"/_chunked/4/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", 2000},
+        {"/_silent/x", 0, "HTTPConnection: no data for 300 ms, closing", Short},
+        {"/_stall/data.bin", 200, "HTTPConnection: no data for 300 ms, closing", Short},
+        {"/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000},
+        {"/_chunked/4/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000},
     };
     for (const Case& test : cases)
     {
+        HttpSettings::Get().mSilenceTimeoutMs = test.mSilenceTimeoutMs;
         HttpSettings::Get().mMaxBodySize = test.mMaxBodySize;
         SCOPED_TRACE(test.mPath);
         TestSupport::LogCapture log;
