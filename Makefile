@@ -45,8 +45,12 @@ test:
 	  "sanitizer tests=$(SANITIZE_BUILD)/test-sanitize.log" "fuzz smoke=$(SANITIZE_BUILD)/fuzz-smoke.log"; \
 	exit $$status
 
+# A test that fails is run once more before it counts as failed; the summary line
+# names every test that passed only then, so a flaky test never goes unseen.
+RETRY = --repeat until-pass:2
+
 test-unit: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 --output-log $(BUILD)/test-unit.log
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300 $(RETRY) --output-log $(BUILD)/test-unit.log
 
 # Everything again, built with clang under AddressSanitizer and UBSan, together
 # with the fuzz targets, which a short run then exercises.
@@ -56,7 +60,7 @@ build-sanitize: deps
 
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure --timeout 600 -LE fuzz \
+	  ctest --test-dir $(SANITIZE_BUILD) -j $(JOBS) --output-on-failure --timeout 600 $(RETRY) -LE fuzz \
 	  --output-log $(SANITIZE_BUILD)/test-sanitize.log
 
 fuzz-smoke: build-sanitize

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Prints one line summing up test stages from their CTest logs, each argument
-# "<stage>=<log>"; a stage without a log did not get to run its tests.
+# "<stage>=<log>"; a stage without a log did not get to run its tests. The tests
+# that failed are named, and so are those that failed once and passed when run
+# again, so the line alone says what to look at.
 set -euo pipefail
 line="make test:"
 separator=" "
@@ -14,6 +16,15 @@ for stage in "$@"; do
     read -r failed total <<<"$counts"
     skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$log" || true)
     line+="$separator$name $((total - failed - skipped)) passed, $failed failed"
+    failures=$(sed -n '/^The following tests FAILED:$/,$ s/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$log")
+    [ "$failed" -eq 0 ] || line+=" ($(paste -sd ' ' - <<<"$failures"))"
+    # A test's first run is the one counted "<n>/<total>"; a run again is not.
+    first_failures=$(grep -v '\*\*\*\(Skipped\|Not Run\|Disabled\)' "$log" |
+      sed -n 's|^ *[0-9]*/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*\*\*\*.*|\1|p' || true)
+    passed_again=$(grep -vxF -f <(printf '%s\n' "$failures") <<<"$first_failures" || true)
+    if [ -n "$passed_again" ]; then
+      line+=", $(wc -l <<<"$passed_again") passed only when run again ($(paste -sd ' ' - <<<"$passed_again"))"
+    fi
     [ "$skipped" -eq 0 ] || line+=", $skipped skipped"
   fi
   separator="; "
