@@ -50,6 +50,7 @@ void ServedReleases::Publish(const std::string& tag, const std::filesystem::path
     options.mTag = Wm3::String(tag.c_str());
     options.mUrl = Wm3::String((mAddress + "/" + mGame + "/files").c_str());
     options.mPlatform = "pc";
+    options.mVersionFilePath = Wm3::String(NewestPath().c_str());
     if (mBuilder)
     {
         ASSERT_TRUE(mBuilder(options)) << tag;
