@@ -337,6 +337,7 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
     mTest = ReadFlag(options, "test");
     mLocal = ReadText(options, "local", mLocalSource);
     mSkipHashing = ReadFlag(options, "nohash");
+    mAllowOldReleaseTool = ReadFlag(options, "allowoldreleasetool");
     mContentUpdate = ReadText(options, "vuropath", mContentPath);
     mRestricted = ReadFlag(options, "restricted");
     mHidden = ReadFlag(options, "hidden");
