@@ -896,6 +896,21 @@ protected:
         return files;
     }
 
+    // r0 and r1 of ManyFiles from an older release tool, then r2 (r1 and a readme)
+    // from the release mode.
+    std::unique_ptr<ServedReleases> PublishToolChange()
+    {
+        mOlder0 = ManyFiles("r0");
+        mOlder1 = ManyFiles("r1");
+        mBound2 = mOlder1;
+        mBound2["readme.txt"] = "third release";
+        std::unique_ptr<ServedReleases> releases = Serve();
+        PublishOn(*releases, "r0", mOlder0, ServedReleases::OlderReleaseTool);
+        PublishOn(*releases, "r1", mOlder1, ServedReleases::OlderReleaseTool);
+        PublishOn(*releases, "r2", mBound2);
+        return releases;
+    }
+
     // Replaces the archive with one that passes the XOR hash of its packet in the
     // release's version file and brings the attacker's tool.
     void ForgeToolIn(const ServedReleases& releases, const std::string& tag, const std::string& archive)
@@ -975,6 +990,10 @@ protected:
         // The game still starts, on what the installation held.
         EXPECT_NE(InstallationFile("game.out").find("GetParameter;versionhash|<OK\n"), std::string::npos);
     }
+
+    Files mOlder0;
+    Files mOlder1;
+    Files mBound2;
 };
 
 }
@@ -984,23 +1003,16 @@ protected:
 // be strong, whatever the configuration allows; an installation at r1 crosses over.
 TEST_F(UpdateChainTest, AnOlderToolsReleaseBelowABoundOneIsNotInstalled)
 {
-    const std::unique_ptr<ServedReleases> releases = Serve();
-    const Files r0 = ManyFiles("r0");
-    const Files r1 = ManyFiles("r1");
-    Files r2 = r1;
-    r2["readme.txt"] = "third release";
-    PublishOn(*releases, "r0", r0, ServedReleases::OlderReleaseTool);
-    PublishOn(*releases, "r1", r1, ServedReleases::OlderReleaseTool);
-    PublishOn(*releases, "r2", r2);
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
     ForgeToolIn(*releases, "r1", "r1_patch_pc.qar");
 
-    InstallRelease(r0, " -allowoldreleasetool 1");
-    ExpectRefused("refused update 1: it comes from an older release tool, but update 2 does not", r0);
+    InstallRelease(mOlder0, " -allowoldreleasetool 1");
+    ExpectRefused("refused update 1: it comes from an older release tool, but update 2 does not", mOlder0);
 
-    InstallRelease(r1);
+    InstallRelease(mOlder1);
     const Outcome outcome = RunUpdater();
     EXPECT_NE(outcome.mOutput.find("set versionhash g.2"), std::string::npos) << outcome.mOutput;
-    EXPECT_EQ(GameFiles(), StoredDigests(r2));
+    EXPECT_EQ(GameFiles(), StoredDigests(mBound2));
 }
 
 // The server rolls a fresh installation (no updater.installed) back to an older
@@ -1008,27 +1020,21 @@ TEST_F(UpdateChainTest, AnOlderToolsReleaseBelowABoundOneIsNotInstalled)
 // a release install, and then on the XOR hash alone.
 TEST_F(UpdateChainTest, AFreshInstallationTakesAnOlderToolsReleaseOnlyWhereItsConfigurationAllows)
 {
-    const std::unique_ptr<ServedReleases> releases = Serve();
-    const Files r0 = ManyFiles("r0");
-    const Files r1 = ManyFiles("r1");
-    Files r2 = r1;
-    r2["readme.txt"] = "third release";
-    PublishOn(*releases, "r0", r0, ServedReleases::OlderReleaseTool);
-    PublishOn(*releases, "r1", r1, ServedReleases::OlderReleaseTool);
-    PublishOn(*releases, "r2", r2);
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
     ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
     const std::filesystem::path patch = releases->ArchiveFolder() / "r1_patch_pc.qar";
     const std::string genuine = TestSupport::ReadFile(patch);
     ForgeToolIn(*releases, "r1", "r1_patch_pc.qar");
 
-    InstallRelease(r0);
-    ExpectRefused("refused update 1: it comes from an older release tool, which this installation does not allow", r0);
+    InstallRelease(mOlder0);
+    ExpectRefused(
+        "refused update 1: it comes from an older release tool, which this installation does not allow", mOlder0);
 
     TestSupport::WriteFile(patch, genuine);
-    InstallRelease(r0, " -allowoldreleasetool 1");
+    InstallRelease(mOlder0, " -allowoldreleasetool 1");
     const Outcome outcome = RunUpdater();
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
-    EXPECT_EQ(GameFiles(), StoredDigests(r1));
+    EXPECT_EQ(GameFiles(), StoredDigests(mOlder1));
     EXPECT_NE(InstallationFile("updater.log").find("|version 1 comes from an older release tool: its packets are "
                                                    "checked by the XOR hash only"),
         std::string::npos);
