@@ -232,13 +232,42 @@ std::vector<Case> Cases()
         w.Object("Wm3.Object", Id(0), true).End();
         (void)target;
     });
+    // Lines in the log: definitions of an unknown attribute class, values that
+    // no declaration takes, children that would close a cycle.
+    add("Stream: unknown attribute classes", [](Writer& w, std::size_t target) {
+        w.Header().Int(0).Int(1).Text("Wm3.Unknown");
+        const std::size_t count = w.Size();
+        w.Int(0);
+        std::int64_t n = 0;
+        for (; !w.Full(64); ++n)
+        {
+            w.Text("Wm3.X").Int(n).Byte(2);
+        }
+        w.Patch(count, n);
+        w.Object("Wm3.Object", Id(0), true).End();
+        (void)target;
+    });
+    add("Stream: values without declaration", [](Writer& w, std::size_t target) {
+        w.Header().Int(0).Int(1).Text("Wm3.Object").Int(1).Text("Wm3.AttributeBool").Int(99).Byte(2);
+        Repeat(w, target, 64, [](Writer& w, std::uint32_t k) { w.Object("Wm3.Object", Id(k)).Byte(1).End(); });
+    });
+    add("Node: children that close a cycle", [](Writer& w, std::size_t target) {
+        w.Header().EmptyTables().Spatial("Wm3.Node", Id(0), true);
+        const std::int64_t n = Room(w, target, 4);
+        w.Int(n).Int(1).Int(n);
+        for (std::int64_t i = 0; i < n; ++i)
+        {
+            w.Int(Id(0));
+        }
+        w.End();
+    });
     add("Object: instance attributes", [](Writer& w, std::size_t target) {
         w.Header().EmptyTables().Object("Wm3.Object", Id(0), true);
         const std::int64_t n = Room(w, target, 29);
         w.Int(n);
         for (std::int64_t i = 0; i < n; ++i)
         {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof(name), "%08lld", static_cast<long long>(i));
             w.Text(name).Text("Wm3.AttributeInt").Int(i);
         }

@@ -796,16 +796,12 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
         const int occurrence = occurrences[key]++;
         std::vector<AttributeDeclaration*>& named = declarations[key];
         AttributeDeclaration* declaration = nullptr;
-        if (occurrence < static_cast<int>(named.size()))
-        {
-            declaration = named[occurrence];
-        }
-        else
+        if (occurrence == static_cast<int>(named.size()))
         {
             declaration = object.AddInstanceAttribute(name, *kind);
             named.push_back(declaration);
         }
-        else if (declaration->GetValueType() != kind)
+        else if (declaration = named[occurrence]; declaration->GetValueType() != kind)
         {
             Fail("Stream::Load: instance attribute %s of '%s' is saved as %s", name.GetText(),
                 object.GetName().GetText(), kindName.GetText());

@@ -338,15 +338,33 @@ SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic =
     return mesh;
 }
 
-// Object-file bytes, little-endian.
-struct FileBytes
+// Object-file bytes, written by hand.
+class FileBytes
 {
+public:
+    FileBytes()
+    {
+        const std::string header = "Corvantisel Object File 1.09";
+        mBytes.assign(header.begin(), header.end());
+        mBytes.push_back('\0');
+    }
+    FileBytes& Byte(int value)
+    {
+        mBytes.push_back(static_cast<char>(value));
+        return *this;
+    }
     FileBytes& Int(std::int32_t value)
     {
-        for (int i = 0; i < 4; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
         {
-            bytes.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
+            Byte((value >> shift) & 0xFF);
         }
+        return *this;
+    }
+    FileBytes& Text(const std::string& text)
+    {
+        Int(static_cast<std::int32_t>(text.size()));
+        mBytes.insert(mBytes.end(), text.begin(), text.end());
         return *this;
     }
     FileBytes& Float(float value)
@@ -355,17 +373,7 @@ struct FileBytes
         std::memcpy(&word, &value, 4);
         return Int(word);
     }
-    FileBytes& Byte(int value)
-    {
-        bytes.push_back(static_cast<char>(value));
-        return *this;
-    }
-    FileBytes& Text(const std::string& text)
-    {
-        Int(static_cast<std::int32_t>(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        return *this;
-    }
+    // The 63 bytes of the identity transformation.
     FileBytes& Identity()
     {
         for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
@@ -374,7 +382,10 @@ struct FileBytes
         }
         return Byte(1).Byte(1).Byte(1);
     }
-    std::vector<char> bytes;
+    const std::vector<char>& Get() const { return mBytes; }
+
+private:
+    std::vector<char> mBytes;
 };
 
 // A lockable triangle loaded from a file whose buffers give the maximum
@@ -382,9 +393,7 @@ struct FileBytes
 // file's stream list is empty); 3 indices in an array, or 10,000,000 without one.
 SmartPointer<LMesh> LoadedTriangle(Stream& stream, bool vertexData, bool indexData)
 {
-    const char header[] = "Corvantisel Object File 1.09";
     FileBytes file;
-    file.bytes.assign(header, header + sizeof(header));
     file.Int(0).Int(0).Int(0);
     file.Text("Wm3.VertexDeclaration").Int(1).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(3);
     file.Text("position").Int(0);
@@ -407,7 +416,7 @@ SmartPointer<LMesh> LoadedTriangle(Stream& stream, bool vertexData, bool indexDa
     file.Text("Top Level").Text("Wm3.LMesh").Int(7).Text("loaded").Int(0).Identity().Identity();
     file.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
     file.Int(6).Int(3).Int(0).Int(0).Int(0).Int(0);
-    if (!stream.Load(file.bytes.data(), static_cast<int>(file.bytes.size())) || !stream.Link(nullptr))
+    if (!stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) || !stream.Link(nullptr))
     {
         return nullptr;
     }
@@ -558,46 +567,6 @@ TEST_F(OpenGLVertexDataTest, ALockableEffectsStreamsGoIntoTheGeometrysBufferAndI
     EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(effect->GetVertexInterface()->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(effect->GetVertexInterface()->GetRenderer(), nullptr);
-}
-
-namespace
-{
-
-// Object-file bytes, written by hand.
-class FileBytes
-{
-public:
-    FileBytes()
-    {
-        const std::string header = "Corvantisel Object File 1.09";
-        mBytes.assign(header.begin(), header.end());
-        mBytes.push_back('\0');
-    }
-    FileBytes& Byte(int value)
-    {
-        mBytes.push_back(static_cast<char>(value));
-        return *this;
-    }
-    FileBytes& Int(std::int32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            Byte((value >> shift) & 0xFF);
-        }
-        return *this;
-    }
-    FileBytes& Text(const std::string& text)
-    {
-        Int(static_cast<std::int32_t>(text.size()));
-        mBytes.insert(mBytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    const std::vector<char>& Get() const { return mBytes; }
-
-private:
-    std::vector<char> mBytes;
-};
-
 }
 
 TEST_F(OpenGLVertexDataTest, InterfacesOfASharedMemoryBufferShareOneDeviceCopyAndAreAllReleased)
