@@ -54,15 +54,22 @@ SmartPointer<Attribute> CreateAttribute(AttributeDeclaration& declaration, Objec
 }
 
 // A class that may hold an attribute value read from a file: an attribute class
-// with a factory.
+// with a factory. The answer for a class never changes, and a file may name one
+// for every value: each thread probes each class once.
 bool IsAttributeKind(const Rtti* type)
 {
     if (!type || !type->IsDerivedFrom(Attribute::ClassType()))
     {
         return false;
     }
+    thread_local std::unordered_map<const Rtti*, bool> tsKinds;
+    const auto known = tsKinds.find(type);
+    if (known != tsKinds.end())
+    {
+        return known->second;
+    }
     SmartPointer<Object> probe(Object::CreateFromRtti(*type));
-    return probe.Get() != nullptr;
+    return tsKinds[type] = probe.Get() != nullptr;
 }
 
 }
@@ -101,23 +108,23 @@ bool Stream::Insert(Object* object)
     {
         return false;
     }
-    mTopLevel.Append(object);
+    mTopLevel.emplace_back(object);
     return true;
 }
 
 void Stream::RemoveAll()
 {
     mTopLevelSet.clear();
-    mTopLevel.RemoveAll();
+    mTopLevel.clear();
 }
 
 Object* Stream::GetObjectAt(int i) const
 {
-    if (i >= mTopLevel.GetQuantity() || mTopLevel.GetQuantity() == 0)
+    if (i >= GetObjectQuantity() || mTopLevel.empty())
     {
         return nullptr;
     }
-    return mTopLevel[i < 0 ? 0 : i];
+    return mTopLevel[i < 0 ? 0 : static_cast<std::size_t>(i)];
 }
 
 bool Stream::IsTopLevel(const Object* object) const
@@ -189,7 +196,7 @@ void Stream::ClearLoad()
     mLoadedObjects.clear();
     mSavedObjects.RemoveAll();
     // Last: releasing may delete objects that the records above pointed into.
-    mLoadedHolds.RemoveAll();
+    mLoadedHolds.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -201,9 +208,9 @@ void Stream::PrepareSave()
     mLoadedReferences.clear();
     mLoadedReferenceKeys.RemoveAll();
     mResolvedReferences.clear();
-    for (int i = 0; i < mTopLevel.GetQuantity(); ++i)
+    for (const SmartPointer<Object>& object : mTopLevel)
     {
-        mTopLevel[i]->Register(*this, nullptr, nullptr);
+        object->Register(*this, nullptr, nullptr);
     }
 }
 
@@ -558,7 +565,7 @@ bool Stream::Load(const char* buffer, int size)
     const bool loaded = !mFailed;
     if (loaded)
     {
-        Log().Info("loaded %d objects", mLoadedHolds.GetQuantity());
+        Log().Info("loaded %d objects", static_cast<int>(mLoadedHolds.size()));
     }
     mReadData = nullptr;
     mOffset = 0;
@@ -655,7 +662,7 @@ void Stream::LoadObjects(const ClassDefinitions& definitions, bool sizeFields)
             mFailed = true;
             return;
         }
-        mLoadedHolds.Append(created);
+        mLoadedHolds.emplace_back(created);
         auto* record = new LinkRecord(created);
         mLinkRecords.Append(record);
 
@@ -1026,6 +1033,11 @@ bool Stream::WouldCloseCycle(const Object* parent, const Object* child)
     if (parent == child)
     {
         return true;
+    }
+    // A child that joins nothing, or a parent that nothing joins, closes no cycle.
+    if (!mJoinsDown.count(child) || !mJoinsUp.count(parent))
+    {
+        return false;
     }
     SearchSide down(mJoinsDown, child);
     SearchSide up(mJoinsUp, parent);

@@ -62,7 +62,7 @@ public:
     // refused.
     bool Insert(Object* object);
     void RemoveAll();
-    int GetObjectQuantity() const { return mTopLevel.GetQuantity(); }
+    int GetObjectQuantity() const { return static_cast<int>(mTopLevel.size()); }
     // Null at or past the count; a negative index reads element 0.
     Object* GetObjectAt(int i) const;
     bool IsTopLevel(const Object* object) const;
@@ -258,7 +258,9 @@ private:
     std::uint32_t ReadWord();
 
     StreamVersion mVersion;
-    Array<SmartPointer<Object>> mTopLevel{16, 16};
+    // Vectors of counted references: growing moves them, where an engine Array
+    // would take and drop a reference for each.
+    std::vector<SmartPointer<Object>> mTopLevel;
     // The same objects, for the test of whether one is among them.
     std::unordered_set<const Object*> mTopLevelSet;
 
@@ -283,7 +285,7 @@ private:
     Array<std::uint32_t> mLoadedReferenceKeys{0, 1024};
     std::map<std::uint32_t, Object*> mResolvedReferences;
     std::map<std::uint32_t, Object*> mLoadedObjects;
-    Array<SmartPointer<Object>> mLoadedHolds{0, 128};
+    std::vector<SmartPointer<Object>> mLoadedHolds;
     Array<LinkRecord*> mLinkRecords{0, 128};
 
     // The buffer being written or read: a save writes from its start, a load reads
