@@ -364,6 +364,18 @@ std::vector<Case> Cases()
         });
     }
 
+    // Many small curves, each sampled to the most samples a curve may have.
+    add("SegmentedCurvef: many curves", [](Writer& w, std::size_t target) {
+        w.Header().EmptyTables();
+        Repeat(w, target, 128, [](Writer& w, std::uint32_t k) {
+            w.Object("Wm3.SegmentedCurvef", Id(k), k == 0).Float(0.0001f).Int(4).Int(3).Byte(0).Byte(1).Byte(1);
+            for (int i = 0; i < 12; ++i)
+            {
+                w.Float(static_cast<float>(i % 3));
+            }
+            w.Float(0.0f).Float(0.0f).End();
+        });
+    });
     add("KeyEventStream", [](Writer& w, std::size_t target) {
         w.Header().EmptyTables().Object("Wm3.KeyEventStream", Id(0), true);
         const std::int64_t events = Room(w, target, 24) ;
