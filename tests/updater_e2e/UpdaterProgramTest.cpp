@@ -755,7 +755,7 @@ TEST_F(UpdaterProgramTest, TheInstallModeUnpacksOneArchiveIntoTheInstallation)
     }
     const Outcome broken = RunUpdater(0, {UPDATER_PROGRAM, "-config", "broken"});
     EXPECT_EQ(broken.mExitCode, 4) << broken.mOutput;
-    EXPECT_NE(InstallationFile("updater.log").find("\nArchive: missing.qar"), std::string::npos);
+    EXPECT_NE(InstallationFile("updater.log").find("\\nArchive: missing.qar"), std::string::npos);
 
     const Outcome outcome = RunUpdater(0, {UPDATER_PROGRAM, "-config", "good"});
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;

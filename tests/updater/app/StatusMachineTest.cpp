@@ -112,7 +112,7 @@ TEST_F(StatusMachineTest, AFailedUpdateIsShownAndTheGameStartsUnlessRestricted)
             test.mShown ? std::vector<std::u16string>{u"Error\nno route"} : std::vector<std::u16string>{};
         EXPECT_EQ(app.Window().mMessages, shown) << test.mState << test.mOptions;
         EXPECT_EQ(app.GetProgramToStart() == "game", test.mGameScheduled) << test.mOptions;
-        EXPECT_NE(TestSupport::ReadFile("updater.log").find("|Error\nno route\r\n"), std::string::npos);
+        EXPECT_NE(TestSupport::ReadFile("updater.log").find("|Error\\nno route\r\n"), std::string::npos);
     }
 }
 
