@@ -1,5 +1,6 @@
 #include "updater/network/HTTPRequest.h"
 
+#include "foundation/application/CommandLine.h"
 #include "updater/network/HTTPConnection.h"
 #include "updater/network/HttpSettings.h"
 #include "updater/network/ProxySettings.h"
@@ -87,6 +88,34 @@ protected:
     int mCount = 0;
 };
 
+}
+
+// The limits the README gives, and the configuration's values for them, taken
+// only within their bounds.
+TEST(HttpSettingsTest, LimitsHaveTheirDefaultsAndTheConfigurationChangesThemWithinBounds)
+{
+    HttpSettings settings;
+    EXPECT_EQ(settings.mConnectTimeoutMs, 20000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 60000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1024);
+    EXPECT_EQ(settings.mLowSpeedTime, 60);
+    EXPECT_EQ(settings.mMaxRedirects, 10);
+    EXPECT_EQ(settings.mMaxBodySize, 1073741824);
+    EXPECT_FALSE(settings.IsPastDeadline());
+
+    Wm3::CommandLine inBounds("updater -connecttimeout 5 -silencetimeout 3600 -lowspeedlimit 1 -lowspeedtime 7");
+    settings.ReadOverrides(inBounds);
+    EXPECT_EQ(settings.mConnectTimeoutMs, 5000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 3600000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1);
+    EXPECT_EQ(settings.mLowSpeedTime, 7);
+    Wm3::CommandLine outOfBounds(
+        "updater -connecttimeout 0 -silencetimeout 3601 -lowspeedlimit 1048577 -lowspeedtime -2");
+    settings.ReadOverrides(outOfBounds);
+    EXPECT_EQ(settings.mConnectTimeoutMs, 5000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 3600000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1);
+    EXPECT_EQ(settings.mLowSpeedTime, 7);
 }
 
 TEST_F(RecordedRequestTest, RequestsCarryExactlyTheirLines)
