@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data);
 
     std::vector<Updater::PaketArchiveEntry> entries;
-    if (Updater::ReadPaketTable(bytes, static_cast<std::uint32_t>(size), entries))
+    std::string reason;
+    if (Updater::ReadPaketTable(bytes, static_cast<std::uint32_t>(size), size, entries, reason))
     {
         for (const Updater::PaketArchiveEntry& entry : entries)
         {

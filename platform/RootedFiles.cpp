@@ -16,6 +16,10 @@ namespace Platform
 namespace
 {
 
+constexpr char StagingPrefix[] = ".updater-";
+constexpr char StagingSuffix[] = ".tmp";
+constexpr std::size_t StagingDigits = 16;
+
 std::vector<std::string> Steps(const std::string& path)
 {
     std::vector<std::string> steps;
@@ -108,14 +112,19 @@ int StageFileBeneath(const std::string& root, const std::string& name, const voi
         return error;
     }
     const std::string& leaf = steps.back();
+    struct stat target;
+    if (fstatat(directory.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(target.st_mode))
+    {
+        return EISDIR;
+    }
     unsigned char random[8];
     if (!FillRandomBytes(random, sizeof(random)))
     {
         return EIO;
     }
     char temporary[40];
-    std::snprintf(temporary, sizeof(temporary), ".updater-%02x%02x%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1],
-        random[2], random[3], random[4], random[5], random[6], random[7]);
+    std::snprintf(temporary, sizeof(temporary), "%s%02x%02x%02x%02x%02x%02x%02x%02x%s", StagingPrefix, random[0],
+        random[1], random[2], random[3], random[4], random[5], random[6], random[7], StagingSuffix);
 
     bool replacing = false;
     const mode_t mode = NewFileMode(directory.Get(), leaf, executable, replacing);
@@ -195,6 +204,26 @@ int CreateDirectoriesBeneath(const std::string& root, const std::string& directo
     const std::vector<std::string> steps = Steps(directories);
     Directory directory;
     return OpenDirectories(root, steps, steps.size(), directory);
+}
+
+int SyncDirectoryBeneath(const std::string& root, const std::string& directories)
+{
+    const std::vector<std::string> steps = directories.empty() ? std::vector<std::string>() : Steps(directories);
+    Directory directory;
+    if (const int error = OpenDirectories(root, steps, steps.size(), directory))
+    {
+        return error;
+    }
+    return fsync(directory.Get()) == 0 ? 0 : errno;
+}
+
+bool IsStagingName(const std::string& leaf)
+{
+    const std::size_t prefix = sizeof(StagingPrefix) - 1;
+    const std::size_t suffix = sizeof(StagingSuffix) - 1;
+    return leaf.size() == prefix + StagingDigits + suffix && leaf.compare(0, prefix, StagingPrefix) == 0 &&
+        leaf.compare(prefix + StagingDigits, suffix, StagingSuffix) == 0 &&
+        leaf.find_first_not_of("0123456789abcdef", prefix) == prefix + StagingDigits;
 }
 
 }

@@ -20,8 +20,8 @@ namespace Platform
 int ReplaceFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
     bool executable);
 
-// A new file written in full beside its target under a temporary name, waiting to
-// take the target's place.
+// A new file written in full beside its target under a temporary name
+// (".updater-", 16 hexadecimal digits, ".tmp"), waiting to take the target's place.
 struct StagedFile
 {
     std::string mRoot;
@@ -31,7 +31,8 @@ struct StagedFile
 
 // The first half of ReplaceFileBeneath: the bytes are written and synced beside
 // root/name, the target is left as it is. Answers 0, or an errno value (nothing
-// is left behind then).
+// is left behind then; EISDIR when the target is a directory, which no rename
+// could replace).
 int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
     bool executable, StagedFile& staged);
 // The second half: renames the staged file over its target. 0, or an errno value.
@@ -42,5 +43,12 @@ void DiscardStagedFile(const StagedFile& staged);
 // Makes every directory of the relative path beneath the root; answers 0, or an
 // errno value.
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories);
+
+// Syncs the directory of the relative path beneath the root (an empty path: the
+// root), so that the names made in it last; 0, or an errno value.
+int SyncDirectoryBeneath(const std::string& root, const std::string& directories);
+
+// Whether a file name (no folder) is one that staging gives its temporary files.
+bool IsStagingName(const std::string& leaf);
 
 }

@@ -16,8 +16,13 @@
 #   download        updater_download_bench URL FILE: the packet downloaded as the
 #                   status machine does it
 #   curl            curl -s -o FILE URL on the same packet
-# Each is run RUNS times; the median wall time and the peak memory are reported. The
-# folder is removed at the end. Nothing here runs in CI.
+# Each is run RUNS times; the median wall time and the peak memory are reported.
+# Then the program's update and the client's are each run in turns with
+# curl | bunzip2 (RUNS rounds, the first of a round alternating), and the median of
+# the rounds' ratios is reported, of wall and of processor time: on a machine that
+# others share, a pair meets the same load. The update goes through the install journal (the packet's file staged
+# and synced, the journal written, the file renamed into place, the journal
+# removed). The folder is removed at the end. Nothing here runs in CI.
 #
 # Usage: bench/updater/download.sh [-b BUILD_DIR] [-r RUNS] [-s SIZE_MIB]
 #   BUILD_DIR defaults to ./build (build first: cmake --build build --target
@@ -33,7 +38,7 @@ while getopts "b:r:s:" option; do
     b) build=$(cd "$OPTARG" && pwd) ;;
     r) runs=$OPTARG ;;
     s) size=$OPTARG ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    *) sed -n '2,29p' "$0"; exit 2 ;;
   esac
 done
 updater=$build/tools/updater/updater
@@ -119,3 +124,8 @@ measure "curl | bunzip2" sh -c "curl -s http://$address/cmp/patch.bz2 | bunzip2 
 measure "download" sh -c 'exec "$0" "$1" "$2" 2> /dev/null' "$download" "http://$address/g/files/r2_patch_pc.qar" \
   "$work/downloaded"
 measure "curl" curl -s -o "$work/downloaded" "http://$address/g/files/r2_patch_pc.qar"
+echo "in turns with curl | bunzip2:"
+reference="curl -s http://$address/cmp/patch.bz2 | bunzip2 > $work/payload"
+paired "program" "rm -f data/big.dat && exec $(printf %q "$updater") 2> /dev/null" "$reference"
+paired "update" "rm -f data/big.dat && exec $(printf '%q %q %q' "$update" "$address" "$key") 2> /dev/null" \
+  "$reference"

@@ -8,8 +8,11 @@
 #include "updater/files/FileHashing.h"
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace UpdaterTest
 {
@@ -169,6 +172,14 @@ std::vector<std::string> UpdaterLogEntries()
         entries.push_back(match[1]);
     }
     return entries;
+}
+
+void CapAddressSpace(std::size_t bytes)
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit limit{pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + bytes, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 }
 
 }

@@ -47,6 +47,10 @@ std::string CoreutilsDigest(const char* program, const std::filesystem::path& pa
 // timestamps; fails the test for an entry without a 17-digit timestamp.
 std::vector<std::string> UpdaterLogEntries();
 
+// Caps the process's address space at what it maps now and the given bytes more,
+// so that larger allocations fail (for a death test's child process).
+void CapAddressSpace(std::size_t bytes);
+
 // The bytes of a uint32, little-endian.
 std::string UInt32(std::uint32_t value);
 // A packet archive's payload of the files (name, bytes), in order.

@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/Process.h"
+#include "platform/RootedFiles.h"
+#include "support/Eventually.h"
 #include "support/FakeOpener.h"
 #include "updater/app/UpdaterApp.h"
 #include "updater/files/ConfigFile.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <thread>
 
 using UpdaterTest::HttpFixtureServer;
@@ -115,7 +118,56 @@ protected:
         return "-game g -edition e -language en -updaterversion 33 -execute " + mExecute + " -serverhost " +
             mServer.GetAddress() + " -serverkey " + UpdaterTest::TestKeyText() +
             " -bugreport " + ReportPage + " -out game.out -request GetParameter;versionhash -exitcode " +
-            std::to_string(mExitCode);
+            std::to_string(mExitCode) + mExtraOptions;
+    }
+
+    // Serves an archive of the entries in place of r2's patch, as whoever serves the
+    // packets could; r2's version file lists its size, as for an archive that fits
+    // in the genuine one's.
+    void ServeForgedPatch(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        const std::string name = "r2_patch_pc.qar";
+        const std::string archive = UpdaterTest::Scrambled(name, UpdaterTest::Archive(UpdaterTest::Payload(entries)));
+        TestSupport::WriteFile(mReleases->ArchiveFolder() / name, archive);
+        ListPatchSize(archive.size());
+    }
+
+    void ListPatchSize(std::size_t size)
+    {
+        const std::filesystem::path plain = mReleases->PlainVersionFilePath("r2");
+        const std::string text = TestSupport::ReadFile(plain);
+        const std::regex header("( \\S+/r2_patch_pc\\.qar )[0-9]+( patch\r)");
+        ASSERT_TRUE(std::regex_search(text, header)) << text;
+        TestSupport::WriteFile(plain, std::regex_replace(text, header, "$01" + std::to_string(size) + "$02"));
+        ServedReleases::Encode(plain, mReleases->VersionFilePath("r2"));
+        std::filesystem::copy_file(mReleases->VersionFilePath("r2"), Directory() / "server" /
+            mReleases->NewestPath().substr(1), std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The genuine patch's entries, in the order of its listing.
+    std::vector<std::pair<std::string, std::string>> GenuinePatch() const
+    {
+        return {{"readme.txt", mR2.at("readme.txt")}, {"data/level.dds", mR2.at("data/level.dds")},
+            {"data/new.txt", mR2.at("data/new.txt")}};
+    }
+
+    // The updater log of the last run, entry by entry.
+    std::vector<std::string> LogEntries() const
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        return UpdaterTest::UpdaterLogEntries();
+    }
+
+    bool Logged(const std::string& entry) const
+    {
+        const std::vector<std::string> entries = LogEntries();
+        return std::find(entries.begin(), entries.end(), entry) != entries.end();
+    }
+
+    bool GameStarted() const
+    {
+        return std::filesystem::exists(mInstallation / "game.out") &&
+            InstallationFile("game.out").find("argv|") != std::string::npos;
     }
 
     void Publish(const std::string& tag, const Files& files)
@@ -305,6 +357,8 @@ protected:
     static constexpr const char* ReportPage = "http://127.0.0.1:9/errorHandler.aspx?";
     int mExitCode = 7;
     std::string mExecute = UPDATER_TEST_GAME;
+    // Options the configuration holds besides the usual ones, each after a blank.
+    std::string mExtraOptions;
 
     HttpFixtureServer mServer;
     std::filesystem::path mInstallation;
@@ -755,7 +809,7 @@ TEST_F(UpdaterProgramTest, TheInstallModeUnpacksOneArchiveIntoTheInstallation)
     }
     const Outcome broken = RunUpdater(0, {UPDATER_PROGRAM, "-config", "broken"});
     EXPECT_EQ(broken.mExitCode, 4) << broken.mOutput;
-    EXPECT_NE(InstallationFile("updater.log").find("\nArchive: missing.qar"), std::string::npos);
+    EXPECT_NE(InstallationFile("updater.log").find("\\nArchive: missing.qar"), std::string::npos);
 
     const Outcome outcome = RunUpdater(0, {UPDATER_PROGRAM, "-config", "good"});
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
@@ -852,6 +906,237 @@ TEST_F(UpdaterProgramTest, AProgramInTheInstallationIsStoredPlainExecutableAndSt
     EXPECT_TRUE(Platform::IsExecutableFile(program.string()));
     EXPECT_EQ(fetched().size(), archives + 2);
     Updater::SetInstalledPrograms({});
+}
+
+// The patch holds the readme twice, a forged copy before the genuine one: the
+// packet's hash sees one copy while each would take the file's place in turn. The
+// archive is refused before anything is staged.
+TEST_F(UpdaterProgramTest, AnArchiveWithANameTwiceIsRefusedWhole)
+{
+    Prepare();
+    std::vector<std::pair<std::string, std::string>> entries = GenuinePatch();
+    entries.insert(entries.begin(), {"readme.txt", "forged readme"});
+    ServeForgedPatch(entries);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_EQ(outcome.mOutput.find("set versionhash"), std::string::npos) << outcome.mOutput;
+    EXPECT_TRUE(Logged("refused archive: the name readme.txt appears twice"));
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_TRUE(GameStarted());
+}
+
+// 150,000 entries the packet does not list, in an archive that fits in the
+// genuine one's size: refused in one line, not read entry by entry.
+TEST_F(UpdaterProgramTest, AnEntryTableBombIsRefusedInOneLine)
+{
+    Prepare();
+    std::vector<std::pair<std::string, std::string>> entries = GenuinePatch();
+    for (int i = 0; i < 150000; ++i)
+    {
+        entries.emplace_back("unlisted/" + std::to_string(i), "");
+    }
+    ServeForgedPatch(entries);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    const std::vector<std::string> log = LogEntries();
+    EXPECT_LT(log.size(), 100u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "refused archive: more than 6 entries"), log.end())
+        << testing::PrintToString(log);
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_FALSE(std::filesystem::exists(mInstallation / "unlisted"));
+    EXPECT_TRUE(GameStarted());
+}
+
+// A packet's body without end is cut off at the size its version file lists, and
+// not asked for again.
+TEST_F(UpdaterProgramTest, APacketLargerThanListedIsCutOffOnce)
+{
+    Prepare();
+    std::filesystem::remove(mReleases->ArchiveFolder() / "r2_patch_pc.qar");
+    UpdaterTest::WriteFile(mReleases->ArchiveFolder() / "r2_patch_pc.qar.redirect", "/_endless/x");
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    const std::vector<std::string> requests = mServer.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "GET /_endless/x"), 1) << testing::PrintToString(requests);
+    bool cutOff = false;
+    for (const std::string& entry : LogEntries())
+    {
+        cutOff = cutOff || entry.find("Couldn't download URL: the reply is larger than its ") != std::string::npos;
+    }
+    EXPECT_TRUE(cutOff);
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_TRUE(GameStarted());
+}
+
+// A server that sends too slowly ends each transfer at the low-speed limit; one
+// just fast enough ends at the update's deadline. Either way the game starts, on
+// the old release, soon after the (here short) deadline.
+TEST_F(UpdaterProgramTest, ASlowServerCannotHoldTheGameBack)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mPath;
+        const char* mLocation;
+        bool mBelowTheLimit;
+    };
+    const Case cases[] = {
+        {"headers a line at a time", "g/pc/live/e/_main.txt.bin", "/_slowheaders/x", true},
+        {"a packet above the limit", "g/files/r2_patch_pc.qar", "/_trickle/3000/g/files/genuine.qar", false},
+    };
+    mExtraOptions = " -lowspeedlimit 1000 -lowspeedtime 1 -updatedeadline 3";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        Prepare();
+        const std::filesystem::path served = Directory() / "server" / test.mPath;
+        std::filesystem::rename(mReleases->ArchiveFolder() / "r2_patch_pc.qar",
+            mReleases->ArchiveFolder() / "genuine.qar");
+        std::filesystem::remove(served);
+        UpdaterTest::WriteFile(served.string() + ".redirect", test.mLocation);
+
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_TRUE(Logged("the update stopped: not done within 3 s")) << testing::PrintToString(LogEntries());
+        const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
+        EXPECT_EQ(watchdog.find("HTTPConnection: fewer than 1000 bytes a second for 1 s, closing") !=
+                std::string::npos,
+            test.mBelowTheLimit)
+            << watchdog;
+        EXPECT_EQ(Releases(), AllAt("r1"));
+        EXPECT_TRUE(GameStarted());
+        std::filesystem::remove(served.string() + ".redirect");
+    }
+}
+
+// Killed while a packet of 200 files takes its place (or while it is staged), the
+// installation is old or new once the updater has started again, even without
+// its server, and no temporary file stays.
+TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffline)
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string name = "data/many/f" + std::to_string(i) + ".txt";
+        mR1[name] = "first " + std::to_string(i);
+        mR2[name] = "second " + std::to_string(i);
+    }
+    Prepare();
+    const std::filesystem::path many = mInstallation / "data/many";
+    const auto temporaries = [&many] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(many))
+        {
+            count += Platform::IsStagingName(entry.path().filename().string()) ? 1 : 0;
+        }
+        return count;
+    };
+    // While staging the temporaries grow to 200; while they take their places they
+    // go again.
+    const std::pair<const char*, std::function<bool(int, int)>> moments[] = {
+        {"staging", [](int count, int) { return count >= 50; }},
+        {"renaming", [](int count, int most) { return most >= 200 && count < 150; }},
+    };
+    for (const auto& [moment, condition] : moments)
+    {
+        SCOPED_TRACE(moment);
+        const std::function<bool(int, int)>& reached = condition;
+        Install(mR1);
+        {
+            TestSupport::CurrentDirectory in(mInstallation);
+            ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
+        }
+        Platform::PipedProcess process;
+        {
+            TestSupport::CurrentDirectory in(mInstallation);
+            ASSERT_EQ(Platform::StartPipedProcess({UPDATER_PROGRAM}, process), 0);
+        }
+        int most = 0;
+        bool running = true;
+        int exitCode = 0;
+        const bool killed = TestSupport::Eventually([&] {
+            const int count = std::filesystem::exists(many) ? temporaries() : 0;
+            most = std::max(most, count);
+            if (reached(count, most))
+            {
+                Platform::KillProcess(process.mProcessId, -9);
+                return true;
+            }
+            return Platform::QueryProcess(process.mProcessId, running, exitCode) != 0 || !running;
+        });
+        EXPECT_TRUE(killed);
+        while (Platform::QueryProcess(process.mProcessId, running, exitCode) == 0 && running)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Platform::ClosePipe(process.mInput);
+        Platform::ClosePipe(process.mOutput);
+
+        // The next start, with the server gone.
+        const std::string offline = Configuration();
+        const std::string address = mServer.GetAddress();
+        std::string closed = offline;
+        for (std::size_t at = closed.find(address); at != std::string::npos; at = closed.find(address))
+        {
+            closed.replace(at, address.size(), "127.0.0.1:" + std::to_string(HttpFixtureServer::ClosedPort()));
+        }
+        {
+            TestSupport::CurrentDirectory in(mInstallation);
+            ASSERT_TRUE(Updater::WriteConfig(closed.c_str(), "gameconfig.bin"));
+        }
+        const Outcome next = RunUpdater();
+        EXPECT_EQ(next.mExitCode, 0) << next.mOutput;
+        const std::map<std::string, std::string> releases = Releases();
+        EXPECT_TRUE(releases == AllAt("r1") || releases == AllAt("r2")) << testing::PrintToString(releases);
+        EXPECT_EQ(temporaries(), 0);
+        EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater.journal"));
+        EXPECT_TRUE(GameStarted());
+    }
+}
+
+// The newest version file is asked for with the installation's id and the
+// machine's description in the query; a redirect to another server drops them.
+TEST_F(UpdaterProgramTest, ARedirectToAnotherServerLearnsNothingOfTheInstallation)
+{
+    Prepare();
+    HttpFixtureServer other(Directory() / "other");
+    const std::filesystem::path newest = Directory() / "server" / mReleases->NewestPath().substr(1);
+    UpdaterTest::WriteFile(Directory() / "other" / mReleases->NewestPath().substr(1), TestSupport::ReadFile(newest));
+    std::filesystem::remove(newest);
+    UpdaterTest::WriteFile(newest.string() + ".redirect", "http://" + other.GetAddress() + mReleases->NewestPath());
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    EXPECT_EQ(other.Requests(), std::vector<std::string>{"GET " + mReleases->NewestPath()});
+    // The server that was asked got them.
+    EXPECT_NE(mServer.Requests().at(1).find("&i="), std::string::npos) << mServer.Requests().at(1);
+}
+
+// An entry's name carries line ends and a terminal command: its log line shows
+// them escaped, and no entry of the log is the attacker's.
+TEST_F(UpdaterProgramTest, NamesFromAnArchiveCannotForgeLogLines)
+{
+    Prepare();
+    std::vector<std::pair<std::string, std::string>> entries = GenuinePatch();
+    entries.emplace_back("x\r\n20240101000000000|the update is done\x1b[2J", "");
+    ServeForgedPatch(entries);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_EQ(Releases(), AllAt("r2"));
+    const std::vector<std::string> log = LogEntries();
+    EXPECT_NE(std::find(log.begin(), log.end(), "skip x\\r\\n20240101000000000|the update is done\\x1b[2J"),
+        log.end())
+        << testing::PrintToString(log);
+    for (const std::string& entry : log)
+    {
+        EXPECT_EQ(entry.find("the update is done\x1b"), std::string::npos) << entry;
+        EXPECT_NE(entry.rfind("the update is done", 0), 0u) << entry;
+    }
 }
 
 namespace

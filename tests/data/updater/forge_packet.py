@@ -66,8 +66,10 @@ def main(version_path, archive_name, name, chosen_path, out_path):
     with open(chosen_path, "rb") as chosen:
         chosen_bytes = chosen.read()
     others = [other for other in names if other != name]
-    first = {other: ("forged %s one" % other).encode() for other in others}
-    second = {other: ("forged %s two" % other).encode() for other in others}
+    # Short runs of one letter keep the forged archive within the size the version file
+    # lists (a file scrambled by its name hashes differently under each name).
+    first = {other: b"a" * 8 for other in others}
+    second = {other: b"b" * 8 for other in others}
     base = record(name, chosen_bytes)
     for other in others:
         base ^= record(other, first[other])

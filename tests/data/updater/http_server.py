@@ -26,7 +26,13 @@ first step begins with "_" ask for a behaviour; FILE is a path below the root:
   /_overlong/FILE            a Content-Length far above the file, the file, close
   /_silent/ANY               accepts the request and never answers
   /_stall/FILE               the header and half the file, then silence
+  /_trickle/RATE/FILE        the header, then the file at RATE bytes a second
+  /_slowheaders/ANY          a status line, then a header line every 0.1 s, no end
+  /_endless/ANY              status 200 without Content-Length, then bytes, no end
   /_doctype/ANY              status 200 and an HTML page
+
+A path that names no file but has a file of its name with ".redirect" added
+answers 302 with that file's text as the Location.
 
 Recording mode keeps the exact bytes of each request (header, and the body its
 Content-Length announces) as DIR/request-N.bin, N counting from 1, and answers
@@ -112,6 +118,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "_silent":
             time.sleep(SILENCE)
             return
+        if kind == "_slowheaders":
+            self.wfile.write(b"HTTP/1.0 200 OK\r\n")
+            for line in range(int(SILENCE * 10)):
+                self.wfile.write(b"X-Slow-%d: 1\r\n" % line)
+                self.wfile.flush()
+                time.sleep(0.1)
+            return
+        if kind == "_endless":
+            self.send_response(200)
+            self.end_headers()
+            block = bytes(65536)
+            while True:
+                self.wfile.write(block)
+        if kind == "_trickle":
+            self.serve_trickle(int(steps[1]), "/".join(steps[2:]))
+            return
         if kind == "_doctype":
             page = b"<!DOCTYPE html>\n<html><body>Not here.</body></html>\n"
             self.reply(200, page, [("Content-Length", str(len(page)))])
@@ -121,6 +143,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         relative = "/".join(steps[1:]) if kind else "/".join(steps)
         data = self.file_bytes(relative)
+        redirect = None if kind or data is not None else self.file_bytes(relative + ".redirect")
+        if redirect is not None:
+            self.reply(302, b"", [("Location", redirect.decode().strip()), ("Content-Length", "0")])
+            return
         if data is None:
             self.reply(404, b"no such file\n", [("Content-Length", "13")])
             return
@@ -136,6 +162,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(SILENCE)
         else:
             self.reply(200, data, [("Content-Length", str(len(data)))])
+
+    def serve_trickle(self, rate, relative):
+        data = self.file_bytes(relative)
+        if data is None:
+            self.reply(404, b"no such file\n", [("Content-Length", "13")])
+            return
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        piece = max(1, rate // 10)
+        for start in range(0, len(data), piece):
+            self.wfile.write(data[start:start + piece])
+            self.wfile.flush()
+            time.sleep(piece / rate)
 
     def serve_chunked(self, width, relative):
         data = self.file_bytes(relative)
@@ -186,6 +226,10 @@ class Recorder(socketserver.StreamRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that hangs up on an endless or slow reply is no error here.
+        pass
 
 
 class RecordingServer(socketserver.ThreadingTCPServer):

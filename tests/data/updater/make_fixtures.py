@@ -162,6 +162,11 @@ def main():
     write("version.txt", text)
     write("version.txt.bin", rsa_encode(compressed_buffer(text), n, d))
 
+    # An archive (descrambled) of 64 MiB of zero bytes: its unpacking needs that
+    # much memory, from a few hundred bytes.
+    zeros = bytes(64 << 20)
+    write("zeros.qar", struct.pack("<I", len(zeros)) + bz2.compress(zeros, 9))
+
     for name, data in INSTALL:
         write(os.path.join("installation", name), stored(name, data))
     write(os.path.join("installation", "textures/grass.dds"), stored("textures/grass.dds", OLD_GRASS))

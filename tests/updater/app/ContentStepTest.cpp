@@ -102,7 +102,8 @@ TEST_F(ContentStepTest, AFailedJobIsShownAndLoggedAndAnOfflineRunSkipsIt)
     EXPECT_EQ(failing.Window().mMessages, std::vector<std::u16string>{text});
     EXPECT_EQ(failing.Window().mErrorIcons, std::vector<bool>{false});
     const std::string log = TestSupport::ReadFile("updater.log");
-    EXPECT_NE(log.find("|" + std::string(text.begin(), text.end()) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("|VURO ERROR: update failed!\\n\\nCould not get VURO update info.\r\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("|Status: VURO_UPDATE_DONE\r\n"), std::string::npos) << log;
     EXPECT_EQ(failing.GetProgramToStart(), "game");
 

@@ -72,7 +72,7 @@ TEST_F(FirstInstallationTest, AFailedExtractionIsShownAndTheRunGoesOnToTheConfig
         (std::vector<std::u16string>{u"Extractor ERROR: failed!\n\nBad Magic Bytes\nArchive: broken.qar"}));
     EXPECT_EQ(app.Window().mErrorIcons, (std::vector<bool>{false}));
     EXPECT_NE(TestSupport::ReadFile("updater.log")
-                  .find("|Extractor ERROR: failed!\n\nBad Magic Bytes\nArchive: broken.qar\r\n"),
+                  .find("|Extractor ERROR: failed!\\n\\nBad Magic Bytes\\nArchive: broken.qar\r\n"),
         std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("preconfig.bin"));
     EXPECT_TRUE(std::filesystem::exists("game.qar"));

@@ -42,7 +42,9 @@ TEST_F(SpecialModesTest, TheReleaseModePrintsAndLogsItsVersionHash)
         0);
     const std::string line = "versionhash out/r2 " + UpdaterTest::CoreutilsDigest("md5sum", "out/r2") + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
-    EXPECT_NE(TestSupport::ReadFile("updater.log").find("|" + line + "\r\n"), std::string::npos);
+    // The line's own line end is escaped in the log like any control character.
+    EXPECT_NE(TestSupport::ReadFile("updater.log").find("|" + line.substr(0, line.size() - 1) + "\\n\r\n"),
+        std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("out/r2_patch_pc.qar"));
 }
 

@@ -1,11 +1,13 @@
 #include "UpdaterAppFixture.h"
 
 #include "support/LogCapture.h"
+#include "updater/network/HttpSettings.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -112,8 +114,45 @@ TEST_F(StatusMachineTest, AFailedUpdateIsShownAndTheGameStartsUnlessRestricted)
             test.mShown ? std::vector<std::u16string>{u"Error\nno route"} : std::vector<std::u16string>{};
         EXPECT_EQ(app.Window().mMessages, shown) << test.mState << test.mOptions;
         EXPECT_EQ(app.GetProgramToStart() == "game", test.mGameScheduled) << test.mOptions;
-        EXPECT_NE(TestSupport::ReadFile("updater.log").find("|Error\nno route\r\n"), std::string::npos);
+        EXPECT_NE(TestSupport::ReadFile("updater.log").find("|Error\\nno route\r\n"), std::string::npos);
     }
+}
+
+// From the configuration on the update has 1800 s ("updatedeadline" sets
+// another); past them it ends as a failure does, whatever the client is doing,
+// and the game starts.
+TEST_F(StatusMachineTest, TheDeadlineEndsTheUpdateAsAFailureDoes)
+{
+    const Updater::HttpSettings saved = Updater::HttpSettings::Get();
+    for (const auto& [options, seconds] :
+        std::vector<std::pair<std::string, int>>{{"", 1800}, {" -updatedeadline 60", 60}})
+    {
+        SCOPED_TRACE(seconds);
+        TestApp app;
+        app.mScript = {{UpdateClient::FetchingPacket}};
+        WriteConfiguration(Config + options);
+        const auto configured = std::chrono::steady_clock::now();
+        ASSERT_TRUE(app.Configure("updater"));
+        const auto deadline = Updater::HttpSettings::Get().mDeadline;
+        EXPECT_GE(deadline, configured + std::chrono::seconds(seconds));
+        EXPECT_LE(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+
+        Updater::HttpSettings::Get().mDeadline = std::chrono::steady_clock::now();
+        app.StartStatus(&mServer);
+        for (int i = 0; i < 100 && app.GetWindow()->Step(); ++i)
+        {
+            app.UpdateStatus();
+        }
+        EXPECT_FALSE(app.GetWindow()->Step()) << "the status machine did not end";
+        EXPECT_FALSE(app.IsOnline());
+        EXPECT_EQ(app.GetProgramToStart(), "game");
+        EXPECT_EQ(app.Window().mMessages, std::vector<std::u16string>{u"Error\nNo Connection"});
+        const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                      "the update stopped: not done within " + std::to_string(seconds) + " s"),
+            log.end());
+    }
+    Updater::HttpSettings::Get() = saved;
 }
 
 TEST_F(StatusMachineTest, DownloadsShowTheRemainingTimeAndSpeedOncePerSecond)

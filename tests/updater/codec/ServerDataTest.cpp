@@ -63,12 +63,12 @@ TEST(ServerDataTest, TheGoldenServedVersionFileDecodesWithTheTestKey)
     ASSERT_TRUE(Updater::DecryptServerData(tampered.data(), static_cast<int>(tampered.size()), plain));
     EXPECT_FALSE(UnpackCompressedBuffer(plain, text));
 
-    // Data longer than a compressed text of 64 MiB can be (68,314,368 bytes: that
-    // text's bzip2 bound and header in 127-byte pieces, 128 bytes each) is refused
-    // before a block is decoded.
-    const std::string longest(68314368 + 128, '\x01');
+    // Data longer than a compressed version file of 16 MiB can be (17,079,040
+    // bytes: that text's bzip2 bound and header in 127-byte pieces, 128 bytes
+    // each) is refused before a block is decoded.
+    const std::string longest(17079040 + 128, '\x01');
     EXPECT_FALSE(Updater::DecryptServerData(longest.data(), static_cast<int>(longest.size()), plain));
-    EXPECT_EQ(Updater::MaxServerDataSize, 68314368u);
+    EXPECT_EQ(Updater::MaxServerDataSize, 17079040u);
 }
 
 TEST(ServerDataTest, CompressedBuffersRoundTripAndIgnoreTheTail)

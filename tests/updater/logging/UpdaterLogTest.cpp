@@ -41,3 +41,17 @@ TEST_F(UpdaterLogTest, AnEntryThatCannotBeWrittenIsDropped)
     TestSupport::CurrentDirectory in(Directory() / "missing");
     EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), std::vector<std::string>{"later"});
 }
+
+// Names from outside reach the log: none of them can start a line of its own,
+// forge a timestamp or send a terminal a command.
+TEST_F(UpdaterLogTest, ControlCharactersAreEscaped)
+{
+    Updater::UpdaterLog log("updater.log");
+    log.Write("skip a\r\n20240101000000000|forged");
+    log.Write(std::string("skip \x1b[2J\x7f\t\x01\0x", 14) + " \xC3\xA9\xC2\x9B");
+    log.WriteWide(u"wide\r\n\u009B\u00E9");
+    EXPECT_EQ(TestSupport::ReadFile("updater.log").find("\n20240101000000000|"), std::string::npos);
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
+        (std::vector<std::string>{"skip a\\r\\n20240101000000000|forged",
+            "skip \\x1b[2J\\x7f\\t\\x01\\x00x \xC3\xA9\xC2\x9B", "wide\\r\\n\\x9b\xE9"}));
+}

@@ -1,5 +1,6 @@
 #include "updater/network/HTTPRequest.h"
 
+#include "foundation/application/CommandLine.h"
 #include "updater/network/HTTPConnection.h"
 #include "updater/network/HttpSettings.h"
 #include "updater/network/ProxySettings.h"
@@ -87,6 +88,34 @@ protected:
     int mCount = 0;
 };
 
+}
+
+// The limits the README gives, and the configuration's values for them, taken
+// only within their bounds.
+TEST(HttpSettingsTest, LimitsHaveTheirDefaultsAndTheConfigurationChangesThemWithinBounds)
+{
+    HttpSettings settings;
+    EXPECT_EQ(settings.mConnectTimeoutMs, 20000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 60000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1024);
+    EXPECT_EQ(settings.mLowSpeedTime, 60);
+    EXPECT_EQ(settings.mMaxRedirects, 10);
+    EXPECT_EQ(settings.mMaxBodySize, 1073741824);
+    EXPECT_FALSE(settings.IsPastDeadline());
+
+    Wm3::CommandLine inBounds("updater -connecttimeout 5 -silencetimeout 3600 -lowspeedlimit 1 -lowspeedtime 7");
+    settings.ReadOverrides(inBounds);
+    EXPECT_EQ(settings.mConnectTimeoutMs, 5000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 3600000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1);
+    EXPECT_EQ(settings.mLowSpeedTime, 7);
+    Wm3::CommandLine outOfBounds(
+        "updater -connecttimeout 0 -silencetimeout 3601 -lowspeedlimit 1048577 -lowspeedtime -2");
+    settings.ReadOverrides(outOfBounds);
+    EXPECT_EQ(settings.mConnectTimeoutMs, 5000);
+    EXPECT_EQ(settings.mSilenceTimeoutMs, 3600000);
+    EXPECT_EQ(settings.mLowSpeedLimit, 1);
+    EXPECT_EQ(settings.mLowSpeedTime, 7);
 }
 
 TEST_F(RecordedRequestTest, RequestsCarryExactlyTheirLines)
@@ -185,6 +214,8 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
     // hold back the server's reply for longer.
     constexpr int Short = 300;
     constexpr int Patient = 20000;
+    // A slow server keeps every byte coming well within the silence time-out.
+    constexpr int Slow = 1000;
     struct Case
     {
         const char* mPath;
@@ -192,6 +223,8 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
         const char* mLine;
         int mSilenceTimeoutMs = Patient;
         std::int64_t mMaxBodySize = std::int64_t(1) << 30;
+        int mLowSpeedLimit = 1024;
+        bool mRefused = false;
     };
     TestSupport::WriteFile(mRoot / "small.bin", "small");
     const Case cases[] = {
@@ -201,13 +234,21 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
         {"/_overlong/small.bin", 200, "HTTPConnection: data length differs by 1000000 bytes"},
         {"/_silent/x", 0, "HTTPConnection: no data for 300 ms, closing", Short},
         {"/_stall/data.bin", 200, "HTTPConnection: no data for 300 ms, closing", Short},
-        {"/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000},
-        {"/_chunked/4/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000},
+        {"/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000, 1024, true},
+        {"/_chunked/4/data.bin", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000, 1024,
+            true},
+        {"/_endless/x", 200, "HTTPConnection: reply larger than 2000 bytes, closing", Patient, 2000, 1024, true},
+        {"/_trickle/20/data.bin", 200, "HTTPConnection: fewer than 1000 bytes a second for 1 s, closing", Patient,
+            std::int64_t(1) << 30, Slow},
+        {"/_slowheaders/x", 200, "HTTPConnection: fewer than 1000 bytes a second for 1 s, closing", Patient,
+            std::int64_t(1) << 30, Slow},
     };
     for (const Case& test : cases)
     {
         HttpSettings::Get().mSilenceTimeoutMs = test.mSilenceTimeoutMs;
         HttpSettings::Get().mMaxBodySize = test.mMaxBodySize;
+        HttpSettings::Get().mLowSpeedLimit = test.mLowSpeedLimit;
+        HttpSettings::Get().mLowSpeedTime = 1;
         SCOPED_TRACE(test.mPath);
         TestSupport::LogCapture log;
         const auto request = Get(test.mPath);
@@ -215,8 +256,28 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
         EXPECT_EQ(request->GetStatus(), test.mStatus);
         EXPECT_EQ(request->GetData(), nullptr);
         EXPECT_EQ(request->GetLength(), 0);
+        EXPECT_EQ(request->IsReplyRefused(), test.mRefused);
         EXPECT_TRUE(Logged(log, std::string("net|") + test.mLine)) << testing::PrintToString(log.Messages());
     }
+}
+
+// The update's deadline ends the transfer that runs at it, and no transfer starts
+// after it.
+TEST_F(ServedTest, NoTransferOutlivesTheDeadline)
+{
+    HttpSettings::Get().mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    {
+        TestSupport::LogCapture log;
+        const auto request = Get("/_trickle/2000/data.bin");
+        EXPECT_EQ(request->GetData(), nullptr);
+        EXPECT_TRUE(Logged(log, "net|HTTPConnection: the update's time is up, closing"));
+    }
+    TestSupport::LogCapture log;
+    HTTPRequest late(String("127.0.0.1"), mServer.GetPort(), String("/data.bin"), String(), ProxySettings(), true);
+    EXPECT_TRUE(late.Update());
+    EXPECT_TRUE(late.IsFailed());
+    EXPECT_TRUE(Logged(log, "net|HTTPConnection: the update's time is up, no transfer starts"));
+    EXPECT_EQ(mServer.Requests(), std::vector<std::string>{"GET /_trickle/2000/data.bin"});
 }
 
 TEST_F(ServedTest, AnHtmlPageIsStillABody)
@@ -241,6 +302,21 @@ TEST_F(ServedTest, RedirectsFollowTheLocationAndQueryRules)
     EXPECT_EQ(mServer.Requests(), (std::vector<std::string>{"GET /_redirect/302/%2Fdata.bin%3Fx?y=1",
                                       "GET /data.bin?x?y=1", "GET /_redirect/301/..%2F..%2Fdata.bin",
                                       "GET /_redirect/301/../../data.bin", "GET " + absolute, "GET /data.bin"}));
+}
+
+// The query of a request may carry the installation's id and description: a
+// redirect to another server (here another port of the same address) leaves it
+// behind, and the new location's own query stays.
+TEST_F(ServedTest, ARedirectToAnotherServerDropsTheQuery)
+{
+    HttpFixtureServer other{mRoot.Path()};
+    for (const std::string& location : {"http%3A%2F%2F" + other.GetAddress() + "%2Fdata.bin",
+             "http%3A%2F%2F" + other.GetAddress() + "%2Fdata.bin%3Fown%3D1"})
+    {
+        const auto request = Get("/_redirect/302/" + location + "?i=installation&d=machine");
+        EXPECT_EQ(DataOf(*request), mFile);
+    }
+    EXPECT_EQ(other.Requests(), (std::vector<std::string>{"GET /data.bin", "GET /data.bin?own=1"}));
 }
 
 TEST_F(ServedTest, RedirectsThatCannotBeFollowedEndTheTransfer)

@@ -1,6 +1,7 @@
 #include "updater/package/PaketArchive.h"
 
 #include "platform/Files.h"
+#include "platform/RootedFiles.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/Scrambling.h"
 #include "updater/package/PaketHash.h"
@@ -240,4 +241,170 @@ TEST(PaketHashTest, CombinedHashesIgnoreOrderAndMissingFiles)
     EXPECT_EQ(hashOf({"a.exe", "b.exe"}), hashOf({"b.exe", "missing", "a.exe"}));
     EXPECT_EQ(hashOf({"a.exe", "b.exe", "a.exe"}), hashOf({"b.exe"}));
     EXPECT_NE(hashOf({"a.exe"}), hashOf({"b.exe"}));
+}
+
+namespace
+{
+
+PaketInfo PacketOf(const std::vector<std::pair<std::string, std::string>>& files, int size = 1)
+{
+    Updater::HashRecord combined;
+    for (const auto& [name, bytes] : files)
+    {
+        const std::string stored =
+            Updater::ShouldScramble(String(name.c_str())) ? UpdaterTest::Scrambled(name, bytes) : bytes;
+        combined ^= Updater::HashBufferSha256(stored.data(), stored.size());
+    }
+    PaketInfo packet(String(Updater::HashToHex(&combined).c_str()), String("host/x.qar"), size, false);
+    for (const auto& file : files)
+    {
+        packet.AddFile(String(file.first.c_str()));
+    }
+    return packet;
+}
+
+bool HasTemporaries(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (Platform::IsStagingName(entry.path().filename().string()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
+// Two entries the installation would find as one file refuse the archive before
+// anything is staged, whatever the packet lists: the packet's hash sees one copy,
+// while each copy would take the file's place in turn.
+TEST_F(PaketArchiveTest, ANameTwiceRefusesTheArchiveBeforeAnythingIsStaged)
+{
+    const std::string genuine = "the genuine readme";
+    const PaketInfo packet = PacketOf({{"readme.txt", genuine}, {"data/x.txt", "x"}});
+    struct Case
+    {
+        const char* mWhat;
+        std::vector<std::pair<std::string, std::string>> mEntries;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"the same name", {{"readme.txt", "evil"}, {"data/x.txt", "x"}, {"readme.txt", genuine}},
+            "refused archive: the name readme.txt appears twice"},
+        {"the name in other letter case", {{"README.TXT", "evil"}, {"data/x.txt", "x"}, {"readme.txt", genuine}},
+            "refused archive: the name readme.txt appears twice"},
+        {"a backslash for the slash", {{"readme.txt", genuine}, {"data\\x.txt", "evil"}, {"data/x.txt", "x"}},
+            "refused archive: the name data/x.txt appears twice"},
+        {"letters beyond ASCII", {{"data/\xC3\x89" "b\xC3\xA8ne", "one"}, {"data/\xC3\xA9" "B\xC3\x88NE", "two"}},
+            "refused archive: the name data/\xC3\xA9" "B\xC3\x88NE appears twice"},
+        {"a step of its own", {{"./readme.txt", "evil"}, {"readme.txt", genuine}, {"data/x.txt", "x"}},
+            "refused archive: a malformed entry table"},
+    };
+    const auto before = UpdaterTest::FileDigests(Directory() / "game");
+    for (const Case& test : cases)
+    {
+        for (const PaketInfo* given : {&packet, static_cast<const PaketInfo*>(nullptr)})
+        {
+            SCOPED_TRACE(std::string(test.mWhat) + (given ? ", with the packet" : ", without a packet"));
+            std::filesystem::remove("updater.log");
+            EXPECT_FALSE(Read(Archive(Payload(test.mEntries)), given));
+            EXPECT_EQ(UpdaterTest::Narrow(mMessage), "Bad Archive Header");
+            EXPECT_EQ(UpdaterTest::UpdaterLogEntries(), (std::vector<std::string>{"save", test.mLine}));
+            EXPECT_EQ(UpdaterTest::FileDigests(Directory() / "game"), before);
+            EXPECT_FALSE(HasTemporaries(Directory() / "game"));
+        }
+    }
+    ASSERT_TRUE(Read(Archive(Payload({{"data/x.txt", "x"}, {"readme.txt", genuine}})), &packet))
+        << UpdaterTest::Narrow(mMessage);
+}
+
+// An archive holds at most twice as many entries as its packet lists (the entries
+// it does not list are skipped); the refusal is one line, not one per entry.
+TEST_F(PaketArchiveTest, EntriesAreCappedByWhatThePacketLists)
+{
+    const PaketInfo packet = PacketOf({{"new.exe", "new"}});
+    ASSERT_TRUE(Read(Archive(Payload({{"new.exe", "new"}, {"extra.exe", "extra"}})), &packet))
+        << UpdaterTest::Narrow(mMessage);
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "game/extra.exe"));
+
+    std::filesystem::remove("updater.log");
+    std::vector<std::pair<std::string, std::string>> bomb = {{"new.exe", "new"}};
+    for (int i = 0; i < 20000; ++i)
+    {
+        bomb.emplace_back("unlisted/" + std::to_string(i), "");
+    }
+    EXPECT_FALSE(Read(Archive(Payload(bomb)), &packet));
+    EXPECT_EQ(UpdaterTest::Narrow(mMessage), "Bad Archive Header");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
+        (std::vector<std::string>{"save", "refused archive: more than 2 entries"}));
+    EXPECT_FALSE(std::filesystem::exists(Directory() / "game/unlisted"));
+}
+
+TEST(PaketTableTest, TheTableHoldsAtMostTheEntriesAllowed)
+{
+    const std::string payload = Payload({{"a.exe", "a"}, {"b.exe", "b"}, {"c.exe", "c"}});
+    const std::pair<std::size_t, bool> cases[] = {{0, false}, {2, false}, {3, true}, {1000, true}};
+    for (const auto& [allowed, read] : cases)
+    {
+        std::vector<Updater::PaketArchiveEntry> entries;
+        std::string reason;
+        EXPECT_EQ(Updater::ReadPaketTable(payload.data(), static_cast<std::uint32_t>(payload.size()), allowed,
+                      entries, reason),
+            read)
+            << allowed;
+        EXPECT_EQ(reason, read ? "" : "more than " + std::to_string(allowed) + " entries");
+        EXPECT_EQ(entries.size(), read ? 3u : allowed);
+    }
+}
+
+TEST(PaketTableTest, APayloadIsCappedByItsArchivesSize)
+{
+    const std::pair<std::int64_t, std::uint32_t> cases[] = {{-5, 134217728u}, {0, 134217728u}, {524288, 134217728u},
+        {524289, 134217984u}, {4194304, 1073741824u}, {std::int64_t(1) << 40, 1073741824u}};
+    for (const auto& [size, cap] : cases)
+    {
+        EXPECT_EQ(Updater::PaketPayloadCap(size), cap) << size;
+    }
+}
+
+TEST_F(PaketArchiveTest, APacketUnpacksToNoMoreThanItsSizeAllows)
+{
+    const std::string payload = Payload({{"new.exe", "new"}});
+    const PaketInfo packet = PacketOf({{"new.exe", "new"}}, 600000);
+    EXPECT_FALSE(Read(Archive(payload, 153600001), &packet));
+    EXPECT_EQ(UpdaterTest::Narrow(mMessage), "Decompression Error -8");
+    EXPECT_EQ(UpdaterTest::UpdaterLogEntries(),
+        (std::vector<std::string>{"save", "refused archive: it unpacks to 153600001 bytes, more than 153600000"}));
+    // Within the cap the announcement is only checked against the stream.
+    EXPECT_FALSE(Read(Archive(payload, 153600000), &packet));
+    EXPECT_EQ(UpdaterTest::Narrow(mMessage), "Decompression Error -7");
+}
+
+// Want of memory while an archive unpacks refuses it, with its line, and the
+// process goes on. Memory runs out here in a child process whose address space
+// is capped a little above what it uses; the sanitizers' own reservations do not
+// allow such a cap.
+TEST_F(PaketArchiveTest, WantOfMemoryRefusesTheArchive)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address-space cap under the sanitizers";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "no address-space cap under the sanitizers";
+#endif
+#endif
+    const std::string zeros = TestSupport::ReadFile(UpdaterTest::DataPath("golden/zeros.qar"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            UpdaterTest::CapAddressSpace(16 << 20);
+            const bool read = Read(zeros, nullptr);
+            std::_Exit(!read && mMessage == u"Decompression Error -3" &&
+                        UpdaterTest::UpdaterLogEntries().back() == "refused archive: no memory to unpack it"
+                    ? 0
+                    : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

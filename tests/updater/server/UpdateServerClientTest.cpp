@@ -205,6 +205,47 @@ TEST_F(UpdateServerClientTest, AFullPacketThatDiffersIsTheOneQueued)
     EXPECT_EQ(Installed(), Expected(mR3));
 }
 
+// A version file may bring MaxServerDataSize bytes and a packet the size its
+// version file lists; a reply without end is cut off there and not asked for
+// again.
+TEST_F(UpdateServerClientTest, RepliesAboveTheirCapAreCutOffOnce)
+{
+    PublishChain();
+    const std::filesystem::path patch = mReleases.ArchiveFolder() / "r2_patch_pc.qar";
+    const std::string listed = std::to_string(std::filesystem::file_size(patch));
+    struct Case
+    {
+        std::filesystem::path mServed;
+        std::string mCap;
+    };
+    const Case cases[] = {
+        {mRoot.Path() / mReleases.NewestPath().substr(1), "17079040"},
+        {patch, listed},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mServed);
+        const std::string served = TestSupport::ReadFile(test.mServed);
+        const std::size_t asked = mServer.Requests().size();
+        std::filesystem::remove(test.mServed);
+        UpdaterTest::WriteFile(test.mServed.string() + ".redirect", "/_endless/x");
+        const auto client = MakeClient(mServer.GetAddress());
+        Run(*client);
+        EXPECT_EQ(client->GetState(), 9);
+        const std::string url = mServer.GetAddress() +
+            std::filesystem::relative(test.mServed, mRoot.Path()).generic_string().insert(0, "/");
+        EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()),
+            "Couldn't download URL: the reply is larger than its " + test.mCap + " bytes or than memory holds.\n" +
+                url);
+        const std::vector<std::string> paths = Paths();
+        EXPECT_EQ(std::count(paths.begin() + static_cast<std::ptrdiff_t>(asked), paths.end(), "GET /_endless/x"), 1);
+        EXPECT_EQ(Installed(), Expected(mR1));
+        std::filesystem::remove(test.mServed.string() + ".redirect");
+        UpdaterTest::WriteFile(test.mServed, served);
+        UpdateServerClient::ResetRetries();
+    }
+}
+
 TEST_F(UpdateServerClientTest, TamperedDataChangesNothingOnDisk)
 {
     PublishChain();

@@ -1,79 +1,98 @@
 #include "updater/app/ServerUpdateClient.h"
 
+#include "updater/logging/UpdaterLog.h"
 #include "updater/package/VersionFile.h"
 #include "updater/server/UpdateServerClient.h"
+
+#include <new>
 
 namespace Updater
 {
 
-ServerUpdateClient::ServerUpdateClient(std::unique_ptr<UpdateServerClient> client) : mClient(std::move(client)) {}
+ServerUpdateClient::ServerUpdateClient(std::unique_ptr<UpdateServerClient> client, std::u16string noDataText)
+    : mClient(std::move(client)), mNoDataText(std::move(noDataText))
+{
+}
 
 ServerUpdateClient::~ServerUpdateClient() = default;
 
 bool ServerUpdateClient::Step(std::chrono::steady_clock::time_point until)
 {
-    return mClient->Step(until);
+    if (!mClient)
+    {
+        return true;
+    }
+    try
+    {
+        return mClient->Step(until);
+    }
+    catch (const std::bad_alloc&)
+    {
+        mClient.reset();
+        WriteLog("the update stopped: no memory for it");
+        return true;
+    }
 }
 
 int ServerUpdateClient::GetState() const
 {
-    return mClient->GetState();
+    return mClient ? mClient->GetState() : Failed;
 }
 
 bool ServerUpdateClient::IsQueueEmpty() const
 {
-    return mClient->IsQueueEmpty();
+    return !mClient || mClient->IsQueueEmpty();
 }
 
 std::string ServerUpdateClient::GetVersionText() const
 {
-    return mClient->GetVersionText();
+    return mClient ? mClient->GetVersionText() : std::string();
 }
 
 std::u16string ServerUpdateClient::GetMessage() const
 {
-    return mClient->GetMessage();
+    return mClient ? mClient->GetMessage() : mNoDataText;
 }
 
 int ServerUpdateClient::GetProgressTotal() const
 {
-    return mClient->GetProgressTotal();
+    return mClient ? mClient->GetProgressTotal() : 1;
 }
 
 int ServerUpdateClient::GetProgressDone() const
 {
-    return mClient->GetProgressDone();
+    return mClient ? mClient->GetProgressDone() : 0;
 }
 
 unsigned int ServerUpdateClient::GetElapsedTime() const
 {
-    return mClient->GetElapsedTime();
+    return mClient ? mClient->GetElapsedTime() : 0;
 }
 
 float ServerUpdateClient::GetVersionFileProgress() const
 {
-    const VersionFile* versionFile = mClient->GetVersionFile();
+    const VersionFile* versionFile = mClient ? mClient->GetVersionFile() : nullptr;
     return versionFile ? versionFile->GetProgress() : -1.0f;
 }
 
 int ServerUpdateClient::GetPacketCount() const
 {
-    return mClient->GetPaketCount();
+    return mClient ? mClient->GetPaketCount() : 0;
 }
 
 int ServerUpdateClient::GetPreviousUpdateNumber() const
 {
-    return mClient->GetPreviousUpdateNumber();
+    return mClient ? mClient->GetPreviousUpdateNumber() : 0;
 }
 
 int ServerUpdateClient::GetUpdateNumber() const
 {
-    return mClient->GetUpdateNumber();
+    return mClient ? mClient->GetUpdateNumber() : -1;
 }
 
 Wm3::String ServerUpdateClient::GetUpdaterFileName() const
 {
-    return mClient->GetUpdaterFileName();
+    return mClient ? mClient->GetUpdaterFileName() : Wm3::String();
 }
 
 }

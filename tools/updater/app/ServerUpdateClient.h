@@ -9,11 +9,14 @@ namespace Updater
 
 class UpdateServerClient;
 
-// The update-server client as the status machine steps it.
+// The update-server client as the status machine steps it. Want of memory in a
+// step (a download, an unpack) ends the update like any failure: the client is
+// dropped with what it held, a line goes to the updater log, and the state is
+// Failed with the no-data text.
 class ServerUpdateClient : public UpdateClient
 {
 public:
-    explicit ServerUpdateClient(std::unique_ptr<UpdateServerClient> client);
+    ServerUpdateClient(std::unique_ptr<UpdateServerClient> client, std::u16string noDataText = u"no data");
     ~ServerUpdateClient() override;
 
     bool Step(std::chrono::steady_clock::time_point until) override;
@@ -32,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<UpdateServerClient> mClient;
+    std::u16string mNoDataText;
 };
 
 }

@@ -10,6 +10,7 @@
 #include "updater/app/UpdaterWindow.h"
 #include "updater/content/VuroUpdateJob.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/files/InstallJournal.h"
 #include "updater/install/Chooser.h"
 #include "updater/install/Extractor.h"
 #include "updater/logging/UpdaterLog.h"
@@ -171,6 +172,7 @@ bool UpdaterApp::RunFirstInstallation(int showFlag, const Wm3::String& commandLi
     mWindow->SetInfoText(mWindowTexts[TextCancel]);
     if (AcquireSingleInstance())
     {
+        RecoverInstallation();
         do
         {
             if (!mWindow->Step())
@@ -209,6 +211,11 @@ bool UpdaterApp::StepExtractor()
         mWindow->ShowMessage(Utf8ToWideString(error.GetText()), false);
     }
     return false;
+}
+
+void UpdaterApp::RecoverInstallation()
+{
+    InstallJournal::Recover(Wm3::String());
 }
 
 PaketInstall UpdaterApp::GetPaketInstall() const
@@ -339,8 +346,10 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     texts.mNoData = table.Get("no data", language);
     texts.mWrongPaketHash = table.Get("wrong paket hash", language);
     texts.mCorruptInstallation = table.Get("corrupt installation", language);
-    return std::make_unique<ServerUpdateClient>(std::make_unique<UpdateServerClient>(
-        host, installedName.IsEmpty() ? programPath : installedName, versionFilePath, options, texts));
+    return std::make_unique<ServerUpdateClient>(
+        std::make_unique<UpdateServerClient>(
+            host, installedName.IsEmpty() ? programPath : installedName, versionFilePath, options, texts),
+        texts.mNoData);
 }
 
 }

@@ -40,6 +40,9 @@ public:
     static constexpr int RenewalPause = 300;
     // The time of one step of the window loop (ms), which a transfer may use.
     static constexpr int StepPause = 100;
+    // The time (s) the update may take, from the configuration on: its transfers,
+    // the game's and the content's; "updatedeadline" sets another.
+    static constexpr int UpdateDeadline = 1800;
 
     // The status machine's stages.
     enum Status
@@ -182,6 +185,11 @@ private:
     void ShowDownloadProgress(int state);
     // The error text and the client's message, in a box unless hidden, and logged.
     void ShowClientFailure();
+    // Ends the running update at its deadline: a line in the log, and the error
+    // text with the no-connection text in a box unless hidden.
+    void StopAtDeadline(const char* stage);
+    // Holding the installation: completes or undoes what a stopped update left.
+    void RecoverInstallation();
     // The name of the file the program was started from (the program path with
     // links resolved; the process's own file when the path names no folder) when
     // that file lies in the installation, the current directory; empty otherwise.
@@ -236,6 +244,7 @@ private:
     std::string mProgramToStart;
     std::string mStartArguments;
     int mLastClientState = 1;
+    int mUpdateDeadline = UpdateDeadline;
     // The last whole second of download time whose status text was shown.
     unsigned int mLastProgressSecond = 0;
     std::u16string mErrorText;

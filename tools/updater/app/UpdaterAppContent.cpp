@@ -3,8 +3,11 @@
 #include "updater/app/UpdaterWindow.h"
 #include "updater/content/VuroUpdateJob.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/network/HttpSettings.h"
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
+
+#include <new>
 
 namespace Updater
 {
@@ -31,7 +34,23 @@ bool UpdaterApp::StepVuroUpdate()
     {
         return false;
     }
-    if (mContentJob->Step(mStepEnd))
+    if (HttpSettings::Get().IsPastDeadline())
+    {
+        StopAtDeadline("the content update");
+        return false;
+    }
+    bool finished = false;
+    try
+    {
+        finished = mContentJob->Step(mStepEnd);
+    }
+    catch (const std::bad_alloc&)
+    {
+        WriteLog("the content update stopped: no memory for it");
+        mContentJob.reset();
+        return false;
+    }
+    if (finished)
     {
         if (mContentJob->GetState() == VuroUpdateJob::Failed)
         {

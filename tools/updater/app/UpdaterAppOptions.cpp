@@ -9,12 +9,14 @@
 #include "updater/files/ConfigFile.h"
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/network/HttpSettings.h"
 #include "updater/release/ArchiveInstall.h"
 #include "updater/release/Release.h"
 #include "updater/release/UpdaterHash.h"
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace Updater
@@ -190,6 +192,7 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     }
     mCommandLine = std::make_unique<Wm3::CommandLine>(merged.c_str());
     DeploymentSettings::Get().ReadOverrides(*mCommandLine);
+    HttpSettings::Get().ReadOverrides(*mCommandLine);
     RsaPublicKey::GetServerKey().Initialize();
     if (!ParseOptions(*mCommandLine))
     {
@@ -214,9 +217,16 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     mVersionFilePath += "txt.bin";
     if (!mInstallArchive.IsEmpty())
     {
-        // The archive installs the installation's program as the update does.
+        // The archive installs the installation's program as the update does, and
+        // into the installation as the update does: holding it, after the repair.
         SetInstalledPrograms(ConfiguredPrograms(ReadInstallationConfig()));
+        if (!AcquireSingleInstance())
+        {
+            return false;
+        }
+        RecoverInstallation();
         static_cast<void>(InstallPaketArchive(mInstallArchive, mErrorText, GetPaketInstall()));
+        ReleaseSingleInstance();
         return FinishSpecialMode();
     }
     if (mReleaseMode)
@@ -229,6 +239,8 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     {
         return false;
     }
+    RecoverInstallation();
+    HttpSettings::Get().mDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(mUpdateDeadline);
     WriteLog("connect");
     mUpdateClient = CreateUpdateClient(DeploymentSettings::Get().GetServerHost(), mProgramPath, mVersionFilePath);
     CreateContentJob();
@@ -354,6 +366,11 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
     if (ReadFlag(options, "nopolling"))
     {
         mWaitForProcesses = false;
+    }
+    int deadline = 0;
+    if (options.GetIntOption("updatedeadline", deadline) > 0 && deadline > 0 && deadline <= 86400)
+    {
+        mUpdateDeadline = deadline;
     }
     int minimumVersion = 0;
     if (options.GetIntOption("updaterversion", minimumVersion) == 0)

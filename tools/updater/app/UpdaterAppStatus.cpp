@@ -1,8 +1,10 @@
 #include "updater/app/UpdaterApp.h"
 
 #include "updater/app/UpdateClient.h"
+#include "updater/app/UpdaterTexts.h"
 #include "updater/app/UpdaterWindow.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/network/HttpSettings.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
@@ -114,6 +116,11 @@ bool UpdaterApp::StepGameUpdate()
     {
         return true;
     }
+    if (HttpSettings::Get().IsPastDeadline())
+    {
+        StopAtDeadline("the update");
+        return false;
+    }
     bool result = !mUpdateClient->Step(mStepEnd);
     const int state = mUpdateClient->GetState();
     const bool changed = state != mLastClientState;
@@ -191,6 +198,16 @@ void UpdaterApp::ShowClientFailure()
         mWindow->ShowMessage(text, true);
     }
     WriteLogWide(text);
+}
+
+void UpdaterApp::StopAtDeadline(const char* stage)
+{
+    WriteLog(std::string(stage) + " stopped: not done within " + std::to_string(mUpdateDeadline) + " s");
+    if (!mHidden)
+    {
+        mWindow->ShowMessage(mWindowTexts[TextError] + u"\n" + UpdaterTexts::GetInstance().Get("no connection",
+            UpdaterTexts::GetInstance().GetCurrentLanguage()), true);
+    }
 }
 
 void UpdaterApp::ShowDownloadProgress(int state)

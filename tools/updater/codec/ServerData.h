@@ -15,8 +15,10 @@ namespace Updater
 //   offset 5  a bzip2 stream ("BZh...") of exactly S bytes; bytes after it are ignored
 //
 // Every size in it is outside input: S is capped, and memory follows the bytes that
-// actually decompress.
-constexpr std::uint32_t MaxServerTextSize = 64u << 20;
+// actually decompress. The data are version files, which are small: their text is
+// capped at 16 MiB, and the update-server client stops a download at
+// MaxServerDataSize.
+constexpr std::uint32_t MaxServerTextSize = 16u << 20;
 // The longest compressed buffer of such a text: the header and bzip2's bound for
 // data that does not compress (1% and 600 bytes more than the input).
 constexpr std::uint32_t MaxCompressedServerTextSize = 5 + MaxServerTextSize + MaxServerTextSize / 100 + 600;

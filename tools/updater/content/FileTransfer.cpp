@@ -81,7 +81,7 @@ bool FileTransfer::Poll(bool& ok, char*& data, int& length, std::chrono::steady_
         length = mRequest->GetLength();
         ok = true;
     }
-    if (status == 404)
+    if (status == 404 || mRequest->IsReplyRefused())
     {
         mAttemptsLeft = 0;
     }

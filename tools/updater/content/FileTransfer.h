@@ -13,7 +13,7 @@ namespace Updater
 class HTTPRequest;
 
 // A small retrying download over HTTPRequest: up to three attempts per target, a
-// 404 ends them at once. Addresses are "[http://|https://]host[:port]/path" (the
+// 404 or a reply refused for its size ends them at once. Addresses are "[http://|https://]host[:port]/path" (the
 // scheme compared ignoring case; "https" goes over TLS); a port below 1 is the
 // scheme's own. The proxy is the user's, read at construction.
 //

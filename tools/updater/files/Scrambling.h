@@ -49,11 +49,14 @@ struct FileToStore
     std::size_t mLength;
 };
 
-// Stores the files as StoreFile does, all or none: each is first written in full
-// beside its target, and only when every one is written do they take their
-// places. False with the name of the file that failed: when it could not be
-// written, no file changed; when it could not take its place (a rename refused),
-// the files before it are new.
+// Stores the files as StoreFile does, all or none, through the install journal
+// (InstallJournal): each is first written in full and synced beside its target,
+// the journal naming them all is written, and only then do they take their
+// places, so that after a stop at any moment the next start (InstallJournal::
+// Recover) finds the files all old or all new. False with the name of the file
+// that failed: when it or the journal could not be written, no file changed; when
+// it could not take its place (a rename refused, which only a failing disk does),
+// the others did.
 [[nodiscard]] bool StoreFiles(const Wm3::String& root, const std::vector<FileToStore>& files,
     Wm3::String& failedName);
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace Updater
@@ -159,6 +160,13 @@ bool HTTPConnection::UsesProxy() const
 bool HTTPConnection::Start()
 {
     Wm3::LogChannel& log = Wm3::LogChannel::GetNet();
+    const HttpSettings& settings = HttpSettings::Get();
+    if (settings.IsPastDeadline())
+    {
+        log.Error("HTTPConnection: the update's time is up, no transfer starts");
+        mState = 13;
+        return false;
+    }
     const std::string host(mHost.GetText());
     mThroughProxy = UsesProxy();
     if (!IsPlainHost(host) || (mThroughProxy && !IsPlainHost(mProxy.mHost)) || mPort <= 0 || mPort > 65535)
@@ -204,7 +212,6 @@ bool HTTPConnection::Start()
     }
     mHeaderList = headers;
 
-    const HttpSettings& settings = HttpSettings::Get();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -214,6 +221,8 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, post && mKeepAlive ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.mConnectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.mLowSpeedLimit));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.mLowSpeedTime));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize()));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (mThroughProxy)
@@ -253,6 +262,7 @@ bool HTTPConnection::Start()
     mLocation = Wm3::String();
     mReceivedCount = 0;
     mTooLarge = false;
+    mOutOfMemory = false;
     if (curl_multi_add_handle(Multi(mMulti), easy) != CURLM_OK)
     {
         log.Error("HTTPConnection::SocketOpen: Error, socket creation failed");
@@ -282,10 +292,15 @@ bool HTTPConnection::Poll(Wm3::ByteBuffer& output, std::chrono::steady_clock::ti
             }
         }
         const auto now = std::chrono::steady_clock::now();
-        if (mState == 5 && now - mLastActivity > std::chrono::milliseconds(HttpSettings::Get().mSilenceTimeoutMs))
+        const HttpSettings& settings = HttpSettings::Get();
+        if (mState == 5 && now - mLastActivity > std::chrono::milliseconds(settings.mSilenceTimeoutMs))
         {
-            Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing",
-                HttpSettings::Get().mSilenceTimeoutMs);
+            Wm3::LogChannel::GetNet().Error("HTTPConnection: no data for %d ms, closing", settings.mSilenceTimeoutMs);
+            return EndWithoutData(output, false);
+        }
+        if (now >= settings.mDeadline)
+        {
+            Wm3::LogChannel::GetNet().Error("HTTPConnection: the update's time is up, closing");
             return EndWithoutData(output, false);
         }
         if (now >= until)
@@ -367,12 +382,23 @@ bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
     case CURLE_GOT_NOTHING:
         log.Info("HTTPConnection: remote closed without sending data");
         break;
+    case CURLE_OPERATION_TIMEDOUT:
+        log.Error("HTTPConnection: fewer than %d bytes a second for %d s, closing",
+            HttpSettings::Get().mLowSpeedLimit, HttpSettings::Get().mLowSpeedTime);
+        break;
     case CURLE_FILESIZE_EXCEEDED:
+        mTooLarge = true;
+        [[fallthrough]];
     case CURLE_WRITE_ERROR:
-        if (mTooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        if (mTooLarge)
         {
             log.Error("HTTPConnection: reply larger than %lld bytes, closing",
                 static_cast<long long>(MaxBodySize()));
+            break;
+        }
+        if (mOutOfMemory)
+        {
+            log.Error("HTTPConnection: no memory for the reply, closing");
             break;
         }
         [[fallthrough]];
@@ -457,7 +483,12 @@ bool HTTPConnection::SetUrl(const Wm3::String& location)
         }
         path = oldPath.substr(0, oldPath.rfind('/') + 1) + text;
     }
-    path += oldQuery;
+    // The query may carry the installation's id and description: only the server
+    // that was asked gets it again.
+    if (Wm3::String(host.c_str()).EqualsNoCase(mHost) && port == mPort && secure == mSecure)
+    {
+        path += oldQuery;
+    }
 
     const ProxySettings proxy = mProxy;
     SetTarget(Wm3::String(host.c_str()), port, Wm3::String(path.c_str()), secure);
@@ -465,7 +496,10 @@ bool HTTPConnection::SetUrl(const Wm3::String& location)
     return Start();
 }
 
+// The two data callbacks run inside libcurl, which no exception may cross: want of
+// memory refuses the reply (a count other than the one given stops the transfer).
 std::size_t HTTPConnection::OnHeader(char* bytes, std::size_t size, std::size_t count, void* connection)
+try
 {
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
@@ -498,8 +532,14 @@ std::size_t HTTPConnection::OnHeader(char* bytes, std::size_t size, std::size_t 
     }
     return length;
 }
+catch (const std::bad_alloc&)
+{
+    static_cast<HTTPConnection*>(connection)->mOutOfMemory = true;
+    return 0;
+}
 
 std::size_t HTTPConnection::OnBody(char* bytes, std::size_t size, std::size_t count, void* connection)
+try
 {
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
@@ -513,6 +553,11 @@ std::size_t HTTPConnection::OnBody(char* bytes, std::size_t size, std::size_t co
     self->mBodyLength += static_cast<std::int64_t>(length);
     self->mReplyBody.insert(self->mReplyBody.end(), bytes, bytes + length);
     return length;
+}
+catch (const std::bad_alloc&)
+{
+    static_cast<HTTPConnection*>(connection)->mOutOfMemory = true;
+    return 0;
 }
 
 int HTTPConnection::OnRequestReady(void* connection, char*, char*, int, int)

@@ -30,10 +30,13 @@ namespace Updater
 // is reserved as address space); 301 and 302 are followed here (SetUrl) up to the
 // redirect cap of HttpSettings; any other status ends the transfer with no data and
 // the status readable. A reply cut short (fewer bytes than its Content-Length, a
-// broken chunk, a closed or silent connection, a body above the size cap) ends it
-// with no data. A proxy that cannot be reached is given up for the life of the
-// connection and the connect is tried once directly. Log lines go to the "net"
-// channel.
+// broken chunk, a closed, silent or slow connection, the deadline) ends it with no
+// data; so does a body above the size cap or one there is no memory for, which is
+// refused (IsReplyRefused): asking again would bring the same. A redirect keeps
+// the old query only on the same host, port and scheme: another server never
+// learns what the query carried. A proxy that cannot be reached is given up for
+// the life of the connection and the connect is tried once directly. Log lines go
+// to the "net" channel; the limits are HttpSettings'.
 class HTTPConnection : public Connection
 {
 public:
@@ -61,6 +64,8 @@ public:
     // The reply's Content-Length, or the body bytes received so far without one.
     int GetContentLength() const;
     bool IsProxyFailed() const { return mProxyFailed; }
+    // The last reply was dropped for its size or for want of memory.
+    bool IsReplyRefused() const { return mTooLarge || mOutOfMemory; }
     // A size cap for the replies of this connection below the process's
     // (HttpSettings); 0 keeps the process's.
     void SetMaxBodySize(std::int64_t size) { mMaxBodySize = size; }
@@ -94,6 +99,7 @@ private:
     bool mThroughProxy = false;
     bool mProxyFailed = false;
     bool mTooLarge = false;
+    bool mOutOfMemory = false;
     int mRedirects = 0;
     std::int64_t mMaxBodySize = 0;
     Wm3::String mBody;

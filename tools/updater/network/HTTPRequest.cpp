@@ -31,6 +31,11 @@ bool HTTPRequest::IsFailed() const
     return mConnection->GetState() == 13;
 }
 
+bool HTTPRequest::IsReplyRefused() const
+{
+    return mConnection->IsReplyRefused();
+}
+
 char* HTTPRequest::GetData()
 {
     return mData.empty() ? nullptr : mData.data();

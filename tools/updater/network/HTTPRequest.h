@@ -33,6 +33,9 @@ public:
     bool Update(std::chrono::steady_clock::time_point until = {});
     // The connection could not be made, or the request not sent.
     bool IsFailed() const;
+    // The reply was dropped for its size or for want of memory; asking again would
+    // bring the same.
+    bool IsReplyRefused() const;
     // The body of a 200 reply once done; null when there is none.
     char* GetData();
     int GetLength() const { return static_cast<int>(mData.size()); }

@@ -1,5 +1,6 @@
 #include "updater/package/PaketArchive.h"
 
+#include "platform/Text.h"
 #include "system/ScrambleStream.h"
 #include "updater/codec/Bzip2Codec.h"
 #include "updater/files/InstallName.h"
@@ -9,10 +10,13 @@
 #include "updater/package/PaketInfo.h"
 #include "updater/text/TextConversions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 namespace Updater
 {
@@ -67,9 +71,17 @@ bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& f
 
 }
 
-bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketArchiveEntry>& entries)
+std::uint32_t PaketPayloadCap(std::int64_t archiveSize)
+{
+    const std::int64_t cap = std::max<std::int64_t>(archiveSize, 0) * PaketExpansionCap;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(cap, MinPaketPayloadCap, MaxPaketPayloadSize));
+}
+
+bool ReadPaketTable(const char* payload, std::uint32_t size, std::size_t maxEntries,
+    std::vector<PaketArchiveEntry>& entries, std::string& reason)
 {
     entries.clear();
+    reason = "a malformed entry table";
     if (size < 4)
     {
         return false;
@@ -79,6 +91,8 @@ bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketAr
     {
         return false;
     }
+    // Names as the installation finds files, which would make two entries one file.
+    std::unordered_set<std::u32string> keys;
     std::uint32_t position = 0;
     std::uint32_t lastOffset = tableEnd;
     while (position < tableEnd)
@@ -91,6 +105,11 @@ bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketAr
         if (offset == 0)
         {
             break;
+        }
+        if (entries.size() == maxEntries)
+        {
+            reason = "more than " + std::to_string(maxEntries) + " entries";
+            return false;
         }
         const char* name = payload + position + 4;
         const void* nul = std::memchr(name, 0, tableEnd - position - 4);
@@ -111,34 +130,48 @@ bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketAr
         {
             return false;
         }
+        if (!keys.insert(Platform::NoCaseKey(entry.mName.GetText())).second)
+        {
+            reason = std::string("the name ") + entry.mName.GetText() + " appears twice";
+            return false;
+        }
         entry.mOffset = offset;
         entry.mEnd = end;
         entries.push_back(entry);
         lastOffset = offset;
     }
+    reason.clear();
     return true;
 }
 
-bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message, const PaketInfo* packet,
+namespace
+{
+
+// What follows the magic check: the payload unpacked within its cap, the table
+// read within its, the packet checked and the files stored.
+bool InstallPayload(const char* data, std::size_t length, std::u16string& message, const PaketInfo* packet,
     const PaketInstall& install)
 {
-    WriteLog("save");
-    if (length < 7 || std::memcmp(data + 4, "BZh", 3) != 0)
+    const std::uint32_t announced = ReadUInt32(data);
+    const std::uint32_t cap = PaketPayloadCap(packet ? packet->GetSize() : static_cast<std::int64_t>(length));
+    if (announced > cap)
     {
-        message += u"Bad Magic Bytes";
-        return false;
+        WriteLog("refused archive: it unpacks to " + std::to_string(announced) + " bytes, more than " +
+            std::to_string(cap));
     }
     Wm3::ByteBuffer payload;
-    const int result =
-        Bzip2Codec::DecompressExactly(data + 4, length - 4, ReadUInt32(data), MaxPaketPayloadSize, payload);
+    const int result = Bzip2Codec::DecompressExactly(data + 4, length - 4, announced, cap, payload);
     if (result != 0)
     {
         message += u"Decompression Error " + Utf8ToWideString(std::to_string(result).c_str());
         return false;
     }
     std::vector<PaketArchiveEntry> entries;
-    if (!ReadPaketTable(payload.data(), static_cast<std::uint32_t>(payload.size()), entries))
+    std::string reason;
+    const std::size_t maxEntries = 2 * (packet ? static_cast<std::size_t>(packet->GetFiles().GetQuantity()) : length);
+    if (!ReadPaketTable(payload.data(), static_cast<std::uint32_t>(payload.size()), maxEntries, entries, reason))
     {
+        WriteLog("refused archive: " + reason);
         message += u"Bad Archive Header";
         return false;
     }
@@ -186,6 +219,29 @@ bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& mess
         return false;
     }
     return true;
+}
+
+}
+
+bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message, const PaketInfo* packet,
+    const PaketInstall& install)
+{
+    WriteLog("save");
+    if (length < 7 || std::memcmp(data + 4, "BZh", 3) != 0)
+    {
+        message += u"Bad Magic Bytes";
+        return false;
+    }
+    try
+    {
+        return InstallPayload(data, length, message, packet, install);
+    }
+    catch (const std::bad_alloc&)
+    {
+        WriteLog("refused archive: no memory to unpack it");
+        message += u"Decompression Error -3";
+        return false;
+    }
 }
 
 }

@@ -23,11 +23,21 @@ class PaketInfo;
 // bytes. The files' bytes follow the table in entry order: an entry runs from its
 // offset to the next entry's, the last one to S.
 //
-// Archives are outside input. S is capped at MaxPaketPayloadSize and memory grows
-// only with bytes that actually decompress; the table must lie within the payload,
-// offsets start after it and never go back, and every name must stay inside the
-// installation (NormalizeInstallName). A malformed archive installs nothing.
+// Archives are outside input. S is capped (PaketPayloadCap) and memory grows only
+// with bytes that actually decompress; the table must lie within the payload,
+// offsets start after it and never go back, every name must stay inside the
+// installation (NormalizeInstallName) and no name may repeat as the installation
+// finds files (ignoring case; '\' is '/'), and the entries are capped: twice as
+// many as the packet lists, or, without a packet (an archive installed from disk),
+// two for each byte of the archive. Such an archive is refused whole, with one
+// line in the updater log, before any file is written.
 constexpr std::uint32_t MaxPaketPayloadSize = 1u << 30;
+constexpr std::uint32_t MinPaketPayloadCap = 128u << 20;
+constexpr std::uint32_t PaketExpansionCap = 256;
+
+// The largest payload an archive of this size may unpack to: PaketExpansionCap
+// times its size, at least MinPaketPayloadCap and at most MaxPaketPayloadSize.
+std::uint32_t PaketPayloadCap(std::int64_t archiveSize);
 
 struct PaketArchiveEntry
 {
@@ -36,9 +46,11 @@ struct PaketArchiveEntry
     std::uint32_t mEnd = 0;
 };
 
-// The entries of a payload's table, names normalized; false when the table breaks
-// a rule above.
-[[nodiscard]] bool ReadPaketTable(const char* payload, std::uint32_t size, std::vector<PaketArchiveEntry>& entries);
+// The entries of a payload's table, names normalized; false, with the reason in
+// the updater's words, when the table breaks a rule above or holds more than
+// maxEntries entries.
+[[nodiscard]] bool ReadPaketTable(const char* payload, std::uint32_t size, std::size_t maxEntries,
+    std::vector<PaketArchiveEntry>& entries, std::string& reason);
 
 // Where an archive installs, and the failure texts of the updater's text table
 // (the keys themselves where there is none).
@@ -53,9 +65,11 @@ struct PaketInstall
 // Installs the files of a descrambled archive. With a packet, only the files it
 // lists are installed ("skip " + name in the updater log for the others), and the
 // packet's hash is checked in memory first over the files as they would then be
-// installed: on a mismatch nothing is written. The files replace the old ones all
-// or none (StoreFiles). Failures append their text to the message: "Bad Magic Bytes",
-// "Decompression Error " + the bzip2 code, "Bad Archive Header", the fail-file-update
+// installed: on a mismatch nothing is written. The payload is capped by the
+// packet's listed size, or without a packet by the archive's. The files replace
+// the old ones all or none (StoreFiles). Failures append their text to the
+// message: "Bad Magic Bytes", "Decompression Error " + the bzip2 code (-3 when
+// there is no memory for the archive), "Bad Archive Header", the fail-file-update
 // text + "\n" + the name, or the wrong-paket-hash text.
 [[nodiscard]] bool ReadPaketArchive(const char* data, std::size_t length, std::u16string& message,
     const PaketInfo* packet, const PaketInstall& install = PaketInstall());

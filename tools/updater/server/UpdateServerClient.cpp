@@ -11,6 +11,7 @@
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/network/HTTPRequest.h"
+#include "updater/network/HttpSettings.h"
 #include "updater/network/ServerAddress.h"
 #include "updater/network/UniqueId.h"
 #include "updater/package/PaketArchive.h"
@@ -145,9 +146,10 @@ Wm3::String UpdateServerClient::BuildUrl(bool withDevice, const Wm3::String& url
     return built;
 }
 
-void UpdateServerClient::Download(const Wm3::String& url)
+void UpdateServerClient::Download(const Wm3::String& url, std::int64_t maxSize)
 {
     mRequest.reset();
+    mCurrentMaxSize = maxSize;
     if (url.IsEmpty())
     {
         SetMessage("Couldn't download URL: no url.\n");
@@ -166,7 +168,7 @@ void UpdateServerClient::Download(const Wm3::String& url)
     }
     mRequest = std::make_unique<HTTPRequest>(Wm3::String(address.mHost.c_str()), address.mPort,
         Wm3::String(address.mPath.c_str()), Wm3::String(),
-        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure);
+        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure, maxSize);
 }
 
 bool UpdateServerClient::RetryWithProxy()
@@ -201,7 +203,15 @@ int UpdateServerClient::ReportMissingFile()
     }
     const int status = mRequest->GetStatus();
     const int length = mRequest->GetLength();
-    if (status == 200 && length > 0)
+    if (mRequest->IsReplyRefused())
+    {
+        // Larger than it may be, or than memory holds: asking again brings the same.
+        const std::int64_t cap = mCurrentMaxSize > 0 ? mCurrentMaxSize : HttpSettings::Get().mMaxBodySize;
+        SetMessage("Couldn't download URL: the reply is larger than its " + std::to_string(cap) +
+            " bytes or than memory holds.\n" + WithoutQuery(mCurrentUrl));
+        mState = 9;
+    }
+    else if (status == 200 && length > 0)
     {
         if (length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
         {
@@ -270,7 +280,7 @@ bool UpdateServerClient::Step(std::chrono::steady_clock::time_point until)
         if (mOptions.mLocalFile.IsEmpty())
         {
             mCurrentUrl = ServerBase() + mVersionFilePath;
-            Download(BuildUrl(true, mCurrentUrl));
+            Download(BuildUrl(true, mCurrentUrl), MaxServerDataSize);
         }
         if (mState == 0)
         {
@@ -358,7 +368,7 @@ std::optional<bool> UpdateServerClient::AwaitDownload(const std::u16string& noRe
     case DownloadPoll::Running:
         return false;
     case DownloadPoll::Retry:
-        Download(mCurrentUrl);
+        Download(mCurrentUrl, mCurrentMaxSize);
         return false;
     case DownloadPoll::Stopped:
         return true;
@@ -489,7 +499,8 @@ void UpdateServerClient::StartNextDownload()
     }
     mState = 6;
     mUpdaterFileName = NameAfterLastSlash(mQueue.front().GetUrl());
-    Download(mQueue.front().GetUrl());
+    // The archive is no larger than the version file says.
+    Download(mQueue.front().GetUrl(), std::max(mQueue.front().GetSize(), 1));
 }
 
 bool UpdateServerClient::SavePaket(const PaketInfo& paket)
@@ -665,7 +676,7 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
                        Wm3::String(mOptions.mTest ? "/test/" : "/live/") + mOptions.mEdition + Wm3::String("/") +
                        versionFile.GetVersionHash();
     mCurrentUrl = ServerBase() + mVersionFilePath;
-    Download(BuildUrl(false, mCurrentUrl));
+    Download(BuildUrl(false, mCurrentUrl), MaxServerDataSize);
     if (mState == 10)
     {
         mState = 2;

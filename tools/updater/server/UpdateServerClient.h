@@ -5,6 +5,7 @@
 #include "updater/package/PaketInfo.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -63,7 +64,9 @@ struct UpdateServerTexts
 // message says which), 10 reading a version file.
 //
 // Downloads that fail are retried within one budget of six per process: the first
-// three through the proxy (when there is one), the last three direct.
+// three through the proxy (when there is one), the last three direct. A reply
+// larger than its cap is not retried: a version file's is MaxServerDataSize, a
+// packet's the size its version file lists.
 //
 // The chain is checked before anything is installed. Each older version file must
 // carry the update number one below the file that named it. A bound version file
@@ -133,7 +136,8 @@ private:
     void Refuse(int number, const std::string& reason);
     // Creates the reader over the text and remembers the text's SHA-256.
     void StartVersionFile(const std::string& text);
-    void Download(const Wm3::String& url);
+    // Starts the transfer; a reply above the size (0: the process's cap) is refused.
+    void Download(const Wm3::String& url, std::int64_t maxSize = 0);
     void StartNextDownload();
     // 0: take the data; 1: a retry has been arranged; 2: give up.
     int ReportMissingFile();
@@ -170,6 +174,7 @@ private:
     Wm3::String mUpdaterHash;
     std::string mVersionText;
     Wm3::String mCurrentUrl;
+    std::int64_t mCurrentMaxSize = 0;
     Wm3::String mVersionFilePath;
     // The newest version file's path, which bound version files name.
     Wm3::String mChainPath;
