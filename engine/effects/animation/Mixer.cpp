@@ -174,7 +174,7 @@ void Mixer::WriteTargets()
             continue;
         }
         state.mHasValue = false;
-        MixerController* target = k < mTargets.GetQuantity() ? mTargets[k] : nullptr;
+        MixerController* target = k < mTargets.GetQuantity() ? mTargets[k].Get() : nullptr;
         if (!target)
         {
             continue;
@@ -222,7 +222,7 @@ void Mixer::Load(Stream& stream, LinkRecord& record)
         stream.Fail("Mixer::Load: %d targets and %d animations do not fit the data", targets, animations);
         return;
     }
-    if (!stream.ReserveAllocation(targets, sizeof(MixerController*) + sizeof(TargetState))
+    if (!stream.ReserveAllocation(targets, sizeof(WeakPointer<MixerController>) + sizeof(TargetState))
         || !stream.ReserveAllocation(animations, sizeof(SmartPointer<Animation>)))
     {
         return;

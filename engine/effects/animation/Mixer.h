@@ -4,6 +4,7 @@
 #include "foundation/core/Array.h"
 #include "foundation/math/Quaternionf.h"
 #include "foundation/math/Vector3f.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/SceneObject.h"
 
 namespace Wm3
@@ -17,8 +18,8 @@ class MixerController;
 // local time, sums rotations (sign-corrected, so q and -q blend to q) and
 // translations by weight, and writes the normalised results into the targets (and
 // into a target's Node directly). The skeleton's root bone calls Update from its
-// world update. The mixer holds no reference on its targets: the bones own their
-// controllers.
+// world update. The mixer holds no reference on its targets (the bones own their
+// controllers): a target that is gone reads null and receives nothing.
 //
 // Record, after the SceneObject part: int32 t, int32 a, t target ids, a animation
 // ids. Playbacks and blend states are not saved.
@@ -36,8 +37,9 @@ public:
     static bool IsEnabled();
 
     int GetTargetQuantity() const { return mTargets.GetQuantity(); }
+    // Null once the target is gone.
     MixerController* GetTarget(int i) const { return mTargets[i]; }
-    // Appends a target (not referenced) with a fresh blend state.
+    // Appends a target (linked without a reference) with a fresh blend state.
     void AddTarget(MixerController* target);
     int GetAnimationQuantity() const { return mAnimations.GetQuantity(); }
     Animation* GetAnimation(int i) const { return mAnimations[i]; }
@@ -83,7 +85,7 @@ private:
     void RemoveFinished();
 
     // Growth step 1 each.
-    Array<MixerController*> mTargets;
+    Array<WeakPointer<MixerController>> mTargets;
     Array<SmartPointer<Animation>> mAnimations;
     Array<AnimationPlayback> mPlaybacks;
     double mLastUpdateTime = -1.0;

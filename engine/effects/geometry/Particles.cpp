@@ -160,7 +160,7 @@ void Particles::PrepareEffect()
 
 void Particles::Draw(Renderer* renderer, int flag)
 {
-    const auto* culler = renderer->mCullerEffect;
+    const Effect* culler = renderer->mCullerEffect;
     if (culler && &culler->GetType() == &ShadowMapEffect::ClassType()
         && static_cast<const ShadowMapEffect*>(culler)->mPass == ShadowMapEffect::DEPTH_PASS)
     {

@@ -62,6 +62,11 @@ IKJoint::IKJoint() : mGoals(0, 1)
 
 IKJoint::~IKJoint() = default;
 
+void IKJoint::SetObject(Spatial* object)
+{
+    mObject = object;
+}
+
 void IKJoint::AddGoal(IKGoal* goal)
 {
     mGoals.Append(SmartPointer<IKGoal>(goal));

@@ -3,6 +3,7 @@
 #include "foundation/core/Array.h"
 #include "foundation/math/Vector3f.h"
 #include "foundation/object/SmartPointer.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/SceneObject.h"
 
 namespace Wm3
@@ -30,9 +31,10 @@ public:
     IKJoint();
     ~IKJoint() override;
 
+    // Null once the spatial is gone: the joint is then skipped.
     Spatial* GetObject() const { return mObject; }
-    // Held without a reference: the chain owns its spatials.
-    void SetObject(Spatial* object) { mObject = object; }
+    // Linked without a reference: the chain owns its spatials.
+    void SetObject(Spatial* object);
     int GetGoalQuantity() const { return mGoals.GetQuantity(); }
     IKGoal* GetGoal(int i) const { return mGoals[i]; }
     void AddGoal(IKGoal* goal);
@@ -70,7 +72,7 @@ public:
     float mMaxRotation[3];
 
 private:
-    Spatial* mObject = nullptr;
+    WeakPointer<Spatial> mObject;
     // Growth step 1.
     Array<SmartPointer<IKGoal>> mGoals;
 };

@@ -53,6 +53,21 @@ double ParticleEmitter::Draw()
     return NextRandom() / 32767.0;
 }
 
+void ParticleEmitter::SetParticleSystem(ParticleSystem* system)
+{
+    mParticleSystem = system;
+}
+
+ParticleSystem* ParticleEmitter::GetEmittingSystem()
+{
+    if (mParticleSystem.IsLost())
+    {
+        ParticleSystem::GetLog().Error("Emitter %s lost its particle system", GetName().GetText());
+        mParticleSystem = nullptr;
+    }
+    return mParticleSystem;
+}
+
 void ParticleEmitter::SetCascade(ParticleCascade* cascade)
 {
     mCascade = cascade;
@@ -139,11 +154,12 @@ int ParticleEmitter::TakeCount(double dt, bool shedding)
 
 Particle* ParticleEmitter::StartFreeParticle(int& from)
 {
-    if (!mParticleSystem)
+    ParticleSystem* system = GetEmittingSystem();
+    if (!system)
     {
         return nullptr;
     }
-    std::vector<Particle>& particles = mParticleSystem->GetParticles();
+    std::vector<Particle>& particles = system->GetParticles();
     for (; from < static_cast<int>(particles.size()); ++from)
     {
         if (!particles[from].mAlive)

@@ -2,6 +2,7 @@
 
 #include "effects/particles/ParticleCurve.h"
 #include "foundation/math/Vector3d.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/SceneObject.h"
 
 #include <cstdint>
@@ -18,7 +19,9 @@ struct Particle;
 // over a particle's life, sprite frame settings and a cascade of emitters each new
 // particle carries along or releases when it dies. The system calls Emit once per
 // physics step; Update is the variable-time variant for applications that drive an
-// emitter with their own clock. Every draw is NextRandom() / 32767.
+// emitter with their own clock. Every draw is NextRandom() / 32767. The emitter
+// links its system without a reference; without one (never given, or gone) it
+// emits nothing.
 //
 // Record, after the SceneObject part (153 bytes): double rate, bool remove when
 // done, double remaining time, the direction (3 doubles), 11 doubles (spread,
@@ -33,7 +36,8 @@ class ParticleEmitter : public SceneObject
 public:
     ~ParticleEmitter() override;
 
-    virtual void SetParticleSystem(ParticleSystem* system) { mParticleSystem = system; }
+    virtual void SetParticleSystem(ParticleSystem* system);
+    // Null once the system is gone.
     ParticleSystem* GetParticleSystem() const { return mParticleSystem; }
     // Advances the emitter clock; answers the particles brought to life (the base:
     // 1 when the clock advanced, else 0).
@@ -101,6 +105,9 @@ protected:
     // The first dead particle at or after from, brought to life by InitParticle for
     // the caller to place; null when none (or no system). from moves past it.
     Particle* StartFreeParticle(int& from);
+    // The system to emit into, or null. The first call that finds the system gone
+    // logs "Emitter %s lost its particle system" on "particles" (error level).
+    ParticleSystem* GetEmittingSystem();
 
     double mLastTime = 0.0;
     double mElapsed = 0.0;
@@ -110,7 +117,7 @@ protected:
 
 private:
     SmartPointer<ParticleCascade> mCascade;
-    ParticleSystem* mParticleSystem = nullptr;
+    WeakPointer<ParticleSystem> mParticleSystem;
     ParticleCurve mAlphaCurve;
     ParticleCurve mSizeCurve;
 };

@@ -76,8 +76,17 @@ bool ParticleSystem::RunSteps(int steps)
 
 bool ParticleSystem::Update(double time)
 {
-    if (!Controller::Update(time) || !GetMesh())
+    if (!Controller::Update(time))
     {
+        return false;
+    }
+    if (!GetMesh())
+    {
+        if (HasLostObject())
+        {
+            GetLog().Error("particle system %s lost its mesh", GetName().GetText());
+            Controller::SetObject(nullptr);
+        }
         return false;
     }
     if (mLastTime == 0.0)

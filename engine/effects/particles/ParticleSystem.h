@@ -35,9 +35,10 @@ public:
 
     ~ParticleSystem() override;
 
-    // Controller's answer, then false without a mesh; the first update starts the
-    // clock. Adds the elapsed time to the pending time (never below 0) and answers
-    // whether any is pending.
+    // Controller's answer, then false without a mesh (the first update that finds
+    // the mesh gone logs "particle system %s lost its mesh" on "particles", error
+    // level); the first update starts the clock. Adds the elapsed time to the
+    // pending time (never below 0) and answers whether any is pending.
     bool Update(double time) override;
     // Stores the mesh; a mesh sizes the pool from its first instance array (none:
     // an empty pool) and every particle is dead.

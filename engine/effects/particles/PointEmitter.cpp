@@ -42,7 +42,7 @@ void PointEmitter::SetPositionAtTime(const Vector3d& position, double time, bool
 int PointEmitter::Emit()
 {
     ParticleEmitter::Emit();
-    ParticleSystem* system = GetParticleSystem();
+    ParticleSystem* system = GetEmittingSystem();
     if (!system)
     {
         return 0;

@@ -97,7 +97,7 @@ Vector3f StaticParticleEmitter::GetTargetTranslation() const
 
 int StaticParticleEmitter::Emit()
 {
-    if (!mTarget || !GetParticleSystem())
+    if (!mTarget)
     {
         return 0;
     }
@@ -111,6 +111,10 @@ int StaticParticleEmitter::Emit()
 
 int StaticParticleEmitter::UpdateGrids(float sx, float sz, float gx, float gz)
 {
+    if (!GetEmittingSystem())
+    {
+        return 0;
+    }
     int change = 0;
     const int h = (mScatterGridSize - 1) / 2;
     const int cx = CellOf(sx, mCellSize);

@@ -46,7 +46,7 @@ public:
 
     // Clears and refills the cells that enter the windows around the scatter centre
     // (sx, sz) and the single centre (gx, gz), then fades every cell; answers the
-    // net change in live particles.
+    // net change in live particles. Nothing without a particle system.
     int UpdateGrids(float sx, float sz, float gx, float gz);
 
     // The pool indices of the scatter cell (x, z); its factor.

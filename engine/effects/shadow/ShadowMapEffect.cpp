@@ -5,6 +5,7 @@
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/camera/Camera.h"
 #include "scene/geometry/Geometry.h"
+#include "scene/graph/Light.h"
 #include "scene/renderer/Renderer.h"
 #include "scene/states/ShadowState.h"
 
@@ -44,6 +45,11 @@ ShadowMapEffect::ShadowMapEffect()
 }
 
 ShadowMapEffect::~ShadowMapEffect() = default;
+
+void ShadowMapEffect::SetLight(Light* light)
+{
+    mLight = light;
+}
 
 SmartPointer<Texture> ShadowMapEffect::GetShadowTexture() const
 {

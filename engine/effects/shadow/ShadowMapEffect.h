@@ -3,6 +3,7 @@
 #include "foundation/core/Array.h"
 #include "foundation/math/Matrix4f.h"
 #include "foundation/math/Vector3f.h"
+#include "foundation/object/WeakPointer.h"
 #include "scene/renderer/Effect.h"
 
 namespace Wm3
@@ -36,9 +37,10 @@ public:
     ShadowMapEffect();
     ~ShadowMapEffect() override;
 
+    // Null once the light is gone: the pass then draws nothing.
     Light* GetLight() const { return mLight; }
-    // Not counted: the light must outlive the effect's use of it.
-    void SetLight(Light* light) { mLight = light; }
+    // Linked without a reference.
+    void SetLight(Light* light);
     SmartPointer<Texture> GetShadowTexture() const;
     void SetShadowTexture(Texture* texture);
 
@@ -79,7 +81,7 @@ public:
     SmartPointer<Object> mReserved;
 
 private:
-    Light* mLight = nullptr;
+    WeakPointer<Light> mLight;
     SmartPointer<Texture> mShadowTexture;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/encoding/ByteCompression.h"
 #include "foundation/script/ScriptType.h"
 #include "foundation/object/SmartPointer.h"
+#include "foundation/object/WeakLink.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamSet.h"
@@ -135,6 +136,7 @@ Object::~Object()
 {
     {
         GlobalLockGuard lock;
+        WeakLink::ClearAll(mWeakLinks);
         if (gsLiveObjects)
         {
             gsLiveObjects->mObjects.erase(this);
@@ -181,6 +183,8 @@ void Object::Release()
     assert(mReferences > 0 && "Object::Release without a reference");
     if (--mReferences == 0)
     {
+        // No link may reach the object while its destructors run.
+        WeakLink::ClearAll(mWeakLinks);
         delete this;
     }
 }

@@ -80,6 +80,7 @@ class AttributeDeclaration;
 class LinkRecord;
 class Stream;
 class StreamVersion;
+class WeakLink;
 template <class T> class SmartPointer;
 
 // The base of every reference-counted, named, reflected engine class. Reference
@@ -87,6 +88,8 @@ template <class T> class SmartPointer;
 // is deleted, still under the lock, by the release that takes its count from 1 to
 // 0, and one that never gains a reference is never deleted by the engine. Every
 // constructed object is in the live-object registry until its destructor runs.
+// The links to it that hold no reference (WeakPointer) read null from the release
+// that takes its count to 0, before its destructors run.
 class Object : public RttiObject
 {
     WM3_DECLARE_RTTI;
@@ -198,8 +201,12 @@ protected:
     Array<AttributeDeclaration*> mInstanceAttributes;
 
 private:
+    friend class WeakLink;
+
     String mName;
     int mReferences = 0;
+    // The links that name this object; changed under the global object lock.
+    WeakLink* mWeakLinks = nullptr;
 };
 
 // The body of every class's RegisterFactory: queues the class's initializers once.

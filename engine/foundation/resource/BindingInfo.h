@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/ResourceId.h"
 
 namespace Wm3
@@ -9,8 +10,8 @@ class Object;
 class Renderer;
 
 // One renderer's binding of an engine resource: the renderer that made a
-// graphics-API object for the resource, the resource (a plain pointer; no
-// reference is held) and the renderer's id for that object.
+// graphics-API object for the resource, the resource (linked without a reference;
+// null once it is gone) and the renderer's id for that object.
 class BindingInfo
 {
 public:
@@ -25,7 +26,7 @@ public:
 
 private:
     Renderer* mRenderer;
-    Object* mOwner;
+    WeakPointer<Object> mOwner;
     ResourceId mId;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/SceneObject.h"
 
 namespace Wm3
@@ -8,8 +9,9 @@ namespace Wm3
 // The base of everything that drives an object over time. It maps application time
 // to controller time (frequency, phase, a time range and a repeat rule) and decides
 // whether an update is due; subclasses do their work when Update answers true. A
-// controller keeps a plain pointer to the object it drives: the object holds the
-// controller, not the other way round.
+// controller links the object it drives without a reference (the object holds the
+// controller, not the other way round), and the link reads null once the object
+// is gone: a controller without an object does nothing.
 class Controller : public SceneObject
 {
     WM3_DECLARE_RTTI;
@@ -32,9 +34,12 @@ public:
     // The hooks of the viewer update and the pre-draw step: the active flag.
     virtual bool UpdateForViewer(Camera* viewer);
     virtual bool PrepareForDraw(Camera* camera);
-    // Stores the driven object without a reference.
+    // Links the driven object without a reference.
     virtual void SetObject(SceneObject* object);
+    // Null once the object is gone.
     SceneObject* GetObject() const { return mControlledObject; }
+    // Whether the driven object went while linked (SetObject forgets it).
+    bool HasLostObject() const { return mControlledObject.IsLost(); }
 
     // Frequency * time + phase, clamped into [MinTime, MaxTime] or, for the other
     // repeat types, wrapped into the range (every second period backwards for
@@ -63,7 +68,7 @@ public:
     bool mActive = true;
 
 private:
-    SceneObject* mControlledObject = nullptr;
+    WeakPointer<SceneObject> mControlledObject;
     double mLastUpdateTime = 0.0;
 };
 

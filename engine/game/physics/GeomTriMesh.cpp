@@ -9,6 +9,11 @@ namespace Wm3::Physics
 WM3_IMPLEMENT_RTTI(GeomTriMesh, Geometry, "Physics.GeomTriMesh");
 WM3_IMPLEMENT_FACTORY(GeomTriMesh);
 
+void GeomTriMesh::SetData(TriMeshData* data)
+{
+    mData = data;
+}
+
 void GeomTriMesh::Create(dSpaceID space)
 {
     if (!mData)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/object/WeakPointer.h"
 #include "game/physics/Geometry.h"
 
 namespace Wm3::Physics
@@ -8,7 +9,8 @@ namespace Wm3::Physics
 class TriMeshData;
 
 // A triangle-mesh geometry on the library data of a TriMeshData, which the
-// geometry names without a reference; the data must outlive the geometry.
+// geometry links without a reference; the data must outlive the geometry's
+// library object. Without data (none set, or gone) Create makes nothing.
 class GeomTriMesh : public Geometry
 {
     WM3_DECLARE_RTTI;
@@ -19,11 +21,12 @@ public:
     // handle null while no data is set.
     void Create(dSpaceID space) override;
 
-    void SetData(TriMeshData* data) { mData = data; }
+    void SetData(TriMeshData* data);
+    // Null once the data is gone.
     TriMeshData* GetData() const { return mData; }
 
 private:
-    TriMeshData* mData = nullptr;
+    WeakPointer<TriMeshData> mData;
 };
 
 }

@@ -1,7 +1,9 @@
 #include "game/sound/Group.h"
 
+#include "foundation/logging/LogChannel.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
+#include "game/sound/SoundLog.h"
 
 #include <cstdint>
 
@@ -26,7 +28,7 @@ void Group::Load(Stream& stream, LinkRecord& record)
     Object::Load(stream, record);
     int quantity = 0;
     if (!stream.ReadCount(quantity, 4)
-        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(Object*))))
+        || !stream.ReserveAllocation(quantity, static_cast<std::int64_t>(sizeof(WeakPointer<Object>))))
     {
         return;
     }
@@ -58,7 +60,12 @@ bool Group::Register(Stream& stream, Object* parent, const String* externalName)
     }
     for (int i = 0; i < mMembers.GetQuantity(); ++i)
     {
-        if (mMembers[i])
+        if (mMembers[i].IsLost())
+        {
+            SoundLog().Error("Group %s lost member %d", GetName().GetText(), i);
+            mMembers[i] = nullptr;
+        }
+        else if (mMembers[i])
         {
             mMembers[i]->Register(stream, this, externalName);
         }

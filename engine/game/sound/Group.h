@@ -2,13 +2,15 @@
 
 #include "foundation/core/Array.h"
 #include "foundation/object/Object.h"
+#include "foundation/object/WeakPointer.h"
 
 namespace Wm3::Sound
 {
 
-// A group of channels with a level of its own. The group holds its members
-// without references (each channel holds its group), so a member must outlive its
-// place in the group.
+// A group of channels with a level of its own. The group links its members without
+// references (each channel holds its group): a member that is gone leaves its
+// place empty, and registering the group for a save logs "Group %s lost member
+// %d" on "sound" (error level) once for it.
 //
 // Record, after the Object part: int32 member count n, the group level (float32),
 // then n member ids. A count the file cannot hold, or whose members the load's
@@ -22,7 +24,7 @@ public:
     Group();
 
     int GetMemberQuantity() const { return mMembers.GetQuantity(); }
-    // Null for an id a load could not resolve.
+    // Null for an id a load could not resolve and for a member that is gone.
     Object* GetMember(int i) const { return mMembers[i]; }
     void AddMember(Object* member) { mMembers.Append(member); }
 
@@ -41,7 +43,7 @@ public:
     float mLevel = 1.0f;
 
 private:
-    Array<Object*> mMembers;
+    Array<WeakPointer<Object>> mMembers;
 };
 
 }

@@ -587,8 +587,9 @@ void OpenGLRenderer::DisableTexture(int unit, int index, Effect* effect)
 
 void OpenGLRenderer::SetTextureUnit(int unit, Texture* texture)
 {
+    // A texture gone since it was bound leaves the unit on, to be switched off.
     const Texture* previous = GetBoundTexture(unit);
-    if (texture == previous)
+    if (texture == previous && (texture || !IsTextureUnitBound(unit)))
     {
         return;
     }

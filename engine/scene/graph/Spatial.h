@@ -3,6 +3,7 @@
 #include "foundation/core/Array.h"
 #include "foundation/math/Transformation.h"
 #include "foundation/object/SmartPointer.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/resource/SceneObject.h"
 #include "scene/graph/StateStack.h"
 
@@ -77,7 +78,8 @@ public:
     // frame.
     Vector3f GetWorldAxis(int column) const;
 
-    // Qualified: SceneObject has a private Node of its own.
+    // Qualified: SceneObject has a private Node of its own. Null once the parent
+    // is gone.
     Wm3::Node* GetParent() const { return mParent; }
     Profiler* GetProfiler() const { return mProfiler; }
     Effect* GetCurrentEffect() const { return mCurrentEffect; }
@@ -112,7 +114,7 @@ public:
     virtual void UpdateWorldBound() = 0;
     // Receives the stacks with this object's and its ancestors' entries on top.
     virtual void UpdateState(GlobalStateStack* stacks, LightStack* lights) = 0;
-    // Stores the parent, without a reference, and moves the profiler under the
+    // Links the parent, without a reference, and moves the profiler under the
     // parent's.
     virtual void SetParent(Wm3::Node* parent);
     virtual void Draw(Renderer* renderer, int flag) = 0;
@@ -177,7 +179,7 @@ private:
     static void LinkList(ListNode<T>* head, Stream& stream, LinkRecord& record);
 
     Profiler* mProfiler;
-    Wm3::Node* mParent = nullptr;
+    WeakPointer<Wm3::Node> mParent;
     ListNode<GlobalState>* mGlobalStates = nullptr;
     ListNode<Light>* mLights = nullptr;
 };

@@ -293,10 +293,10 @@ void Renderer::EndScene()
     std::fill(std::begin(mCachedStates), std::end(mCachedStates), nullptr);
     for (int unit = 0; unit < mTextureUnitCount; ++unit)
     {
-        if (mBoundTextures[unit])
+        if (IsTextureUnitBound(unit))
         {
             DisableLockableTexture(unit, 0, nullptr);
-            if (mBoundUVs[unit])
+            if (mBoundUVs[unit] || mBoundUVs[unit].IsLost())
             {
                 DisableUVs(mBoundUVs[unit]);
             }
@@ -783,7 +783,7 @@ void Renderer::EnableTextures()
     }
     for (; unit < units; ++unit)
     {
-        if (mBoundTextures[unit])
+        if (IsTextureUnitBound(unit))
         {
             DisableLockableTexture(unit, 0, nullptr);
             DisableTexGen(unit, -1);
@@ -909,7 +909,7 @@ void Renderer::EnableLockableTextures()
 
 void Renderer::FreeLockableUnit(int unit)
 {
-    if (mBoundTextures[unit])
+    if (IsTextureUnitBound(unit))
     {
         DisableLockableTexture(unit, 0, nullptr);
         DisableTexGen(unit, -1);
@@ -1015,6 +1015,21 @@ void Renderer::ReleaseIndexInterface(IndexInterface* indexInterface)
     {
         LogError("Renderer2::ReleaseIndexInterface: releasing HW resources failed");
     }
+}
+
+bool Renderer::IsTextureUnitBound(int unit) const
+{
+    return mBoundTextures[unit] || mBoundTextures[unit].IsLost();
+}
+
+void Renderer::SetBoundTexture(int unit, Texture* texture)
+{
+    mBoundTextures[unit] = texture;
+}
+
+void Renderer::SwitchCamera(Camera* camera)
+{
+    mCamera = camera;
 }
 
 void Renderer::ClearUnit(int unit)

@@ -5,6 +5,7 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/math/ColorRGB.h"
 #include "foundation/object/SmartPointer.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/threads/Lockable.h"
 #include "foundation/application/System.h"
 #include "scene/renderer/RenderTarget.h"
@@ -396,9 +397,16 @@ public:
     int GetTextureBindsSaved() const { return mTextureBindsSaved; }
     bool IsTextureMatrixSet(int unit) const { return mTextureMatrixSet[unit]; }
     Texture* GetCurrentRenderTarget() const { return mCurrentRenderTarget; }
+    // The renderer's records of other objects (the camera, the culler effect, the
+    // deferred draws, the cached states, the units' textures and coordinate sets)
+    // link them without references: each reads null once its object is gone, so
+    // that a new object at a freed one's address is never taken for it.
     Texture* GetBoundTexture(int unit) const { return mBoundTextures[unit]; }
+    // Whether the unit has a texture on: a bound one, or one bound and gone since.
+    bool IsTextureUnitBound(int unit) const;
     GlobalState* GetCachedState(int type) const { return mCachedStates[type]; }
-    // The objects recorded while deferred, and whether each is a node or a geometry.
+    // The objects recorded while deferred (null once gone), and whether each is a
+    // node or a geometry.
     int GetDrawCount() const { return mDrawCount; }
     Object* GetDrawnObject(int i) const { return mDrawList[i]; }
     DrawKind GetDrawKind(int i) const { return static_cast<DrawKind>(mDrawKinds[i]); }
@@ -411,7 +419,7 @@ public:
     // Switches the application and the effects set. Deferred: draws are recorded,
     // not performed. The culler effect is asked before every geometry is drawn.
     bool mDeferred = false;
-    Effect* mCullerEffect = nullptr;
+    WeakPointer<Effect> mCullerEffect;
     bool mGlobalStatesEnabled = true;
     // Per dispatched state, in dispatch order: alpha, cull, dither (off), fog,
     // material, shade, wireframe, depth buffer, colour buffer, stencil, colour,
@@ -438,10 +446,10 @@ protected:
     // the type's state again.
     void ForgetCachedState(int type) { mCachedStates[type] = nullptr; }
     // The texture the concrete renderer put on the unit.
-    void SetBoundTexture(int unit, Texture* texture) { mBoundTextures[unit] = texture; }
+    void SetBoundTexture(int unit, Texture* texture);
     // A pass that looks through another camera mid-scene makes it the renderer's
     // camera and gives the scene's camera back afterwards.
-    void SwitchCamera(Camera* camera) { mCamera = camera; }
+    void SwitchCamera(Camera* camera);
     // The concrete renderer's functions for its render targets.
     void SetRenderTargetFunctions(RenderTarget::CreateFunction create, RenderTarget::DestroyFunction destroy);
     // Destroys every render target through the concrete renderer's function and
@@ -527,18 +535,18 @@ private:
     void FreeLockableUnit(int unit);
 
     FrameBufferSettings mFrameBufferSettings;
-    Camera* mCamera = nullptr;
+    WeakPointer<Camera> mCamera;
     int mTextureUnitCount = 0;
     int mDrawCount = 0;
-    Array<Object*> mDrawList{1024, 128};
+    Array<WeakPointer<Object>> mDrawList{1024, 128};
     Array<unsigned char> mDrawKinds{1024, 128};
     Texture* mCurrentRenderTarget = nullptr;
     Array<RenderTarget*> mRenderTargets{0, 1};
     RenderTarget::CreateFunction mCreateRenderTarget = nullptr;
     RenderTarget::DestroyFunction mDestroyRenderTarget = nullptr;
-    GlobalState* mCachedStates[GlobalState::MAX_STATE] = {};
-    Texture* mBoundTextures[MAX_TEXTURE_UNITS] = {};
-    Vector2fArray* mBoundUVs[MAX_TEXTURE_UNITS] = {};
+    WeakPointer<GlobalState> mCachedStates[GlobalState::MAX_STATE];
+    WeakPointer<Texture> mBoundTextures[MAX_TEXTURE_UNITS];
+    WeakPointer<Vector2fArray> mBoundUVs[MAX_TEXTURE_UNITS];
     bool mTextureMatrixSet[MAX_TEXTURE_UNITS] = {};
     int mTextureBindsSaved = 0;
     Profiler* mProfiler;

@@ -133,11 +133,15 @@ bool IndexInterface::ReleaseIndexAccess(VertexAccess* access)
     {
         return false;
     }
-    access->mLockedBuffer->ReleaseLock();
+    IndexBuffer* buffer = access->mLockedBuffer;
+    if (buffer)
+    {
+        buffer->ReleaseLock();
+    }
     access->mLockedBuffer = nullptr;
     VertexAccess::Place(mFreeAccesses, access);
     mAccessesInUse[place] = nullptr;
-    return true;
+    return buffer != nullptr;
 }
 
 int IndexInterface::GetMaxQuantity() const

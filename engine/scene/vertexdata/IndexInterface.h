@@ -45,8 +45,9 @@ public:
     // leaves the maximum quantity or the lock fails.
     VertexAccess* GetIndexAccess(int mode);
     VertexAccess* GetIndexAccessRange(int mode, int start, int count);
-    // Releases the lock and keeps the access for reuse; false for null or an access
-    // not held from this interface.
+    // Releases the lock and keeps the access for reuse; false for null, an access
+    // not held from this interface, and one whose locked buffer is gone (the
+    // access is taken back all the same).
     bool ReleaseIndexAccess(VertexAccess* access);
 
     // Of the memory buffer, else of the device copy; 0 without either.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Array.h"
+#include "foundation/object/WeakPointer.h"
 
 namespace Wm3
 {
@@ -37,8 +38,9 @@ public:
     int mStart = 0;
     // A vertex access: the number of the interface's lock record.
     int mLockNumber = -1;
-    // An index access: the buffer it locked.
-    IndexBuffer* mLockedBuffer = nullptr;
+    // An index access: the buffer it locked, linked without a reference (null once
+    // the buffer is gone).
+    WeakPointer<IndexBuffer> mLockedBuffer;
     // A vertex access: the stream's element type; an index access: INDEX_16_BITS
     // or INDEX_32_BITS.
     int mElementType = 0;

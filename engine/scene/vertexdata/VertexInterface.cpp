@@ -160,7 +160,8 @@ bool VertexInterface::ReleaseVertexAccess(VertexAccess* access)
         return false;
     }
     LockRecord& record = mLocks[access->mLockNumber];
-    const bool released = record.mBuffer->ReleaseLock(record.mSemantic, record.mIndex);
+    VertexBuffer* buffer = record.mBuffer;
+    const bool released = buffer && buffer->ReleaseLock(record.mSemantic, record.mIndex);
     record.mNumber = -1;
     record.mBuffer = nullptr;
     VertexAccess::Place(mFreeAccesses, access);

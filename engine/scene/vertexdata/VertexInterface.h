@@ -3,6 +3,7 @@
 #include "foundation/core/Array.h"
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
+#include "foundation/object/WeakPointer.h"
 #include "scene/vertexdata/VertexBuffer.h"
 
 namespace Wm3
@@ -51,8 +52,9 @@ public:
     // the range leaves the maximum quantity or the lock fails.
     VertexAccess* GetVertexAccess(int mode, int semantic, int index);
     VertexAccess* GetVertexAccessRange(int mode, int semantic, int index, int start, int count);
-    // Releases the lock and keeps the access for reuse; false for null or an access
-    // not held from this interface.
+    // Releases the lock and keeps the access for reuse; false for null, an access
+    // not held from this interface, and one whose locked buffer is gone (the
+    // access is taken back all the same).
     bool ReleaseVertexAccess(VertexAccess* access);
 
     // Of the memory buffer, else of the device copy; 0 (null) without either.
@@ -98,11 +100,13 @@ public:
     int GetDiskSize(const StreamVersion& version) const override;
 
 private:
-    // One outstanding stream lock; number -1 when free.
+    // One outstanding stream lock; number -1 when free. The buffer is linked
+    // without a reference: one dropped while locked (the device copy, say) reads
+    // null, and the lock's release then has nothing to unlock.
     struct LockRecord
     {
         int mNumber = -1;
-        VertexBuffer* mBuffer = nullptr;
+        WeakPointer<VertexBuffer> mBuffer;
         int mMode = READ;
         int mSemantic = 0;
         int mIndex = 0;

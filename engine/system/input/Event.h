@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/object/Object.h"
+#include "foundation/object/WeakPointer.h"
 
 #include <cstdint>
 
@@ -19,12 +20,13 @@ class Event : public Object
 public:
     Event(Object* source, std::int32_t code);
 
-    // Not owned and not counted; the front end's events give both their meaning.
+    // Linked without a reference, null once gone; the front end's events give both
+    // their meaning.
     Object* GetSource() const { return mSource; }
     std::int32_t GetCode() const { return mCode; }
 
 private:
-    Object* mSource;
+    WeakPointer<Object> mSource;
     std::int32_t mCode;
 };
 

@@ -199,3 +199,16 @@ TEST(KeyframeControllerTest, RecordAndTheUnsavedPerAxisScale)
     EXPECT_EQ(loaded->mTranslationTimes.Get(), loaded->mRotationTimes.Get());
     EXPECT_NE(loaded->mScaleTimes.Get(), nullptr);
 }
+
+TEST(KeyframeControllerTest, AnObjectGoneWithTheLoadingStreamIsNotUpdated)
+{
+    // The controller's object id names a node that does not hold the controller:
+    // nothing holds the loaded node once the loading stream is gone.
+    const SmartPointer<KeyframeController> saved = Keyed(ALL_SHARED);
+    const SmartPointer<Node> node(new Node);
+    saved->SetObject(node);
+    const SmartPointer<KeyframeController> loaded = LoadAs<KeyframeController>(Save(saved));
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(loaded->GetObject(), nullptr);
+    EXPECT_FALSE(loaded->Update(1.5));
+}

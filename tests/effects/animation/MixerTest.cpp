@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Wm3;
 using namespace SceneTest;
 using namespace AnimationFixtures;
@@ -306,4 +308,68 @@ TEST(MixerTest, Records)
     EXPECT_EQ(bone->GetDiskSize(StreamVersion()) - node->GetDiskSize(StreamVersion()), 9)
         << "the type names are equally long";
     EXPECT_EQ(bone->GetMemorySize() - node->GetMemorySize(), 12);
+}
+
+TEST(MixerTest, ATargetThatIsGoneOrDrivesABoneThatIsGoneGetsNothing)
+{
+    // A root bone mixes one animation onto two targets: target 0 is the case's,
+    // target 1 drives a child bone that stays. The case answers the root.
+    struct Case
+    {
+        const char* name;
+        std::function<SmartPointer<Bone>(SmartPointer<Bone> root, Mixer& mixer, MixerController* stays)> lose;
+    };
+    const Case cases[] = {
+        {"from a file, target 0 drives a bone nothing holds once the loading stream is gone",
+            [](SmartPointer<Bone> root, Mixer& mixer, MixerController* stays) {
+                SmartPointer<MixerController> target(new MixerController);
+                root->AttachController(target);
+                const SmartPointer<Bone> elsewhere(new Bone);
+                target->SetObject(elsewhere);
+                mixer.AddTarget(target);
+                mixer.AddTarget(stays);
+                return LoadAs<Bone>(Save(root));
+            }},
+        {"without a file, target 0's bone is detached from the root",
+            [](SmartPointer<Bone> root, Mixer& mixer, MixerController* stays) {
+                SmartPointer<Bone> child(new Bone);
+                SmartPointer<MixerController> target(new MixerController);
+                child->AttachController(target);
+                root->AttachChild(child);
+                mixer.AddTarget(target);
+                mixer.AddTarget(stays);
+                root->DetachChild(child);
+                return root;
+            }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SmartPointer<Bone> root(new Bone);
+        SmartPointer<Mixer> mixer(new Mixer);
+        root->mBoneIndex = 0;
+        root->mBoneMixer = mixer;
+        SmartPointer<Bone> child(new Bone);
+        SmartPointer<MixerController> stays(new MixerController);
+        child->AttachController(stays);
+        root->AttachChild(child);
+        root = c.lose(root, *mixer, stays);
+        ASSERT_NE(root.Get(), nullptr);
+        Mixer* rootMixer = root->mBoneMixer;
+        ASSERT_NE(rootMixer, nullptr);
+        ASSERT_EQ(rootMixer->GetTargetQuantity(), 2);
+        SmartPointer<Animation> animation = Slide(2.0, 0.0f, 0.0f);
+        animation->AddBinding(1, 0);
+        rootMixer->AddPlayback(Play(animation, 1.0f));
+
+        root->UpdateGeometricState(1.0, true);
+        root->UpdateGeometricState(2.5, true);
+        const MixerController* lost = rootMixer->GetTarget(0);
+        EXPECT_TRUE(!lost || !lost->GetObject());
+        MixerController* kept = rootMixer->GetTarget(1);
+        ASSERT_NE(kept, nullptr);
+        const auto* bone = DynamicCast<Bone>(kept->GetObject());
+        ASSERT_NE(bone, nullptr);
+        EXPECT_FLOAT_EQ(bone->mLocal.GetTranslate().x, 1.5f);
+    }
 }

@@ -255,3 +255,22 @@ TEST(InverseKinematicsTest, Records)
     EXPECT_EQ(controller->GetDiskSize(StreamVersion()), 4 + 16 + 4 + 4 + 1 + 4 + 41 + 13 + 4);
     EXPECT_EQ(controller->GetMemorySize(), 62 + 52 + 24 + 4);
 }
+
+TEST(InverseKinematicsTest, AJointWhoseSpatialIsGoneIsSkipped)
+{
+    // From a file: the joint's arm is held by nothing once the loading stream is
+    // gone (the goal holds the hand, not the arm).
+    Wrist wrist(Vector3f(0.0f, 1.0f, 0.0f));
+    wrist.joint->mAllowRotation[2] = true;
+    SmartPointer<IKController> saved(new IKController);
+    saved->mIterations = 2;
+    saved->AddJoint(wrist.joint);
+    const SmartPointer<IKController> loaded = LoadAs<IKController>(Save(saved));
+    ASSERT_NE(loaded.Get(), nullptr);
+    ASSERT_EQ(loaded->GetJointQuantity(), 1);
+    IKJoint* joint = loaded->GetJoint(0);
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->GetObject(), nullptr);
+    EXPECT_TRUE(loaded->Update(1.0));
+    EXPECT_FALSE(joint->UpdateLocalR(2));
+}

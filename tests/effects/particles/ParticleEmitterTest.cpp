@@ -3,6 +3,7 @@
 #include "effects/particles/CubeEmitter.h"
 #include "effects/particles/DynamicParticleSystem.h"
 #include "effects/particles/LineEmitter.h"
+#include "effects/particles/ParticleCascade.h"
 #include "effects/particles/PointEmitter.h"
 #include "effects/particles/SingleEmitter.h"
 #include "effects/particles/StaticParticleEmitter.h"
@@ -202,6 +203,72 @@ TEST(ParticleEmitterTest, WithoutASystemNothingIsEmitted)
     SmartPointer<LineEmitter> line(new LineEmitter);
     line->mRate = 100.0;
     EXPECT_EQ(line->Emit(), 0);
+}
+
+TEST(ParticleEmitterTest, AnEmitterKeptAfterItsSystemIsDroppedEmitsNothingWithOneLine)
+{
+    SmartPointer<PointEmitter> point(new PointEmitter);
+    point->SetName("kept");
+    point->mRate = 100.0;
+    SmartPointer<StaticParticleEmitter> cover(new StaticParticleEmitter);
+    cover->SetName("cover");
+    cover->SetTarget(SmartPointer<Node>(new Node));
+    {
+        EmitterFixture f(8);
+        f.system->AddEmitter(point);
+        f.system->AddEmitter(cover);
+        f.mesh->RemoveAllControllers();
+    }
+    TestSupport::LogCapture log;
+    EXPECT_EQ(point->Emit(), 0);
+    EXPECT_EQ(point->Emit(), 0);
+    EXPECT_EQ(point->Update(1.0), 0);
+    EXPECT_EQ(point->Update(2.0), 0);
+    EXPECT_EQ(cover->Emit(), 0);
+    EXPECT_EQ(cover->UpdateGrids(0.0f, 0.0f, 0.0f, 0.0f), 0);
+    EXPECT_EQ(point->GetParticleSystem(), nullptr);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"particles|Emitter kept lost its particle system",
+                                  "particles|Emitter cover lost its particle system"}));
+}
+
+TEST(ParticleEmitterTest, CascadeCopiesOfATemplateWhoseSystemIsGoneJoinNoSystem)
+{
+    // The template belonged to a system that is gone; the emitter whose particles
+    // carry its copies emits into a system that stays.
+    for (const int type : {ParticleCascade::CONTINUOUS_TYPE, ParticleCascade::DESTRUCTION_TYPE})
+    {
+        SCOPED_TRACE(type);
+        EmitterFixture f(4);
+        SmartPointer<SingleEmitter> source(new SingleEmitter);
+        source->mLifetimeMin = source->mLifetimeMax = 0.1;
+        SmartPointer<ParticleCascade> cascade(new ParticleCascade);
+        source->SetCascade(cascade);
+        f.system->AddEmitter(source);
+        SmartPointer<PointEmitter> copied(new PointEmitter);
+        copied->mRate = 50.0;
+        {
+            EmitterFixture gone(4);
+            copied->SetParticleSystem(gone.system);
+            ASSERT_TRUE(cascade->AddEntry(copied, type, nullptr));
+            if (type == ParticleCascade::DESTRUCTION_TYPE)
+            {
+                // The copy is made while the template's system lives and dies later.
+                f.system->RunSteps(1);
+            }
+            gone.mesh->RemoveAllControllers();
+        }
+        // Lifetime 0.1 ends in the sixth ageing step; a destruction copy starts then.
+        f.system->RunSteps(8);
+        const Particle& first = f.system->GetParticles()[0];
+        const ParticleEmitter* copy =
+            type == ParticleCascade::CONTINUOUS_TYPE ? first.mTrailEmitter.Get() : first.mDestructionEmitter.Get();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetParticleSystem(), nullptr);
+        for (int i = 0; i < f.system->GetEmitterQuantity(); ++i)
+        {
+            EXPECT_NE(f.system->GetEmitter(i), copy) << i;
+        }
+    }
 }
 
 TEST(ParticleEmitterTest, ASingleEmitterPlacesOneParticleAtItsPosition)

@@ -117,6 +117,24 @@ TEST(ParticleSystemClockTest, InertWithoutAMeshForTheSameTimeAndForTimeGoingBack
     EXPECT_EQ(system->GetStepsDone(), 0);
 }
 
+TEST(ParticleSystemClockTest, AMeshThatIsGoneLeavesTheSystemInertWithOneLine)
+{
+    // Linked without being attached: the mesh does not detach the system as it goes.
+    SmartPointer<DynamicParticleSystem> system(new DynamicParticleSystem);
+    system->SetName("fountain");
+    {
+        const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
+        system->SetObject(mesh);
+        system->Update(1.0);
+        ASSERT_TRUE(system->Update(1.1));
+    }
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(system->Update(1.2));
+    EXPECT_FALSE(system->Update(1.3));
+    EXPECT_EQ(system->GetMesh(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"particles|particle system fountain lost its mesh"});
+}
+
 TEST(ParticleSystemTest, BindingSizesThePoolFromTheFirstInstanceArray)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(500);

@@ -74,6 +74,10 @@ TEST(ShadowMapEffectTest, SizesCloneAndBinding)
     EXPECT_EQ(shadowClone->GetShadowTexture().Get(), nullptr);
     EXPECT_EQ(clone->mDraw, &Renderer::DrawShadowMap);
 
+    light = nullptr;
+    EXPECT_EQ(effect->GetLight(), nullptr) << "not held, gone with its last reference";
+    EXPECT_EQ(shadowClone->GetLight(), nullptr);
+
     RecordingRenderer renderer;
     effect->Bind(&renderer, 0);
     ASSERT_EQ(renderer.GetCalls().size(), 1u);

@@ -1,5 +1,7 @@
 #include "foundation/resource/BindingList.h"
 
+#include "foundation/object/SmartPointer.h"
+
 #include "resource/FakeRenderer.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,10 @@
 using TestClasses::FakeRenderer;
 using Wm3::BindingInfo;
 using Wm3::BindingList;
+using Wm3::Object;
 using Wm3::Renderer;
 using Wm3::ResourceId;
+using Wm3::SmartPointer;
 
 TEST(BindingListTest, EachRendererKeepsItsOwnId)
 {
@@ -41,4 +45,16 @@ TEST(BindingListTest, EachRendererKeepsItsOwnId)
     EXPECT_EQ(id, 0u);
     EXPECT_TRUE(list.GetResourceId(FakeRenderer(2), 8, &id));
     EXPECT_EQ(id, wide);
+}
+
+TEST(BindingListTest, ABindingsOwnerReadsNullOnceGone)
+{
+    // A binding may outlive what it names: a shader's program binding names the
+    // geometry of its first draw.
+    SmartPointer<Object> owner(new Object);
+    const std::uint32_t name = 7;
+    BindingInfo binding(FakeRenderer(1), owner, 4, &name);
+    EXPECT_EQ(binding.GetOwner(), owner.Get());
+    owner = nullptr;
+    EXPECT_EQ(binding.GetOwner(), nullptr);
 }

@@ -98,3 +98,32 @@ TEST_F(ControllerTest, TheRecordRoundTrips)
     ASSERT_NE(loaded->GetObject(), nullptr) << "the owner is saved with its controller";
     EXPECT_EQ(loaded->GetObject()->GetController(0), loaded);
 }
+
+TEST_F(ControllerTest, TheDrivenObjectReadsNullOnceGone)
+{
+    // From a file: the driven object is saved with its controller but does not
+    // hold it, so nothing holds it once the loading stream is gone.
+    SmartPointer<SceneObject> driven(new SceneObject);
+    SmartPointer<TestController> saved(new TestController);
+    saved->SetObject(driven);
+    SmartPointer<Controller> loaded;
+    {
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, SaveObject(saved)));
+        loaded = DynamicCast<Controller>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded.Get(), nullptr);
+        ASSERT_NE(loaded->GetObject(), nullptr);
+    }
+    EXPECT_EQ(loaded->GetObject(), nullptr);
+    EXPECT_TRUE(loaded->HasLostObject());
+    loaded->SetObject(driven);
+    EXPECT_FALSE(loaded->HasLostObject()) << "a new object forgets the loss";
+
+    // An object that holds its controller detaches it as it goes: not a loss.
+    SmartPointer<SceneObject> owner(new SceneObject);
+    SmartPointer<TestController> attached(new TestController);
+    owner->AttachController(attached);
+    owner = nullptr;
+    EXPECT_EQ(attached->GetObject(), nullptr);
+    EXPECT_FALSE(attached->HasLostObject());
+}

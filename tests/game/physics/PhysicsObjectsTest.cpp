@@ -183,3 +183,13 @@ TEST(OdeLibraryTest, TheFirstWrapperOpensTheLibraryAndMainsTerminatorsCloseIt)
         EXPECT_FALSE(Physics::OdeLibrary::IsOpen());
     });
 }
+
+TEST_F(PhysicsObjectsTest, ATriangleMeshGeometryWhoseDataIsGoneMakesNothing)
+{
+    SmartPointer<Physics::GeomTriMesh> geometry = new Physics::GeomTriMesh;
+    geometry->SetData(Triangle());
+    EXPECT_EQ(geometry->GetData(), nullptr);
+    geometry->Create(mSpace);
+    EXPECT_EQ(geometry->GetHandle(), nullptr);
+    EXPECT_EQ(dSpaceGetNumGeoms(mSpace), 0);
+}

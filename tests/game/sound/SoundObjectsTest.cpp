@@ -415,6 +415,34 @@ TEST_F(SoundObjectsTest, RecordsThatNameNothingLoadAndSaveAgain)
     EXPECT_EQ(SceneTest::ReadInt(saved, memberIds + 4), 0);
 }
 
+TEST_F(SoundObjectsTest, AMemberNothingHoldsAfterTheLoadLeavesAnEmptyPlace)
+{
+    // The group does not hold its members: a channel saved with it, which nothing
+    // but the loading stream held, is gone with the stream. The second save keeps
+    // the record's shape, with a null id in the member's place, and one line says
+    // which member went.
+    SmartPointer<Group> group(new Group);
+    group->SetName(String("band"));
+    group->mLevel = 0.5f;
+    SmartPointer<Channel> member(new Channel);
+    member->SetName(String("member"));
+    group->AddMember(member);
+    const Bytes first = SceneTest::Save(group);
+    ASSERT_NE(SceneTest::SavedId(first, "member"), 0);
+    const SmartPointer<Group> loaded = SceneTest::LoadAs<Group>(first);
+    ASSERT_NE(loaded.Get(), nullptr);
+    ASSERT_EQ(loaded->GetMemberQuantity(), 1);
+    EXPECT_EQ(loaded->GetMember(0), nullptr);
+
+    TestSupport::LogCapture log;
+    const Bytes second = SceneTest::Save(loaded);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"sound|Group band lost member 0"});
+    EXPECT_EQ(FieldsAfterName(second, "band", 16), FileWriter().Int(1).Float(0.5f).Int(0).Int(0).Get())
+        << "count, level, a null member id, no attributes";
+    EXPECT_EQ(SceneTest::Save(loaded), second);
+    EXPECT_EQ(log.Messages().size(), 1u) << "the loss is told once";
+}
+
 TEST_F(SoundObjectsTest, AGroupCountTheFileOrTheBudgetCannotHoldFailsTheLoad)
 {
     FileWriter file(9);
@@ -429,8 +457,8 @@ TEST_F(SoundObjectsTest, AGroupCountTheFileOrTheBudgetCannotHoldFailsTheLoad)
 
     // An int array whose spare capacity leaves the budget of a small file room for
     // one member: a group of one loads, a group of two does not.
-    const auto pointerSize = static_cast<std::int32_t>(sizeof(Object*));
-    const std::int32_t capacity = static_cast<std::int32_t>((Stream::LOAD_BUDGET_FLOOR - pointerSize) / 4);
+    const auto memberSize = static_cast<std::int32_t>(sizeof(WeakPointer<Object>));
+    const std::int32_t capacity = static_cast<std::int32_t>((Stream::LOAD_BUDGET_FLOOR - memberSize) / 4);
     for (int members : {1, 2})
     {
         SCOPED_TRACE(members);

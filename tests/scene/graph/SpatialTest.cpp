@@ -262,3 +262,22 @@ TEST(SpatialTest, DrawingCullsAndRestoresTheActivePlanes)
     root->OnDraw(&rig.mRenderer, 0);
     EXPECT_TRUE(rig.mRenderer.GetCalls().empty());
 }
+
+TEST(SpatialTest, AParentThatIsGoneReadsNullAndTheSpatialUpdatesAsARoot)
+{
+    // A parent given directly, which does not hold the child and so cannot detach
+    // it as it goes.
+    SmartPointer<Node> child(new Node);
+    child->mLocal.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    {
+        SmartPointer<Node> parent(new Node);
+        parent->mLocal.SetTranslate(Vector3f(10.0f, 0.0f, 0.0f));
+        parent->UpdateGeometricState(0.0, true);
+        child->SetParent(parent);
+        child->UpdateGeometricState(0.0, false);
+        ASSERT_EQ(child->mWorld.GetTranslate().x, 11.0f);
+    }
+    EXPECT_EQ(child->GetParent(), nullptr);
+    child->UpdateGeometricState(0.0, true);
+    EXPECT_EQ(child->mWorld.GetTranslate().x, 1.0f);
+}

@@ -372,6 +372,79 @@ TEST(RendererTest, UnitsLeftFromAnEarlierDrawAreFreedAndTheSceneEndFreesAll)
     EXPECT_EQ(renderer.GetBoundTexture(0), nullptr);
 }
 
+TEST(RendererTest, CachesForgetObjectsThatGoWithinAScene)
+{
+    // A state and a texture go in the middle of a scene; a new state, which may
+    // take the freed one's address, is still applied, and the texture's unit is
+    // still switched off by the next draw that leaves it free.
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    SmartPointer<FogState> fog(new FogState);
+    scene.first->AttachGlobalState(fog);
+    SmartPointer<Effect> effect = TexturedEffect(1, 0);
+    scene.first->AddEffect(effect);
+    scene.root->Bind(&renderer, 0);
+    scene.root->UpdateRenderState();
+    renderer.BeginScene(scene.rig.mCamera);
+    scene.first->OnDraw(&renderer, 0);
+    ASSERT_EQ(renderer.GetCachedState(GlobalState::FOG), fog.Get());
+    ASSERT_EQ(renderer.GetBoundTexture(0), effect->mTextures[0].Get());
+
+    scene.first->DetachAllGlobalStates();
+    scene.first->UpdateRenderState();
+    fog = nullptr;
+    effect->mTextures[0] = nullptr;
+    EXPECT_EQ(renderer.GetCachedState(GlobalState::FOG), nullptr);
+    EXPECT_EQ(renderer.GetBoundTexture(0), nullptr);
+    EXPECT_TRUE(renderer.IsTextureUnitBound(0));
+
+    SmartPointer<FogState> next(new FogState);
+    scene.second->AttachGlobalState(next);
+    scene.second->UpdateRenderState();
+    renderer.ClearCalls();
+    scene.second->OnDraw(&renderer, 0);
+    const std::vector<Call> fogs = Only(renderer.GetCalls(), "SetFogState");
+    ASSERT_EQ(fogs.size(), 1u);
+    EXPECT_EQ(fogs[0].object, next.Get());
+    EXPECT_THAT(Only(renderer.GetCalls(), "DisableLockableTexture"),
+        testing::ElementsAre(Call{"DisableLockableTexture", {0, 0}}));
+    EXPECT_FALSE(renderer.IsTextureUnitBound(0));
+    renderer.EndScene();
+}
+
+TEST(RendererTest, TheCameraTheCullerAndDeferredDrawsReadNullOnceGone)
+{
+    TwoQuads scene;
+    RecordingRenderer& renderer = scene.rig.mRenderer;
+    {
+        SmartPointer<PerspectiveCamera> camera(new PerspectiveCamera);
+        renderer.BeginScene(camera);
+        SmartPointer<Effect> culler(new Effect);
+        renderer.mCullerEffect = culler;
+    }
+    EXPECT_EQ(renderer.GetCamera(), nullptr);
+    EXPECT_EQ(renderer.mCullerEffect.Get(), nullptr);
+    renderer.ClearCalls();
+    scene.root->OnDraw(&renderer, 0);
+    EXPECT_TRUE(Only(renderer.GetCalls(), "DrawElements").empty()) << "nothing is drawn without a camera";
+    renderer.EndScene();
+
+    renderer.mDeferred = true;
+    {
+        const SmartPointer<TriMesh> gone = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+        gone->UpdateGeometricState(0.0, true);
+        renderer.BeginScene(scene.rig.mCamera);
+        gone->OnDraw(&renderer, 0);
+        renderer.EndScene();
+        ASSERT_EQ(renderer.GetDrawCount(), 1);
+        EXPECT_EQ(renderer.GetDrawnObject(0), gone.Get());
+    }
+    EXPECT_EQ(renderer.GetDrawnObject(0), nullptr);
+    EXPECT_EQ(renderer.GetDrawKind(0), Renderer::DRAW_GEOMETRY);
+    renderer.mDeferred = false;
+    EXPECT_EQ(scene.rig.DrawnGeometries(scene.root), (std::vector<const void*>{scene.first.Get(), scene.second.Get()}));
+}
+
 TEST(RendererTest, TheUnitCountIsKeptToTheTables)
 {
     RecordingRenderer renderer;

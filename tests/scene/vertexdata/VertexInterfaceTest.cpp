@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,59 @@ TEST(VertexInterfaceTest, DeviceCopiesComeAndGo)
     EXPECT_EQ(vertices->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(hardware->GetReferences(), 1);
     EXPECT_TRUE(vertices->EnableOcclusionQuery(false)) << "true without a device copy";
+}
+
+TEST(VertexInterfaceTest, ReleasingAnAccessWhoseDeviceCopyWasDroppedUnlocksNothingFreed)
+{
+    // Misuse: the device copy is dropped while an access holds it locked. The
+    // release then has no buffer to unlock; the access is taken back all the same.
+    struct Case
+    {
+        const char* what;
+        std::function<SmartPointer<Object>()> make;
+        std::function<VertexAccess*(Object& interface)> acquire;
+        std::function<bool(Object& interface)> dropCopy;
+        std::function<bool(Object& interface, VertexAccess* access)> release;
+    };
+    const Case cases[] = {
+        {"vertex interface",
+            [] {
+                const SmartPointer<VertexDeclaration> declaration = LockLayout(0);
+                SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 2));
+                vertices->SetHardwareBuffer(SmartPointer<FakeVertexBuffer>(new FakeVertexBuffer(declaration, 2)), true);
+                return SmartPointer<Object>(vertices);
+            },
+            [](Object& interface) {
+                return static_cast<VertexInterface&>(interface).GetVertexAccess(VertexInterface::WRITE, 0, 0);
+            },
+            [](Object& interface) { return static_cast<VertexInterface&>(interface).ReleaseHardwareBuffer(); },
+            [](Object& interface, VertexAccess* access) {
+                return static_cast<VertexInterface&>(interface).ReleaseVertexAccess(access);
+            }},
+        {"index interface",
+            [] {
+                SmartPointer<IndexInterface> indices(new IndexInterface(0, 3));
+                indices->SetHardwareBuffer(SmartPointer<FakeIndexBuffer>(new FakeIndexBuffer(0, 3)), true);
+                return SmartPointer<Object>(indices);
+            },
+            [](Object& interface) { return static_cast<IndexInterface&>(interface).GetIndexAccess(IndexInterface::WRITE); },
+            [](Object& interface) { return static_cast<IndexInterface&>(interface).ReleaseHardwareBuffer(); },
+            [](Object& interface, VertexAccess* access) {
+                return static_cast<IndexInterface&>(interface).ReleaseIndexAccess(access);
+            }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SmartPointer<Object> interface = c.make();
+        VertexAccess* locked = c.acquire(*interface);
+        ASSERT_NE(locked, nullptr);
+        EXPECT_TRUE(c.dropCopy(*interface));
+        EXPECT_FALSE(c.release(*interface, locked));
+        VertexAccess* again = c.acquire(*interface);
+        EXPECT_EQ(again, locked) << "the access was taken back";
+        EXPECT_TRUE(c.release(*interface, again)) << "the memory copy locks and unlocks";
+    }
 }
 
 TEST(VertexInterfaceTest, IndexLocksFollowTheirOwnUsageRule)

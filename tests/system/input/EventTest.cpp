@@ -134,3 +134,13 @@ TEST(EventTest, ObjectFilesHoldOnlyTheObjectPart)
     EXPECT_FALSE(loaded->IsPressed());
     EXPECT_EQ(loaded->GetMouse(), nullptr);
 }
+
+TEST(EventTest, AnEventsSourceReadsNullOnceGone)
+{
+    SmartPointer<Object> source(new Object);
+    const SmartPointer<Wm3::Event> event(new Wm3::Event(source, 3));
+    EXPECT_EQ(event->GetSource(), source.Get());
+    source = nullptr;
+    EXPECT_EQ(event->GetSource(), nullptr);
+    EXPECT_EQ(event->GetCode(), 3);
+}
