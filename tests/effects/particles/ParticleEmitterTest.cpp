@@ -24,6 +24,16 @@ using namespace SceneTest;
 namespace
 {
 
+int AliveIn(ParticleSystem& system)
+{
+    int count = 0;
+    for (const Particle& particle : system.GetParticles())
+    {
+        count += particle.mAlive ? 1 : 0;
+    }
+    return count;
+}
+
 struct EmitterFixture
 {
     explicit EmitterFixture(int capacity) : mesh(MakeMesh(capacity)), system(new DynamicParticleSystem)
@@ -31,15 +41,7 @@ struct EmitterFixture
         mesh->AttachController(system);
     }
 
-    int Alive() const
-    {
-        int count = 0;
-        for (const Particle& particle : system->GetParticles())
-        {
-            count += particle.mAlive ? 1 : 0;
-        }
-        return count;
-    }
+    int Alive() const { return AliveIn(*system); }
 
     SmartPointer<DecalInstanceMesh> mesh;
     SmartPointer<DynamicParticleSystem> system;
@@ -319,15 +321,7 @@ struct CoverRig
         system->AddEmitter(emitter);
     }
 
-    int Alive() const
-    {
-        int count = 0;
-        for (const Particle& particle : system->GetParticles())
-        {
-            count += particle.mAlive ? 1 : 0;
-        }
-        return count;
-    }
+    int Alive() const { return AliveIn(*system); }
 
     // Moves the target to the middle of a cell along x and emits.
     void EmitAtCell(int cell)
