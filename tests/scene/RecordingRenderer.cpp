@@ -792,6 +792,12 @@ void RecordingRenderer::DisablePixelShader()
     Record("DisablePixelShader");
 }
 
+int RecordingRenderer::GetProgramLimit(int kind, int limit, std::int32_t&)
+{
+    Record("GetProgramLimit", {kind, limit});
+    return 0;
+}
+
 void RecordingRenderer::EnableProgram(Shader* shader)
 {
     if (!shader->GetBindings().Find(this))

@@ -218,6 +218,8 @@ public:
     void DisableVertexShader() override;
     void EnablePixelShader(Wm3::PixelShader* shader) override;
     void DisablePixelShader() override;
+    // Records the kind and the limit; leaves the value and answers 0.
+    int GetProgramLimit(int kind, int limit, std::int32_t& value) override;
     void DrawBumpMap() override;
     void DrawEnvironmentMap() override;
     void DrawGlossMap() override;

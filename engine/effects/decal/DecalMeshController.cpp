@@ -39,6 +39,7 @@ bool DecalMeshController::UpdateForViewer(Camera* viewer)
     Empty(mesh->mIndices.Get());
     Empty(mesh->mNormals.Get());
     Empty(mesh->mColors.Get());
+    mesh->DropUnfitDecals();
 
     bool firstVisible = true;
     for (int i = 0; i < mesh->GetDecalQuantity(); ++i)

@@ -5,9 +5,10 @@
 namespace Wm3
 {
 
-// Rebuilds its DecalMesh for every viewer: the mesh's arrays are emptied and the
-// decals the camera sees are appended in list order (a decal that does not fit
-// is left out), the model bound is fitted to theirs, and the oldest decal out of
+// Rebuilds its DecalMesh for every viewer: the mesh's arrays are emptied, the
+// decals whose indices do not fit their vertices are dropped, and the decals the
+// camera sees are appended in list order (a decal that does not fit is left
+// out), the model bound is fitted to theirs, and the oldest decal out of
 // view goes once the mesh holds too many. With no decal in view the arrays stay
 // empty and the model bound keeps its last value.
 //

@@ -270,7 +270,7 @@ void Particles::WriteColors(int particles)
 
 int Particles::BuildCameraFacing(const Camera& camera, int particles)
 {
-    if (!mParticlePositions || !mParticleSizes)
+    if (!mVertices || !mParticlePositions || !mParticleSizes)
     {
         return 0;
     }
@@ -294,7 +294,7 @@ int Particles::BuildCameraFacing(const Camera& camera, int particles)
 
 int Particles::BuildStretched(const Camera& camera, int particles)
 {
-    if (!mParticlePositions || !mParticleSizes || !mParticleVelocities)
+    if (!mVertices || !mParticlePositions || !mParticleSizes || !mParticleVelocities)
     {
         return 0;
     }
@@ -323,7 +323,7 @@ int Particles::BuildStretched(const Camera& camera, int particles)
 
 int Particles::BuildStreaks(const Camera& camera, int particles)
 {
-    if (!mParticlePositions || !mParticleSizes || !mParticleVelocities)
+    if (!mVertices || !mParticlePositions || !mParticleSizes || !mParticleVelocities)
     {
         return 0;
     }

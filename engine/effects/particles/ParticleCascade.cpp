@@ -5,6 +5,7 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -105,11 +106,11 @@ bool ParticleCascade::AddEntry(ParticleEmitter* templateEmitter, int entryType, 
 bool ParticleCascade::GetEntry(int index, ParticleEmitter*& templateEmitter, int& entryType,
     ParticleCascade*& subCascade) const
 {
-    if (index < 0 || index >= GetEntryQuantity())
+    if (mEntries.empty())
     {
         return false;
     }
-    const Entry& entry = mEntries[index];
+    const Entry& entry = mEntries[static_cast<std::size_t>(std::clamp(index, 0, GetEntryQuantity() - 1))];
     templateEmitter = entry.mTemplate;
     entryType = entry.mType;
     subCascade = entry.mSelfNested ? const_cast<ParticleCascade*>(this) : entry.mSubCascade.Get();

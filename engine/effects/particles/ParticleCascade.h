@@ -37,7 +37,7 @@ public:
     // False (nothing appended) when the sub-cascade would close a longer cycle.
     bool AddEntry(ParticleEmitter* templateEmitter, int entryType, ParticleCascade* subCascade);
     int GetEntryQuantity() const { return static_cast<int>(mEntries.size()); }
-    // False outside [0, count).
+    // The entry at the index clamped into the list; false only for an empty list.
     bool GetEntry(int index, ParticleEmitter*& templateEmitter, int& entryType, ParticleCascade*& subCascade) const;
 
     // Object's + 20 + 12 per entry.

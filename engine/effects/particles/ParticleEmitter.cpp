@@ -146,8 +146,10 @@ int ParticleEmitter::TakeCount(double dt, bool shedding)
     mPendingParticles = particles - count;
     if (shedding && mElapsed >= 0.1)
     {
+        // The share is a float as the system has it; the product is not, since a
+        // count near INT_MAX rounds up past it as a float.
         const float shed = LinearStep(0.1f, static_cast<float>(mElapsed), 1.0f);
-        count = static_cast<int>(count * (1.0f - shed));
+        count = static_cast<int>(count * (1.0 - static_cast<double>(shed)));
     }
     return count;
 }

@@ -49,6 +49,9 @@ public:
     virtual Vector3d GetPosition() const = 0;
     // Every saved field, the cascade, the system and the curves; not the clock.
     virtual void CopyParameters(const ParticleEmitter& source);
+    // The system killed every particle: an emitter that keeps track of the
+    // particles it placed forgets them. The base keeps none.
+    virtual void ForgetParticles() {}
 
     // Brings the particle to life from the ranges; its cascade copies attach to it.
     // The caller places it.

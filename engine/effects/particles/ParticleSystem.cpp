@@ -114,6 +114,18 @@ void ParticleSystem::SetObject(SceneObject* object)
     const Vector3fArray* positions = mesh->GetPositions();
     mParticles.assign(positions ? positions->GetMaxQuantity() : 0, Particle());
     mLiveCount = 0;
+    ForgetParticlesOfEmitters();
+}
+
+void ParticleSystem::ForgetParticlesOfEmitters()
+{
+    for (const SmartPointer<ParticleEmitter>& emitter : mEmitters)
+    {
+        if (emitter)
+        {
+            emitter->ForgetParticles();
+        }
+    }
 }
 
 InstanceMesh* ParticleSystem::GetMesh() const
@@ -222,6 +234,7 @@ void ParticleSystem::Clear()
         particle.mAlive = false;
     }
     mLiveCount = 0;
+    ForgetParticlesOfEmitters();
     if (InstanceMesh* mesh = GetMesh())
     {
         mesh->SetInstanceQuantity(0);

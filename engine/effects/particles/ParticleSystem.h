@@ -41,7 +41,8 @@ public:
     // pending time (never below 0) and answers whether any is pending.
     bool Update(double time) override;
     // Stores the mesh; a mesh sizes the pool from its first instance array (none:
-    // an empty pool) and every particle is dead.
+    // an empty pool) and every particle is dead, as the emitters learn
+    // (ParticleEmitter::ForgetParticles).
     void SetObject(SceneObject* object) override;
     InstanceMesh* GetMesh() const;
 
@@ -65,7 +66,7 @@ public:
     // Not owned.
     void AddCollider(ParticleCollider* collider);
     void SetLightSampler(ParticleLightSampler* sampler) { mLightSampler = sampler; }
-    // Kills every particle and empties the mesh.
+    // Kills every particle, tells the emitters so and empties the mesh.
     void Clear();
 
     std::vector<Particle>& GetParticles() { return mParticles; }
@@ -98,6 +99,8 @@ protected:
     int TakeDueSteps(double time);
     // Logs the load line at most every 5 s.
     void LogLoad(double time, const char* kind);
+    // After every particle was killed.
+    void ForgetParticlesOfEmitters();
 
     std::vector<Particle> mParticles;
     double mLastTime = 0.0;

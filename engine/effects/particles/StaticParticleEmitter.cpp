@@ -90,6 +90,14 @@ int StaticParticleEmitter::GetSingleParticle(int x, int z) const
     return Single(x, z).mParticle;
 }
 
+void StaticParticleEmitter::ForgetParticles()
+{
+    std::fill(mScatterGrid.begin(), mScatterGrid.end(), ScatterCell());
+    std::fill(mSingleGrid.begin(), mSingleGrid.end(), SingleCell());
+    mHasScatterCentre = false;
+    mHasSingleCentre = false;
+}
+
 Vector3f StaticParticleEmitter::GetTargetTranslation() const
 {
     return mTarget->mWorld.GetTranslate();

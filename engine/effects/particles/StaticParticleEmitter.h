@@ -38,6 +38,8 @@ public:
     virtual void SetTarget(Spatial* target);
     // The net change in live particles; nothing without a target.
     int Emit() override;
+    // Every cell empty and no window yet: the next emission fills both windows.
+    void ForgetParticles() override;
     Vector3d GetPosition() const override { return Vector3d(); }
 
     // Not owned.

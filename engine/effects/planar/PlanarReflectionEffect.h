@@ -15,8 +15,8 @@ class TriMesh;
 // its reflectance is the blend weight of the mirror image, 0 until set.
 //
 // Record: Effect's, then int32 n; when n > 0, n reflectances (floats), then n
-// plane ids. A count the data cannot hold fails the load before anything is
-// allocated.
+// plane ids. A count of 0 or less reads nothing more (no planes); one the
+// data cannot hold fails the load before anything is allocated.
 class PlanarReflectionEffect : public Effect
 {
     WM3_DECLARE_RTTI;

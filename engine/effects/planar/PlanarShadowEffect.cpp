@@ -161,7 +161,8 @@ void PlanarShadowEffect::Load(Stream& stream, LinkRecord& record)
 {
     Effect::Load(stream, record);
     int planes = 0;
-    if (!stream.ReadCount(planes, PLANE_DISK_SIZE)
+    // A count of none or fewer reads nothing more.
+    if (!stream.ReadCountOrNone(planes, PLANE_DISK_SIZE)
         || !stream.ReserveAllocation(
             planes, sizeof(SmartPointer<TriMesh>) + sizeof(SmartPointer<Light>) + sizeof(ColorRGBA)))
     {

@@ -17,8 +17,8 @@ class TriMesh;
 // area receives the shadow, in the plane's shadow colour (cleared until set).
 //
 // Record: Effect's, then int32 n; when n > 0, n colours (r, g, b, a floats), n
-// plane ids, n light ids. A count the data cannot hold fails the load before
-// anything is allocated.
+// plane ids, n light ids. A count of 0 or less reads nothing more (no
+// planes); one the data cannot hold fails the load before anything is allocated.
 class PlanarShadowEffect : public Effect
 {
     WM3_DECLARE_RTTI;

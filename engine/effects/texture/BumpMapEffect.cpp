@@ -59,8 +59,13 @@ void BumpMapEffect::ComputeLightVectors(TriMesh* mesh)
         return;
     }
     light = mesh->mWorld.InvertVector(light);
+    if (!mesh->mVertices)
+    {
+        LogError("BumpMapEffect::ComputeLightVectors: '%s' has no vertices", mesh->GetName().GetText());
+        return;
+    }
 
-    const int vertexQuantity = mesh->mVertices ? mesh->mVertices->GetQuantity() : 0;
+    const int vertexQuantity = mesh->mVertices->GetQuantity();
     const Vector2fArray* uvs = mUVs.GetQuantity() > 0 ? mUVs[0].Get() : nullptr;
     if (!mColorRGBs || mColorRGBs->GetQuantity() < vertexQuantity || !uvs || uvs->GetQuantity() < vertexQuantity)
     {

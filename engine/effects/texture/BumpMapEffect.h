@@ -27,9 +27,9 @@ public:
     // component, into the RGB colours; a vertex shared by several triangles keeps
     // the vector of the first one in index order that reaches it (a computed
     // (0, 0, 0) is computed again). A light that is not directional, point or spot
-    // leaves the colours untouched; so does a mesh with fewer colours or UVs of set
-    // 0 than vertices, which logs a line. Without normals, or without indices that
-    // fit the vertices, the colours are cleared.
+    // leaves the colours untouched; so does a mesh without vertices, or with fewer
+    // colours or UVs of set 0 than vertices, which logs a line. Without normals, or
+    // without indices that fit the vertices, the colours are cleared.
     void ComputeLightVectors(TriMesh* mesh);
 
     SmartPointer<Effect> Clone() override;

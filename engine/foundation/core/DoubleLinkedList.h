@@ -29,6 +29,9 @@ public:
 
     // The new node holds a copy of the value and becomes the tail.
     Node* Append(const T& value);
+    // Deletes one of this list's nodes; answers the node that followed it. A
+    // reflection walk standing on the node ends.
+    Node* Remove(Node* node);
 
     const char* GetElementTypeName(bool attributeName) const override { return GetTypeName<T>(attributeName); }
     void* GetFirstValue() override;
@@ -79,6 +82,21 @@ typename DoubleLinkedList<T>::Node* DoubleLinkedList<T>::Append(const T& value)
     mTail = node;
     ++mQuantity;
     return node;
+}
+
+template <class T>
+typename DoubleLinkedList<T>::Node* DoubleLinkedList<T>::Remove(Node* node)
+{
+    Node* next = node->mNext;
+    (node->mPrevious ? node->mPrevious->mNext : mHead) = next;
+    (next ? next->mPrevious : mTail) = node->mPrevious;
+    if (mIterationNode == node)
+    {
+        mIterationNode = nullptr;
+    }
+    delete node;
+    --mQuantity;
+    return next;
 }
 
 template <class T>

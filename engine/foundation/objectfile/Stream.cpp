@@ -934,6 +934,16 @@ void Stream::Fail(const char* format, ...)
 
 bool Stream::ReadCount(int& count, int minimumBytes)
 {
+    return ReadCountAtLeast(count, minimumBytes, 0);
+}
+
+bool Stream::ReadCountOrNone(int& count, int minimumBytes)
+{
+    return ReadCountAtLeast(count, minimumBytes, INT_MIN);
+}
+
+bool Stream::ReadCountAtLeast(int& count, int minimumBytes, int lowest)
+{
     std::int32_t value = 0;
     Read4(value);
     count = 0;
@@ -941,12 +951,12 @@ bool Stream::ReadCount(int& count, int minimumBytes)
     {
         return false;
     }
-    if (value < 0 || value > GetRemaining() / minimumBytes)
+    if (value < lowest || value > GetRemaining() / minimumBytes)
     {
         Fail("Stream::Load: count %d at byte %d exceeds the data", value, mOffset + mCursor - 4);
         return false;
     }
-    count = value;
+    count = std::max(value, 0);
     return true;
 }
 

@@ -127,6 +127,9 @@ public:
     // negative count or one the remaining data cannot hold fails the load and
     // answers false with count 0.
     [[nodiscard]] bool ReadCount(int& count, int minimumBytes);
+    // As ReadCount, for records where a count of 0 or less stands for none: such
+    // a count answers true with count 0.
+    [[nodiscard]] bool ReadCountOrNone(int& count, int minimumBytes);
 
     // The allocation budget of a load. The data's counts and sizes decide how much
     // its loaders allocate, and a few bytes can claim gigabytes (a maximum quantity,
@@ -254,6 +257,9 @@ private:
     void LoadInstanceAttributes(Object& object, LinkRecord& record);
     const char* Take(int count);
     char* Reserve(int count);
+    // The count reads, below lowest or past the data failing the load; a count
+    // below 0 that passes is 0.
+    bool ReadCountAtLeast(int& count, int minimumBytes, int lowest);
     void WriteWord(std::uint32_t value);
     std::uint32_t ReadWord();
 

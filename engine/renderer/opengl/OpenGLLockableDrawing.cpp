@@ -294,7 +294,10 @@ void OpenGLRenderer::DrawElements2()
     const int count = indexBuffer->GetActiveQuantity();
     const int streams = vertexBuffer->GetStreamQuantity();
     const int textureUnits = GetTextureUnitCount();
-    if (count == 0 || !AllInBufferObjects(*vertexBuffer, *indexBuffer, textureUnits))
+    // The indices come from whoever wrote them: one past the vertices would have GL
+    // read past the end of every stream.
+    if (count == 0 || !AllInBufferObjects(*vertexBuffer, *indexBuffer, textureUnits)
+        || !indexBuffer->IndicesBelow(count, vertexBuffer->GetMaxQuantity()))
     {
         glBindBufferARB(GL_ARRAY_BUFFER, 0);
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -14,6 +14,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
+#include <cmath>
 #include <iterator>
 
 // Sections: construction; capabilities and versions; frame; pixel transfer;
@@ -436,8 +437,13 @@ void OpenGLRenderer::DrawPixels(const unsigned char* buffer)
 
 std::uint32_t OpenGLRenderer::PackColorRGBA(float red, float green, float blue, float alpha)
 {
+    // The low 8 bits of a channel's integer part. A float past 2^31 is a multiple
+    // of 256, so those bits are 0 beyond the int64's range too, as they are taken
+    // for what is not a number.
     const auto channel = [](float value) {
-        return static_cast<std::uint32_t>(static_cast<std::int64_t>(value * 255.0f)) & 0xFFu;
+        const float scaled = value * 255.0f;
+        return std::fabs(scaled) < 0x1p62f ? static_cast<std::uint32_t>(static_cast<std::int64_t>(scaled)) & 0xFFu
+                                           : 0u;
     };
     return channel(red) | channel(green) << 8 | channel(blue) << 16 | channel(alpha) << 24;
 }

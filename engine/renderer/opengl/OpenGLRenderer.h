@@ -94,7 +94,7 @@ public:
     // A whole frame of BGR bytes, the first row at the top; nothing for null.
     void DrawPixels(const unsigned char* buffer) override;
     // R in the low byte, A (255 for RGB) in the high one; channels times 255,
-    // truncated to 8 bits.
+    // truncated to 8 bits (0 for a channel that is not a number).
     std::uint32_t PackColorRGBA(float red, float green, float blue, float alpha) override;
     std::uint32_t PackColorRGB(float red, float green, float blue) override;
 
@@ -219,7 +219,8 @@ public:
     void RestoreLockableWorldTransformation() override;
     // The current lockable geometry's triangles from its device copies (binding it
     // first when it has none), with the vertex buffer's occlusion query around the
-    // draw. Positions, normals, colours and texture coordinates go to their client
+    // draw; nothing is drawn while an active index names no vertex of the buffer
+    // (OpenGLIndexBuffer::IndicesBelow). Positions, normals, colours and texture coordinates go to their client
     // arrays; a second colour goes to SECOND_COLOR_ATTRIBUTE where the driver has
     // attribute arrays, else to the colour array. Whatever the draw switched on
     // it switches off; the colour is white afterwards.
@@ -244,7 +245,8 @@ public:
     void ReleaseShaderProgram(Shader* shader) override;
     // The vertex shader's arrays (2, 3 or 4 floats per register) on the GL
     // attributes of their registers: 0, 6, 1, 2, 7, 3, 4, 5 for registers 0 to
-    // 7, the others on their own indices.
+    // 7, the others on their own indices. An array shorter than the current
+    // geometry's vertices is not bound, as with the other arrays.
     void EnableShaderAttributes(VertexShader* shader) override;
     void DisableShaderAttributes(VertexShader* shader) override;
     static unsigned int AttributeIndex(int attributeRegister);
@@ -255,8 +257,9 @@ public:
     void EnablePixelShader(PixelShader* shader) override;
     void DisablePixelShader() override;
     // glGetProgramivARB of the kind's target and the limit's name; value is
-    // zeroed first for limit 0. Answers the GL error.
-    int GetProgramLimit(int kind, int limit, std::int32_t& value);
+    // zeroed first for limit 0. Answers the GL error (GL_INVALID_ENUM for a kind
+    // or limit outside the tables).
+    int GetProgramLimit(int kind, int limit, std::int32_t& value) override;
     void DrawBumpMap() override;
     void DrawEnvironmentMap() override;
     void DrawGlossMap() override;
@@ -276,7 +279,8 @@ public:
     void DrawProjectedTexture() override;
     void DrawAlphaSpot() override;
     // What it was entered with, the geometry or the node's subtree, as point
-    // sprites with coordinates replaced on every unit.
+    // sprites with coordinates replaced on every unit; without the driver's
+    // point sprites, as it is.
     void DrawPointSprite() override;
     // The node's subtree twice: the casters into the effect's shadow texture
     // through a framebuffer object, from a light camera standing 1.5 m behind the
@@ -284,7 +288,8 @@ public:
     // to what the viewer sees; then from the viewer, with the shadow texture
     // after their own on the first effects of "trackShape" and "worldShape"
     // (a missing one is skipped). The node's effects, current effect and the
-    // viewer's frustum are as before afterwards.
+    // viewer's frustum are as before afterwards. Without a light, a shadow
+    // texture or a camera the subtree is drawn once, without the shadow.
     void DrawShadowMap() override;
     // The viewer's frustum the fit uses: left and right within 0.55, far within 50.
     static void FitShadowFrustum(const Camera& camera, float fitted[6]);
@@ -333,6 +338,8 @@ private:
     // The node's subtree drawn without the node's current effect, which stays the
     // renderer's node effect and is given back afterwards.
     void DrawSubtreeWithNodeEffect();
+    // As DrawSubtreeWithNodeEffect, with no node effect while the subtree draws.
+    void DrawSubtreeWithoutNodeEffect();
     void EnableProgram(unsigned int target, Shader* shader);
     // The light camera of a shadow pass, from the fitted near and far distances.
     void PlaceLightCamera(Camera& lightCamera, const Light& light, const Camera& viewer, float nearDistance,

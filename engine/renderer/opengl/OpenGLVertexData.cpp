@@ -563,39 +563,34 @@ void OpenGLRenderer::EnableShaderAttributes(VertexShader* shader)
     {
         return;
     }
-    for (int i = 0; i < VertexShader::ATTRIBUTE_REGISTERS; ++i)
-    {
-        const GLuint index = AttributeIndex(i);
-        bool inBuffer = false;
-        GLint components = 0;
-        const void* data = nullptr;
-        if (const SmartPointer<Vector2fArray> array = shader->GetVector2fArray(i))
+    const auto point = [this](GLuint index, auto* array, auto& resources, int components, int elementSize) {
+        // An array shorter than the vertices would be read past its end.
+        if (!CoversVertices(array->GetQuantity()))
         {
-            inBuffer = BindArrayBuffer(array.Get(), mVector2Arrays, GL_ARRAY_BUFFER, VECTOR2_SIZE);
-            components = 2;
-            data = array->GetData();
+            return;
         }
-        else if (const SmartPointer<Vector3fArray> array = shader->GetVector3fArray(i))
-        {
-            inBuffer = BindArrayBuffer(array.Get(), mVector3Arrays, GL_ARRAY_BUFFER, VECTOR3_SIZE);
-            components = 3;
-            data = array->GetData();
-        }
-        else if (const SmartPointer<Vector4fArray> array = shader->GetVector4fArray(i))
-        {
-            inBuffer = BindArrayBuffer(array.Get(), mVector4Arrays, GL_ARRAY_BUFFER, VECTOR4_SIZE);
-            components = 4;
-            data = array->GetData();
-        }
-        else
-        {
-            continue;
-        }
-        glVertexAttribPointerARB(index, components, GL_FLOAT, GL_FALSE, 0, inBuffer ? nullptr : data);
+        const bool inBuffer = BindArrayBuffer(array, resources, GL_ARRAY_BUFFER, elementSize);
+        glVertexAttribPointerARB(index, components, GL_FLOAT, GL_FALSE, 0, inBuffer ? nullptr : array->GetData());
         glEnableVertexAttribArrayARB(index);
         if (inBuffer)
         {
             glBindBufferARB(GL_ARRAY_BUFFER, 0);
+        }
+    };
+    for (int i = 0; i < VertexShader::ATTRIBUTE_REGISTERS; ++i)
+    {
+        const GLuint index = AttributeIndex(i);
+        if (const SmartPointer<Vector2fArray> array = shader->GetVector2fArray(i))
+        {
+            point(index, array.Get(), mVector2Arrays, 2, VECTOR2_SIZE);
+        }
+        else if (const SmartPointer<Vector3fArray> array = shader->GetVector3fArray(i))
+        {
+            point(index, array.Get(), mVector3Arrays, 3, VECTOR3_SIZE);
+        }
+        else if (const SmartPointer<Vector4fArray> array = shader->GetVector4fArray(i))
+        {
+            point(index, array.Get(), mVector4Arrays, 4, VECTOR4_SIZE);
         }
     }
     glGetError();

@@ -1,9 +1,11 @@
 #include "scene/decal/Decal.h"
 
+#include "foundation/logging/LogChannel.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/ColorRGBAArray.h"
 #include "foundation/resource/Vector2fArray.h"
+#include "foundation/resource/Vector3fArray.h"
 
 namespace Wm3
 {
@@ -17,6 +19,17 @@ Decal::Decal()
 }
 
 Decal::~Decal() = default;
+
+bool Decal::CheckIndices(const char* operation, const String& meshName) const
+{
+    if (!mIndices || IndicesFit())
+    {
+        return true;
+    }
+    LogError("%s: '%s' drops decal '%s', whose indices do not fit its %d vertices", operation, meshName.GetText(),
+        GetName().GetText(), mVertices ? mVertices->GetQuantity() : 0);
+    return false;
+}
 
 int Decal::GetMemorySize() const
 {

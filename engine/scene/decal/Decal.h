@@ -26,6 +26,12 @@ public:
     Decal();
     ~Decal() override;
 
+    // Whether a decal mesh may copy the decal: true without indices or when each
+    // index names one of its vertices. Otherwise false after logging "%s: '%s'
+    // drops decal '%s', whose indices do not fit its %d vertices" with the
+    // operation and the mesh's name; the mesh then drops the decal.
+    bool CheckIndices(const char* operation, const String& meshName) const;
+
     // Geometry's + 16.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;

@@ -106,6 +106,7 @@ void DecalLMesh::UpdateVisibleDecals(Camera* camera)
         mVisible = false;
         return;
     }
+    DropUnfitDecals();
     int vertexTotal = 0;
     int indexTotal = 0;
     const bool rebuild = CullDecals(camera, vertexTotal, indexTotal);
@@ -131,6 +132,22 @@ void DecalLMesh::UpdateVisibleDecals(Camera* camera)
     WriteDecals(accesses);
     ReleaseAccesses(accesses);
     UpdateWorldBound();
+}
+
+void DecalLMesh::DropUnfitDecals()
+{
+    for (auto* node = mDecals.GetHead(); node;)
+    {
+        const auto* decal = DynamicCast<Decal>(node->mValue.Get());
+        if (decal && !decal->CheckIndices("DecalLMesh::UpdateVisibleDecals", GetName()))
+        {
+            node = mDecals.Remove(node);
+        }
+        else
+        {
+            node = node->mNext;
+        }
+    }
 }
 
 bool DecalLMesh::CullDecals(Camera* camera, int& vertexTotal, int& indexTotal)

@@ -38,12 +38,13 @@ public:
     // Whether the last update left anything to draw.
     bool IsVisible() const { return mVisible; }
 
-    // Culls every decal and, when a visible one is new to the build or changed,
-    // writes the visible ones that fit the buffers (in list order, the others
-    // count as culled for this frame) and fits the model bound to them. Nothing is
-    // visible without decals or without one that fits; a write access refused
-    // logs "DecalMesh: failed to get vertex access" and leaves the buffers as they
-    // were.
+    // Drops the decals whose indices do not fit their vertices (Decal::
+    // CheckIndices), culls every decal and, when a visible one is new to the build
+    // or changed, writes the visible ones that fit the buffers (in list order, the
+    // others count as culled for this frame) and fits the model bound to them.
+    // Nothing is visible without decals or without one that fits; a write access
+    // refused logs "DecalMesh: failed to get vertex access" and leaves the
+    // buffers as they were.
     void UpdateVisibleDecals(Camera* camera);
 
     // The colour as 32 bits: alpha in bits 24-31, green in 8-15, red in 16-23 and
@@ -69,6 +70,7 @@ private:
     // The write accesses of one build; null where the stream is not written.
     struct Accesses;
 
+    void DropUnfitDecals();
     // Counts the visible decals that fit into the totals; answers whether a
     // visible one needs writing.
     bool CullDecals(Camera* camera, int& vertexTotal, int& indexTotal);

@@ -51,7 +51,9 @@ void DecalMesh::AddDecal(Decal* decal)
 
 void DecalMesh::AppendGeometry(const Decal& decal)
 {
-    if (!mVertices || !mIndices || !decal.mVertices)
+    // A decal index past its vertices would name a vertex of another decal, or
+    // none, and the mesh as a whole would no longer be drawn.
+    if (!mVertices || !mIndices || !decal.mVertices || (decal.mIndices && !decal.IndicesFit()))
     {
         return;
     }
@@ -94,6 +96,21 @@ void DecalMesh::AppendGeometry(const Decal& decal)
             target[i] = indices[i] + vertexStart;
         }
         mIndices->SetQuantity(indexStart + indexCount);
+    }
+}
+
+void DecalMesh::DropUnfitDecals()
+{
+    for (int i = 0; i < mDecals.GetQuantity();)
+    {
+        if (mDecals[i]->CheckIndices("DecalMesh::DropUnfitDecals", GetName()))
+        {
+            ++i;
+        }
+        else
+        {
+            mDecals.RemoveAt(i);
+        }
     }
 }
 

@@ -31,9 +31,13 @@ public:
     // Appends the decal's vertices after the mesh's, with its texture coordinates,
     // normals and colours where both the mesh and the decal have them, and its
     // indices moved past the mesh's vertices. All or nothing: nothing changes
-    // unless the mesh has vertices and indices and every array written holds the
-    // result, and every array read holds the decal's vertices.
+    // unless the mesh has vertices and indices, every array written holds the
+    // result, every array read holds the decal's vertices, and the decal's
+    // indices name only vertices it has.
     void AppendGeometry(const Decal& decal);
+    // Drops every decal whose indices name vertices it does not have, each with
+    // its line (Decal::CheckIndices); the controller does this before a build.
+    void DropUnfitDecals();
     // Above the maximum decal quantity, drops the oldest (lowest sequence number,
     // unsigned, the first of equal ones) of the culled decals that are not kept;
     // one per call.

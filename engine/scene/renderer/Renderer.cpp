@@ -326,6 +326,15 @@ void Renderer::Unlock()
     mLock.Unlock();
 }
 
+int Renderer::QueryLimit()
+{
+    return -1;
+}
+
+void Renderer::LightHook(int, int)
+{
+}
+
 void Renderer::EnableTextureCoordinates(int unit, int index, Effect* effect)
 {
     DisableTexGen(unit, mTexGenModes[unit]);
@@ -796,10 +805,13 @@ void Renderer::DisableTextures()
 {
     const int units = mTextureUnitCount;
     const int own = mEffect ? std::min(units, mEffect->mTextures.GetQuantity()) : 0;
+    // A unit turned off keeps no record of a texture: the lockable path binds
+    // again only where the record differs.
     for (int unit = 0; unit < own; ++unit)
     {
         DisableTexture(unit, unit, mEffect);
         DisableTexGen(unit, -1);
+        ClearUnit(unit);
     }
     if (mNodeEffect)
     {
@@ -808,6 +820,7 @@ void Renderer::DisableTextures()
         {
             DisableTexture(own + k, k, mNodeEffect);
             DisableTexGen(own + k, -1);
+            ClearUnit(own + k);
         }
     }
 }

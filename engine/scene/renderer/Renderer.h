@@ -164,6 +164,8 @@ public:
     virtual void ReleaseColorRGBArray(ColorRGBArray* array) = 0;
     virtual void ReleaseColorRGBAArray(ColorRGBAArray* array) = 0;
     virtual void SetMaxAnisotropy(int value) = 0;
+    // A limit query nothing in the system asks; the base answers -1.
+    virtual int QueryLimit();
     // A sink for a video stream that shows its frames on the texture, not yet
     // connected to any source; it must end before this renderer.
     virtual std::unique_ptr<Platform::BaseVideoRenderer> CreateVideoTexture(Texture* texture) = 0;
@@ -189,6 +191,8 @@ public:
     virtual void DisableLighting() = 0;
     virtual void EnableLight(int colors, int index, Light* light) = 0;
     virtual void DisableLight(int index, Light* light) = 0;
+    // A hook nothing in the system calls; the base does nothing with the values.
+    virtual void LightHook(int first, int second);
 
     // Texture units: texture `index` of the effect on `unit`.
     virtual void EnableTexture(int unit, int index, Effect* effect) = 0;
@@ -254,6 +258,12 @@ public:
     virtual void DisableVertexShader() = 0;
     virtual void EnablePixelShader(PixelShader* shader) = 0;
     virtual void DisablePixelShader() = 0;
+    // The driver's limit of the index (0 the program's length, 1 instructions,
+    // 2 temporaries, 3 parameters, 4 attributes, 5 address registers, 6 local
+    // parameters, 7 environment parameters, 8 matrices) for programs of the kind
+    // (0 vertex, 1 pixel) into value, which limit 0 zeroes first; answers the
+    // API's error code.
+    virtual int GetProgramLimit(int kind, int limit, std::int32_t& value) = 0;
     // The effects' draw functions that depend on the graphics API; each draws the
     // current geometry, or the current node, with its effect.
     virtual void DrawBumpMap() = 0;
@@ -279,7 +289,7 @@ public:
     // indices do not fit its vertices; deferred, it is only recorded.
     void DrawGeometry(Geometry* geometry);
     // Draws with the world transformation switched off.
-    void DrawInScreenSpace(Geometry* geometry);
+    virtual void DrawInScreenSpace(Geometry* geometry);
     // A node with a current effect: the effect's draw function draws the subtree,
     // whose geometries get the node effect's textures after their own.
     void DrawNode(Node* node);
@@ -293,6 +303,7 @@ public:
     void SetGlobalStates(const SmartPointer<GlobalState>* states);
     // Puts the current effect's textures, then the node effect's, on the units.
     void EnableTextures();
+    // Turns off the units EnableTextures used; they hold no texture afterwards.
     void DisableTextures();
 
     // Lockable geometry. The concrete renderer's part: which lockable effects it

@@ -39,12 +39,6 @@ bool LoadTable(Stream& stream, LinkRecord& record, Array<SmartPointer<A>>& table
     {
         return false;
     }
-    if (quantity > VertexShader::ATTRIBUTE_REGISTERS)
-    {
-        stream.Fail("VertexShader::Load: %d attribute registers, at most %d", quantity,
-            VertexShader::ATTRIBUTE_REGISTERS);
-        return false;
-    }
     if (!stream.ReserveAllocation(quantity, sizeof(SmartPointer<A>)))
     {
         return false;

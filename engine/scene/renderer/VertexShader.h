@@ -15,8 +15,9 @@ class Vector4fArray;
 // 4-component.
 //
 // Record: the Shader record, then for the 2-, 3- and 4-component tables in turn
-// int32 c and c array ids (0 for an empty register). A table holds at most
-// ATTRIBUTE_REGISTERS entries; a file with more fails the load.
+// int32 c and c array ids (0 for an empty register). A loaded table holds the c
+// entries of its record; the renderer reads registers 0 to
+// ATTRIBUTE_REGISTERS - 1 only, each clamped into the table.
 class VertexShader : public Shader
 {
     WM3_DECLARE_RTTI;

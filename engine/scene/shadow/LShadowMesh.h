@@ -24,6 +24,9 @@ public:
     void SetName(const String& name) override;
     // Nothing: the model bound is the controller's.
     void UpdateModelBound() override;
+    // The reference's mesh and node.
+    SmartPointer<Geometry> GetReferenceMesh() const { return mReference.mMesh; }
+    SmartPointer<Spatial> GetReferenceNode() const { return mReference.mNode; }
 
     // LMesh's + 12.
     int GetMemorySize() const override;

@@ -19,6 +19,8 @@ class ShadowMesh : public TriMesh
 public:
     // Spatial's naming, then the first controller's (ShadowReference).
     void SetName(const String& name) override;
+    // The reference's mesh.
+    SmartPointer<Geometry> GetReferenceMesh() const { return mReference.mMesh; }
 
     // TriMesh's + 12.
     int GetMemorySize() const override;

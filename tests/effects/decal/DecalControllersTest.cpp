@@ -155,6 +155,29 @@ TEST(DecalControllersTest, TheOldestDecalOutOfViewMakesRoom)
     }
 }
 
+// One decal whose index passes its vertices no longer keeps the whole mesh from
+// being drawn: it is dropped, and the others are drawn.
+TEST(DecalControllersTest, ADecalWithAnIndexPastItsVerticesIsDroppedAndTheRestDrawn)
+{
+    DecalMeshRig rig;
+    rig.mesh->AddDecal(FacingDecal(Vector3f(0, 0, -5), 0));
+    SmartPointer<Decal> bad = FacingDecal(Vector3f(1, 0, -6), 1);
+    bad->mIndices->GetData()[4] = 1000;
+    rig.mesh->AddDecal(bad);
+    rig.mesh->AddDecal(FacingDecal(Vector3f(2, 1, -8), 2));
+    // The first rebuild gives the mesh the bound it is culled by.
+    rig.controller->UpdateForViewer(rig.rig.mCamera);
+    rig.mesh->UpdateGeometricState(0.0, true);
+    rig.mesh->UpdateRenderState();
+
+    EXPECT_EQ(rig.rig.DrawnGeometries(rig.mesh), (std::vector<const void*>{rig.mesh.Get()}));
+    EXPECT_EQ(rig.mesh->GetDecalQuantity(), 2);
+    EXPECT_EQ(rig.mesh->mVertices->GetQuantity(), 8);
+    const int* indices = rig.mesh->mIndices->GetData();
+    EXPECT_EQ(std::vector<int>(indices, indices + rig.mesh->mIndices->GetQuantity()),
+        (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+}
+
 TEST(DecalControllersTest, TheControllersDoNothingForOtherObjects)
 {
     SceneRig rig;

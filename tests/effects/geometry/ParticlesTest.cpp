@@ -248,6 +248,26 @@ TEST(ParticlesTest, TheActiveQuantityStaysWithinEveryArrayItReads)
     EXPECT_EQ(crowded.mMesh->mIndices->GetQuantity(), 0);
 }
 
+// A record may name no vertex array: such a mesh builds no quads and draws no
+// triangle, whatever its mode.
+TEST(ParticlesTest, AMeshWithoutVerticesDrawsNoTriangle)
+{
+    for (int orientation : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(orientation);
+        ParticleRig bare({Vector3f(0.0f, 0.0f, -10.0f)}, 1, orientation);
+        bare.mMesh->mVertices = nullptr;
+        bare.mMesh->mParticleVelocities->GetData()[0] = Vector3f(0.0f, 1.0f, 0.0f);
+        RecordingRenderer& renderer = bare.mRig.mRenderer;
+        renderer.BeginScene(bare.mRig.mCamera);
+        renderer.ClearCalls();
+        bare.mMesh->Draw(&renderer, 0);
+        const bool drawn = !Only(renderer.GetCalls(), "DrawElements").empty();
+        renderer.EndScene();
+        EXPECT_TRUE(!drawn || bare.mMesh->mIndices->GetQuantity() == 0);
+    }
+}
+
 TEST(ParticlesTest, RenamingNamesTheEffectsAfterTheMesh)
 {
     ParticleRig smoke({Vector3f(0.0f, 0.0f, -10.0f)}, 1, Particles::CAMERA_FACING);

@@ -125,21 +125,35 @@ TEST(ParticleCascadeTest, AReusedSlotStartsWithoutThePreviousParticlesEmitters)
     EXPECT_FALSE(f.system->GetParticles()[0].mDestructionEmitter);
 }
 
-TEST(ParticleCascadeTest, EntriesOutsideTheListAreRefused)
+TEST(ParticleCascadeTest, AnIndexOutsideTheListIsClampedIntoIt)
 {
     SmartPointer<ParticleCascade> cascade(new ParticleCascade);
-    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
-    ASSERT_TRUE(cascade->AddEntry(emitter, 1, nullptr));
     ParticleEmitter* found = nullptr;
     ParticleCascade* sub = cascade;
     int type = -1;
-    EXPECT_TRUE(cascade->GetEntry(0, found, type, sub));
-    EXPECT_EQ(found, emitter.Get());
-    EXPECT_EQ(type, 1);
-    EXPECT_EQ(sub, nullptr);
-    for (int index : {-1, 1, 7})
+    EXPECT_FALSE(cascade->GetEntry(0, found, type, sub)) << "an empty list has no entry to give";
+    EXPECT_EQ(found, nullptr);
+
+    SmartPointer<CubeEmitter> first(new CubeEmitter);
+    SmartPointer<CubeEmitter> last(new CubeEmitter);
+    SmartPointer<ParticleCascade> nested(new ParticleCascade);
+    ASSERT_TRUE(cascade->AddEntry(first, 1, nullptr));
+    ASSERT_TRUE(cascade->AddEntry(last, 0, nested));
+    struct Case
     {
-        EXPECT_FALSE(cascade->GetEntry(index, found, type, sub)) << index;
+        int index;
+        ParticleEmitter* emitter;
+        int type;
+        ParticleCascade* sub;
+    };
+    const Case cases[] = {{-1, first, 1, nullptr}, {0, first, 1, nullptr}, {1, last, 0, nested},
+        {7, last, 0, nested}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(cascade->GetEntry(c.index, found, type, sub)) << c.index;
+        EXPECT_EQ(found, c.emitter) << c.index;
+        EXPECT_EQ(type, c.type) << c.index;
+        EXPECT_EQ(sub, c.sub) << c.index;
     }
 }
 

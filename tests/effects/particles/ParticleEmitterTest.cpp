@@ -25,6 +25,16 @@ using namespace SceneTest;
 namespace
 {
 
+int AliveIn(ParticleSystem& system)
+{
+    int count = 0;
+    for (const Particle& particle : system.GetParticles())
+    {
+        count += particle.mAlive ? 1 : 0;
+    }
+    return count;
+}
+
 struct EmitterFixture
 {
     explicit EmitterFixture(int capacity) : mesh(MakeMesh(capacity)), system(new DynamicParticleSystem)
@@ -32,15 +42,7 @@ struct EmitterFixture
         mesh->AttachController(system);
     }
 
-    int Alive() const
-    {
-        int count = 0;
-        for (const Particle& particle : system->GetParticles())
-        {
-            count += particle.mAlive ? 1 : 0;
-        }
-        return count;
-    }
+    int Alive() const { return AliveIn(*system); }
 
     SmartPointer<DecalInstanceMesh> mesh;
     SmartPointer<DynamicParticleSystem> system;
@@ -66,18 +68,21 @@ TEST(ParticleEmitterTest, LongFramesShedParticles)
 {
     struct Case
     {
+        double rate;
         double elapsed;
         int expected;
     };
-    const Case cases[] = {{0.05, 5}, {0.55, 27}, {1.0, 0}, {2.0, 0}};
+    // A rate from a file that asks for INT_MAX particles fills the pool of 200.
+    const Case cases[] = {{100.0, 0.05, 5}, {100.0, 0.55, 27}, {100.0, 1.0, 0}, {100.0, 2.0, 0},
+        {1.0e12, 0.1, 200}};
     for (const Case& c : cases)
     {
         EmitterFixture f(200);
         SmartPointer<CubeEmitter> emitter(new CubeEmitter);
-        emitter->mRate = 100.0;
+        emitter->mRate = c.rate;
         f.system->AddEmitter(emitter);
         EXPECT_EQ(emitter->Update(1.0), 0);
-        EXPECT_EQ(emitter->Update(1.0 + c.elapsed), c.expected) << c.elapsed;
+        EXPECT_EQ(emitter->Update(1.0 + c.elapsed), c.expected) << c.rate << " " << c.elapsed;
     }
 }
 
@@ -365,27 +370,80 @@ TEST(StaticParticleEmitterTest, DensityChoosesTheParticlesPerScatterCell)
     }
 }
 
-TEST(StaticParticleEmitterTest, CoverFollowingATargetAcrossCellsKeepsItsWindowsFull)
+namespace
 {
-    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2000);
-    SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
-    mesh->AttachController(system);
-    SmartPointer<Node> target(new Node);
-    SmartPointer<StaticParticleEmitter> emitter(new StaticParticleEmitter);
-    emitter->SetTarget(target);
-    system->AddEmitter(emitter);
-    int alive = 0;
-    for (int cell = 0; cell < 40; ++cell)
+
+// Static cover on a mesh of room for 2000 particles, following a node at the
+// origin; the full windows hold 49 scatter cells of 10 and 31 x 31 single cells.
+struct CoverRig
+{
+    CoverRig()
+        : mesh(MakeMesh(2000)),
+          system(new StaticParticleSystem),
+          target(new Node),
+          emitter(new StaticParticleEmitter)
+    {
+        mesh->AttachController(system);
+        emitter->SetTarget(target);
+        system->AddEmitter(emitter);
+    }
+
+    int Alive() const { return AliveIn(*system); }
+
+    // Moves the target to the middle of a cell along x and emits.
+    void EmitAtCell(int cell)
     {
         target->mWorld.SetTranslate(Vector3f(10.0f * static_cast<float>(cell) + 5.0f, 0.0f, 3.0f));
         system->RunSteps(1);
-        alive = 0;
-        for (const Particle& particle : system->GetParticles())
+    }
+
+    static constexpr int FULL = 49 * 10 + 31 * 31;
+    SmartPointer<DecalInstanceMesh> mesh;
+    SmartPointer<StaticParticleSystem> system;
+    SmartPointer<Node> target;
+    SmartPointer<StaticParticleEmitter> emitter;
+};
+
+}
+
+TEST(StaticParticleEmitterTest, CoverFollowingATargetAcrossCellsKeepsItsWindowsFull)
+{
+    CoverRig rig;
+    for (int cell = 0; cell < 40; ++cell)
+    {
+        rig.EmitAtCell(cell);
+        ASSERT_EQ(rig.Alive(), CoverRig::FULL) << cell;
+        ASSERT_EQ(rig.system->GetLiveCount(), CoverRig::FULL) << cell;
+    }
+}
+
+// Clearing the system, or binding its mesh again, kills the cover's particles:
+// the grids must not go on counting their cells as full.
+TEST(StaticParticleEmitterTest, CoverKilledByItsSystemIsFilledAgainByTheNextEmission)
+{
+    struct Case
+    {
+        const char* what;
+        void (*kill)(StaticParticleSystem& system, DecalInstanceMesh& mesh);
+    };
+    const Case cases[] = {
+        {"cleared", [](StaticParticleSystem& system, DecalInstanceMesh&) { system.Clear(); }},
+        {"bound again", [](StaticParticleSystem& system, DecalInstanceMesh& mesh) { system.SetObject(&mesh); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CoverRig rig;
+        rig.EmitAtCell(0);
+        ASSERT_EQ(rig.Alive(), CoverRig::FULL);
+        c.kill(*rig.system, *rig.mesh);
+        // The same window, then one a cell further on.
+        for (int cell : {0, 1})
         {
-            alive += particle.mAlive ? 1 : 0;
+            rig.EmitAtCell(cell);
+            EXPECT_EQ(rig.Alive(), CoverRig::FULL) << cell;
+            EXPECT_EQ(rig.system->GetLiveCount(), CoverRig::FULL) << cell;
         }
-        ASSERT_EQ(alive, 49 * 10 + 31 * 31) << cell;
-        ASSERT_EQ(system->GetLiveCount(), alive) << cell;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Wm3;
@@ -157,5 +158,27 @@ TEST(PlanarEffectsTest, APlaneCountTheDataCannotHoldFailsTheLoad)
         file.Int(0).Int(0).Int(0).Int(0).Int(1000000).Float(1.0f).Int(0).Int(0);
         Stream stream;
         EXPECT_FALSE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())));
+    }
+}
+
+TEST(PlanarEffectsTest, APlaneCountBelowOneReadsNothingMore)
+{
+    const SmartPointer<Effect> effects[] = {SmartPointer<Effect>(new PlanarReflectionEffect),
+        SmartPointer<Effect>(new PlanarShadowEffect)};
+    for (const SmartPointer<Effect>& effect : effects)
+    {
+        SCOPED_TRACE(effect->GetType().GetName());
+        effect->SetName(String("s"));
+        Bytes bytes = Save(effect);
+        const std::size_t count = AfterName(bytes, "s") + 4 + 16;
+        ASSERT_EQ(ReadInt(bytes, count), 0);
+        const Bytes negative = FileWriter().Int(-3).Get();
+        std::copy(negative.begin(), negative.end(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+        const SmartPointer<Object> loaded = Load(bytes);
+        ASSERT_NE(loaded.Get(), nullptr);
+        const auto* reflection = DynamicCast<PlanarReflectionEffect>(loaded.Get());
+        const auto* shadow = DynamicCast<PlanarShadowEffect>(loaded.Get());
+        EXPECT_EQ(reflection ? reflection->GetPlaneQuantity() : shadow->GetPlaneQuantity(), 0);
+        EXPECT_EQ(Save(loaded), Save(effect)) << "saved again with no planes";
     }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Wm3;
@@ -203,5 +204,24 @@ TEST(BumpMapEffectTest, TooFewColoursOrCoordinatesWriteNothing)
         {
             ExpectLightVector(LightVector(c.effect, 0), UNSET, UNSET, UNSET);
         }
+    }
+}
+
+// A mesh loaded without a vertex array may still hold normals and an empty index
+// list, which fits no vertices as well as any.
+TEST(BumpMapEffectTest, AMeshWithoutVerticesLogsAndWritesNothing)
+{
+    SmartPointer<BumpMapEffect> effect = BumpEffect(Directional(Vector3f(0.0f, 0.0f, -1.0f)));
+    SmartPointer<TriMesh> mesh = SquareMesh(gsSquare, {}, gsUp);
+    mesh->mVertices = nullptr;
+    mesh->SetName(String("square"));
+    ASSERT_TRUE(mesh->IndicesFit());
+    TestSupport::LogCapture log;
+    effect->ComputeLightVectors(mesh);
+    EXPECT_EQ(log.Messages(),
+        std::vector<std::string>{"|BumpMapEffect::ComputeLightVectors: 'square' has no vertices"});
+    for (int v = 0; v < 4; ++v)
+    {
+        ExpectLightVector(LightVector(effect, v), UNSET, UNSET, UNSET);
     }
 }

@@ -34,6 +34,7 @@
 #include "scene/renderer/VertexShader.h"
 #include "scene/states/MaterialState.h"
 #include "scene/states/StencilBufferState.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "texturing/TextureManagerImpl.h"
 
@@ -41,8 +42,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -419,6 +422,31 @@ TEST_F(OpenGLEffectsTest, AProgramIsMadeOnceBoundAgainAndDeletedOnRelease)
     EXPECT_EQ(shader->GetBindings().GetQuantity(), 0);
 }
 
+TEST_F(OpenGLEffectsTest, ProgramLimitsAreTheDriversThroughTheBase)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    Renderer& base = *mRenderer;
+    std::int32_t instructions = -7;
+    EXPECT_EQ(base.GetProgramLimit(0, 1, instructions), GL_NO_ERROR);
+    GLint driver = 0;
+    Wm3::glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_MAX_PROGRAM_INSTRUCTIONS_ARB, &driver);
+    EXPECT_EQ(instructions, driver);
+    EXPECT_GT(instructions, 0);
+    // Limit 0, the bound program's length, zeroes the value first: no program is bound.
+    std::int32_t length = -7;
+    Wm3::glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+    EXPECT_EQ(base.GetProgramLimit(0, 0, length), GL_NO_ERROR);
+    EXPECT_EQ(length, 0);
+    std::int32_t untouched = -7;
+    EXPECT_EQ(base.GetProgramLimit(2, 1, untouched), GL_INVALID_ENUM);
+    EXPECT_EQ(base.GetProgramLimit(0, 9, untouched), GL_INVALID_ENUM);
+    EXPECT_EQ(untouched, -7);
+}
+
 TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
 {
     SKIP_WITHOUT_RENDERER();
@@ -442,6 +470,10 @@ TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
     add(ShaderConstant::WORLD_VIEW_MATRIX, -1, 5, 4);
     add(ShaderConstant::WORLD_VIEW_MATRIX, ConstantMatrix::TRANSPOSE, 9, 4);
     add(ShaderConstant::WORLD_VIEW_MATRIX, ConstantMatrix::INVERT, 13, 0);
+    // Base registers from a file: past INT_MAX and below 0 there is no register
+    // (the sum must not overflow on the way there).
+    add(ShaderConstant::USER_VALUES, -1, INT_MAX - 1, 3);
+    add(ShaderConstant::USER_VALUES, -1, -2, 2);
 
     Wm3::glMatrixMode(GL_MODELVIEW);
     Wm3::glPushMatrix();
@@ -462,6 +494,7 @@ TEST_F(OpenGLEffectsTest, ConstantsAreUploadedByTheirTypes)
     EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 9), (std::array<float, 4>{1, 0, 3, 0}));
     EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 12), (std::array<float, 4>{4, 0, 1, 1}));
     EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 13), zero) << "no registers, nothing uploaded";
+    EXPECT_EQ(LocalParameter(GL_VERTEX_PROGRAM_ARB, 0), (std::array<float, 4>{1, 2, 3, 4}));
     mRenderer->DisableVertexShader();
 }
 
@@ -580,6 +613,40 @@ TEST_F(OpenGLEffectsTest, ShaderAttributeArraysGoToTheirRegistersIndices)
     {
         EXPECT_FALSE(enabled(e.index)) << e.index;
     }
+}
+
+// An attribute array shorter than the geometry's vertices would have the draw
+// read past its end: it is left unbound, as a short normal or colour array is.
+TEST_F(OpenGLEffectsTest, AShaderAttributeArrayShorterThanTheVerticesIsNotBound)
+{
+    SKIP_WITHOUT_RENDERER();
+    if (!IsExtensionComplete(GLGroup::ARB_vertex_program))
+    {
+        GTEST_SKIP() << "no GL_ARB_vertex_program";
+    }
+    SmartPointer<VertexShader> shader(new TestShader<VertexShader>(PASS_THROUGH, 0));
+    shader->mVector3fArrays.SetAt(1, SmartPointer<Vector3fArray>(new Vector3fArray(3, new Vector3f[3])));
+    shader->mVector2fArrays.SetAt(2, SmartPointer<Vector2fArray>(new Vector2fArray(4, new Vector2f[4])));
+    SmartPointer<ShaderEffect> effect(new ShaderEffect);
+    effect->mVertexShader = shader;
+    SmartPointer<TriMesh> quad = Quad(0.0f, 0.0f, 1.0f, 1.0f);
+    quad->SetCurrentEffect(effect);
+    const auto enabled = [](GLuint index) {
+        GLint on = 0;
+        Wm3::glGetVertexAttribivARB(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &on);
+        return on != 0;
+    };
+    bool shortEnabled = true;
+    bool fullEnabled = false;
+    mRenderer->mDuringDraw = [&](Geometry*) {
+        shortEnabled = enabled(OpenGLRenderer::AttributeIndex(1));
+        fullEnabled = enabled(OpenGLRenderer::AttributeIndex(2));
+    };
+    mRenderer->DrawGeometry(quad);
+    mRenderer->mDuringDraw = nullptr;
+    EXPECT_EQ(mRenderer->mDraws, 1);
+    EXPECT_FALSE(shortEnabled) << "three entries for four vertices";
+    EXPECT_TRUE(fullEnabled);
 }
 
 // Whether GL's extension string names the extension as a whole word.
@@ -816,6 +883,28 @@ TEST_F(OpenGLEffectsTest, PointSpritesDrawWhatTheyWereEnteredWithAsSprites)
     EXPECT_TRUE(spriteOn);
     EXPECT_FALSE(Wm3::glIsEnabled(GL_POINT_SPRITE_ARB));
     mRenderer->mDuringDraw = nullptr;
+}
+
+// A driver without point sprites must not lose what the effect holds: Mesa is
+// told to hide the extension before its first context, in a process of its own.
+TEST(OpenGLPointSpriteTest, WithoutPointSpritesTheGeometryIsStillDrawn)
+{
+    EXPECT_IN_FRESH_PROCESS({
+        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_point_sprite", 1);
+        const Platform::WindowHandle window = OpenRendererWindow(64, 32);
+        {
+            DrawProbe renderer(window, FrameBufferSettings(), 64, 32, FullQualityTextureManager(), 0);
+            if (renderer.IsInitialized())
+            {
+                EXPECT_FALSE(renderer.IsExtensionSupported("GL_ARB_point_sprite"));
+                SmartPointer<TriMesh> cloud = Quad(0.0f, 0.0f, 1.0f, 1.0f);
+                cloud->SetCurrentEffect(SmartPointer<Effect>(new PointSpriteEffect));
+                renderer.DrawInScreenSpace(cloud);
+                EXPECT_EQ(renderer.mDraws, 1);
+            }
+        }
+        Platform::DestroyWindow(window);
+    });
 }
 
 TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTheTestsOff)

@@ -350,6 +350,38 @@ TEST_F(OpenGLShadowPassTest, ReceiversSharingAnEffectGetTheShadowTextureOnce)
     EXPECT_EQ(mGround->GetEffect(0)->mTextures.GetQuantity(), 0);
 }
 
+// A shadow map loaded from a file has no light: the node's subtree is still
+// drawn, once, from the viewer and without the shadow.
+TEST_F(OpenGLShadowPassTest, WithoutALightOrAShadowTextureTheSubtreeIsDrawnWithoutTheShadow)
+{
+    SKIP_WITHOUT_SHADOW_MAPS();
+    struct Case
+    {
+        const char* what;
+        bool light;
+        bool shadowTexture;
+    };
+    const Case cases[] = {{"no light", false, true}, {"no shadow texture", true, false}};
+    Prepare();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mShadows->SetLight(c.light ? mLight.Get() : nullptr);
+        mShadows->SetShadowTexture(c.shadowTexture ? mShadowTexture.Get() : nullptr);
+        std::vector<const Geometry*> drawn;
+        mRenderer->mDuringDraw = [&](Geometry* geometry) {
+            drawn.push_back(geometry);
+            EXPECT_EQ(mRenderer->GetCamera(), mViewer.Get());
+            EXPECT_EQ(geometry->GetCurrentEffect()->mTextures.GetQuantity(), geometry == mGround ? 0 : 1);
+        };
+        DrawFrame();
+        mRenderer->mDuringDraw = nullptr;
+        EXPECT_EQ(drawn, (std::vector<const Geometry*>{mGround.Get(), mCaster.Get()}));
+        EXPECT_EQ(mScene->GetCurrentEffect(), mShadows.Get());
+        EXPECT_EQ(mShadows->mFramebuffer, 0) << "no pass ran";
+    }
+}
+
 TEST_F(OpenGLShadowPassTest, MissingReceiversAreSkipped)
 {
     SKIP_WITHOUT_SHADOW_MAPS();

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ public:
 
     bool Holds(ColorRGBAArray* array) const { return mColorRGBAArrays.Exists(array); }
     bool Holds(Vector3fArray* array) const { return mVector3Arrays.Exists(array); }
+
+    // Runs mDuringLockableDraw just before each lockable draw.
+    void DrawElements2() override
+    {
+        if (mDuringLockableDraw)
+        {
+            mDuringLockableDraw();
+        }
+        DrawProbe::DrawElements2();
+    }
+
+    std::function<void()> mDuringLockableDraw;
 };
 
 class OpenGLVertexDataTest : public RendererFixtureOf<ProbeRenderer>
@@ -307,25 +320,37 @@ TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOth
 namespace
 {
 
+// Writes the colour to every vertex of the interface's RGBA stream of the semantic.
+void WriteColors(VertexInterface& vertices, int semantic, const ColorRGBA& color)
+{
+    VertexAccess* colors = vertices.GetVertexAccess(VertexInterface::WRITE, semantic, 0);
+    ASSERT_NE(colors, nullptr);
+    for (int k = 0; k < colors->mCount; ++k)
+    {
+        const float rgba[4] = {color.r, color.g, color.b, color.a};
+        std::memcpy(colors->GetElement(k), rgba, sizeof(rgba));
+    }
+    vertices.ReleaseVertexAccess(colors);
+}
+
 // A quad of the lockable path over the left half of the frame in screen space:
-// positions (usage 3) and RGBA colours (usage 2) of the semantic.
-SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic = 4)
+// positions (usage 3) and RGBA colours (usage 2) of the semantic, named a second
+// time (usage 1) when asked.
+SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic = 4, bool colorTwice = false)
 {
     SmartPointer<VertexDeclaration> declaration(new VertexDeclaration);
     declaration->AddElement(0, 2, 0, VertexDeclaration::USAGE_STATIC, String("position"));
     declaration->AddElement(colorSemantic, 3, 0, VertexDeclaration::USAGE_STREAM, String("colour"));
+    if (colorTwice)
+    {
+        declaration->AddElement(colorSemantic, 3, 0, VertexDeclaration::USAGE_DYNAMIC, String("again"));
+    }
     SmartPointer<VertexInterface> vertices(new VertexInterface(declaration, 4));
     const float corners[12] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     VertexAccess* positions = vertices->GetVertexAccess(VertexInterface::WRITE, 0, 0);
     std::memcpy(positions->GetElement(0), corners, sizeof(corners));
     vertices->ReleaseVertexAccess(positions);
-    VertexAccess* colors = vertices->GetVertexAccess(VertexInterface::WRITE, colorSemantic, 0);
-    for (int k = 0; k < 4; ++k)
-    {
-        const float rgba[4] = {color.r, color.g, color.b, color.a};
-        std::memcpy(colors->GetElement(k), rgba, sizeof(rgba));
-    }
-    vertices->ReleaseVertexAccess(colors);
+    WriteColors(*vertices, colorSemantic, color);
     SmartPointer<IndexInterface> indices(new IndexInterface(VertexDeclaration::USAGE_STATIC, 6));
     const int triangles[6] = {0, 1, 2, 0, 2, 3};
     VertexAccess* access = indices->GetIndexAccess(IndexInterface::WRITE);
@@ -488,14 +513,7 @@ TEST_F(OpenGLVertexDataTest, ALockableQuadIsBoundAtItsFirstDrawAndDrawnFromItsBu
     EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
 
     // Rewritten through the interface: the device copy draws the new colour.
-    VertexAccess* colors = mesh->GetVertexInterface()->GetVertexAccess(VertexInterface::WRITE, 4, 0);
-    ASSERT_NE(colors, nullptr);
-    for (int k = 0; k < 4; ++k)
-    {
-        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-        std::memcpy(colors->GetElement(k), green, sizeof(green));
-    }
-    mesh->GetVertexInterface()->ReleaseVertexAccess(colors);
+    WriteColors(*mesh->GetVertexInterface(), 4, ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f));
     log.Clear();
     mRenderer->ClearBuffers();
     mRenderer->DrawLockable(mesh);
@@ -512,6 +530,114 @@ TEST_F(OpenGLVertexDataTest, ALockableQuadIsBoundAtItsFirstDrawAndDrawnFromItsBu
     EXPECT_EQ(GetInteger(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
     mRenderer->mWorldTransformation = true;
+}
+
+// The lockable path's indices come from whoever wrote them, past any check a
+// plain geometry's get: one that names no vertex is never handed to GL.
+TEST_F(OpenGLVertexDataTest, ALockableDrawWithAnIndexPastItsVerticesDrawsNothingAndSaysSoOnce)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f));
+    IndexInterface* indices = mesh->GetIndexInterface();
+    const auto writeLastIndex = [indices](int index) {
+        VertexAccess* access = indices->GetIndexAccess(IndexInterface::WRITE);
+        access->WriteIndex(5, index);
+        indices->ReleaseIndexAccess(access);
+        indices->SynchronizeBuffers(true);
+    };
+    writeLastIndex(1000);
+    mRenderer->mWorldTransformation = false;
+    TestSupport::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        mRenderer->ClearBuffers();
+        mRenderer->DrawLockable(mesh);
+        EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{255, 255, 255})) << frame;
+        EXPECT_EQ(GetInteger(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    }
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                  "renderer2|OpenGLIndexBuffer: 'quad-GlIB' holds index 1000, past its 4 vertices"),
+        1);
+
+    // Written again within the vertices, the quad is drawn.
+    writeLastIndex(3);
+    mRenderer->ClearBuffers();
+    mRenderer->DrawLockable(mesh);
+    EXPECT_EQ(PixelAt(16, 16), (std::vector<unsigned char>{0, 0, 255}));
+    mRenderer->mWorldTransformation = true;
+}
+
+// The plain draw turns its units off afterwards; a lockable mesh drawn next with
+// the same texture must turn unit 0 on again, not count the bind as saved.
+TEST_F(OpenGLVertexDataTest, ALockableMeshAfterAPlainOneWithTheSameTextureIsDrawnTextured)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<Texture> texture(new Texture);
+    SmartPointer<Effect> plainEffect(new Effect);
+    plainEffect->mTextures.Append(texture);
+    SmartPointer<TriMesh> plain = LeftHalf(1);
+    plain->SetCurrentEffect(plainEffect);
+    SmartPointer<LockableEffect> lockableEffect(new LockableEffect);
+    lockableEffect->mTextures.Append(texture);
+    SmartPointer<LMesh> lockable = LockableLeftHalf(ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    lockable->AddLockableEffect(lockableEffect);
+    lockable->Bind(mRenderer.get(), 0);
+    ASSERT_EQ(lockable->GetLockableEffect(), lockableEffect.Get());
+
+    bool textured = false;
+    mRenderer->mDuringLockableDraw = [&textured]() {
+        const GLint active = GetInteger(GL_ACTIVE_TEXTURE);
+        Wm3::glActiveTexture(GL_TEXTURE0);
+        textured = Wm3::glIsEnabled(GL_TEXTURE_2D);
+        Wm3::glActiveTexture(static_cast<GLenum>(active));
+    };
+    mRenderer->DrawGeometry(plain);
+    EXPECT_EQ(mRenderer->GetBoundTexture(0), nullptr) << "the unit is off";
+    mRenderer->DrawLockable(lockable);
+    mRenderer->mDuringLockableDraw = nullptr;
+    EXPECT_TRUE(textured);
+    EXPECT_EQ(mRenderer->GetBoundTexture(0), texture.Get());
+}
+
+// A stream named twice, within one declaration or by a geometry and its lockable
+// effect: the locks write the first, so the draw must show the first.
+TEST_F(OpenGLVertexDataTest, AStreamNamedTwiceIsDrawnFromTheOneTheLocksWrite)
+{
+    SKIP_WITHOUT_RENDERER();
+    struct Case
+    {
+        const char* what;
+        bool inTheEffect;
+        std::vector<unsigned char> expected;
+    };
+    const Case cases[] = {
+        {"twice in the geometry's declaration", false, {0, 0, 255}},
+        // The effect's streams are synchronised after the geometry's.
+        {"in the geometry and its effect", true, {255, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SmartPointer<LMesh> mesh = LockableLeftHalf(ColorRGBA(0.0f, 0.0f, 1.0f, 1.0f), 4, !c.inTheEffect);
+        if (c.inTheEffect)
+        {
+            SmartPointer<VertexDeclaration> streams(new VertexDeclaration);
+            ASSERT_TRUE(streams->AddElement(4, 3, 0, VertexDeclaration::USAGE_DYNAMIC, String("again")));
+            SmartPointer<LockableEffect> effect(new LockableEffect);
+            effect->SetVertexInterface(SmartPointer<VertexInterface>(new VertexInterface(streams, 4)));
+            WriteColors(*effect->GetVertexInterface(), 4, ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f));
+            mesh->AddLockableEffect(effect);
+            ASSERT_EQ(mesh->GetLockableEffects().GetQuantity(), 1);
+        }
+        mesh->Bind(mRenderer.get(), 0);
+        ASSERT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer()->GetDeclaration()->GetElementQuantity(), 3);
+        mRenderer->mWorldTransformation = false;
+        mRenderer->ClearBuffers();
+        mRenderer->DrawLockable(mesh);
+        mRenderer->mWorldTransformation = true;
+        EXPECT_EQ(PixelAt(16, 16), c.expected);
+    }
 }
 
 TEST_F(OpenGLVertexDataTest, ASecondColourGoesToOneAttributeWhichTheDrawSwitchesOffAgain)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -393,6 +394,11 @@ TEST_F(WglRendererTest, PacksColoursWithRedInTheLowByte)
     EXPECT_EQ(mRenderer->PackColorRGB(0.0f, 0.0f, 1.0f), 0xFFFF0000u);
     // Channels above 1 keep their low 8 bits.
     EXPECT_EQ(mRenderer->PackColorRGBA(2.0f, 0.0f, 0.0f, 0.0f), 0x000000FEu);
+    // Colours from a file may be anything: the integer part of a channel past
+    // 2^31 ends in eight zero bits, and a channel that is not a number packs as 0.
+    EXPECT_EQ(mRenderer->PackColorRGBA(1.0e30f, -1.0e30f, std::numeric_limits<float>::quiet_NaN(), 1.0f),
+        0xFF000000u);
+    EXPECT_EQ(mRenderer->PackColorRGBA(std::numeric_limits<float>::infinity(), 1.0f, 0.0f, 0.0f), 0x0000FF00u);
 }
 
 TEST_F(WglRendererTest, FontsAreLoadedSelectedAndUnloaded)

@@ -211,6 +211,29 @@ TEST(DecalLMeshTest, WhatDoesNotFitWaitsAsIfCulled)
     EXPECT_EQ(rig.Floats(0, 3)[2], -6.0f);
 }
 
+// An index past its decal's vertices would reach the index buffer the renderer
+// draws from, naming a vertex of another decal or none at all.
+TEST(DecalLMeshTest, ADecalWithAnIndexPastItsVerticesIsDroppedWithOneLine)
+{
+    DecalRig rig(12, 18);
+    rig.mesh->SetName(String("marks"));
+    SmartPointer<Decal> bad = FacingDecal(Vector3f(1, 0, -6));
+    bad->SetName(String("skid"));
+    bad->mIndices->GetData()[4] = 1000;
+    rig.mesh->AddDecal(FacingDecal(Vector3f(0, 0, -5)));
+    rig.mesh->AddDecal(bad);
+    rig.mesh->AddDecal(FacingDecal(Vector3f(2, 1, -8)));
+    TestSupport::LogCapture log;
+    rig.mesh->UpdateVisibleDecals(rig.rig.mCamera);
+    rig.mesh->UpdateVisibleDecals(rig.rig.mCamera);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"|DecalLMesh::UpdateVisibleDecals: 'marks' drops decal "
+                                                       "'skid', whose indices do not fit its 4 vertices"});
+    EXPECT_EQ(rig.mesh->mDecals.GetQuantity(), 2);
+    EXPECT_EQ(rig.mesh->GetVertexInterface()->GetActiveQuantity(), 8);
+    EXPECT_EQ(rig.Indices(), (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    EXPECT_EQ(rig.Floats(0, 3)[12], 1.0f) << "the third decal follows the first";
+}
+
 TEST(DecalLMeshTest, NothingVisibleIsNotDrawn)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "foundation/resource/IntArray.h"
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,36 @@ TEST(DecalMeshTest, AnAppendThatDoesNotFitChangesNothing)
     SmartPointer<DecalMesh> bare(new DecalMesh);
     bare->AppendGeometry(*QuadDecal(1.0f, 0));
     EXPECT_EQ(bare->mVertices.Get(), nullptr);
+}
+
+TEST(DecalMeshTest, ADecalWithAnIndexOutsideItsVerticesIsNeitherAppendedNorKept)
+{
+    for (int index : {4, -1, 1000})
+    {
+        SCOPED_TRACE(index);
+        SmartPointer<DecalMesh> mesh = RoomFor(12, 18);
+        mesh->SetName(String("marks"));
+        SmartPointer<Decal> bad = QuadDecal(2.0f, 1);
+        bad->SetName(String("skid"));
+        bad->mIndices->GetData()[5] = index;
+        mesh->AppendGeometry(*QuadDecal(1.0f, 0));
+        mesh->AppendGeometry(*bad);
+        EXPECT_EQ(mesh->mVertices->GetQuantity(), 4);
+        EXPECT_EQ(Indices(*mesh), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+
+        // In the list it goes, with one line however often the list is looked at.
+        mesh->AddDecal(QuadDecal(1.0f, 0));
+        mesh->AddDecal(bad);
+        mesh->AddDecal(QuadDecal(3.0f, 2));
+        TestSupport::LogCapture log;
+        mesh->DropUnfitDecals();
+        mesh->DropUnfitDecals();
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"|DecalMesh::DropUnfitDecals: 'marks' drops decal "
+                                                           "'skid', whose indices do not fit its 4 vertices"});
+        ASSERT_EQ(mesh->GetDecalQuantity(), 2);
+        EXPECT_EQ(mesh->GetDecal(0)->mSequenceNumber, 0);
+        EXPECT_EQ(mesh->GetDecal(1)->mSequenceNumber, 2);
+    }
 }
 
 TEST(DecalMeshTest, TheOldestHiddenDecalMakesRoomOnePerCall)

@@ -13,8 +13,10 @@
 #include "scene/bounds/SphereBV.h"
 #include "scene/geometry/InstanceMesh.h"
 #include "scene/geometry/LMesh.h"
+#include "scene/geometry/TriMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
+#include "scene/renderer/Effect.h"
 #include "scene/renderer/LockableEffect.h"
 #include "scene/states/FogState.h"
 #include "scene/vertexdata/IndexInterface.h"
@@ -262,6 +264,44 @@ TEST(LockableGeometryTest, LockableTexturesRebindOnlyWhatChangesWithTheirTexture
     renderer.EndScene();
     EXPECT_EQ(Names(renderer.GetCalls(), "RestoreTextureMatrix").size(), 2u);
     EXPECT_FALSE(renderer.IsTextureMatrixSet(0));
+}
+
+// A plain draw between lockable ones frees the units the first left on, and turns
+// its own units off: the next lockable draw binds its texture again, even the one
+// the plain draw had on its unit.
+TEST(LockableGeometryTest, APlainDrawBetweenLockableOnesLeavesNoUnitToSave)
+{
+    SceneRig rig;
+    RecordingRenderer& renderer = rig.mRenderer;
+    SmartPointer<LMesh> lockable = LockableQuad(Vector3f(0.0f, 0.0f, -10.0f));
+    SmartPointer<LockableEffect> three = TexturedLockableEffect(3, 0);
+    lockable->AddLockableEffect(three);
+    lockable->Bind(&renderer, 0);
+    SmartPointer<TriMesh> plain = Quad(Vector3f(0.0f, 0.0f, -10.0f));
+    SmartPointer<Effect> shared(new Effect);
+    shared->mTextures.Append(three->mTextures[0]);
+    plain->SetCurrentEffect(shared);
+
+    renderer.mGlobalStatesEnabled = false;
+    renderer.BeginScene(rig.mCamera);
+    renderer.DrawLockable(lockable);
+    renderer.ClearCalls();
+    renderer.DrawGeometry(plain);
+    EXPECT_EQ(Only(renderer.GetCalls(), "DisableLockableTexture"),
+        (std::vector<Call>{Call{"DisableLockableTexture", {1, 0}}, Call{"DisableLockableTexture", {2, 0}}}));
+    EXPECT_EQ(renderer.GetBoundTexture(0), nullptr);
+
+    renderer.ClearCalls();
+    renderer.DrawLockable(lockable);
+    EXPECT_EQ(renderer.GetTextureBindsSaved(), 0);
+    EXPECT_EQ(Only(renderer.GetCalls(), "SetTextureUnit").size(), 3u);
+    EXPECT_EQ(Only(renderer.GetCalls(), "SetTextureUnit")[0],
+        (Call{"SetTextureUnit", {0}, {}, three->mTextures[0].Get()}));
+
+    // The scene's end frees what the lockable draw left on.
+    renderer.ClearCalls();
+    renderer.EndScene();
+    EXPECT_EQ(Only(renderer.GetCalls(), "DisableLockableTexture").size(), 3u);
 }
 
 namespace

@@ -164,6 +164,35 @@ TEST(RendererTest, ThePlainDrawFunctionSequencesTheDraw)
     renderer.EndScene();
 }
 
+namespace
+{
+
+// A renderer that draws screen-space geometry its own way.
+class ScreenRecorder : public RecordingRenderer
+{
+public:
+    void DrawInScreenSpace(Geometry* geometry) override { Record("DrawInScreenSpace", {}, geometry); }
+};
+
+}
+
+TEST(RendererTest, TheBaseAnswersTheSlotsNothingInTheSystemCalls)
+{
+    ScreenRecorder renderer;
+    Renderer& base = renderer;
+    renderer.ClearCalls();
+    EXPECT_EQ(base.QueryLimit(), -1);
+    base.LightHook(3, 7);
+    EXPECT_TRUE(renderer.GetCalls().empty()) << "the hook does nothing";
+    // A concrete renderer's own screen-space drawing is reached through the base.
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+    base.DrawInScreenSpace(mesh);
+    EXPECT_EQ(renderer.GetCalls()[0], (Call{"DrawInScreenSpace", {}, {}, mesh.Get()}));
+    std::int32_t value = 0;
+    EXPECT_EQ(base.GetProgramLimit(0, 6, value), 0);
+    EXPECT_EQ(renderer.GetCalls()[1], (Call{"GetProgramLimit", {0, 6}}));
+}
+
 TEST(RendererTest, TheShaderDrawFunctionSequencesTheDraw)
 {
     SceneRig rig;
@@ -348,7 +377,7 @@ TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
     EXPECT_TRUE(Only(renderer.GetCalls(), "EnableVertices").empty());
 }
 
-TEST(RendererTest, UnitsLeftFromAnEarlierDrawAreFreedAndTheSceneEndFreesAll)
+TEST(RendererTest, APlainDrawTurnsOffItsUnitsAndTheSceneEndResetsEveryUnit)
 {
     TwoQuads scene;
     RecordingRenderer& renderer = scene.rig.mRenderer;
@@ -358,18 +387,20 @@ TEST(RendererTest, UnitsLeftFromAnEarlierDrawAreFreedAndTheSceneEndFreesAll)
     renderer.ClearCalls();
     renderer.BeginScene(scene.rig.mCamera);
     scene.root->OnDraw(&renderer, 0);
-    EXPECT_THAT(Only(renderer.GetDraw(2), "DisableLockableTexture"),
-        testing::ElementsAre(Call{"DisableLockableTexture", {1, 0}}, Call{"DisableLockableTexture", {2, 0}}));
-    EXPECT_NE(renderer.GetBoundTexture(0), nullptr);
-    EXPECT_EQ(renderer.GetBoundTexture(1), nullptr);
+    EXPECT_EQ(Only(renderer.GetDraw(1), "DisableTexture").size(), 3u);
+    // The units the first draw turned off hold no texture: the second has none to
+    // free.
+    EXPECT_TRUE(Only(renderer.GetDraw(2), "DisableLockableTexture").empty());
+    for (int unit = 0; unit < renderer.GetTextureUnitCount(); ++unit)
+    {
+        EXPECT_EQ(renderer.GetBoundTexture(unit), nullptr) << unit;
+    }
 
     renderer.ClearCalls();
     renderer.EndScene();
     const std::span<const Call> calls = renderer.GetCalls();
-    EXPECT_EQ(Only(calls, "DisableLockableTexture").size(), 1u);
-    EXPECT_EQ(Only(calls, "DisableUVs").size(), 1u);
+    EXPECT_TRUE(Only(calls, "DisableLockableTexture").empty());
     EXPECT_EQ(Only(calls, "DisableTexGen").size(), 4u) << "every unit";
-    EXPECT_EQ(renderer.GetBoundTexture(0), nullptr);
 }
 
 TEST(RendererTest, CachesForgetObjectsThatGoWithinAScene)

@@ -134,10 +134,8 @@ TEST(ShaderTest, AnAttributeRegisterIsClampedIntoItsTable)
     EXPECT_EQ(loaded->GetVector3fArray(3).Get(), nullptr);
     EXPECT_EQ(loaded->mVector4fArrays.GetQuantity(), 1);
     EXPECT_EQ(loaded->GetProgramText(), nullptr) << "a loaded shader carries no program text";
-}
 
-TEST(ShaderTest, LoadsRefuseCountsTheDataCannotHold)
-{
+    // A table of more entries than registers holds them all and saves them again.
     FileWriter seventeen = OneObject("Wm3.VertexShader");
     seventeen.Int(0).Int(0).Int(17);
     for (int i = 0; i < 17; ++i)
@@ -145,6 +143,21 @@ TEST(ShaderTest, LoadsRefuseCountsTheDataCannotHold)
         seventeen.Int(0);
     }
     seventeen.Int(0).Int(0).Int(0);
+    const SmartPointer<VertexShader> wide = LoadAs<VertexShader>(seventeen.Get());
+    ASSERT_NE(wide.Get(), nullptr);
+    EXPECT_EQ(wide->mVector2fArrays.GetQuantity(), 17);
+    EXPECT_EQ(wide->mVector3fArrays.GetQuantity(), 0);
+    EXPECT_EQ(Save(wide), Save(LoadAs<VertexShader>(Save(wide))));
+}
+
+TEST(ShaderTest, LoadsRefuseCountsTheDataCannotHold)
+{
+    FileWriter registers17 = OneObject("Wm3.VertexShader");
+    registers17.Int(0).Int(0).Int(17);
+    for (int i = 0; i < 16; ++i)
+    {
+        registers17.Int(0);
+    }
     FileWriter constants = OneObject("Wm3.PixelShader");
     constants.Int(1).Int(1000).Int(0).Int(0);
     FileWriter registers = OneObject("Wm3.ShaderConstant");
@@ -157,8 +170,7 @@ TEST(ShaderTest, LoadsRefuseCountsTheDataCannotHold)
         Bytes bytes;
         const char* line;
     } cases[] = {
-        {"17 attribute registers", seventeen.Get(),
-            "objectsystem|VertexShader::Load: 17 attribute registers, at most 16"},
+        {"17 attribute registers, 16 of them written", registers17.Get(), nullptr},
         {"1000 constants", constants.Get(), nullptr},
         {"two registers, one written", registers.Get(), nullptr},
         {"a negative register count", negative.Get(), nullptr},

@@ -399,6 +399,33 @@ TEST(ShadowMeshTest, NamingAttachingAndDefaults)
     }
 }
 
+// The answers hold their own references: they outlive the fields they came from.
+TEST(ShadowMeshTest, TheMeshesAnswerTheirReferences)
+{
+    SmartPointer<TriMesh> object = Source(BoxCorners(Vector3f(1, 2, 3), Vector3f(1, 1, 1)));
+    object->SetName("object");
+    SmartPointer<Node> anchor(new Node);
+    anchor->SetName("anchor");
+    SmartPointer<ShadowMesh> shadow(new ShadowMesh);
+    shadow->mReference.mMesh = object.Get();
+    SmartPointer<LShadowMesh> lockable(new LShadowMesh);
+    lockable->mReference.mMesh = object.Get();
+    lockable->mReference.mNode = anchor.Get();
+    EXPECT_EQ(shadow->GetReferenceMesh().Get(), object.Get());
+    EXPECT_EQ(lockable->GetReferenceMesh().Get(), object.Get());
+
+    const SmartPointer<Geometry> mesh = shadow->GetReferenceMesh();
+    const SmartPointer<Spatial> node = lockable->GetReferenceNode();
+    shadow->mReference.mMesh = nullptr;
+    lockable->mReference.mMesh = nullptr;
+    lockable->mReference.mNode = nullptr;
+    object = nullptr;
+    anchor = nullptr;
+    EXPECT_EQ(std::string(mesh->GetName().GetText()), "object");
+    EXPECT_EQ(std::string(node->GetName().GetText()), "anchor");
+    EXPECT_EQ(lockable->GetReferenceNode().Get(), nullptr);
+}
+
 TEST(ShadowMeshTest, TheRecordsAndSizes)
 {
     // A light, a source geometry, a shadow mesh and a controller naming the light,

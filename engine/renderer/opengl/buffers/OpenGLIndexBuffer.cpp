@@ -5,6 +5,7 @@
 #include "renderer/opengl/buffers/BufferObjects.h"
 #include "scene/renderer/Renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Wm3
@@ -130,6 +131,7 @@ bool OpenGLIndexBuffer::Lock()
     }
     mMapped = static_cast<unsigned char*>(indices);
     mLockCount = 1;
+    ++mLocks;
     return true;
 }
 
@@ -147,6 +149,42 @@ void OpenGLIndexBuffer::ReleaseLock()
     mMapped = nullptr;
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);
     BufferCallFailed("OpenGLIndexBuffer::ReleaseLock: error on glBindBufferARB(0): ");
+}
+
+bool OpenGLIndexBuffer::IndicesBelow(int count, int vertexQuantity)
+{
+    if (mName == 0 || mLockCount > 0 || count < 0 || count > mMaxQuantity)
+    {
+        return false;
+    }
+    if (mCheck.mDone && mCheck.mLocks == mLocks && mCheck.mCount == count && mCheck.mVertices == vertexQuantity)
+    {
+        return mCheck.mBelow;
+    }
+    glGetError();
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, mName);
+    const void* mapped = count > 0 ? glMapBufferARB(GL_ELEMENT_ARRAY_BUFFER, GL_READ_ONLY) : nullptr;
+    const auto* indices = static_cast<const std::uint32_t*>(mapped);
+    const std::uint32_t limit = vertexQuantity > 0 ? static_cast<std::uint32_t>(vertexQuantity) : 0;
+    const std::uint32_t* past = indices ? std::find_if(indices, indices + count,
+                                              [limit](std::uint32_t index) { return index >= limit; })
+                                        : nullptr;
+    const bool read = count == 0 || indices;
+    const bool below = read && past == indices + count;
+    if (read && !below)
+    {
+        Renderer::BufferLog().Error("OpenGLIndexBuffer: '%s' holds index %u, past its %d vertices",
+            GetName().GetText(), *past, vertexQuantity);
+    }
+    if (indices)
+    {
+        glUnmapBufferARB(GL_ELEMENT_ARRAY_BUFFER);
+    }
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const bool failed = glGetError() != GL_NO_ERROR || !read;
+    // A read that failed is tried again at the next draw.
+    mCheck = IndexCheck{!failed, mLocks, count, vertexQuantity, below && !failed};
+    return mCheck.mBelow;
 }
 
 unsigned char* OpenGLIndexBuffer::GetPointer(int start)

@@ -2,6 +2,8 @@
 
 #include "scene/vertexdata/IndexBuffer.h"
 
+#include <cstdint>
+
 namespace Wm3
 {
 
@@ -42,14 +44,33 @@ public:
 
     // The buffer object's name, 0 for none.
     unsigned int GetBufferName() const { return mName; }
+    // Whether each of the first count indices names one of the vertices: the
+    // indices are read back after a lock, and the answer is kept until the next
+    // lock. False while locked or without a buffer object; the first index
+    // past the vertices logs "OpenGLIndexBuffer: '%s' holds index %u, past its
+    // %d vertices" on "renderer2", once per answer found.
+    bool IndicesBelow(int count, int vertexQuantity);
 
     // IndexBuffer's + 32.
     int GetMemorySize() const override;
 
 private:
+    // What IndicesBelow found, and for which contents: the number of locks made
+    // so far, the count and the vertices.
+    struct IndexCheck
+    {
+        bool mDone = false;
+        std::uint64_t mLocks = 0;
+        int mCount = 0;
+        int mVertices = 0;
+        bool mBelow = false;
+    };
+
     unsigned int mName = 0;
     unsigned char* mMapped = nullptr;
     int mLockCount = 0;
+    std::uint64_t mLocks = 0;
+    IndexCheck mCheck;
 };
 
 }

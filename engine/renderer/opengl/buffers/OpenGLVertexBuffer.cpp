@@ -373,11 +373,17 @@ OpenGLVertexBuffer::StreamBinding OpenGLVertexBuffer::GetStreamBinding(int eleme
     const ElementFormat& format = ELEMENT_FORMATS[stream.mType];
     binding.mComponents = format.mComponents;
     binding.mType = format.mType;
+    binding.mTextureUnit = stream.mSemanticIndex;
+    binding.mBufferName = stream.mName;
+    // The locks write the first element of a semantic and index; a later one is
+    // never written, and drawing it would hide the stream that is.
+    if (mStreamTable.Find(stream.mSemantic, stream.mSemanticIndex) != element)
+    {
+        return binding;
+    }
     const GLenum clientArray = ClientArrayOf(stream.mSemantic);
     binding.mClientArray = ArrayTakes(clientArray, format) ? clientArray : 0;
-    binding.mTextureUnit = stream.mSemanticIndex;
     binding.mGenericAttribute = IsGenericAttribute(stream.mSemantic);
-    binding.mBufferName = stream.mName;
     return binding;
 }
 

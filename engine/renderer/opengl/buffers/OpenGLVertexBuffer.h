@@ -33,7 +33,9 @@ public:
     // the client array the semantic feeds (0 for none, and for a type the array
     // cannot take), the texture unit of texture coordinates, whether the semantic
     // is fed as a generic vertex attribute, and the stream's buffer object.
-    // Streams are packed: the stride is 0.
+    // Streams are packed: the stride is 0. An element whose semantic and index an
+    // earlier element names feeds nothing (no client array, no attribute): its
+    // stream is never written, the earlier one is drawn.
     struct StreamBinding
     {
         int mComponents = 0;

@@ -215,19 +215,35 @@ void OpenGLRenderer::DrawSubtreeWithNodeEffect()
     node->SetCurrentEffect(effect);
 }
 
+void OpenGLRenderer::DrawSubtreeWithoutNodeEffect()
+{
+    Node* node = mNode;
+    const SmartPointer<Effect> effect = node->GetCurrentEffect();
+    Effect* nodeEffect = mNodeEffect;
+    node->SetCurrentEffect(nullptr);
+    mNodeEffect = nullptr;
+    node->Draw(this, false);
+    mNodeEffect = nodeEffect;
+    node->SetCurrentEffect(effect);
+}
+
 void OpenGLRenderer::DrawPointSprite()
 {
-    if (!IsExtensionSupported("GL_ARB_point_sprite"))
-    {
-        return;
-    }
+    // A driver without point sprites still draws what the effect holds.
+    const bool sprites = IsExtensionSupported("GL_ARB_point_sprite");
     const int units = std::max(GetTextureUnitCount(), 1);
-    for (int unit = 0; unit < units; ++unit)
+    const auto replaceCoordinates = [this, units](GLint replace) {
+        for (int unit = 0; unit < units; ++unit)
+        {
+            SetActiveTextureUnit(unit);
+            glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, replace);
+        }
+    };
+    if (sprites)
     {
-        SetActiveTextureUnit(unit);
-        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+        replaceCoordinates(GL_TRUE);
+        glEnable(GL_POINT_SPRITE_ARB);
     }
-    glEnable(GL_POINT_SPRITE_ARB);
     // Entered as a geometry's effect it draws that geometry, as a node's the
     // node's subtree.
     if (mGeometry)
@@ -238,13 +254,12 @@ void OpenGLRenderer::DrawPointSprite()
     {
         DrawSubtreeWithNodeEffect();
     }
-    glDisable(GL_POINT_SPRITE_ARB);
-    for (int unit = 0; unit < units; ++unit)
+    if (sprites)
     {
-        SetActiveTextureUnit(unit);
-        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_FALSE);
+        glDisable(GL_POINT_SPRITE_ARB);
+        replaceCoordinates(GL_FALSE);
+        SetActiveTextureUnit(0);
     }
-    SetActiveTextureUnit(0);
     glGetError();
 }
 

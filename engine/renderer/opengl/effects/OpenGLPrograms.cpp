@@ -12,6 +12,8 @@
 #include "scene/renderer/ShaderConstant.h"
 #include "scene/renderer/VertexShader.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -161,10 +163,16 @@ void OpenGLRenderer::UploadConstants(unsigned int target, Shader* shader)
         {
             continue;
         }
+        // The base register comes from a file: a register past what an int holds
+        // is no register, and neither is a negative one.
         const float* data = constant->GetData();
         for (int j = 0; j < constant->GetRegisterCount(); ++j)
         {
-            glProgramLocalParameter4fvARB(target, constant->GetBaseRegister() + j, data + 4 * j);
+            const std::int64_t localParameter = std::int64_t(constant->GetBaseRegister()) + j;
+            if (localParameter >= 0 && localParameter <= INT_MAX)
+            {
+                glProgramLocalParameter4fvARB(target, static_cast<GLuint>(localParameter), data + 4 * j);
+            }
         }
     }
 }

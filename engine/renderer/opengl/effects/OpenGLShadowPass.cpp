@@ -93,8 +93,15 @@ void OpenGLRenderer::DrawShadowMap()
     const SmartPointer<Camera> viewer = GetCamera();
     const SmartPointer<Texture> shadowTexture = effect ? effect->GetShadowTexture() : nullptr;
     Light* light = effect ? effect->GetLight() : nullptr;
-    if (!node || !effect || !viewer || !shadowTexture || !light)
+    if (!node || !effect)
     {
+        return;
+    }
+    if (!viewer || !shadowTexture || !light)
+    {
+        // A loaded effect has no light: the subtree is drawn as if the node had no
+        // effect, without a shadow.
+        DrawSubtreeWithoutNodeEffect();
         return;
     }
     // The alternatives are put back after the pass: a scene saved or bound again
