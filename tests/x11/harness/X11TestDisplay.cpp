@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 
 #include <cstdio>
 
@@ -162,6 +163,12 @@ void X11TestDisplay::SetMode(int width, int height)
     XRRFreeCrtcInfo(crtc);
     XRRFreeScreenResources(resources);
     Sync();
+}
+
+bool X11TestDisplay::FindsRenderFormat()
+{
+    ::Display* display = AsDisplay(mDisplay);
+    return XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display))) != nullptr;
 }
 
 std::uint32_t X11TestDisplay::GetPixel(unsigned long window, int x, int y)
