@@ -322,3 +322,16 @@ void X11TestDisplay::Close(unsigned long window)
     XSendEvent(display, window, False, NoEventMask, &event);
     Sync();
 }
+
+void X11TestDisplay::GrabServer(bool grabbed)
+{
+    if (grabbed)
+    {
+        XGrabServer(AsDisplay(mDisplay));
+    }
+    else
+    {
+        XUngrabServer(AsDisplay(mDisplay));
+    }
+    Sync();
+}

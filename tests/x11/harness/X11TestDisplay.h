@@ -58,6 +58,9 @@ public:
     void Move(unsigned long window, int x, int y);
     // Asks the window to close, as a window manager's close button does.
     void Close(unsigned long window);
+    // While grabbed, the server answers this connection only, as it does for a
+    // client that grabs it (a screen locker, say); the others wait.
+    void GrabServer(bool grabbed);
 
 private:
     // Waits until the server has handled every request.
