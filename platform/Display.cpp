@@ -5,6 +5,7 @@
 #include "platform/x11/X11Windows.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrender.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -165,7 +166,22 @@ Atom GetAtom(const char* name)
     {
         return nullptr;
     }
-    return XOpenDisplay(name);
+    ::Display* display = XOpenDisplay(name);
+    if (display)
+    {
+        // RENDER's record of the connection comes before Xft's. Closing runs the
+        // extensions' hooks newest first: Xft's then frees its fonts' glyph sets
+        // while RENDER still knows the connection. The other way round, RENDER
+        // makes its record again inside Xft's hook and keeps it after the close,
+        // and the next connection at the same address takes it for its own, with
+        // an opcode read from freed memory (a reply that never comes, or Xlib's
+        // "extra reply data" abort).
+        std::lock_guard<std::mutex> lock(XftLock());
+        int eventBase = 0;
+        int errorBase = 0;
+        XRenderQueryExtension(display, &eventBase, &errorBase);
+    }
+    return display;
 }
 
 void CloseConnection(::Display* display)

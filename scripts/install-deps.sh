@@ -9,7 +9,7 @@ packages=(
   libdevil-dev libnvtt-dev libode-dev libtinyxml-dev
   libbz2-dev libpng-dev libjpeg-dev zlib1g-dev libssl-dev libcurl4-openssl-dev python3
   libgl-dev libegl-dev libegl1 libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev libx11-dev
-  libxrandr-dev libxi-dev libxft-dev libxtst-dev xvfb
+  libxrandr-dev libxi-dev libxrender-dev libxft-dev libxtst-dev xvfb
 )
 
 missing=()

@@ -196,6 +196,11 @@ bool IsBlank(const std::vector<std::uint32_t>& pixels)
     return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == Face; });
 }
 
+std::ptrdiff_t ThreadCount()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
 }
 
 TEST_F(WinUpdaterWindowX11Test, OpensOneWindowOfItsClassAndTitleOnItsThread)
@@ -484,4 +489,35 @@ TEST_F(WinUpdaterWindowX11Test, InitialisedAgainAfterWaitClosedTheWindowShowsAga
     EXPECT_TRUE(window.Step());
     window.WaitClosed();
     EXPECT_FALSE(window.Step());
+}
+
+// A display that stops answering (another client has grabbed the server) holds the
+// window thread in its close. The window goes after waiting for the thread as long
+// as WaitClosed waits; the thread, left to run on, ends once the display answers
+// again, without reaching the window or the application, which are gone.
+TEST_F(WinUpdaterWindowX11Test, GoesAfterTheCloseWaitWhenItsThreadDoesNotEnd)
+{
+    SKIP_WITHOUT_XVFB(mServer);
+    const std::ptrdiff_t threads = ThreadCount();
+    Open();
+    ASSERT_NE(Shown(), 0u);
+    mUser.GrabServer(true);
+    std::atomic<bool> gone{false};
+    std::thread answerAgain([&] {
+        // Only a window that waits for its thread without end keeps the display
+        // silent until the wait helper gives up.
+        Eventually([&] { return gone.load(); });
+        mUser.GrabServer(false);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    mApp.reset();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    gone = true;
+    answerAgain.join();
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "waiting ..."), WinUpdaterWindow::CloseAttempts);
+    EXPECT_THAT(log, Contains("Window Thread did not end."));
+    EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsOfClass("Updater-g-e-T").empty(); }));
+    EXPECT_TRUE(Eventually([&] { return ThreadCount() == threads; }));
 }

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 
 #include <cstdio>
 
@@ -164,6 +165,12 @@ void X11TestDisplay::SetMode(int width, int height)
     Sync();
 }
 
+bool X11TestDisplay::FindsRenderFormat()
+{
+    ::Display* display = AsDisplay(mDisplay);
+    return XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display))) != nullptr;
+}
+
 std::uint32_t X11TestDisplay::GetPixel(unsigned long window, int x, int y)
 {
     ::Display* display = AsDisplay(mDisplay);
@@ -313,5 +320,18 @@ void X11TestDisplay::Close(unsigned long window)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    Sync();
+}
+
+void X11TestDisplay::GrabServer(bool grabbed)
+{
+    if (grabbed)
+    {
+        XGrabServer(AsDisplay(mDisplay));
+    }
+    else
+    {
+        XUngrabServer(AsDisplay(mDisplay));
+    }
     Sync();
 }

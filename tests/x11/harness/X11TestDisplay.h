@@ -32,6 +32,8 @@ public:
     std::string GetCurrentMode();
     // Switches the output to a mode of that size, as a user would.
     void SetMode(int width, int height);
+    // Whether RENDER answers with the picture format of the screen's visual.
+    bool FindsRenderFormat();
     // The colour of a window's pixel as 0xRRGGBB.
     std::uint32_t GetPixel(unsigned long window, int x, int y);
     // The colours of a rectangle of a window's pixels, row by row.
@@ -56,6 +58,9 @@ public:
     void Move(unsigned long window, int x, int y);
     // Asks the window to close, as a window manager's close button does.
     void Close(unsigned long window);
+    // While grabbed, the server answers this connection only, as it does for a
+    // client that grabs it (a screen locker, say); the others wait.
+    void GrabServer(bool grabbed);
 
 private:
     // Waits until the server has handled every request.

@@ -4,6 +4,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Thread.h"
 #include "system/ScrambleStream.h"
 #include "updater/app/BitmapPicture.h"
@@ -13,11 +14,16 @@
 #include "updater/logging/UpdaterLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace Updater
 {
@@ -72,6 +78,41 @@ std::u16string Wide(const std::string& text)
     return wide;
 }
 
+// The system's text of the error in the language's locale, or "0x%08x" with its
+// number when that locale is not installed.
+std::u16string ErrorText(int error, int languageId)
+{
+    std::string description;
+    if (!Platform::DescribeError(error, LocaleOf(languageId), description))
+    {
+        char number[16];
+        std::snprintf(number, sizeof(number), "0x%08x", static_cast<unsigned int>(error));
+        description = number;
+    }
+    return Wide(description);
+}
+
+// "updater.bmp", descrambled into "tmp.bmp" first unless scrambling is off.
+bool LoadBackground(BitmapPicture& picture)
+{
+    if (!IsScramblingEnabled())
+    {
+        return picture.Read("updater.bmp");
+    }
+    std::ifstream file(Platform::ResolvePath("updater.bmp"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!bytes.empty())
+    {
+        WriteLog("descrambling updater.bmp");
+        Wm3::ScrambleStream("updater.bmp").Apply(bytes.data(), bytes.size());
+        if (!StoreFile(Wm3::String(), "tmp.bmp", bytes.data(), bytes.size()))
+        {
+            WriteLog("could not write tmp.bmp");
+        }
+    }
+    return picture.Read("tmp.bmp");
+}
+
 // The picture's part that lies in the background's rectangle.
 void CropToBackground(const BitmapPicture& picture, Platform::ProgressWindowLayout& layout)
 {
@@ -88,6 +129,214 @@ void CropToBackground(const BitmapPicture& picture, Platform::ProgressWindowLayo
 }
 
 }
+
+// What the window thread uses: the native window, the thread's state and the
+// link to the application. The window and its thread each hold it, so a thread
+// left running keeps it after the window has gone; the window cuts the link to
+// the application before it goes.
+struct WinUpdaterWindow::Shared
+{
+    enum class Opening
+    {
+        Pending,
+        Created,
+        NoDisplay,
+        Failed
+    };
+
+    Shared(UpdaterApp* application, std::string className, std::string title, bool withButton, bool confirmSkip,
+        int languageId)
+        : mClassName(std::move(className)), mTitle(std::move(title)), mWithButton(withButton),
+          mConfirmSkip(confirmSkip), mLanguageId(languageId), mApplication(application)
+    {
+    }
+
+    // Connects, lays out and makes the window on the calling thread.
+    Opening OpenWindow()
+    {
+        if (!mNative.Connect())
+        {
+            return Opening::NoDisplay;
+        }
+        BitmapPicture picture;
+        const bool withBackground = LoadBackground(picture);
+        const Layout controls = GetLayout(withBackground ? BackgroundHeight : 0);
+        Platform::ProgressWindowLayout layout;
+        layout.mClassName = mClassName;
+        layout.mTitle = mTitle;
+        layout.mWidth = controls.mWidth;
+        layout.mHeight = controls.mHeight;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        layout.mPlaced = mNative.GetWorkArea(left, top, width, height);
+        if (layout.mPlaced)
+        {
+            PlaceOnWorkArea(width, height, layout.mX, layout.mY);
+        }
+        layout.mTitleText = controls.mTitleText;
+        layout.mBar = controls.mBar;
+        layout.mStatusText = controls.mStatusText;
+        layout.mWithButton = mWithButton;
+        layout.mButton = controls.mButton;
+        layout.mFont = WindowFont;
+        if (withBackground)
+        {
+            CropToBackground(picture, layout);
+        }
+        if (!mNative.Create(layout))
+        {
+            const int error = errno;
+            WriteLogWide(u"CreateWindow failed! " + Wide(mClassName) + u":" + ErrorText(error, mLanguageId));
+            mNative.Close();
+            return Opening::Failed;
+        }
+        mCloseRequested = false;
+        mOwner = std::this_thread::get_id();
+        return Opening::Created;
+    }
+
+    // The window thread's life: opens the window, reports how that went and runs
+    // it until it is to close.
+    void Run()
+    {
+        const Opening opening = OpenWindow();
+        {
+            std::lock_guard<std::mutex> lock(mThreadLock);
+            mOpening = opening;
+            mThreadEnded = opening != Opening::Created;
+        }
+        mThreadChanged.notify_all();
+        if (opening != Opening::Created)
+        {
+            return;
+        }
+        for (;;)
+        {
+            const Platform::ProgressWindowInput input = mNative.ProcessEvents();
+            HandleButtonPresses(input.mButtonPresses);
+            if (input.mCloseRequested || mCloseRequested || mClosed)
+            {
+                break;
+            }
+            mNative.Wait(ThreadIdleWait);
+        }
+        mNative.Close();
+        mOwner = std::thread::id();
+        {
+            std::lock_guard<std::mutex> lock(mThreadLock);
+            mThreadEnded = true;
+        }
+        mThreadChanged.notify_all();
+    }
+
+    void HandleButtonPresses(int presses)
+    {
+        for (int press = 0; press < presses && !mCloseRequested && !mClosed; ++press)
+        {
+            if (ConfirmSkipUpdater())
+            {
+                std::lock_guard<std::mutex> lock(mApplicationLock);
+                if (mApplication)
+                {
+                    mApplication->RequestPlay();
+                }
+            }
+        }
+    }
+
+    bool ConfirmSkipUpdater()
+    {
+        if (!mConfirmSkip)
+        {
+            return true;
+        }
+        Wm3::String caption;
+        Wm3::String text;
+        {
+            // The texts go with the application.
+            std::lock_guard<std::mutex> lock(mApplicationLock);
+            if (!mApplication)
+            {
+                return false;
+            }
+            const UpdaterTexts& texts = UpdaterTexts::GetInstance();
+            caption = texts.GetNarrow("skip updater");
+            text = texts.GetNarrow("skip updater warning");
+        }
+        const Platform::MessageAnswer answer = Ask(caption, text, true);
+        if (answer != Platform::MessageAnswer::NotShown)
+        {
+            return answer == Platform::MessageAnswer::Ok;
+        }
+        SetDialogOpen(true);
+        const bool confirmed = Platform::AskOkCancel(0, caption.GetText(), text.GetText());
+        SetDialogOpen(false);
+        return confirmed;
+    }
+
+    // A question box without owner, while the application's dialog is marked open.
+    Platform::MessageAnswer Ask(const Wm3::String& caption, const Wm3::String& text, bool warning)
+    {
+        SetDialogOpen(true);
+        const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(0, caption.GetText(), text.GetText(),
+            warning ? Platform::MessageSign::Warning : Platform::MessageSign::Information, true,
+            [this] { return KeepBoxWaiting(); });
+        SetDialogOpen(false);
+        return answer;
+    }
+
+    // Called while a box waits: on the window's own thread the window stays drawn,
+    // and the box ends once the window is to close.
+    bool KeepBoxWaiting()
+    {
+        if (std::this_thread::get_id() != mOwner.load())
+        {
+            return true;
+        }
+        // Presses meanwhile are dropped: the question is open already.
+        const Platform::ProgressWindowInput input = mNative.ProcessEvents();
+        mCloseRequested = mCloseRequested || input.mCloseRequested;
+        return !mCloseRequested && !mClosed;
+    }
+
+    void SetDialogOpen(bool open)
+    {
+        std::lock_guard<std::mutex> lock(mApplicationLock);
+        if (mApplication)
+        {
+            mApplication->SetDialogOpen(open);
+        }
+    }
+
+    void ForgetApplication()
+    {
+        std::lock_guard<std::mutex> lock(mApplicationLock);
+        mApplication = nullptr;
+    }
+
+    // Fixed before the thread starts.
+    const std::string mClassName;
+    const std::string mTitle;
+    const bool mWithButton;
+    const bool mConfirmSkip;
+    const int mLanguageId;
+
+    Platform::ProgressWindow mNative;
+    std::mutex mThreadLock;
+    std::condition_variable mThreadChanged;
+    Opening mOpening = Opening::Pending;
+    bool mThreadEnded = false;
+    // The window is to close.
+    std::atomic<bool> mClosed{false};
+    // The user closed the window while a box of its thread waited; the owner's.
+    bool mCloseRequested = false;
+    // The thread that runs the window.
+    std::atomic<std::thread::id> mOwner;
+    std::mutex mApplicationLock;
+    UpdaterApp* mApplication;
+};
 
 WinUpdaterWindow::Layout WinUpdaterWindow::GetLayout(int backgroundHeight)
 {
@@ -131,7 +380,8 @@ int WinUpdaterWindow::GetLanguageId(const Wm3::String& language)
 }
 
 WinUpdaterWindow::WinUpdaterWindow(UpdaterApp* application)
-    : UpdaterWindow(application)
+    : UpdaterWindow(application),
+      mShared(std::make_shared<Shared>(application, std::string(), std::string(), true, true, 0))
 {
 }
 
@@ -140,9 +390,9 @@ WinUpdaterWindow::~WinUpdaterWindow()
     if (mThread)
     {
         UpdaterWindow::WaitClosed();
-        mNative.Wake();
-        JoinWindowThread();
+        EndWindowThread();
     }
+    mShared->ForgetApplication();
 }
 
 bool WinUpdaterWindow::Initialize(int showFlag, const Wm3::String& commandLine, Watchdog* platform,
@@ -155,76 +405,57 @@ bool WinUpdaterWindow::Initialize(int showFlag, const Wm3::String& commandLine, 
     UpdaterWindow::Initialize(showFlag, commandLine, platform, language.IsEmpty() ? Wm3::String("de") : language,
         title, client, withButton, confirmSkip);
     mLanguageId = GetLanguageId(language);
-    // A thread that outlived the wait of an earlier WaitClosed.
-    JoinWindowThread();
     mOnDisplay = false;
     mThreaded = true;
-    mThreadClassName = GetClassName(true);
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mOpening = Opening::Pending;
-        mThreadEnded = false;
-    }
+    mShared = MakeShared(true);
     if (StartWindowThread())
     {
-        Opening opening = Opening::Pending;
+        Shared::Opening opening = Shared::Opening::Pending;
         {
-            std::unique_lock<std::mutex> lock(mThreadLock);
-            mThreadChanged.wait(lock, [this] { return mOpening != Opening::Pending; });
-            opening = mOpening;
+            std::unique_lock<std::mutex> lock(mShared->mThreadLock);
+            mShared->mThreadChanged.wait(lock, [this] { return mShared->mOpening != Shared::Opening::Pending; });
+            opening = mShared->mOpening;
         }
-        if (opening == Opening::Created)
+        if (opening == Shared::Opening::Created)
         {
             mOnDisplay = true;
             return true;
         }
-        JoinWindowThread();
-        if (opening == Opening::NoDisplay)
+        // The thread ends right after it has said so.
+        Platform::JoinThread(mThread);
+        mThread = nullptr;
+        if (opening == Shared::Opening::NoDisplay)
         {
             return true;
         }
     }
     WriteLog("Window Thread failed to start.");
     mThreaded = false;
-    const Opening opening = OpenWindow(GetClassName(false));
-    if (opening == Opening::Failed)
+    mShared = MakeShared(false);
+    const Shared::Opening opening = mShared->OpenWindow();
+    if (opening == Shared::Opening::Failed)
     {
         WriteLog("Error on create window.");
         return false;
     }
-    mOnDisplay = opening == Opening::Created;
+    mOnDisplay = opening == Shared::Opening::Created;
     return true;
 }
 
 void WinUpdaterWindow::WaitClosed()
 {
     UpdaterWindow::WaitClosed();
+    mShared->mClosed = true;
     if (!mOnDisplay)
     {
         return;
     }
     if (!mThreaded)
     {
-        mNative.Close();
+        mShared->mNative.Close();
         return;
     }
-    mNative.Wake();
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(mThreadLock);
-        for (int attempt = 0; attempt < CloseAttempts && !mThreadEnded; ++attempt)
-        {
-            lock.unlock();
-            WriteLog("waiting ...");
-            lock.lock();
-            mThreadChanged.wait_for(lock, std::chrono::milliseconds(ClosePause), [this] { return mThreadEnded; });
-        }
-        ended = mThreadEnded;
-    }
-    if (ended)
-    {
-        JoinWindowThread();
-    }
+    EndWindowThread();
 }
 
 bool WinUpdaterWindow::Step()
@@ -233,9 +464,9 @@ bool WinUpdaterWindow::Step()
     {
         return UpdaterWindow::Step();
     }
-    const Platform::ProgressWindowInput input = mNative.ProcessEvents();
-    HandleButtonPresses(input.mButtonPresses);
-    if (input.mCloseRequested || mCloseRequested)
+    const Platform::ProgressWindowInput input = mShared->mNative.ProcessEvents();
+    mShared->HandleButtonPresses(input.mButtonPresses);
+    if (input.mCloseRequested || mShared->mCloseRequested)
     {
         WriteLog("Exit Programm");
         WaitClosed();
@@ -255,14 +486,14 @@ void WinUpdaterWindow::SetTitleText(std::u16string_view text)
         UpdaterWindow::SetTitleText(text);
         return;
     }
-    mNative.SetTitleText(Utf8(text));
+    mShared->mNative.SetTitleText(Utf8(text));
 }
 
 void WinUpdaterWindow::SetInfoText(std::u16string_view text)
 {
     if (mOnDisplay)
     {
-        mNative.SetButtonLabel(Utf8(text));
+        mShared->mNative.SetButtonLabel(Utf8(text));
     }
 }
 
@@ -277,11 +508,11 @@ void WinUpdaterWindow::SetProgress(float fraction)
     const float kept = GetProgress();
     if (kept > 0.0f && kept < 1.0f)
     {
-        mNative.SetBarPosition(static_cast<int>(kept * 100.0f));
+        mShared->mNative.SetBarPosition(static_cast<int>(kept * 100.0f));
     }
     else
     {
-        mNative.SetMarquee();
+        mShared->mNative.SetMarquee();
     }
 }
 
@@ -292,7 +523,7 @@ void WinUpdaterWindow::SetStatusText(std::u16string_view text)
         UpdaterWindow::SetStatusText(text);
         return;
     }
-    mNative.SetStatusText(Utf8(text));
+    mShared->mNative.SetStatusText(Utf8(text));
 }
 
 void WinUpdaterWindow::SetVisible(bool visible)
@@ -300,24 +531,13 @@ void WinUpdaterWindow::SetVisible(bool visible)
     UpdaterWindow::SetVisible(visible);
     if (mOnDisplay)
     {
-        mNative.SetVisible(visible);
+        mShared->mNative.SetVisible(visible);
     }
 }
 
 bool WinUpdaterWindow::AskOkCancel(const Wm3::String& caption, const Wm3::String& text, bool warning)
 {
-    UpdaterApp* application = GetApplication();
-    if (application)
-    {
-        application->SetDialogOpen(true);
-    }
-    const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(0, caption.GetText(), text.GetText(),
-        warning ? Platform::MessageSign::Warning : Platform::MessageSign::Information, true,
-        [this] { return KeepBoxWaiting(); });
-    if (application)
-    {
-        application->SetDialogOpen(false);
-    }
+    const Platform::MessageAnswer answer = mShared->Ask(caption, text, warning);
     if (answer == Platform::MessageAnswer::NotShown)
     {
         return UpdaterWindow::AskOkCancel(caption, text, warning);
@@ -327,9 +547,10 @@ bool WinUpdaterWindow::AskOkCancel(const Wm3::String& caption, const Wm3::String
 
 void WinUpdaterWindow::ShowMessage(std::u16string_view text, bool errorIcon)
 {
-    const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(mNative.GetNativeId(),
+    const std::shared_ptr<Shared> shared = mShared;
+    const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(shared->mNative.GetNativeId(),
         Utf8(GetWindowTitle()), Utf8(text), errorIcon ? Platform::MessageSign::Error : Platform::MessageSign::NoSign,
-        false, [this] { return KeepBoxWaiting(); });
+        false, [shared] { return shared->KeepBoxWaiting(); });
     if (answer == Platform::MessageAnswer::NotShown)
     {
         UpdaterWindow::ShowMessage(text, errorIcon);
@@ -338,20 +559,17 @@ void WinUpdaterWindow::ShowMessage(std::u16string_view text, bool errorIcon)
 
 void WinUpdaterWindow::AppendLastError(std::u16string& text) const
 {
-    const int error = errno;
-    std::string description;
-    if (!Platform::DescribeError(error, LocaleOf(mLanguageId), description))
-    {
-        char number[16];
-        std::snprintf(number, sizeof(number), "0x%08x", static_cast<unsigned int>(error));
-        description = number;
-    }
-    text += Wide(description);
+    text += ErrorText(errno, mLanguageId);
 }
 
 bool WinUpdaterWindow::StartWindowThread()
 {
-    mThread = Platform::StartThread(&WinUpdaterWindow::WindowThread, this);
+    auto* shared = new std::shared_ptr<Shared>(mShared);
+    mThread = Platform::StartThread(&WinUpdaterWindow::WindowThread, shared);
+    if (!mThread)
+    {
+        delete shared;
+    }
     return mThread != nullptr;
 }
 
@@ -365,150 +583,52 @@ std::u16string WinUpdaterWindow::DescribeError(int error) const
     return Wide(description);
 }
 
-unsigned int WinUpdaterWindow::WindowThread(void* window)
+unsigned int WinUpdaterWindow::WindowThread(void* shared)
 {
-    static_cast<WinUpdaterWindow*>(window)->RunWindowThread();
+    const std::unique_ptr<std::shared_ptr<Shared>> held(static_cast<std::shared_ptr<Shared>*>(shared));
+    (*held)->Run();
     return 0;
 }
 
-WinUpdaterWindow::Opening WinUpdaterWindow::OpenWindow(const std::string& className)
+void WinUpdaterWindow::EndWindowThread()
 {
-    if (!mNative.Connect())
-    {
-        return Opening::NoDisplay;
-    }
-    BitmapPicture picture;
-    const bool withBackground = LoadBackground(picture);
-    const Layout controls = GetLayout(withBackground ? BackgroundHeight : 0);
-    Platform::ProgressWindowLayout layout;
-    layout.mClassName = className;
-    layout.mTitle = Utf8(GetWindowTitle());
-    layout.mWidth = controls.mWidth;
-    layout.mHeight = controls.mHeight;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    layout.mPlaced = mNative.GetWorkArea(left, top, width, height);
-    if (layout.mPlaced)
-    {
-        PlaceOnWorkArea(width, height, layout.mX, layout.mY);
-    }
-    layout.mTitleText = controls.mTitleText;
-    layout.mBar = controls.mBar;
-    layout.mStatusText = controls.mStatusText;
-    layout.mWithButton = HasButton();
-    layout.mButton = controls.mButton;
-    layout.mFont = WindowFont;
-    if (withBackground)
-    {
-        CropToBackground(picture, layout);
-    }
-    if (!mNative.Create(layout))
-    {
-        std::u16string text = u"CreateWindow failed! " + Wide(className) + u":";
-        AppendLastError(text);
-        WriteLogWide(text);
-        mNative.Close();
-        return Opening::Failed;
-    }
-    mCloseRequested = false;
-    mOwner = std::this_thread::get_id();
-    return Opening::Created;
-}
-
-bool WinUpdaterWindow::LoadBackground(BitmapPicture& picture) const
-{
-    if (!IsScramblingEnabled())
-    {
-        return picture.Read("updater.bmp");
-    }
-    std::ifstream file(Platform::ResolvePath("updater.bmp"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!bytes.empty())
-    {
-        WriteLog("descrambling updater.bmp");
-        Wm3::ScrambleStream("updater.bmp").Apply(bytes.data(), bytes.size());
-        if (!StoreFile(Wm3::String(), "tmp.bmp", bytes.data(), bytes.size()))
-        {
-            WriteLog("could not write tmp.bmp");
-        }
-    }
-    return picture.Read("tmp.bmp");
-}
-
-void WinUpdaterWindow::RunWindowThread()
-{
-    const Opening opening = OpenWindow(mThreadClassName);
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mOpening = opening;
-        mThreadEnded = opening != Opening::Created;
-    }
-    mThreadChanged.notify_all();
-    if (opening != Opening::Created)
+    if (!mThread)
     {
         return;
     }
-    for (;;)
+    Shared& shared = *mShared;
+    shared.mClosed = true;
+    shared.mNative.Wake();
+    bool ended = false;
     {
-        const Platform::ProgressWindowInput input = mNative.ProcessEvents();
-        HandleButtonPresses(input.mButtonPresses);
-        if (input.mCloseRequested || mCloseRequested || IsClosed())
+        std::unique_lock<std::mutex> lock(shared.mThreadLock);
+        for (int attempt = 0; attempt < CloseAttempts && !shared.mThreadEnded; ++attempt)
         {
-            break;
+            lock.unlock();
+            WriteLog("waiting ...");
+            lock.lock();
+            shared.mThreadChanged.wait_for(lock, std::chrono::milliseconds(ClosePause),
+                [&shared] { return shared.mThreadEnded; });
         }
-        mNative.Wait(ThreadIdleWait);
+        ended = shared.mThreadEnded;
     }
-    mNative.Close();
-    mOwner = std::thread::id();
-    {
-        std::lock_guard<std::mutex> lock(mThreadLock);
-        mThreadEnded = true;
-    }
-    mThreadChanged.notify_all();
-}
-
-void WinUpdaterWindow::JoinWindowThread()
-{
-    if (mThread)
+    if (ended)
     {
         Platform::JoinThread(mThread);
-        mThread = nullptr;
     }
+    else
+    {
+        WriteLog("Window Thread did not end.");
+        shared.ForgetApplication();
+        Platform::DetachThread(mThread);
+    }
+    mThread = nullptr;
 }
 
-void WinUpdaterWindow::HandleButtonPresses(int presses)
+std::shared_ptr<WinUpdaterWindow::Shared> WinUpdaterWindow::MakeShared(bool threaded) const
 {
-    for (int press = 0; press < presses && !mCloseRequested && !IsClosed(); ++press)
-    {
-        if (ConfirmSkipUpdater() && GetApplication())
-        {
-            GetApplication()->RequestPlay();
-        }
-    }
-}
-
-bool WinUpdaterWindow::ConfirmSkipUpdater()
-{
-    if (!ConfirmsSkip())
-    {
-        return true;
-    }
-    const UpdaterTexts& texts = UpdaterTexts::GetInstance();
-    return AskOkCancel(texts.GetNarrow("skip updater"), texts.GetNarrow("skip updater warning"), true);
-}
-
-bool WinUpdaterWindow::KeepBoxWaiting()
-{
-    if (std::this_thread::get_id() != mOwner.load())
-    {
-        return true;
-    }
-    // Presses meanwhile are dropped: the question is open already.
-    const Platform::ProgressWindowInput input = mNative.ProcessEvents();
-    mCloseRequested = mCloseRequested || input.mCloseRequested;
-    return !mCloseRequested && !IsClosed();
+    return std::make_shared<Shared>(GetApplication(), GetClassName(threaded), Utf8(GetWindowTitle()), HasButton(),
+        ConfirmsSkip(), mLanguageId);
 }
 
 std::string WinUpdaterWindow::GetClassName(bool threaded) const

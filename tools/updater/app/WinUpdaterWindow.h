@@ -1,13 +1,10 @@
 #pragma once
 
-#include "platform/ProgressWindow.h"
+#include "platform/Window.h"
 #include "updater/app/UpdaterWindow.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace Platform
 {
@@ -16,8 +13,6 @@ class Thread;
 
 namespace Updater
 {
-
-class BitmapPicture;
 
 // The progress window on the desktop: a title text, a progress bar, a status text
 // and one button (Skip, or Cancel during the first installation) over the picture
@@ -30,7 +25,10 @@ class BitmapPicture;
 // ProgressWindow's state and wake-up. A click reaches the application only as
 // RequestPlay and SetDialogOpen. When the thread cannot start, the window runs
 // on the calling thread and Step handles its events. Either thread may show a box:
-// each box has a connection of the calling thread's own.
+// each box has a connection of the calling thread's own. What the thread uses it
+// shares with the window and keeps while it runs: a thread that does not end
+// within the close's wait (a display that stopped answering) is left to run on
+// alone, and never reaches the window or the application after that.
 class WinUpdaterWindow : public UpdaterWindow
 {
 public:
@@ -66,6 +64,7 @@ public:
     static int GetLanguageId(const Wm3::String& language);
 
     explicit WinUpdaterWindow(UpdaterApp* application);
+    // Closes the window as WaitClosed does, waiting for its thread no longer.
     ~WinUpdaterWindow() override;
 
     // Opens the window, on its thread when it starts (else on the calling thread,
@@ -75,8 +74,9 @@ public:
     bool Initialize(int showFlag, const Wm3::String& commandLine, Watchdog* platform, const Wm3::String& language,
         const Wm3::String& title, UpdateClient* client, bool withButton, bool confirmSkip) override;
     // Closes the window, waiting for its thread as long as CloseAttempts x
-    // ClosePause ("waiting ..." logged each time), and leaves it uninitialised: a
-    // later Initialize opens it again.
+    // ClosePause ("waiting ..." logged each time; a thread still running then is
+    // left to end alone, after "Window Thread did not end."), and leaves it
+    // uninitialised: a later Initialize opens it again.
     void WaitClosed() override;
     // Threaded: whether WaitClosed was not called yet (a window the user closed
     // ends only its thread). On the main thread: handles the waiting events; false
@@ -108,41 +108,22 @@ protected:
     std::u16string DescribeError(int error) const override;
 
 private:
-    enum class Opening
-    {
-        Pending,
-        Created,
-        NoDisplay,
-        Failed
-    };
+    struct Shared;
 
-    static unsigned int WindowThread(void* window);
-    // Connects, lays out and makes the window on the calling thread.
-    Opening OpenWindow(const std::string& className);
-    bool LoadBackground(BitmapPicture& picture) const;
-    void RunWindowThread();
-    void JoinWindowThread();
-    void HandleButtonPresses(int presses);
-    bool ConfirmSkipUpdater();
-    // Called while a box waits: on the window's own thread the window stays drawn,
-    // and the box ends once the window is to close.
-    bool KeepBoxWaiting();
+    static unsigned int WindowThread(void* shared);
+    // Tells the window thread to close and waits for it (see WaitClosed).
+    void EndWindowThread();
+    // What the window, as now set, shares with the thread that runs it (a thread
+    // of its own when threaded).
+    std::shared_ptr<Shared> MakeShared(bool threaded) const;
     std::string GetClassName(bool threaded) const;
 
-    Platform::ProgressWindow mNative;
+    // Replaced by each Initialize; a thread left running keeps its own.
+    std::shared_ptr<Shared> mShared;
+    Platform::Thread* mThread = nullptr;
     int mLanguageId = 0;
     bool mOnDisplay = false;
     bool mThreaded = true;
-    Platform::Thread* mThread = nullptr;
-    std::string mThreadClassName;
-    std::mutex mThreadLock;
-    std::condition_variable mThreadChanged;
-    Opening mOpening = Opening::Pending;
-    bool mThreadEnded = true;
-    // The thread that runs the window.
-    std::atomic<std::thread::id> mOwner;
-    // The user closed the window while a box of its thread waited.
-    bool mCloseRequested = false;
 };
 
 }
