@@ -248,6 +248,29 @@ TEST(ParticleForceTest, RecordsFollowTheBaseRecord)
     const StreamVersion version;
     EXPECT_EQ(wind->GetDiskSize(version) - wind->SceneObject::GetDiskSize(version), 32 + 64);
     EXPECT_EQ(gravity->GetDiskSize(version) - gravity->SceneObject::GetDiskSize(version), 32 + 32);
+
     SmartPointer<DragForce> drag(new DragForce);
+    drag->SetName("drag");
+    drag->mForceVector = Vector3d(1.0, 2.0, 3.0);
+    drag->Update(4.0);
+    drag->mDragParameter = 0.25;
+    drag->mAirDensity = 1.5;
+    drag->mWindDirection = Vector3d(0.5, 2.5, 3.5);
+    drag->mWindSpeed = 4.5;
+    const Bytes dragExpected = FileWriter()
+                                   .Double(1.0)
+                                   .Double(2.0)
+                                   .Double(3.0)
+                                   .Double(4.0)
+                                   .Double(0.25)
+                                   .Double(1.5)
+                                   .Double(0.5)
+                                   .Double(2.5)
+                                   .Double(3.5)
+                                   .Double(4.5)
+                                   .Get();
+    const Bytes dragRecord = AfterSceneObject(Save(drag), "drag");
+    ASSERT_GE(dragRecord.size(), dragExpected.size());
+    EXPECT_EQ(Bytes(dragRecord.begin(), dragRecord.begin() + dragExpected.size()), dragExpected);
     EXPECT_EQ(drag->GetDiskSize(version) - drag->SceneObject::GetDiskSize(version), 32 + 48);
 }
