@@ -174,6 +174,18 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
     EXPECT_NEAR(along.Length(), 2.0f * 9.0f, 1e-3f);
     EXPECT_EQ(moving.mMesh->mPreviousCameraFrame.GetTranslate().x, 0.0f) << "the camera's frame is remembered";
 
+    // Mode 2's band past the near plane is 3 units: at e.z = 2.5 the capped
+    // length 8 is halved.
+    InstanceQuadRig close({Vector3f(0.0f, 0.0f, -2.5f)}, 1, DecalInstanceMesh::CAMERA_STREAK);
+    close.mMesh->mPreviousCameraFrame = close.mRig.mCamera->mWorld;
+    close.mMesh->mPreviousCameraFrame.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
+    close.Update();
+    ASSERT_EQ(close.IndexCount(), 6);
+    const V closeCorners = close.QuadCorners(0);
+    const Vector3f closeAlong(closeCorners[0] - closeCorners[9], closeCorners[1] - closeCorners[10],
+        closeCorners[2] - closeCorners[11]);
+    EXPECT_NEAR(closeAlong.Length(), 2.0f * (4.0f + 1.0f), 1e-3f);
+
     // Within the band past the near plane the streak shrinks: e.z = 1.25 is half
     // way through mode 1's band of 0.5.
     InstanceQuadRig nearby({Vector3f(0.0f, 0.0f, -1.25f)}, 1, DecalInstanceMesh::OBJECT_STREAK);
