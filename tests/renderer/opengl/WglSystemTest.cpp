@@ -178,6 +178,17 @@ protected:
         system.SetDisplayMode(Wm3::DisplayMode{64, 48, false, 32, 60, 0.0f}, settings);
     }
 
+    // Runs the system, which checks the configuration, with an application that
+    // does not start; its renderer, or null when no GL context could be made.
+    Wm3::WglRenderer* RunWithoutStarting()
+    {
+        Initialize();
+        mApplication.mStarts = false;
+        mSystem.Run(0);
+        auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
+        return renderer && renderer->IsInitialized() ? renderer : nullptr;
+    }
+
     Wm3::CommandLine mCommandLine;
     FrameApplication mApplication;
     CountingHook mHook;
@@ -231,11 +242,8 @@ TEST_F(WglSystemTest, AnApplicationThatDoesNotStartSeesNoFrame)
 
 TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
 {
-    Initialize();
-    mApplication.mStarts = false;
-    mSystem.Run(0);
-    auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
-    if (!renderer || !renderer->IsInitialized())
+    Wm3::WglRenderer* renderer = RunWithoutStarting();
+    if (!renderer)
     {
         GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
     }
@@ -272,11 +280,8 @@ TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
 
 TEST_F(WglSystemTest, TexturesOf256PassTheCheckAndSmallerOnesLeaveADriverTooOld)
 {
-    Initialize();
-    mApplication.mStarts = false;
-    mSystem.Run(0);
-    auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
-    if (!renderer || !renderer->IsInitialized())
+    Wm3::WglRenderer* renderer = RunWithoutStarting();
+    if (!renderer)
     {
         GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
     }
