@@ -24,8 +24,12 @@ Wm3::String Text(const std::filesystem::path& path)
 }
 
 ServedReleases::ServedReleases(const std::filesystem::path& root, const std::string& address,
-    const std::string& updaterLine)
-    : mRoot(std::filesystem::absolute(root)), mAddress(address), mWork(mRoot / ".work")
+    const std::string& updaterLine, const std::string& game, const std::string& channel)
+    : mRoot(std::filesystem::absolute(root)),
+      mAddress(address),
+      mGame(game),
+      mChannel(channel),
+      mWork(mRoot / ".work" / game / channel)
 {
     std::filesystem::create_directories(mWork);
     std::filesystem::create_directories(ArchiveFolder());
@@ -34,7 +38,7 @@ ServedReleases::ServedReleases(const std::filesystem::path& root, const std::str
 
 std::filesystem::path ServedReleases::VersionFilePath(const std::string& tag) const
 {
-    return mRoot / mGame / "pc" / "live" / "e" / (tag + ".txt.bin");
+    return mRoot / mGame / "pc" / mChannel / "e" / (tag + ".txt.bin");
 }
 
 void ServedReleases::Publish(const std::string& tag, const std::filesystem::path& source,
@@ -50,6 +54,7 @@ void ServedReleases::Publish(const std::string& tag, const std::filesystem::path
     options.mTag = Wm3::String(tag.c_str());
     options.mUrl = Wm3::String((mAddress + "/" + mGame + "/files").c_str());
     options.mPlatform = "pc";
+    options.mVersionFilePath = Wm3::String(NewestPath().c_str());
     if (mBuilder)
     {
         ASSERT_TRUE(mBuilder(options)) << tag;
@@ -74,6 +79,31 @@ void ServedReleases::Encode(const std::filesystem::path& plain, const std::files
     const std::string command = PythonProgram() + " '" + DataPath("make_fixtures.py").string() + "' encode '" + plain.string() +
                                 "' '" + served.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string ServedReleases::WithoutBinding(const std::string& text)
+{
+    std::string older = text;
+    const std::size_t line2 = older.find("\r\n", older.find("\r\n") + 2) + 2;
+    const std::size_t line2End = older.find("\r\n", line2);
+    const std::size_t binding = older.find(' ', line2);
+    if (binding < line2End)
+    {
+        older.erase(binding, line2End - binding);
+    }
+    return older;
+}
+
+std::string ServedReleases::OlderReleaseTool(const std::string& text)
+{
+    std::string older = WithoutBinding(text);
+    std::size_t line4 = 0;
+    for (int line = 0; line < 4; ++line)
+    {
+        line4 = older.find("\r\n", line4) + 2;
+    }
+    older.erase(line4, older.find("\r\n", line4) - line4);
+    return older;
 }
 
 void ServedReleases::UseTestServerKey()

@@ -853,3 +853,266 @@ TEST_F(UpdaterProgramTest, AProgramInTheInstallationIsStoredPlainExecutableAndSt
     EXPECT_EQ(fetched().size(), archives + 2);
     Updater::SetInstalledPrograms({});
 }
+
+namespace
+{
+
+// A hostile update server that serves signed files of other places and releases
+// in place of the installation's own. The chains are published on the test server
+// as the tests need them; the installation holds exactly the files of one release
+// and the configuration, plus the options given.
+class UpdateChainTest : public UpdaterProgramTest
+{
+protected:
+    using Edit = std::function<std::string(const std::string&)>;
+
+    std::unique_ptr<ServedReleases> Serve(const std::string& game = "g", const std::string& channel = "live")
+    {
+        const std::optional<Updater::HashRecord> own = Updater::HashFilePlainSha256(UPDATER_PROGRAM);
+        return std::make_unique<ServedReleases>(Directory() / "server", mServer.GetAddress(),
+            Updater::HashToHex(&*own) + " " + mServer.GetAddress() + "/" + game + "/updater", game, channel);
+    }
+
+    void PublishOn(ServedReleases& releases, const std::string& tag, const Files& files, const Edit& edit = {})
+    {
+        const std::filesystem::path source = Directory() / "sources" / releases.GetGame() / tag;
+        for (const auto& [name, bytes] : files)
+        {
+            UpdaterTest::WriteFile(source / name, bytes);
+        }
+        releases.Publish(tag, source, edit);
+    }
+
+    // 300 files and a program: enough listed files for an archive forged to the
+    // XOR hash of a packet that holds them all.
+    static Files ManyFiles(const std::string& release)
+    {
+        Files files;
+        for (int i = 0; i < 300; ++i)
+        {
+            files["data/f" + std::to_string(i) + ".dds"] = release + " file " + std::to_string(i);
+        }
+        files["bin/tool.exe"] = release + " tool";
+        return files;
+    }
+
+    // r0 and r1 of ManyFiles from an older release tool, then r2 (r1 and a readme)
+    // from the release mode.
+    std::unique_ptr<ServedReleases> PublishToolChange()
+    {
+        mOlder0 = ManyFiles("r0");
+        mOlder1 = ManyFiles("r1");
+        mBound2 = mOlder1;
+        mBound2["readme.txt"] = "third release";
+        std::unique_ptr<ServedReleases> releases = Serve();
+        PublishOn(*releases, "r0", mOlder0, ServedReleases::OlderReleaseTool);
+        PublishOn(*releases, "r1", mOlder1, ServedReleases::OlderReleaseTool);
+        PublishOn(*releases, "r2", mBound2);
+        return releases;
+    }
+
+    // Replaces the archive with one that passes the XOR hash of its packet in the
+    // release's version file and brings the attacker's tool.
+    void ForgeToolIn(const ServedReleases& releases, const std::string& tag, const std::string& archive)
+    {
+        UpdaterTest::WriteFile(Directory() / "chosen", "the attacker's tool");
+        const std::string command = UpdaterTest::PythonProgram() + " '" +
+            UpdaterTest::DataPath("forge_packet.py").string() + "' '" +
+            releases.PlainVersionFilePath(tag).string() + "' " + archive + " bin/tool.exe '" +
+            (Directory() / "chosen").string() + "' '" + (releases.ArchiveFolder() / archive).string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    void InstallRelease(const Files& files, const std::string& options = "")
+    {
+        std::filesystem::remove_all(mInstallation);
+        std::filesystem::create_directories(mInstallation);
+        for (const auto& [name, bytes] : files)
+        {
+            UpdaterTest::WriteFile(mInstallation / name, Stored(name, bytes));
+        }
+        TestSupport::CurrentDirectory in(mInstallation);
+        ASSERT_TRUE(Updater::WriteConfig((Configuration() + options).c_str(), "gameconfig.bin"));
+    }
+
+    // The digests of the installation's files, those the run writes for itself aside.
+    std::map<std::string, std::string> GameFiles() const
+    {
+        std::map<std::string, std::string> files = UpdaterTest::FileDigests(mInstallation);
+        for (const char* own : {"gameconfig.bin", "updater.log", "watchdog.log", "game.out", "updater.installed",
+                 "Updater-g-e"})
+        {
+            files.erase(own);
+        }
+        return files;
+    }
+
+    static std::map<std::string, std::string> StoredDigests(const Files& files)
+    {
+        std::map<std::string, std::string> digests;
+        for (const auto& [name, bytes] : files)
+        {
+            digests[name] = UpdaterTest::ShortDigest(Stored(name, bytes));
+        }
+        return digests;
+    }
+
+    std::vector<std::string> FetchedArchives() const
+    {
+        std::vector<std::string> archives;
+        for (const std::string& request : mServer.Requests())
+        {
+            if (request.find(".qar") != std::string::npos)
+            {
+                archives.push_back(request.substr(0, request.find('?')));
+            }
+        }
+        return archives;
+    }
+
+    // Serves the file of another place or release in place of the installation's.
+    void ServeInstead(const std::filesystem::path& file, const std::string& path) const
+    {
+        std::filesystem::copy_file(file, Directory() / "server" / path.substr(1),
+            std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Runs the updater and expects the refusal, no version and no change.
+    void ExpectRefused(const std::string& refusal, const Files& installed)
+    {
+        const std::size_t fetched = FetchedArchives().size();
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_NE(outcome.mOutput.find(refusal), std::string::npos) << outcome.mOutput;
+        EXPECT_EQ(outcome.mOutput.find("set versionhash"), std::string::npos) << outcome.mOutput;
+        EXPECT_EQ(GameFiles(), StoredDigests(installed));
+        EXPECT_EQ(FetchedArchives().size(), fetched);
+        // The game still starts, on what the installation held.
+        EXPECT_NE(InstallationFile("game.out").find("GetParameter;versionhash|<OK\n"), std::string::npos);
+    }
+
+    Files mOlder0;
+    Files mOlder1;
+    Files mBound2;
+};
+
+}
+
+// r0 and r1 come from an older release tool, r2 from the release mode; the server
+// forges r1's patch to its XOR hash. A link of the chain below a bound release must
+// be strong, whatever the configuration allows; an installation at r1 crosses over.
+TEST_F(UpdateChainTest, AnOlderToolsReleaseBelowABoundOneIsNotInstalled)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
+    ForgeToolIn(*releases, "r1", "r1_patch_pc.qar");
+
+    InstallRelease(mOlder0, " -allowoldreleasetool 1");
+    ExpectRefused("refused update 1: it comes from an older release tool, but update 2 does not", mOlder0);
+
+    InstallRelease(mOlder1);
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.2"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mBound2));
+}
+
+// The server rolls a fresh installation (no updater.installed) back to an older
+// tool's release and forges its patch. Only the configuration's option lets such
+// a release install, and then on the XOR hash alone.
+TEST_F(UpdateChainTest, AFreshInstallationTakesAnOlderToolsReleaseOnlyWhereItsConfigurationAllows)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
+    ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
+    const std::filesystem::path patch = releases->ArchiveFolder() / "r1_patch_pc.qar";
+    const std::string genuine = TestSupport::ReadFile(patch);
+    ForgeToolIn(*releases, "r1", "r1_patch_pc.qar");
+
+    InstallRelease(mOlder0);
+    ExpectRefused(
+        "refused update 1: it comes from an older release tool, which this installation does not allow", mOlder0);
+
+    TestSupport::WriteFile(patch, genuine);
+    InstallRelease(mOlder0, " -allowoldreleasetool 1");
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mOlder1));
+    EXPECT_NE(InstallationFile("updater.log").find("|version 1 comes from an older release tool: its packets are "
+                                                   "checked by the XOR hash only"),
+        std::string::npos);
+}
+
+// r2 was rebuilt as r2b, and r3 follows r2b. Asked for r2b, the server answers with
+// r1 (a release skipped) or with the superseded r2 (the same update number).
+TEST_F(UpdateChainTest, ASkippedOrSwappedReleaseIsRefused)
+{
+    const std::unique_ptr<ServedReleases> releases = Serve();
+    const Files r1 = {{"a.txt", "a1"}, {"b.txt", "b1"}, {"c.txt", "c1"}};
+    Files r2 = r1;
+    r2["a.txt"] = "a2";
+    Files r2b = r1;
+    r2b["b.txt"] = "b2";
+    Files r3 = r2b;
+    r3["c.txt"] = "c3";
+    PublishOn(*releases, "r1", r1);
+    PublishOn(*releases, "r2", r2);
+    releases->Follow("r1");
+    PublishOn(*releases, "r2b", r2b);
+    PublishOn(*releases, "r3", r3);
+    const std::string asked = "/g/pc/live/e/r2b.txt.bin";
+    const std::filesystem::path r2bFile = releases->VersionFilePath("r2b");
+    const std::string kept = TestSupport::ReadFile(r2bFile);
+
+    const std::pair<const char*, const char*> answers[] = {
+        {"r1", "refused update 0: it does not precede update 2"},
+        {"r2", "refused update 1: it is not the version file update 2 names"},
+    };
+    for (const auto& [served, refusal] : answers)
+    {
+        ServeInstead(releases->VersionFilePath(served), asked);
+        InstallRelease(r1);
+        ExpectRefused(refusal, r1);
+    }
+    TestSupport::WriteFile(r2bFile, kept);
+    InstallRelease(r1);
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.2"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(r3));
+}
+
+// The test channel's release on the live path, and another game's on this game's:
+// each names the path it was made for.
+TEST_F(UpdateChainTest, AReleaseOfAnotherChannelOrGameIsRefused)
+{
+    const Files r1 = {{"readme.txt", "first release"}, {"bin/tool.exe", "tool"}};
+    Files r2 = r1;
+    r2["readme.txt"] = "second release";
+    Files t2 = r1;
+    t2["bin/tool.exe"] = "the test channel's tool";
+    Files h1 = {{"readme.txt", "another game"}, {"bin/tool.exe", "another game's tool"}};
+    Files h2 = h1;
+    h2["bin/tool.exe"] = "another game's tool, second release";
+    const std::unique_ptr<ServedReleases> live = Serve();
+    const std::unique_ptr<ServedReleases> test = Serve("g", "test");
+    const std::unique_ptr<ServedReleases> other = Serve("h");
+    PublishOn(*live, "r1", r1);
+    PublishOn(*live, "r2", r2);
+    PublishOn(*test, "t1", r1);
+    PublishOn(*test, "t2", t2);
+    PublishOn(*other, "r1", h1);
+    PublishOn(*other, "r2", h2);
+    ServeInstead(test->VersionFilePath("t1"), "/g/pc/live/e/t1.txt.bin");
+
+    const std::pair<std::filesystem::path, const char*> answers[] = {
+        {test->VersionFilePath("t2"), "refused update 1: it was made for /g/pc/test/e/_main.txt.bin"},
+        {other->VersionFilePath("r2"), "refused update 1: it was made for /h/pc/live/e/_main.txt.bin"},
+    };
+    for (const auto& [served, refusal] : answers)
+    {
+        ServeInstead(served, live->NewestPath());
+        InstallRelease(r1);
+        ExpectRefused(refusal, r1);
+    }
+    ServeInstead(live->VersionFilePath("r2"), live->NewestPath());
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(r2));
+}

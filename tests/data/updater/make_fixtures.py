@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the updater's golden fixtures into golden/: a version file, the same file
-as the update server serves it (compressed buffer, RSA-encoded with the test key),
-a packet archive, and the installation before and after that archive. Everything
+"""Writes the updater's golden fixtures into golden/: a version file bound to its
+path and to its predecessor (6.txt), the same file as the update server serves it
+(compressed buffer, RSA-encoded with the test key), a packet archive, and the
+installation before and after that archive. Everything
 is made here from the formats' written layouts with Python's standard library,
 not with the C++ code the fixtures test.
 
@@ -130,6 +131,7 @@ UNLISTED = ("notes/extra.txt", b"In the archive, not in the packet.\n")
 INSTALL = [("readme.txt", b"Read me first.\r\n")]
 OLD_GRASS = b"DDS old grass"
 UPDATER = b"updater program 7"
+PREVIOUS = b"MagicVersionFile\r\n" + b"0" * 64 + b" updates.test:8080/game/pc/updater\r\n6\r\n\r\n\r\n"
 
 
 def main():
@@ -144,7 +146,9 @@ def main():
     lines = [
         "MagicVersionFile",
         hashlib.sha256(UPDATER).hexdigest() + " updates.test:8080/game/pc/updater",
-        "7",
+        # The update number, the path of the newest version file it was made for
+        # and the SHA-256 of the version file it names on the next line.
+        "7 /game/pc/live/e/_main.txt.bin " + hashlib.sha256(PREVIOUS).hexdigest(),
         "6.txt.bin",
         "PaketSha256 %s %s" % (strong_paket_hash(PATCH), strong_paket_hash(INSTALL)),
         "%s updates.test:8080/game/%s %d patch" % (paket_hash(PATCH), patch_name, len(patch_archive)),
@@ -154,6 +158,7 @@ def main():
     lines += [name for name, _ in INSTALL]
     lines += [""]
     text = "".join(line + "\r\n" for line in lines).encode()
+    write("6.txt", PREVIOUS)
     write("version.txt", text)
     write("version.txt.bin", rsa_encode(compressed_buffer(text), n, d))
 

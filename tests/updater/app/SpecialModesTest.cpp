@@ -45,3 +45,41 @@ TEST_F(SpecialModesTest, TheReleaseModePrintsAndLogsItsVersionHash)
     EXPECT_NE(TestSupport::ReadFile("updater.log").find("|" + line + "\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("out/r2_patch_pc.qar"));
 }
+
+// The version file is bound to the path an installation of the same options asks
+// for: the channel and every module; the archives keep the first module's name.
+TEST_F(SpecialModesTest, AReleaseIsBoundToTheVersionFilePathOfItsOptions)
+{
+    UpdaterTest::WriteFile("src/readme.txt", "text");
+    UpdaterTest::WriteFile("old/r1", "MagicVersionFile\r\nabcdef host/updater\r\n4\r\n");
+    UpdaterTest::WriteFile("old/r1.hashes", "");
+    std::filesystem::create_directory("out");
+    struct Case
+    {
+        const char* options;
+        const char* path;
+        const char* archive;
+    };
+    const Case cases[] = {
+        {"", "/g/pc/live/e/_main.txt.bin", "out/r2_patch_pc.qar"},
+        {" -test 1 -module b -module a", "/g/pc/test/e/_a.b.txt.bin", "out/r2_b_patch_pc.qar"},
+    };
+    for (const Case& test : cases)
+    {
+        Updater::WinWatchdogServer server;
+        TestApp app;
+        testing::internal::CaptureStdout();
+        const std::string command = std::string("updater -release 1 -game g -edition e -language en "
+                                                "-updaterversion 33 -old_version old/r1 -old_hashes old/r1.hashes "
+                                                "-new_version out/r2 -new_hashes out/r2.hashes -source src "
+                                                "-target out -tag r2 -url host/files -platform pc") +
+            test.options;
+        EXPECT_EQ(app.Run(1, command.c_str(), &server), 0);
+        testing::internal::GetCapturedStdout();
+        const std::string text = TestSupport::ReadFile("out/r2");
+        const std::size_t line2 = text.find("\r\n", text.find("\r\n") + 2) + 2;
+        EXPECT_EQ(text.substr(line2, text.find("\r\n", line2) - line2),
+            std::string("5 ") + test.path + " " + UpdaterTest::CoreutilsDigest("sha256sum", "old/r1"));
+        EXPECT_TRUE(std::filesystem::exists(test.archive)) << test.archive;
+    }
+}

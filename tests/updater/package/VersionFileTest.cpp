@@ -49,6 +49,14 @@ TEST(VersionFileTest, MalformedTextsFailAtTheirLine)
         {"MagicVersionFile\r\nabc host/dir/\r\n", "Bad VersionFile! (no slash) line 1"},
         {"MagicVersionFile\r\nabc u/x\r\nx7\r\n", "Bad VersionFile! (update number) line 2"},
         {"MagicVersionFile\r\nabc u/x\r\n\r\n", "Bad VersionFile! (update number) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7x\r\n", "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7 /g/_main.txt.bin\r\n", "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7  " + ZeroHash + "\r\n", "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7 " + ZeroHash + "\r\n", "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7 /p " + ZeroHash.substr(1) + "\r\n", "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7 /p " + std::string(64, 'A') + "\r\n",
+            "Bad VersionFile! (binding) line 2"},
+        {"MagicVersionFile\r\nabc u/x\r\n7 /p " + ZeroHash + " \r\n", "Bad VersionFile! (binding) line 2"},
         {"MagicVersionFile\r\nabc u/x\r\n7\r\n", "Bad VersionFile! (short file) line 3"},
         {"", "Bad VersionFile! (short file) line 0"},
         {Header + "hash\r\n", "Bad VersionFile! (no paket hash) line 5"},
@@ -97,6 +105,35 @@ TEST(VersionFileTest, HeaderFieldsAndLineRules)
     VersionFile shortFile("MagicVersionFile\r\nabc u/x\r\n7\r\nv\rx");
     ReadAll(shortFile);
     EXPECT_EQ(UpdaterTest::Narrow(shortFile.GetMessage()), "Bad VersionFile! (short file) line 4");
+}
+
+// After the update number, line 2 may bind the file to the path it was made for and
+// to its predecessor's SHA-256; the path may hold blanks, the hash follows the last.
+TEST(VersionFileTest, LineTwoMayBindTheFileToItsPathAndPredecessor)
+{
+    const std::string sha = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    struct Case
+    {
+        std::string line;
+        const char* path;
+        std::string predecessor;
+    };
+    const Case cases[] = {
+        {"12", "", ""},
+        {"12 /g/pc/live/e/_main.txt.bin " + sha, "/g/pc/live/e/_main.txt.bin", sha},
+        {"12 /g/pc/test/e/_a.b c.txt.bin " + ZeroHash, "/g/pc/test/e/_a.b c.txt.bin", ZeroHash},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = "MagicVersionFile\r\nabc u/x\r\n" + c.line + "\r\nprevious.txt.bin\r\n\r\n";
+        VersionFile file(text.c_str());
+        ReadAll(file);
+        ASSERT_FALSE(file.HasError()) << UpdaterTest::Narrow(file.GetMessage());
+        EXPECT_EQ(file.GetUpdateNumber(), 12) << c.line;
+        EXPECT_EQ(file.IsBound(), *c.path != '\0') << c.line;
+        EXPECT_STREQ(file.GetBoundPath().GetText(), c.path);
+        EXPECT_EQ(file.GetPredecessorSha256().GetText(), c.predecessor);
+    }
 }
 
 TEST(VersionFileTest, PacketsAreSortedByTheInstalledFiles)
@@ -207,6 +244,9 @@ TEST(VersionFileTest, TheGoldenFileReadsAgainstItsInstallation)
     EXPECT_STREQ(file.GetUpdaterName().GetText(), "updater");
     EXPECT_EQ(file.GetUpdateNumber(), 7);
     EXPECT_STREQ(file.GetVersionHash().GetText(), "6.txt.bin");
+    EXPECT_STREQ(file.GetBoundPath().GetText(), "/game/pc/live/e/_main.txt.bin");
+    EXPECT_EQ(file.GetPredecessorSha256().GetText(),
+        UpdaterTest::CoreutilsDigest("sha256sum", UpdaterTest::DataPath("golden/6.txt")));
 
     EXPECT_TRUE(file.HasPaketHashes());
     ASSERT_EQ(file.GetDifferingPackets().size(), 1u);

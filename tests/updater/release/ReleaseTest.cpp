@@ -57,7 +57,10 @@ protected:
         mOptions.mTag = String("r8");
         mOptions.mUrl = String("updates.test/game");
         mOptions.mPlatform = String("pc");
+        mOptions.mVersionFilePath = String(VersionFilePath);
     }
+
+    static constexpr const char* VersionFilePath = "/game/pc/live/e/_main.txt.bin";
 
     bool Build()
     {
@@ -135,7 +138,9 @@ TEST_F(ReleaseTest, AFirstReleaseInstallsIntoAnEmptyInstallation)
     const std::vector<std::string> version = Lines(TestSupport::ReadFile("out/version.txt"));
     ASSERT_GE(version.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(version.begin(), version.begin() + 8),
-        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater", "0", "",
+        (std::vector<std::string>{"MagicVersionFile", "abcdef updates.test/game/updater",
+            // Bound to its path; there is no previous version file to name.
+            "0 /game/pc/live/e/_main.txt.bin " + ZeroHash, "",
             // The strong hashes: the empty patch's, the SHA-256 of nothing, and the
             // install packet's over its names and stored forms.
             "PaketSha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 "
@@ -180,7 +185,9 @@ TEST_F(ReleaseTest, ANextReleasePatchesTheChangedFiles)
     EXPECT_EQ(hashes[2].substr(64), " added.txt");
 
     const std::vector<std::string> version = Lines(TestSupport::ReadFile("out/version.txt"));
-    EXPECT_EQ(version[2], "42");
+    // Bound to the previous version file's bytes.
+    EXPECT_EQ(version[2],
+        "42 /game/pc/live/e/_main.txt.bin " + UpdaterTest::CoreutilsDigest("sha256sum", "old/version.txt"));
     EXPECT_EQ(version[3], "version.txt.txt.bin");
     EXPECT_EQ(version[5].substr(64, 35), " updates.test/game/r9_patch_pc.qar ");
     EXPECT_EQ(std::vector<std::string>(version.begin() + 6, version.begin() + 9),

@@ -362,7 +362,8 @@ TEST_F(UpdateServerClientTest, ALocalVersionFileIsReadWithoutDownloads)
 
 TEST_F(UpdateServerClientTest, BadPacketAddressesAreRefused)
 {
-    const std::string text = "MagicVersionFile\r\n0 host/u\r\n1\r\n\r\n\r\n" + std::string(64, '1') +
+    const std::string text = "MagicVersionFile\r\n0 host/u\r\n1 /bad.txt.bin " + UpdaterTest::ZeroHash +
+                             "\r\n\r\nPaketSha256 " + UpdaterTest::ZeroHash + "\r\n" + std::string(64, '1') +
                              " nohostorpath 10 patch\r\nmissing.txt\r\n\r\n";
     TestSupport::WriteFile(mRoot.Path() / "bad.txt", text);
     ServedReleases::Encode(mRoot.Path() / "bad.txt", mRoot.Path() / "bad.txt.bin");
@@ -375,9 +376,10 @@ TEST_F(UpdateServerClientTest, BadPacketAddressesAreRefused)
 
 // Whoever serves the packets can solve for the XOR hash: with 300 listed files an
 // archive that replaces one of them and picks the others' contents passes it. The
-// strong hash of line 4 refuses that archive before a file is written; a version
-// file of an older release tool, without the line, is still taken on the XOR hash
-// alone and says so in the log.
+// strong hash of line 4 refuses that archive before a file is written. A version
+// file of an older release tool, without the binding and the strong hashes, is
+// refused unless the options allow an older release tool; then its packets are
+// taken on the XOR hash alone, and the log says so.
 TEST_F(UpdateServerClientTest, AnArchiveForgedToTheXorHashIsRefusedByTheStrongHash)
 {
     Files release;
@@ -403,12 +405,19 @@ TEST_F(UpdateServerClientTest, AnArchiveForgedToTheXorHashIsRefusedByTheStrongHa
     EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), "wrong paket hash\nArchive: r1_install_pc_01.qar");
     EXPECT_EQ(Installed(), before);
 
-    // The same release from an older tool: line 4 empty.
-    std::string text = TestSupport::ReadFile(mReleases.PlainVersionFilePath("r1"));
-    const std::size_t line4 = text.find("\r\nPaketSha256 ") + 2;
-    text.erase(line4, text.find("\r\n", line4) - line4);
-    UpdaterTest::WriteFile("older.txt", text);
-    ServedReleases::Encode("older.txt", mRoot.Path() / mReleases.NewestPath().substr(1));
+    // The same release from an older tool.
+    const std::filesystem::path older = mRoot.Path() / "older.txt";
+    UpdaterTest::WriteFile(older,
+        ServedReleases::OlderReleaseTool(TestSupport::ReadFile(mReleases.PlainVersionFilePath("r1"))));
+    ServedReleases::Encode(older, mRoot.Path() / mReleases.NewestPath().substr(1));
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()),
+        "refused update 0: it comes from an older release tool, which this installation does not allow");
+    EXPECT_EQ(Installed(), before);
+
+    mOptions.mAllowOldReleaseTool = true;
     client = MakeClient(mServer.GetAddress());
     Run(*client);
     EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
@@ -418,4 +427,95 @@ TEST_F(UpdateServerClientTest, AnArchiveForgedToTheXorHashIsRefusedByTheStrongHa
                   "version 0 comes from an older release tool: its packets are checked by the XOR hash only, so "
                   "such releases should be served over https"),
         log.end());
+}
+
+// A link of the chain installs when its version file is bound (the newest) or named
+// by a bound file (an older one) and has the strong hashes. Otherwise it installs
+// only where no newer file is bound and the options allow an older release tool.
+// The releases come from three tools: "older" (neither binding nor strong hashes),
+// "strong" (strong hashes, no binding) and "bound" (this release mode). The
+// installation is at the first release.
+TEST_F(UpdateServerClientTest, ALinkInstallsOnlyWhenItIsKnownAndStrongOrAllowed)
+{
+    using Edit = std::function<std::string(const std::string&)>;
+    const Edit older = ServedReleases::OlderReleaseTool;
+    const Edit strongOnly = ServedReleases::WithoutBinding;
+    const Edit bound;
+    struct Case
+    {
+        std::vector<Edit> tools;
+        bool allowed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        // A strong link that a bound file names.
+        {{older, strongOnly, bound}, false, nullptr},
+        // A strong link whose newer neighbour is not bound, below a bound file.
+        {{older, strongOnly, strongOnly, bound}, false,
+            "refused update 1: it comes from an older release tool, but update 3 does not"},
+        // An older tool's link below a bound file, whatever the options say.
+        {{older, older, bound}, true, "refused update 1: it comes from an older release tool, but update 2 does not"},
+        // A chain of older tools.
+        {{older, older, strongOnly}, false,
+            "refused update 2: it comes from an older release tool, which this installation does not allow"},
+        {{older, older, strongOnly}, true, nullptr},
+    };
+    for (std::size_t index = 0; index < std::size(cases); ++index)
+    {
+        const Case& test = cases[index];
+        const std::string game = "c" + std::to_string(index);
+        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
+        Files files = mR1;
+        for (std::size_t release = 0; release < test.tools.size(); ++release)
+        {
+            files["data/r" + std::to_string(release) + ".txt"] = "release " + std::to_string(release);
+            const std::string tag = "r" + std::to_string(release);
+            WriteSource(mSources / game / tag, files);
+            releases.Publish(tag, mSources / game / tag, test.tools[release]);
+        }
+        std::filesystem::remove_all("data");
+        Files first = mR1;
+        first["data/r0.txt"] = "release 0";
+        Install(Directory(), first);
+        const Files before = Installed();
+        mOptions.mGame = game.c_str();
+        mOptions.mAllowOldReleaseTool = test.allowed;
+        const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
+            String("updater"), String(releases.NewestPath().c_str()), mOptions);
+        Run(*client);
+        if (test.refusal)
+        {
+            EXPECT_EQ(client->GetState(), 9) << index;
+            EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), test.refusal) << index;
+            EXPECT_EQ(Installed(), before) << index;
+        }
+        else
+        {
+            EXPECT_EQ(client->GetState(), 8) << index << UpdaterTest::Narrow(client->GetMessage());
+            EXPECT_EQ(Installed(), Expected(files)) << index;
+        }
+    }
+}
+
+// The updater that a version file names is fetched only from a bound version file,
+// or where the options allow an older release tool.
+TEST_F(UpdateServerClientTest, OnlyABoundVersionFileRenewsTheUpdater)
+{
+    mOptions.mNoHash = false;
+    mReleases = ServedReleases(mRoot.Path(), mServer.GetAddress(),
+        Sha256Text("updater program, release 2") + " " + mServer.GetAddress() + "/g/updater.bin");
+    WriteSource(mSources / "r1", mR1);
+    mReleases.Publish("r1", mSources / "r1", ServedReleases::OlderReleaseTool);
+    TestSupport::WriteFile(mRoot.Path() / "g/updater.bin", "updater program, release 2");
+    auto client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 9);
+    EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()),
+        "refused update 0: it comes from an older release tool, which this installation does not allow");
+    EXPECT_EQ(Paths(), std::vector<std::string>{"GET /g/pc/live/e/_main.txt.bin"});
+
+    mOptions.mAllowOldReleaseTool = true;
+    client = MakeClient(mServer.GetAddress());
+    Run(*client);
+    EXPECT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
 }

@@ -328,6 +328,7 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
         WriteLog("the updater runs from outside the installation: it is not renewed");
     }
     options.mInstallation = mInstallationId;
+    options.mAllowOldReleaseTool = mAllowOldReleaseTool;
     options.mInstalledUpdateNumber = mLocal ? -1 : ReadInstalledUpdateNumber();
     const UpdaterTexts& table = UpdaterTexts::GetInstance();
     const Wm3::String& language = table.GetCurrentLanguage();

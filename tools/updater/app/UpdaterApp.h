@@ -208,6 +208,8 @@ private:
     Wm3::String mContentPath;
     bool mContentUpdate = false;
     bool mSkipHashing = false;
+    // Version files without the binding (an older release tool's) may install.
+    bool mAllowOldReleaseTool = false;
     bool mLocal = false;
     bool mTest = false;
     bool mRestricted = false;

@@ -245,6 +245,7 @@ void UpdaterApp::WriteRelease()
         *fields[i] = mReleaseOptions[i];
     }
     options.mModule = mReleaseModule;
+    options.mVersionFilePath = mVersionFilePath;
     Release release(options);
     if (!release.WriteHashLists())
     {
@@ -322,6 +323,10 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
     else if (mInstallArchive.IsEmpty())
     {
         ReadText(options, "installation", mInstallationId);
+    }
+    // A release names the version-file path it is made for, as an update asks for it.
+    if (mInstallArchive.IsEmpty())
+    {
         Wm3::String module;
         for (int index = options.GetOption("module", module); index > 0;
              index = options.GetOption("module", module, index))
@@ -332,6 +337,7 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
     mTest = ReadFlag(options, "test");
     mLocal = ReadText(options, "local", mLocalSource);
     mSkipHashing = ReadFlag(options, "nohash");
+    mAllowOldReleaseTool = ReadFlag(options, "allowoldreleasetool");
     mContentUpdate = ReadText(options, "vuropath", mContentPath);
     mRestricted = ReadFlag(options, "restricted");
     mHidden = ReadFlag(options, "hidden");

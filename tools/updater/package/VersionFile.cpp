@@ -27,6 +27,12 @@ Wm3::String ToString(const std::string& text)
     return Wm3::String(text.c_str());
 }
 
+// 64 lower-case hexadecimal digits.
+bool IsSha256Text(const std::string& text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }
 
 VersionFile::VersionFile(const char* text, const Wm3::String& installation)
@@ -113,12 +119,7 @@ bool VersionFile::ReadLine(const std::string& line)
         return !name.empty() || !Fail("no slash");
     }
     case 2:
-        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
-        {
-            return !Fail("update number");
-        }
-        mUpdateNumber = ReadDecimal(line);
-        return true;
+        return ReadUpdateNumber(line);
     case 3:
         mVersionHash = ToString(line);
         return true;
@@ -127,6 +128,29 @@ bool VersionFile::ReadLine(const std::string& line)
     default:
         return ReadPaketLine(line);
     }
+}
+
+bool VersionFile::ReadUpdateNumber(const std::string& line)
+{
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
+    {
+        return !Fail("update number");
+    }
+    mUpdateNumber = ReadDecimal(line);
+    const std::size_t numberEnd = line.find_first_not_of("0123456789");
+    if (numberEnd == std::string::npos)
+    {
+        return true;
+    }
+    // The path may hold blanks; the hash follows the last one.
+    const std::size_t hashStart = line.rfind(' ') + 1;
+    if (line[numberEnd] != ' ' || hashStart < numberEnd + 3 || !IsSha256Text(line.substr(hashStart)))
+    {
+        return !Fail("binding");
+    }
+    mBoundPath = ToString(line.substr(numberEnd + 1, hashStart - numberEnd - 2));
+    mPredecessorSha256 = ToString(line.substr(hashStart));
+    return true;
 }
 
 bool VersionFile::ReadPaketHashes(const std::string& line)
@@ -140,8 +164,7 @@ bool VersionFile::ReadPaketHashes(const std::string& line)
     for (std::size_t start = tag.size(); start < line.size(); start += 65)
     {
         const std::string hash = line.substr(start + 1, 64);
-        if (line[start] != ' ' || hash.size() != 64 ||
-            hash.find_first_not_of("0123456789abcdef") != std::string::npos)
+        if (line[start] != ' ' || !IsSha256Text(hash))
         {
             return !Fail("paket hashes");
         }

@@ -16,7 +16,13 @@ namespace Updater
 //
 //   line 0   "MagicVersionFile"
 //   line 1   updater hash, a blank, updater address (its name follows the last '/')
-//   line 2   update number, decimal, beginning with a digit
+//   line 2   update number, decimal, beginning with a digit; newer release tools
+//            follow it with the binding: a blank, the server path of the newest
+//            version file it was made for (game, platform, channel, edition and
+//            modules), a blank and the SHA-256 of the preceding version file's
+//            bytes (64 lower-case hexadecimal digits, all zeros without one).
+//            Older readers take the number up to its first non-digit and ignore
+//            the rest, as they ignore line 4
 //   line 3   version hash: the name of the preceding version file ("" for none)
 //   line 4   the packets' strong hashes: PaketHashTag, then for each packet in
 //            file order one blank and its strong hash (StrongPaketHash, 64
@@ -35,7 +41,8 @@ namespace Updater
 // the text is read the packets are sorted into those that differ and those that
 // match. The first malformed line stops the reading with "Bad VersionFile!
 // (reason) line N"; file names that leave the installation are malformed ("bad
-// file name"), so are a tagged line 4 with a hash that is not 64 lower-case
+// file name"), so is a line 2 whose text after the number is no binding
+// ("binding"), and so are a tagged line 4 with a hash that is not 64 lower-case
 // hexadecimal digits ("paket hashes", line 4) and one whose count differs from
 // the packets' ("paket hash count", at the first packet too many or at the end).
 class VersionFile
@@ -61,6 +68,11 @@ public:
     const Wm3::String& GetUpdaterName() const { return mUpdaterName; }
     int GetUpdateNumber() const { return mUpdateNumber; }
     const Wm3::String& GetVersionHash() const { return mVersionHash; }
+    // Whether line 2 binds the file to its place and its predecessor; the path and
+    // the predecessor's SHA-256 text are empty when it does not.
+    bool IsBound() const { return !mBoundPath.IsEmpty(); }
+    const Wm3::String& GetBoundPath() const { return mBoundPath; }
+    const Wm3::String& GetPredecessorSha256() const { return mPredecessorSha256; }
     const std::vector<PaketInfo>& GetDifferingPackets() const { return mDifferingPackets; }
     const std::vector<PaketInfo>& GetMatchingPackets() const { return mMatchingPackets; }
     // Whether line 4 gives the packets' strong hashes.
@@ -76,6 +88,7 @@ private:
     bool Fail(const char* reason);
     // Answers false when the line is malformed (the error is then set).
     bool ReadLine(const std::string& line);
+    bool ReadUpdateNumber(const std::string& line);
     bool ReadPaketHashes(const std::string& line);
     bool ReadPaketLine(const std::string& line);
     void ClosePaket();
@@ -85,6 +98,8 @@ private:
     Wm3::String mUpdaterName;
     int mUpdateNumber = 0;
     Wm3::String mVersionHash;
+    Wm3::String mBoundPath;
+    Wm3::String mPredecessorSha256;
     std::vector<PaketInfo> mDifferingPackets;
     std::vector<PaketInfo> mMatchingPackets;
     bool mError = false;

@@ -146,14 +146,21 @@ bool Release::ReadVersionHeader(std::string& header)
     }
     const int previousNumber = std::fgets(line, sizeof(line), old) ? std::atoi(line) : 0;
     std::fclose(old);
+    const std::string binding = std::string(" ") + mOptions.mVersionFilePath.GetText() + " ";
     if (mPreviousList)
     {
-        header += std::to_string(previousNumber + 1) + "\r\n";
+        std::string previous;
+        if (!ReadWholeFile(mOptions.mOldVersion, previous))
+        {
+            return Fail(std::string("File Error: Could not read old_version '") + mOptions.mOldVersion.GetText() + "'");
+        }
+        const HashRecord previousHash = HashBufferSha256(previous.data(), previous.size());
+        header += std::to_string(previousNumber + 1) + binding + HashToHex(&previousHash) + "\r\n";
         header += std::string(FileNameOf(mOptions.mOldVersion).GetText()) + ".txt.bin\r\n";
     }
     else
     {
-        header += "0\r\n\r\n";
+        header += "0" + binding + std::string(2 * HashRecord::DigestSize, '0') + "\r\n\r\n";
     }
     return true;
 }

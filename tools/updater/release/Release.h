@@ -14,7 +14,8 @@ namespace Updater
 // list (an empty hash list makes a first release), the new version file and hash
 // list to write, the source folder of the files, the target folder of the
 // archives, the release's tag, the url the archives are published under, the
-// platform and the first module (empty without one).
+// platform, the first module (empty without one) and the path on the update
+// server of the newest version file the release is published as.
 struct ReleaseOptions
 {
     Wm3::String mOldVersion;
@@ -27,13 +28,16 @@ struct ReleaseOptions
     Wm3::String mUrl;
     Wm3::String mPlatform;
     Wm3::String mModule;
+    Wm3::String mVersionFilePath;
 };
 
 // A release build: compares the source folder with the previous release's hash
 // list and writes the new hash list, the packet archives and the version file that
 // the update server publishes, in the formats VersionFile and ReadPaketArchive read.
 //
-// Line 4 of the version file gives every packet's strong hash (VersionFile.h).
+// Line 2 of the version file binds it to the version-file path and to the
+// previous version file's bytes; line 4 gives every packet's strong hash
+// (VersionFile.h).
 // Changed files (with a previous list) go into one patch packet
 // "patch_<platform>.qar"; the others into install packets "install_<platform>_NN.qar"
 // of about 3 MiB each. Archive files are named tag + "_" + module + "_" + archive

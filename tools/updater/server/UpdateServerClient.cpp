@@ -32,6 +32,9 @@ namespace
 
 int sRetryCount = 0;
 
+constexpr const char* OlderToolNotAllowed =
+    "it comes from an older release tool, which this installation does not allow";
+
 unsigned TickCount()
 {
     return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -68,6 +71,7 @@ UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::Strin
       mUpdaterFileName(updaterFileName),
       mInstalledUpdaterName(FileNameOf(updaterFileName)),
       mVersionFilePath(versionFilePath),
+      mChainPath(versionFilePath),
       mStartTick(TickCount()),
       mNowTick(mStartTick),
       mUseProxy(ReadProxySettings(mProxy)),
@@ -386,10 +390,17 @@ bool UpdateServerClient::StepVersionDownload()
     }
     mRequest.reset();
     mFirst = mVersionFilesFetched == 0;
-    mVersionFile = std::make_unique<VersionFile>(text.c_str());
+    StartVersionFile(text);
     ++mVersionFilesFetched;
     mState = 10;
     return false;
+}
+
+void UpdateServerClient::StartVersionFile(const std::string& text)
+{
+    const HashRecord record = HashBufferSha256(text.data(), text.size());
+    mVersionFileSha256 = HashToHex(&record);
+    mVersionFile = std::make_unique<VersionFile>(text.c_str());
 }
 
 void UpdateServerClient::ReadLocalVersionFile()
@@ -410,7 +421,7 @@ void UpdateServerClient::ReadLocalVersionFile()
         return;
     }
     mFirst = true;
-    mVersionFile = std::make_unique<VersionFile>(text.c_str());
+    StartVersionFile(text);
     mState = 10;
 }
 
@@ -509,6 +520,58 @@ bool UpdateServerClient::SavePaket(const PaketInfo& paket)
     return true;
 }
 
+void UpdateServerClient::Refuse(int number, const std::string& reason)
+{
+    SetMessage("refused update " + std::to_string(number) + ": " + reason);
+    WriteLog("version refused");
+    mState = 9;
+}
+
+std::string UpdateServerClient::ChainRefusal(const VersionFile& versionFile, bool first) const
+{
+    const int number = versionFile.GetUpdateNumber();
+    // No roll-back: the newest version is never older than the installed one, and
+    // each older version file is the one before the file that named it.
+    if (first && number < mOptions.mInstalledUpdateNumber)
+    {
+        return "the installation is at update " + std::to_string(mOptions.mInstalledUpdateNumber);
+    }
+    if (!first && number != mPreviousUpdateNumber - 1)
+    {
+        return "it does not precede update " + std::to_string(mPreviousUpdateNumber);
+    }
+    if (versionFile.IsBound() && versionFile.GetBoundPath() != mChainPath)
+    {
+        return std::string("it was made for ") + versionFile.GetBoundPath().GetText();
+    }
+    if (!first && mHistory.back().IsBound() && mVersionFileSha256 != mHistory.back().GetPredecessorSha256().GetText())
+    {
+        return "it is not the version file update " + std::to_string(mPreviousUpdateNumber) + " names";
+    }
+    return std::string();
+}
+
+std::string UpdateServerClient::LinkRefusal(std::size_t index) const
+{
+    const VersionFile& link = mHistory[index];
+    // The newest file names its own place; an older one is known by the hash its
+    // newer neighbour names.
+    const bool known = index == 0 ? link.IsBound() : mHistory[index - 1].IsBound();
+    if (known && link.HasPaketHashes())
+    {
+        return std::string();
+    }
+    for (std::size_t newer = 0; newer < index; ++newer)
+    {
+        if (mHistory[newer].IsBound())
+        {
+            return "it comes from an older release tool, but update " +
+                std::to_string(mHistory[newer].GetUpdateNumber()) + " does not";
+        }
+    }
+    return mOptions.mAllowOldReleaseTool ? std::string() : OlderToolNotAllowed;
+}
+
 void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first)
 {
     const int number = versionFile.GetUpdateNumber();
@@ -525,15 +588,10 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
                  " comes from an older release tool: its packets are checked by the XOR hash only, "
                  "so such releases should be served over https");
     }
-    // No roll-back: the newest version is never older than the installed one, and
-    // each older version file is older than the one that named it.
-    if ((first && number < mOptions.mInstalledUpdateNumber) || (!first && number >= mPreviousUpdateNumber))
+    const std::string refusal = ChainRefusal(versionFile, first);
+    if (!refusal.empty())
     {
-        SetMessage("refused update " + std::to_string(number) +
-                   (first ? ": the installation is at update " + std::to_string(mOptions.mInstalledUpdateNumber)
-                          : ": it does not precede update " + std::to_string(mPreviousUpdateNumber)));
-        WriteLog("version refused");
-        mState = 9;
+        Refuse(number, refusal);
         return;
     }
     if (first)
@@ -546,6 +604,11 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
         }
         if (!mOptions.mNoHash && versionFile.GetUpdaterHash() != mUpdaterHash)
         {
+            if (!versionFile.IsBound() && !mOptions.mAllowOldReleaseTool)
+            {
+                Refuse(number, OlderToolNotAllowed);
+                return;
+            }
             mState = 4;
             mUpdaterHash = versionFile.GetUpdaterHash();
             Download(versionFile.GetUpdaterAddress());
@@ -556,6 +619,15 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     {
         // The installation is at this version: each newer one's first differing
         // packet brings it one step on, oldest first.
+        for (std::size_t index = 0; index < mHistory.size(); ++index)
+        {
+            const std::string linkRefusal = LinkRefusal(index);
+            if (!linkRefusal.empty())
+            {
+                Refuse(mHistory[index].GetUpdateNumber(), linkRefusal);
+                return;
+            }
+        }
         for (const VersionFile& newer : mHistory)
         {
             const PaketInfo& paket = newer.GetDifferingPackets().front();
@@ -568,6 +640,13 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     mHistory.push_back(versionFile);
     if (versionFile.GetVersionHash().IsEmpty() || number == 0)
     {
+        // No older version to consult: the newest one's packets, all that differ.
+        const std::string linkRefusal = LinkRefusal(0);
+        if (!linkRefusal.empty())
+        {
+            Refuse(mHistory.front().GetUpdateNumber(), linkRefusal);
+            return;
+        }
         for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
         {
             mFullPaketPending = mFullPaketPending || paket.IsFull();

@@ -20,7 +20,8 @@ class VersionFile;
 // The application's values the client reads: the game, platform and edition that
 // name the version files on the server, the modules, and the options "test" (the
 // test branch), "local" (a version file read from disk instead), "nohash" (never
-// renew the updater) and "installation" (the installation id sent along). The
+// renew the updater), "installation" (the installation id sent along) and
+// "allowoldreleasetool" (version files without the binding may install). The
 // installed update number, when the application knows it, stops a roll-back to
 // an older version.
 struct UpdateServerOptions
@@ -34,6 +35,7 @@ struct UpdateServerOptions
     bool mNoHash = false;
     Wm3::String mInstallation;
     int mInstalledUpdateNumber = -1;
+    bool mAllowOldReleaseTool = false;
 };
 
 // The texts of the updater's text table that the client shows, by their keys (the
@@ -62,6 +64,17 @@ struct UpdateServerTexts
 //
 // Downloads that fail are retried within one budget of six per process: the first
 // three through the proxy (when there is one), the last three direct.
+//
+// The chain is checked before anything is installed. Each older version file must
+// carry the update number one below the file that named it. A bound version file
+// (VersionFile.h) must name the path of the newest version file, and the file it
+// names as its predecessor must hash to the SHA-256 it gives. The packets of a
+// version file install only when it is bound (the newest) or named by a bound file
+// (an older one) and has its packets' strong hashes; otherwise only where no newer
+// file of the chain is bound and the options allow an older release tool. The
+// updater a version file names is fetched only from a bound one, or where the
+// options allow an older release tool. A refusal stops the client with
+// "refused update N: " and the reason.
 class UpdateServerClient
 {
 public:
@@ -110,6 +123,16 @@ private:
     };
 
     void CheckVersion(const VersionFile& versionFile, bool first);
+    // Why the version file that has just been read cannot be part of the chain;
+    // empty when it can.
+    std::string ChainRefusal(const VersionFile& versionFile, bool first) const;
+    // Why the packets of the history's version file at the index cannot install;
+    // empty when they can.
+    std::string LinkRefusal(std::size_t index) const;
+    // Stops the client: the version file of the number is refused for the reason.
+    void Refuse(int number, const std::string& reason);
+    // Creates the reader over the text and remembers the text's SHA-256.
+    void StartVersionFile(const std::string& text);
     void Download(const Wm3::String& url);
     void StartNextDownload();
     // 0: take the data; 1: a retry has been arranged; 2: give up.
@@ -148,7 +171,11 @@ private:
     std::string mVersionText;
     Wm3::String mCurrentUrl;
     Wm3::String mVersionFilePath;
+    // The newest version file's path, which bound version files name.
+    Wm3::String mChainPath;
     std::unique_ptr<VersionFile> mVersionFile;
+    // The SHA-256 text of the version file being read, over all its bytes.
+    std::string mVersionFileSha256;
     bool mFirst = false;
     int mVersionFilesFetched = 0;
     std::vector<VersionFile> mHistory;
