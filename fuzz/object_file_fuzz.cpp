@@ -7,9 +7,14 @@
 // their light vectors, tracks are sampled and mixers play every animation on
 // their targets, per-camera quads are built and line batches written to their
 // capacity. The game's classes are linked too, so that its sound objects load.
+// Then, with the stream that loaded them gone, every controller the top-level
+// objects still reach is updated and every geometry among them drawn through the
+// scene tests' recording renderer: what a loaded scene does meets only the links
+// the scene kept.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
+#include "RecordingRenderer.h"
 #include "effects/animation/Animation.h"
 #include "effects/animation/AnimationTrack.h"
 #include "effects/animation/Bone.h"
@@ -72,6 +77,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace Wm3
 {
@@ -447,6 +454,90 @@ void Walk(const Wm3::ParticleCascade& cascade)
 
 }
 
+namespace
+{
+
+// What the roots still reach through the links a scene keeps (controllers, child
+// slots, effects, lockable effects), each object once and without recursion:
+// every controller is updated and every geometry drawn, the roots then drawn as
+// a scene.
+void RunScene(const std::vector<Wm3::SmartPointer<Wm3::Object>>& roots)
+{
+    std::vector<Wm3::SmartPointer<Wm3::Object>> reached;
+    std::unordered_set<const Wm3::Object*> seen;
+    auto reach = [&](Wm3::Object* object) {
+        if (object && seen.insert(object).second)
+        {
+            reached.emplace_back(object);
+        }
+    };
+    for (const Wm3::SmartPointer<Wm3::Object>& root : roots)
+    {
+        reach(root);
+    }
+    for (std::size_t i = 0; i < reached.size(); ++i)
+    {
+        Wm3::Object* object = reached[i];
+        if (auto* scene = Wm3::DynamicCast<Wm3::SceneObject>(object))
+        {
+            for (int k = 0; k < scene->GetControllerQuantity(); ++k)
+            {
+                reach(scene->GetController(k));
+            }
+        }
+        if (auto* node = Wm3::DynamicCast<Wm3::Node>(object))
+        {
+            for (int k = 0; k < node->GetQuantity(); ++k)
+            {
+                reach(node->GetChild(k));
+            }
+        }
+        if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object))
+        {
+            for (int k = 0; k < spatial->GetEffectQuantity(); ++k)
+            {
+                reach(spatial->GetEffect(k));
+            }
+        }
+        if (auto* lockable = Wm3::DynamicCast<Wm3::LockableGeometry>(object))
+        {
+            for (int k = 0; k < lockable->GetLockableEffects().GetQuantity(); ++k)
+            {
+                reach(lockable->GetLockableEffects()[k]);
+            }
+        }
+    }
+    for (double time : {0.0, 0.75, 3.0})
+    {
+        for (const Wm3::SmartPointer<Wm3::Object>& object : reached)
+        {
+            if (auto* controller = Wm3::DynamicCast<Wm3::Controller>(object.Get()))
+            {
+                controller->Update(time);
+            }
+        }
+    }
+    SceneTest::RecordingRenderer renderer;
+    renderer.BeginScene(Viewer());
+    for (const Wm3::SmartPointer<Wm3::Object>& object : reached)
+    {
+        if (Wm3::DynamicCast<Wm3::Geometry>(object.Get()) || Wm3::DynamicCast<Wm3::LockableGeometry>(object.Get()))
+        {
+            static_cast<Wm3::Spatial*>(object.Get())->Draw(&renderer, 0);
+        }
+    }
+    for (const Wm3::SmartPointer<Wm3::Object>& root : roots)
+    {
+        if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(root.Get()))
+        {
+            spatial->OnDraw(&renderer, 0);
+        }
+    }
+    renderer.EndScene();
+}
+
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     UseTargetInputLength(argc, argv);
@@ -593,6 +684,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 batch->GetColorData()[k] = Wm3::ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
             }
         }
-    });
+    }, RunScene);
     return 0;
 }

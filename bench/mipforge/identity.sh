@@ -6,6 +6,8 @@
 # sets of sources:
 #   corpus     make-corpus.sh's corpus whole, good and corrupt files, through a
 #              job file that walks its folders recursively;
+#   names      the same corpus through names and a job file after them whose
+#              entries convert some of the names' targets again;
 #   textures   its 302 good sources in one folder (threads.sh's textures);
 #   pngsuite   the PngSuite images;
 #   go         the test images of tests/data/images/go and made, broken ones too;
@@ -36,7 +38,7 @@ while getopts "r:b:w:t:" option; do
 done
 shift $(( OPTIND - 1 ))
 sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(corpus textures pngsuite go cases)
+[ ${#sets[@]} -gt 0 ] || sets=(corpus names textures pngsuite go cases)
 mipforge=$build/tools/Mipforge/Mipforge
 [ -x "$mipforge" ] || { echo "identity: build $mipforge first" >&2; exit 1; }
 [ -x "$reference" ] || { echo "identity: give the reference converter with -r" >&2; exit 2; }
@@ -57,6 +59,12 @@ prepare() {
       printf '<ddsconfig><dds path="flat" recursive="true"/><dds path="tree" recursive="true"/></ddsconfig>\n' \
         > "$sources/res/jobs.xml"
       names=(-xml jobs.xml) ;;
+    names)
+      [ -f "$work/corpus/manifest.tsv" ] || "$root/bench/mipforge/make-corpus.sh" "$work/corpus" > /dev/null
+      cp -r "$work/corpus/flat" "$work/corpus/tree" "$sources/res/"
+      printf '<ddsconfig><dds path="tree" recursive="true"/><dds path="flat/sub"/></ddsconfig>\n' \
+        > "$sources/res/jobs.xml"
+      names=(-xml jobs.xml flat tree/sky tree/env/rock) ;;
     textures)
       [ -f "$work/corpus/manifest.tsv" ] || "$root/bench/mipforge/make-corpus.sh" "$work/corpus" > /dev/null
       mkdir -p "$sources/res/all"

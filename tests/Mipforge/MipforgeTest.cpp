@@ -406,6 +406,57 @@ TEST(MipforgeTest, JobFileThatCannotBeReadFailsWithALine)
     EXPECT_FALSE(fs::exists(work / "AppLog.txt")) << "a failed job file leaves no object alive";
 }
 
+// The names and the job's entries run as one walk: a line of the job file comes
+// after those of the names' conversions, however late they fail, and before those
+// of its entries, on one thread as on several.
+TEST(MipforgeTest, JobFileLinesFollowTheNamesConversions)
+{
+    const std::vector<std::uint8_t> late = TestSupport::WithoutLastImageData(LargePng(), 3);
+    std::vector<std::string> firstLines;
+    for (const char* threads : {"1", "8"})
+    {
+        TestSupport::TempDir work;
+        std::vector<std::string> arguments = {"-res", "art/", "-threads", threads, "-xml", "job.xml"};
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = "tex/late-" + std::to_string(i) + ".png";
+            WriteFile(work / "art" / name, late);
+            arguments.push_back(name);
+        }
+        CopyImage("go/video-001.jpeg", work / "art/more/a.jpg");
+        CopyImage("go/invalid-trunc.png", work / "art/more/broken.png");
+        WriteFile(work / "art/job.xml", "<ddsconfig><dds recursive=\"true\"/><dds path=\"more\"/></ddsconfig>");
+
+        const auto run = RunMipforge(work.Path(), arguments);
+        EXPECT_EQ(run.mExitCode, 1) << threads;
+        // Lines without their time stamps.
+        std::vector<std::string> lines;
+        std::istringstream errors(run.mErrors);
+        for (std::string line; std::getline(errors, line);)
+        {
+            lines.push_back(line.substr(std::min(line.find('|'), line.size())));
+        }
+        const auto firstWith = [&lines](const std::string& text) {
+            return std::find_if(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; })
+                - lines.begin();
+        };
+        const auto job = firstWith("job entry on line 1 of 'job.xml' skipped");
+        ASSERT_LT(job, std::ssize(lines)) << threads << "\n" << run.mErrors;
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_LT(firstWith("tex/late-" + std::to_string(i) + ".png"), job) << threads << "\n" << run.mErrors;
+        }
+        EXPECT_LT(job, firstWith("more/broken.png")) << threads << "\n" << run.mErrors;
+        EXPECT_TRUE(DdsAt(work / "art/more/a.dds").mValid) << threads;
+        if (firstLines.empty())
+        {
+            firstLines = lines;
+        }
+        EXPECT_EQ(lines, firstLines) << threads << " threads";
+    }
+}
+
 // Nothing to convert is a mistake shown with the usage on standard error; asking
 // for help shows it on standard output and converts nothing.
 TEST(MipforgeTest, UsageForNothingNamedAndForHelp)

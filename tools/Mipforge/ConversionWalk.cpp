@@ -205,10 +205,9 @@ Wm3::String RelativePath(const Wm3::String& path)
     return Wm3::String(static_cast<int>(relative.size()), relative.data());
 }
 
-bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
-    const Wm3::Array<char>& recursive)
+void ConvertPaths(ConversionPipeline& pipeline, Wm3::SmartPointer<Wm3::FileLocator> locator,
+    const Wm3::Array<Wm3::String>& paths, const Wm3::Array<char>& recursive)
 {
-    ConversionPipeline pipeline;
     for (int i = 0; i < paths.GetQuantity(); ++i)
     {
         if (LeavesSearchDirectories(paths[i]))
@@ -244,7 +243,6 @@ bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<
             Say(pipeline, false, [&] { Wm3::LogError("Mipforge: could not find '%s'", paths[i].GetText()); });
         }
     }
-    return pipeline.Finish();
 }
 
 void ConvertFile(ConversionPipeline& pipeline, const Wm3::String& name)

@@ -14,16 +14,17 @@ namespace Mipforge
 
 class ConversionPipeline;
 
-// Converts every path, each relative to the locator's search directories: a path
-// that names a directory is listed (descending into subdirectories when its flag in
-// recursive is set; a path without a flag is not walked recursively) and every
-// listed file is converted; any other path is converted itself. A path that leaves
-// the search directories is refused with a line; a file that is no source and a
-// directory without sources are skipped with a warning. Answers false when a path
-// was refused, could not be found or a conversion failed; the walk goes on
-// regardless.
-bool ConvertPaths(Wm3::SmartPointer<Wm3::FileLocator> locator, const Wm3::Array<Wm3::String>& paths,
-    const Wm3::Array<char>& recursive);
+// Converts every path in the pipeline, each relative to the locator's search
+// directories: a path that names a directory is listed (descending into
+// subdirectories when its flag in recursive is set; a path without a flag is not
+// walked recursively) and every listed file is converted; any other path is
+// converted itself. A path that leaves the search directories is refused with a
+// line; a file that is no source and a directory without sources are skipped with
+// a warning. Returns once every conversion has started, without waiting for them:
+// the pipeline's Finish answers false when a path was refused, could not be found
+// or a conversion failed; the walk goes on regardless.
+void ConvertPaths(ConversionPipeline& pipeline, Wm3::SmartPointer<Wm3::FileLocator> locator,
+    const Wm3::Array<Wm3::String>& paths, const Wm3::Array<char>& recursive);
 
 // A path as the user wrote it, made into the name it has relative to the search
 // directories: '\' read as '/', and empty and "." steps dropped, so that

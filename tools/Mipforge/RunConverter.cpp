@@ -1,5 +1,6 @@
 #include "Mipforge/RunConverter.h"
 
+#include "Mipforge/ConversionPipeline.h"
 #include "Mipforge/ConversionWalk.h"
 #include "Mipforge/JobFile.h"
 #include "Mipforge/StandardErrorLogTarget.h"
@@ -178,6 +179,24 @@ void WarnAboutMissingResourceDirectory(const Wm3::String& directory)
     }
 }
 
+// Converts the names, then the entries of the job file when one is named, in one
+// pipeline: the job's first conversions start while the names' last ones run.
+// False when anything could not be found, used or converted.
+bool ConvertNamesAndJob(const Wm3::SmartPointer<Wm3::FileLocator>& locator, const Wm3::Array<Wm3::String>& names,
+    const Wm3::String& jobFileName)
+{
+    ConversionPipeline pipeline;
+    ConvertPaths(pipeline, locator, names, Wm3::Array<char>(0, 1));
+    if (!jobFileName.IsEmpty())
+    {
+        JobFile job;
+        // What reading the job file has to say comes after the names' lines.
+        pipeline.Run({}, [&](ConversionPipeline::Step&, std::size_t&) { return job.Load(jobFileName, locator); });
+        ConvertPaths(pipeline, locator, job.GetPaths(), job.GetRecursiveFlags());
+    }
+    return pipeline.Finish();
+}
+
 }
 
 int RunConverter(Wm3::CommandLine& commandLine)
@@ -234,13 +253,7 @@ int RunConverter(Wm3::CommandLine& commandLine)
         options.mThreadCount > 0 ? options.mThreadCount : Wm3::WorkerPool::GetProcessorCount());
     Wm3::ImageMemoryBudget::SetWorkers(Wm3::WorkerPool::Get().GetThreadCount());
 
-    bool succeeded = ConvertPaths(locator, paths, Wm3::Array<char>(0, 1));
-    if (!options.mJobFileName.IsEmpty())
-    {
-        JobFile job;
-        succeeded = job.Load(options.mJobFileName, locator) && succeeded;
-        succeeded = ConvertPaths(locator, job.GetPaths(), job.GetRecursiveFlags()) && succeeded;
-    }
+    const bool succeeded = ConvertNamesAndJob(locator, paths, options.mJobFileName);
     Wm3::WorkerPool::Get().SetThreadCount(1);
     Wm3::ImageMemoryBudget::SetWorkers(1);
     return succeeded ? 0 : 1;

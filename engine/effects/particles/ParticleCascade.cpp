@@ -5,6 +5,10 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 namespace Wm3
 {
 
@@ -20,24 +24,57 @@ constexpr int ENTRY_BYTES = 12;
 
 ParticleCascade::ParticleCascade() = default;
 
-ParticleCascade::~ParticleCascade() = default;
+ParticleCascade::~ParticleCascade()
+{
+    // A chain of sub-cascades is released one link at a time: a cascade that dies
+    // while another one's entries are being released hands its sub-cascades to
+    // the outermost destructor, which releases them in turn, so the depth of the
+    // calls stays the same however long the chain.
+    static thread_local std::vector<SmartPointer<ParticleCascade>>* tsPending = nullptr;
+    std::vector<SmartPointer<ParticleCascade>> pending;
+    std::vector<SmartPointer<ParticleCascade>>& target = tsPending ? *tsPending : pending;
+    for (Entry& entry : mEntries)
+    {
+        if (entry.mSubCascade)
+        {
+            target.push_back(std::move(entry.mSubCascade));
+        }
+    }
+    if (tsPending)
+    {
+        return;
+    }
+    tsPending = &pending;
+    mEntries.clear();
+    while (!pending.empty())
+    {
+        SmartPointer<ParticleCascade> next = std::move(pending.back());
+        pending.pop_back();
+        next = nullptr;
+    }
+    tsPending = nullptr;
+}
 
 bool ParticleCascade::IsReachableFrom(const ParticleCascade* candidate) const
 {
-    // Sub-cascade chains are acyclic apart from self-nesting, so the walk ends.
-    if (!candidate)
+    // Each cascade is walked once, without recursion: sub-cascades may be shared.
+    std::vector<const ParticleCascade*> pending{candidate};
+    std::unordered_set<const ParticleCascade*> visited{candidate};
+    while (!pending.empty())
     {
-        return false;
-    }
-    if (candidate == this)
-    {
-        return true;
-    }
-    for (const Entry& entry : candidate->mEntries)
-    {
-        if (IsReachableFrom(entry.mSubCascade))
+        const ParticleCascade* cascade = pending.back();
+        pending.pop_back();
+        if (cascade == this)
         {
             return true;
+        }
+        for (const Entry& entry : cascade->mEntries)
+        {
+            const ParticleCascade* next = entry.mSubCascade;
+            if (next && visited.insert(next).second)
+            {
+                pending.push_back(next);
+            }
         }
     }
     return false;
@@ -51,7 +88,7 @@ void ParticleCascade::SetSubCascade(Entry& entry, ParticleCascade* subCascade)
 
 bool ParticleCascade::AddEntry(ParticleEmitter* templateEmitter, int entryType, ParticleCascade* subCascade)
 {
-    if (subCascade != this && IsReachableFrom(subCascade))
+    if (subCascade && subCascade != this && IsReachableFrom(subCascade))
     {
         ParticleSystem::GetLog().Error("ParticleCascade::AddEntry: cascade '%s' would contain itself",
             GetName().GetText());
@@ -112,13 +149,21 @@ void ParticleCascade::Link(Stream& stream, LinkRecord& record)
     {
         entry.mTemplate = DynamicCast<ParticleEmitter>(stream.FindLinkedObject(record.GetNextLinkId()));
         auto* subCascade = DynamicCast<ParticleCascade>(stream.FindLinkedObject(record.GetNextLinkId()));
-        if (subCascade != this && IsReachableFrom(subCascade))
+        if (subCascade && subCascade != this && stream.WouldCloseCycle(this, subCascade))
         {
-            ParticleSystem::GetLog().Error("ParticleCascade::Link: cascade '%s' would contain itself",
-                GetName().GetText());
+            // Once the checks are past the budget the link has failed with its line.
+            if (!stream.HasFailed())
+            {
+                ParticleSystem::GetLog().Error("ParticleCascade::Link: cascade '%s' would contain itself",
+                    GetName().GetText());
+            }
             subCascade = nullptr;
         }
         SetSubCascade(entry, subCascade);
+        if (subCascade && subCascade != this)
+        {
+            stream.RecordJoin(this, subCascade);
+        }
     }
 }
 

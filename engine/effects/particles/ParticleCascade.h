@@ -58,7 +58,8 @@ private:
         bool mSelfNested = false;
     };
 
-    // True when this cascade can be reached from the candidate through sub-cascades.
+    // True when this cascade can be reached from the candidate through
+    // sub-cascades (Link asks the stream instead: Stream::WouldCloseCycle).
     bool IsReachableFrom(const ParticleCascade* candidate) const;
     void SetSubCascade(Entry& entry, ParticleCascade* subCascade);
 

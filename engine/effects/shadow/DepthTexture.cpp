@@ -33,6 +33,12 @@ void DepthTexture::Load(Stream& stream, LinkRecord& record)
     stream.Read4(secondSetting);
     stream.Read4(size);
     mSecondSetting = secondSetting;
+    // The renderer gives the map size x size texels of 4 bytes: the load pays for
+    // them, so that a few bytes cannot ask the driver for gigabytes.
+    if (size > 0 && !stream.ReserveAllocation(std::int64_t{size} * size, TEXEL_BYTES))
+    {
+        return;
+    }
     mSize = size;
 }
 

@@ -10,7 +10,8 @@ namespace Wm3
 // texture manager first uploads it. It modulates when applied.
 //
 // Record: Texture's, then int32 second setting (stored, read by nothing here) and
-// int32 size.
+// int32 size. A loaded size reserves its texels (TEXEL_BYTES each) from the load's
+// allocation budget (Stream::ReserveAllocation).
 class DepthTexture : public Texture
 {
     WM3_DECLARE_RTTI;
@@ -28,6 +29,9 @@ public:
     void Save(Stream& stream) const override;
     // Texture's + 8.
     int GetDiskSize(const StreamVersion& version) const override;
+
+    // The bytes of a texel of the depth map (24 bits of depth, padded).
+    static constexpr int TEXEL_BYTES = 4;
 
     // Width and height in texels.
     int mSize = 512;

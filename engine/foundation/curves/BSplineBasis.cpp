@@ -1,5 +1,6 @@
 #include "foundation/curves/BSplineBasis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,7 @@ int BSplineBasis<Real>::Initialize(int quantity, int degree, bool open)
     mOpen = open;
     const int knotQuantity = quantity + degree + 1;
     mKnots.assign(static_cast<std::size_t>(knotQuantity), Real(0));
+    mRunningMax.assign(static_cast<std::size_t>(knotQuantity), Real(0));
     mColumns = quantity + degree;
     mTables[0].assign(static_cast<std::size_t>((degree + 1) * mColumns), Real(0));
     for (int order = 1; order < 4; ++order)
@@ -68,6 +70,17 @@ void BSplineBasis<Real>::CreateNonUniform(int quantity, int degree, const Real* 
         {
             mKnots[i] = interiorKnots[i - degree - 1];
         }
+    }
+    // From knot d + 1 on, the largest knot so far; a NaN knot is never above a
+    // parameter, so it raises nothing.
+    Real largest = -std::numeric_limits<Real>::infinity();
+    for (int i = degree + 1; i < knotQuantity; ++i)
+    {
+        if (mKnots[i] > largest)
+        {
+            largest = mKnots[i];
+        }
+        mRunningMax[i] = largest;
     }
 }
 
@@ -124,12 +137,16 @@ int BSplineBasis<Real>::GetKey(Real& t) const
         const int key = mDegree + static_cast<int>(t * static_cast<Real>(mQuantity - mDegree));
         return key < mQuantity ? key : mQuantity - 1;
     }
-    int i = mDegree + 1;
-    while (i < mQuantity && !(t < mKnots[i]))
+    // The first knot from d + 1 on that lies above t, else n: where the running
+    // maximum first lies above t, found by bisection (a file's knots need not be
+    // in order, and a curve may have as many as its bytes allow).
+    const int low = mDegree + 1;
+    if (low >= mQuantity)
     {
-        ++i;
+        return low - 1;
     }
-    return i - 1;
+    const auto above = std::upper_bound(mRunningMax.begin() + low, mRunningMax.begin() + mQuantity, t);
+    return static_cast<int>(above - mRunningMax.begin()) - 1;
 }
 
 template <class Real>

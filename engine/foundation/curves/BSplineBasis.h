@@ -64,6 +64,8 @@ private:
     int mQuantity = 0;
     int mDegree = 0;
     std::vector<Real> mKnots;
+    // Knot i's entry is the largest of knots d + 1 .. i (a non-uniform basis).
+    std::vector<Real> mRunningMax;
     bool mOpen = false;
     bool mUniform = false;
     // Rows of mColumns entries, one table per order; empty until made.

@@ -1,6 +1,6 @@
 #include "foundation/object/Object.h"
 
-#include "foundation/core/HashSet.h"
+#include "foundation/core/HashKey.h"
 #include "foundation/core/HashTable.h"
 #include "foundation/encoding/Base64.h"
 #include "foundation/encoding/ByteCompression.h"
@@ -16,10 +16,15 @@
 #include "foundation/logging/LogChannel.h"
 #include "foundation/application/System.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Wm3
 {
@@ -33,7 +38,37 @@ namespace
 std::atomic<CriticalSection*> gsGlobalLock{nullptr};
 
 // Created by the first object, deleted by Main::Terminate; changed under the lock.
-HashSet<Object*>* gsLiveObjects = nullptr;
+// The live objects, each with the number of its construction. The registry grows
+// with them: a load makes an object every few dozen bytes, and a table of fixed
+// buckets would chain thousands of them in each.
+struct LiveObjects
+{
+    // The report's order: that of the engine's hash set of 32768 buckets the
+    // registry was, bucket by bucket, the latest object of a bucket first.
+    std::vector<Object*> InReportOrder() const
+    {
+        std::vector<std::pair<std::pair<int, std::uint64_t>, Object*>> keyed;
+        keyed.reserve(mObjects.size());
+        for (const auto& [object, number] : mObjects)
+        {
+            const int bucket = GoldenRatioBucket(HashKeyWord(object), REPORT_BUCKETS);
+            keyed.push_back({{bucket, ~number}, object});
+        }
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<Object*> objects;
+        for (const auto& entry : keyed)
+        {
+            objects.push_back(entry.second);
+        }
+        return objects;
+    }
+
+    static constexpr int REPORT_BUCKETS = 32768;
+    std::unordered_map<Object*, std::uint64_t> mObjects;
+    std::uint64_t mNext = 0;
+};
+
+LiveObjects* gsLiveObjects = nullptr;
 
 // Created by the first factory installed and never destroyed.
 HashTable<String, Object::FactoryFunction>* gsFactories = nullptr;
@@ -91,9 +126,9 @@ Object::Object()
     GlobalLockGuard lock;
     if (!gsLiveObjects)
     {
-        gsLiveObjects = new HashSet<Object*>(32768);
+        gsLiveObjects = new LiveObjects;
     }
-    gsLiveObjects->Insert(this);
+    gsLiveObjects->mObjects.emplace(this, gsLiveObjects->mNext++);
 }
 
 Object::~Object()
@@ -102,7 +137,7 @@ Object::~Object()
         GlobalLockGuard lock;
         if (gsLiveObjects)
         {
-            gsLiveObjects->Remove(this);
+            gsLiveObjects->mObjects.erase(this);
         }
     }
     for (int i = 0; i < mInstanceAttributes.GetQuantity(); ++i)
@@ -175,7 +210,7 @@ bool Object::HasLiveObjectRegistry()
 int Object::GetLiveObjectCount()
 {
     GlobalLockGuard lock;
-    return gsLiveObjects ? gsLiveObjects->GetQuantity() : 0;
+    return gsLiveObjects ? static_cast<int>(gsLiveObjects->mObjects.size()) : 0;
 }
 
 void Object::DeleteLiveObjectRegistry()
@@ -197,10 +232,9 @@ void Object::LogLiveObjects(const char* fileName, const char* message)
     System::Fprintf(file, "%s\n", message);
     if (gsLiveObjects)
     {
-        for (Object** object = gsLiveObjects->GetFirst(); object; object = gsLiveObjects->GetNext())
+        for (const Object* object : gsLiveObjects->InReportOrder())
         {
-            System::Fprintf(file, "type = %s, name = %s\n", (*object)->GetType().GetName(),
-                (*object)->GetName().GetText());
+            System::Fprintf(file, "type = %s, name = %s\n", object->GetType().GetName(), object->GetName().GetText());
         }
     }
     System::Fprintf(file, "\n\n");

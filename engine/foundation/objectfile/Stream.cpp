@@ -15,6 +15,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 // Contents: construction and top-level objects; registration hooks; saving;
 // loading; linking; external references; primitives.
@@ -51,15 +54,22 @@ SmartPointer<Attribute> CreateAttribute(AttributeDeclaration& declaration, Objec
 }
 
 // A class that may hold an attribute value read from a file: an attribute class
-// with a factory.
+// with a factory. The answer for a class never changes, and a file may name one
+// for every value: each thread probes each class once.
 bool IsAttributeKind(const Rtti* type)
 {
     if (!type || !type->IsDerivedFrom(Attribute::ClassType()))
     {
         return false;
     }
+    thread_local std::unordered_map<const Rtti*, bool> tsKinds;
+    const auto known = tsKinds.find(type);
+    if (known != tsKinds.end())
+    {
+        return known->second;
+    }
     SmartPointer<Object> probe(Object::CreateFromRtti(*type));
-    return probe.Get() != nullptr;
+    return tsKinds[type] = probe.Get() != nullptr;
 }
 
 }
@@ -74,9 +84,13 @@ struct SavedDefinition
     std::uint8_t mFlags = 0;
 };
 
+// The saved definitions by class name. The names are the file's: an ordered map
+// keeps each lookup to log n comparisons however many names the file gives.
 struct Stream::ClassDefinitions
 {
-    HashTable<String, Array<SavedDefinition>> mTable{128};
+    std::map<std::string, Array<SavedDefinition>> mTable;
+
+    static std::string Key(const String& name) { return std::string(name.GetText(), name.GetLength()); }
 };
 
 Stream::Stream() = default;
@@ -90,38 +104,32 @@ Stream::~Stream()
 
 bool Stream::Insert(Object* object)
 {
-    if (!object || IsTopLevel(object))
+    if (!object || !mTopLevelSet.insert(object).second)
     {
         return false;
     }
-    mTopLevel.Append(object);
+    mTopLevel.emplace_back(object);
     return true;
 }
 
 void Stream::RemoveAll()
 {
-    mTopLevel.RemoveAll();
+    mTopLevelSet.clear();
+    mTopLevel.clear();
 }
 
 Object* Stream::GetObjectAt(int i) const
 {
-    if (i >= mTopLevel.GetQuantity() || mTopLevel.GetQuantity() == 0)
+    if (i >= GetObjectQuantity() || mTopLevel.empty())
     {
         return nullptr;
     }
-    return mTopLevel[i < 0 ? 0 : i];
+    return mTopLevel[i < 0 ? 0 : static_cast<std::size_t>(i)];
 }
 
 bool Stream::IsTopLevel(const Object* object) const
 {
-    for (int i = 0; i < mTopLevel.GetQuantity(); ++i)
-    {
-        if (mTopLevel[i].Get() == object)
-        {
-            return true;
-        }
-    }
-    return false;
+    return mTopLevelSet.count(object) > 0;
 }
 
 bool Stream::InsertObjectEntry(Object* object)
@@ -155,7 +163,7 @@ bool Stream::RegisterLoadedObject(std::uint32_t hash, LinkRecord& record)
     {
         return true;
     }
-    if (!mLoadedObjects.Insert(hash, record.GetObject()))
+    if (!mLoadedObjects.emplace(hash, record.GetObject()).second)
     {
         Fail("Stream::Load: object hash %X is used twice", hash);
         return false;
@@ -182,13 +190,13 @@ void Stream::ClearLoad()
         delete mLinkRecords[i];
     }
     mLinkRecords.RemoveAll();
-    mLoadedReferences.RemoveAll();
+    mLoadedReferences.clear();
     mLoadedReferenceKeys.RemoveAll();
-    mResolvedReferences.RemoveAll();
-    mLoadedObjects.RemoveAll();
+    mResolvedReferences.clear();
+    mLoadedObjects.clear();
     mSavedObjects.RemoveAll();
     // Last: releasing may delete objects that the records above pointed into.
-    mLoadedHolds.RemoveAll();
+    mLoadedHolds.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -197,12 +205,12 @@ void Stream::ClearLoad()
 void Stream::PrepareSave()
 {
     ClearSave();
-    mLoadedReferences.RemoveAll();
+    mLoadedReferences.clear();
     mLoadedReferenceKeys.RemoveAll();
-    mResolvedReferences.RemoveAll();
-    for (int i = 0; i < mTopLevel.GetQuantity(); ++i)
+    mResolvedReferences.clear();
+    for (const SmartPointer<Object>& object : mTopLevel)
     {
-        mTopLevel[i]->Register(*this, nullptr, nullptr);
+        object->Register(*this, nullptr, nullptr);
     }
 }
 
@@ -519,6 +527,7 @@ bool Stream::Load(const char* buffer, int size)
     mCursor = 0;
     mNesting = 0;
     mAllocationLeft = std::max(LOAD_BUDGET_FLOOR, LOAD_BUDGET_PER_BYTE * size);
+    mSearchLeft = std::max(LOAD_SEARCH_FLOOR, LOAD_SEARCH_PER_BYTE * size);
     mFailed = false;
 
     std::int32_t flag = 0;
@@ -538,7 +547,7 @@ bool Stream::Load(const char* buffer, int size)
             ReadString(reference.mStreamName);
             ReadString(reference.mObjectName);
             mLoadedReferenceKeys.Append(hash);
-            mLoadedReferences.Insert(hash, reference);
+            mLoadedReferences.emplace(hash, reference);
         }
     }
 
@@ -556,7 +565,7 @@ bool Stream::Load(const char* buffer, int size)
     const bool loaded = !mFailed;
     if (loaded)
     {
-        Log().Info("loaded %d objects", mLoadedHolds.GetQuantity());
+        Log().Info("loaded %d objects", static_cast<int>(mLoadedHolds.size()));
     }
     mReadData = nullptr;
     mOffset = 0;
@@ -566,6 +575,7 @@ bool Stream::Load(const char* buffer, int size)
     if (!loaded)
     {
         mAllocationLeft = 0;
+        mSearchLeft = 0;
     }
     return loaded;
 }
@@ -589,6 +599,7 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
         }
         Log().Info("Stream::Load: loading class definitions for %s", className.GetText());
         Array<SavedDefinition> saved(attributeCount, 1);
+        std::set<std::int32_t> indices;
         for (int a = 0; a < attributeCount; ++a)
         {
             SavedDefinition definition;
@@ -615,17 +626,14 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
                 Log().Error("Stream::Load: %s is not an attribute class", kindName);
                 definition.mKind = nullptr;
             }
-            for (int i = 0; i < saved.GetQuantity(); ++i)
+            if (!indices.insert(definition.mIndex).second)
             {
-                if (saved[i].mIndex == definition.mIndex)
-                {
-                    Fail("Stream::Load: class %s defines index %d twice", className.GetText(), definition.mIndex);
-                    return false;
-                }
+                Fail("Stream::Load: class %s defines index %d twice", className.GetText(), definition.mIndex);
+                return false;
             }
             saved.Append(definition);
         }
-        definitions.mTable.Insert(className, saved);
+        definitions.mTable.emplace(ClassDefinitions::Key(className), saved);
     }
     return !mFailed;
 }
@@ -654,7 +662,7 @@ void Stream::LoadObjects(const ClassDefinitions& definitions, bool sizeFields)
             mFailed = true;
             return;
         }
-        mLoadedHolds.Append(created);
+        mLoadedHolds.emplace_back(created);
         auto* record = new LinkRecord(created);
         mLinkRecords.Append(record);
 
@@ -681,7 +689,8 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
     for (const Rtti* type = &object.GetType(); type && !mFailed; type = type->GetBase())
     {
         Log().Info("Loading Attribute data for %s, class %s", object.GetName().GetText(), type->GetName());
-        const Array<SavedDefinition>* saved = definitions.mTable.Find(String(type->GetName()));
+        const auto found = definitions.mTable.find(type->GetName());
+        const Array<SavedDefinition>* saved = found != definitions.mTable.end() ? &found->second : nullptr;
         if (saved)
         {
             Log().Info(" found class attributes");
@@ -765,8 +774,15 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
     }
     // The n-th saved attribute of a name goes to the object's n-th declaration of
     // that name, made when missing: loading never doubles a declaration and never
-    // loads one twice.
-    HashTable<String, int> occurrences(16);
+    // loads one twice. The declarations by name, in the object's order, and the
+    // names met so far are kept in ordered maps, since the names are the file's.
+    std::map<std::string, std::vector<AttributeDeclaration*>> declarations;
+    for (int d = 0; count > 0 && d < object.GetInstanceAttributeQuantity(); ++d)
+    {
+        AttributeDeclaration* declared = object.GetInstanceAttribute(d);
+        declarations[ClassDefinitions::Key(declared->GetName())].push_back(declared);
+    }
+    std::map<std::string, int> occurrences;
     for (int i = 0; i < count && !mFailed; ++i)
     {
         String name;
@@ -783,27 +799,16 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
             Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
             return;
         }
-        int* seen = occurrences.Find(name);
-        const int occurrence = seen ? ++*seen : 0;
-        if (!seen)
-        {
-            occurrences.Insert(name, 0);
-        }
+        const std::string key = ClassDefinitions::Key(name);
+        const int occurrence = occurrences[key]++;
+        std::vector<AttributeDeclaration*>& named = declarations[key];
         AttributeDeclaration* declaration = nullptr;
-        for (int d = 0, found = 0; d < object.GetInstanceAttributeQuantity(); ++d)
-        {
-            AttributeDeclaration* candidate = object.GetInstanceAttribute(d);
-            if (candidate->GetName() == name && found++ == occurrence)
-            {
-                declaration = candidate;
-                break;
-            }
-        }
-        if (!declaration)
+        if (occurrence == static_cast<int>(named.size()))
         {
             declaration = object.AddInstanceAttribute(name, *kind);
+            named.push_back(declaration);
         }
-        else if (declaration->GetValueType() != kind)
+        else if (declaration = named[occurrence]; declaration->GetValueType() != kind)
         {
             Fail("Stream::Load: instance attribute %s of '%s' is saved as %s", name.GetText(),
                 object.GetName().GetText(), kindName.GetText());
@@ -830,7 +835,7 @@ bool Stream::Link(StreamSet* set)
     for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
     {
         const std::uint32_t key = mLoadedReferenceKeys[i];
-        const ExternalReference* reference = mLoadedReferences.Find(key);
+        const ExternalReference* reference = &mLoadedReferences.find(key)->second;
         if (!set)
         {
             continue;
@@ -841,9 +846,10 @@ bool Stream::Link(StreamSet* set)
             LogError("Stream::Link: no object '%s' in stream '%s'", reference->mObjectName.GetText(),
                 reference->mStreamName.GetText());
             mAllocationLeft = 0;
+            mSearchLeft = 0;
             return false;
         }
-        mResolvedReferences.Insert(key, object);
+        mResolvedReferences.emplace(key, object);
     }
 
     mSavedObjects.RemoveAll();
@@ -860,7 +866,10 @@ bool Stream::Link(StreamSet* set)
         delete mLinkRecords[i];
     }
     mLinkRecords.RemoveAll();
+    mJoinsDown.clear();
+    mJoinsUp.clear();
     mAllocationLeft = 0;
+    mSearchLeft = 0;
     return !mFailed;
 }
 
@@ -870,12 +879,12 @@ Object* Stream::FindObjectByHash(std::uint32_t hash) const
     {
         return nullptr;
     }
-    if (Object** resolved = mResolvedReferences.Find(hash))
+    if (const auto resolved = mResolvedReferences.find(hash); resolved != mResolvedReferences.end())
     {
-        return *resolved;
+        return resolved->second;
     }
-    Object** loaded = mLoadedObjects.Find(hash);
-    return loaded ? *loaded : nullptr;
+    const auto loaded = mLoadedObjects.find(hash);
+    return loaded != mLoadedObjects.end() ? loaded->second : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -899,9 +908,9 @@ void Stream::GetExtRef(int index, String& streamName, Object*& object) const
     if (mLoadedReferenceKeys.GetQuantity() > 0)
     {
         const std::uint32_t key = mLoadedReferenceKeys[index];
-        streamName = mLoadedReferences.Find(key)->mStreamName;
-        Object** resolved = mResolvedReferences.Find(key);
-        object = resolved ? *resolved : nullptr;
+        streamName = mLoadedReferences.find(key)->second.mStreamName;
+        const auto resolved = mResolvedReferences.find(key);
+        object = resolved != mResolvedReferences.end() ? resolved->second : nullptr;
         return;
     }
     LogError("Stream::GetExtRef: ReferenceId not found");
@@ -956,6 +965,106 @@ bool Stream::ReserveAllocation(std::int64_t count, std::int64_t elementSize)
     }
     mAllocationLeft -= count * elementSize;
     return true;
+}
+
+namespace
+{
+
+// One side of a cycle check: the objects met, in the order met, and the join of
+// the object at the head to take next.
+struct SearchSide
+{
+    using Joins = std::unordered_map<const Object*, std::vector<const Object*>>;
+
+    SearchSide(const Joins& joins, const Object* start)
+        : mJoins(joins),
+          mQueue{start},
+          mSeen{start}
+    {
+    }
+
+    // Takes the next join, or passes an object whose joins are all taken; false
+    // when nothing is left. Meeting an object the other side has seen sets met.
+    bool Step(const SearchSide& other, bool& met)
+    {
+        if (mHead == mQueue.size())
+        {
+            return false;
+        }
+        if (!mEdges)
+        {
+            const auto found = mJoins.find(mQueue[mHead]);
+            mEdges = found != mJoins.end() ? &found->second : &gsNone;
+        }
+        if (mEdge == mEdges->size())
+        {
+            ++mHead;
+            mEdge = 0;
+            mEdges = nullptr;
+            return true;
+        }
+        const Object* next = (*mEdges)[mEdge++];
+        if (other.mSeen.count(next))
+        {
+            met = true;
+        }
+        else if (mSeen.insert(next).second)
+        {
+            mQueue.push_back(next);
+        }
+        return true;
+    }
+
+    static const std::vector<const Object*> gsNone;
+    const Joins& mJoins;
+    std::vector<const Object*> mQueue;
+    std::unordered_set<const Object*> mSeen;
+    std::size_t mHead = 0;
+    std::size_t mEdge = 0;
+    const std::vector<const Object*>* mEdges = nullptr;
+};
+
+const std::vector<const Object*> SearchSide::gsNone;
+
+}
+
+bool Stream::WouldCloseCycle(const Object* parent, const Object* child)
+{
+    if (parent == child)
+    {
+        return true;
+    }
+    // A child that joins nothing, or a parent that nothing joins, closes no cycle.
+    if (!mJoinsDown.count(child) || !mJoinsUp.count(parent))
+    {
+        return false;
+    }
+    SearchSide down(mJoinsDown, child);
+    SearchSide up(mJoinsUp, parent);
+    bool met = false;
+    std::int64_t steps = 0;
+    while (!met)
+    {
+        if (steps >= mSearchLeft)
+        {
+            mSearchLeft = 0;
+            Fail("Stream::Link: the cycle checks of the links exceed the load's search budget");
+            return true;
+        }
+        steps += 2;
+        if (!down.Step(up, met) || met || !up.Step(down, met))
+        {
+            break;
+        }
+    }
+    mSearchLeft -= std::min(steps, mSearchLeft);
+    return met;
+}
+
+void Stream::RecordJoin(const Object* parent, const Object* child)
+{
+    mJoinsDown[parent].push_back(child);
+    mJoinsUp[child].push_back(parent);
 }
 
 bool Stream::EnterNestedValue()

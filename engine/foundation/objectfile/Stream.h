@@ -8,6 +8,10 @@
 #include "foundation/objectfile/StreamVersion.h"
 
 #include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace Wm3
 {
@@ -58,7 +62,7 @@ public:
     // refused.
     bool Insert(Object* object);
     void RemoveAll();
-    int GetObjectQuantity() const { return mTopLevel.GetQuantity(); }
+    int GetObjectQuantity() const { return static_cast<int>(mTopLevel.size()); }
     // Null at or past the count; a negative index reads element 0.
     Object* GetObjectAt(int i) const;
     bool IsTopLevel(const Object* object) const;
@@ -159,6 +163,25 @@ public:
     // What the budget has left, for a loader whose work follows from it.
     std::int64_t GetAllocationLeft() const { return mAllocationLeft; }
 
+    // Cycle checks of a Link. A Link that joins loaded objects into a graph that
+    // must stay acyclic (a node's children, a cascade's sub-cascades) asks
+    // WouldCloseCycle before each join and records each join it makes with
+    // RecordJoin. Only loaded objects gain joins during a link, so a cycle can
+    // pass through no other object, and the joins recorded are the whole graph to
+    // search. The search goes from the child down and from the parent up in turn,
+    // one join at a time, and ends when the two meet (a cycle) or either side has
+    // nothing left, so a chain costs a step per check in whichever order its
+    // records come. All checks of one link may take at most
+    //
+    //     max(LOAD_SEARCH_FLOOR, LOAD_SEARCH_PER_BYTE x the bytes of the data)
+    //
+    // steps; a check past that fails the link with one line and answers true, so
+    // that nothing it guards against is made.
+    static constexpr std::int64_t LOAD_SEARCH_FLOOR = std::int64_t(1) << 20;
+    static constexpr std::int64_t LOAD_SEARCH_PER_BYTE = 2;
+    [[nodiscard]] bool WouldCloseCycle(const Object* parent, const Object* child);
+    void RecordJoin(const Object* parent, const Object* child);
+
     // Values that hold values (collections in collections) nest at most
     // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
     // answer is paired with a LeaveNestedValue.
@@ -235,7 +258,11 @@ private:
     std::uint32_t ReadWord();
 
     StreamVersion mVersion;
-    Array<SmartPointer<Object>> mTopLevel{16, 16};
+    // Vectors of counted references: growing moves them, where an engine Array
+    // would take and drop a reference for each.
+    std::vector<SmartPointer<Object>> mTopLevel;
+    // The same objects, for the test of whether one is among them.
+    std::unordered_set<const Object*> mTopLevelSet;
 
     // Saving: registered objects, the save order (after Link: the loaded objects in
     // link order), where pointers were written and the hashes handed out.
@@ -252,11 +279,13 @@ private:
 
     // Loading: the external references by saved hash, what Link resolved them to,
     // the loaded objects by saved hash (held in load order) and their link records.
-    HashTable<std::uint32_t, ExternalReference> mLoadedReferences{1024};
+    // The hashes are the file's to choose, so they are kept in ordered maps: a
+    // fixed count of buckets would let a file put every hash in one.
+    std::map<std::uint32_t, ExternalReference> mLoadedReferences;
     Array<std::uint32_t> mLoadedReferenceKeys{0, 1024};
-    HashTable<std::uint32_t, Object*> mResolvedReferences{1024};
-    HashTable<std::uint32_t, Object*> mLoadedObjects{128};
-    Array<SmartPointer<Object>> mLoadedHolds{0, 128};
+    std::map<std::uint32_t, Object*> mResolvedReferences;
+    std::map<std::uint32_t, Object*> mLoadedObjects;
+    std::vector<SmartPointer<Object>> mLoadedHolds;
     Array<LinkRecord*> mLinkRecords{0, 128};
 
     // The buffer being written or read: a save writes from its start, a load reads
@@ -268,6 +297,10 @@ private:
     int mCursor = 0;
     int mNesting = 0;
     std::int64_t mAllocationLeft = 0;
+    std::int64_t mSearchLeft = 0;
+    // The joins recorded during a link, both ways.
+    std::unordered_map<const Object*, std::vector<const Object*>> mJoinsDown;
+    std::unordered_map<const Object*, std::vector<const Object*>> mJoinsUp;
     bool mFailed = false;
 };
 

@@ -43,7 +43,7 @@ protected:
     void* GetTypedSlot(int index) override;
     int GetOwnedQuantity() const override { return mOwned.GetQuantity(); }
     void ForEachOwned(const std::function<void(Attribute&)>& visit) const override;
-    void ClearOwned() override { mOwned.RemoveAll(); }
+    void ClearOwned(int) override { mOwned.RemoveAll(); }
     void AppendOwned(Attribute* element) override { mOwned.Append(element); }
 
 private:

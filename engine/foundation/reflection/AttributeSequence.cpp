@@ -133,7 +133,7 @@ void AttributeSequence::LoadOwned(Stream& stream, LinkRecord& record)
     {
         return;
     }
-    ClearOwned();
+    ClearOwned(quantity);
     for (int i = 0; i < quantity && !stream.HasFailed(); ++i)
     {
         String typeText;

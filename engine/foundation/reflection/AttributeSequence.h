@@ -39,7 +39,9 @@ protected:
     // Owning mode: the element attributes in order, emptying and appending.
     virtual int GetOwnedQuantity() const = 0;
     virtual void ForEachOwned(const std::function<void(Attribute&)>& visit) const = 0;
-    virtual void ClearOwned() = 0;
+    // Empties the owned container, which the load then fills with the quantity of
+    // fresh elements it announced.
+    virtual void ClearOwned(int quantity) = 0;
     virtual void AppendOwned(Attribute* element) = 0;
 
     // The typed element attribute, unbound; null when the element class is none.

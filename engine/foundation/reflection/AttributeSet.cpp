@@ -81,6 +81,21 @@ void* AttributeSet::GetTypedSlot(int index)
     return GetSet()->GetElementAddress(index);
 }
 
+void AttributeSet::AppendOwned(Attribute* element)
+{
+    const int quantity = mOwned.GetQuantity();
+    if (quantity < mOwned.GetMaxQuantity())
+    {
+        const SmartPointer<Attribute> held(element);
+        mOwned.SetElementAt(quantity, &held);
+        mOwned.SetQuantity(quantity + 1);
+    }
+    else
+    {
+        mOwned.Insert(element);
+    }
+}
+
 void AttributeSet::FinishTyped(int quantity)
 {
     GetSet()->SetQuantity(quantity);

@@ -44,8 +44,11 @@ protected:
     void FinishTyped(int quantity) override;
     int GetOwnedQuantity() const override { return mOwned.GetQuantity(); }
     void ForEachOwned(const std::function<void(Attribute&)>& visit) const override;
-    void ClearOwned() override { mOwned.Reset(1); }
-    void AppendOwned(Attribute* element) override { mOwned.Insert(element); }
+    // As the format has it: the set reset to the announced capacity and the
+    // elements stored one after another, without a search for an equal one (each
+    // is a new attribute) and without growing the set one slot at a time.
+    void ClearOwned(int quantity) override { mOwned.Reset(quantity); }
+    void AppendOwned(Attribute* element) override;
 
 private:
     SetBase* GetSet() const { return static_cast<SetBase*>(GetValuePointer()); }

@@ -59,7 +59,7 @@ void WorkerPool::Run(int count, const std::function<void(int)>& piece)
     Job job;
     job.mPiece = &piece;
     job.mCount = count;
-    mJobs.push_front(&job);
+    job.mPosition = mJobs.insert(mJobs.begin(), &job);
     mWork.notify_all();
     while (job.mNext < job.mCount)
     {
@@ -81,7 +81,7 @@ void WorkerPool::Post(std::function<void()> task)
     job->mPostedPiece = [task = std::move(task)](int) { task(); };
     job->mPiece = &job->mPostedPiece;
     job->mCount = 1;
-    mJobs.push_back(job);
+    job->mPosition = mJobs.insert(mJobs.end(), job);
     mWork.notify_one();
 }
 
@@ -115,7 +115,7 @@ void WorkerPool::Work(Job& job, std::unique_lock<std::mutex>& lock)
     const int index = job.mNext++;
     if (job.mNext == job.mCount)
     {
-        mJobs.remove(&job);
+        mJobs.erase(job.mPosition);
     }
     lock.unlock();
     (*job.mPiece)(index);

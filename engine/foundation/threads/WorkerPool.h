@@ -60,6 +60,9 @@ private:
         int mDone = 0;
         // A posted task's own piece; the job then belongs to the pool.
         std::function<void(int)> mPostedPiece;
+        // Its place in mJobs while it has pieces to hand out: it leaves at once,
+        // however many jobs wait behind it.
+        std::list<Job*>::iterator mPosition;
     };
 
     WorkerPool() = default;

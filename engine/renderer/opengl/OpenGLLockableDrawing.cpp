@@ -7,7 +7,11 @@
 #include "scene/geometry/LockableGeometry.h"
 #include "scene/renderer/LockableEffect.h"
 #include "scene/vertexdata/IndexInterface.h"
+#include "scene/vertexdata/MemoryIndexBuffer.h"
+#include "scene/vertexdata/MemoryVertexBuffer.h"
 #include "scene/vertexdata/VertexInterface.h"
+
+#include <cstdint>
 
 // Lockable geometry: the device copies of its interfaces and the draw from them.
 
@@ -16,6 +20,39 @@ namespace Wm3
 
 namespace
 {
+
+// The bytes of vertex data a memory copy holds: a memory buffer's streams, all
+// of which a file's buffer has or none; a buffer of another kind, made by code,
+// holds every stream of its declaration.
+std::int64_t HeldBytes(VertexBuffer* buffer)
+{
+    const VertexDeclaration* declaration = buffer ? buffer->GetDeclaration() : nullptr;
+    auto* memory = DynamicCast<MemoryVertexBuffer>(buffer);
+    std::int64_t bytes = 0;
+    for (int k = 0; declaration && k < declaration->GetElementQuantity(); ++k)
+    {
+        if (!memory
+            || memory->GetStreamPointer(declaration->GetElementSemantic(k), declaration->GetElementSemanticIndex(k), 0))
+        {
+            bytes += std::int64_t{VertexDeclaration::GetTypeSize(declaration->GetElementType(k))}
+                * buffer->GetMaxQuantity();
+        }
+    }
+    return bytes;
+}
+
+// The device copy of a lockable geometry is sized by numbers a file gives (the
+// maximum quantities), which no data need back; it is made only as large as the
+// memory copies it mirrors, which the load paid for.
+bool MirrorsHeldData(const VertexDeclaration& declaration, int quantity, std::int64_t held)
+{
+    std::int64_t bytes = 0;
+    for (int k = 0; k < declaration.GetElementQuantity(); ++k)
+    {
+        bytes += std::int64_t{VertexDeclaration::GetTypeSize(declaration.GetElementType(k))} * quantity;
+    }
+    return bytes <= held;
+}
 
 bool HasAttributeArrays()
 {
@@ -132,6 +169,12 @@ bool OpenGLRenderer::BindVertices(LockableGeometry* geometry)
     if (!buffer)
     {
         BufferLog().Info("OpenGLRenderer2: Creating new hardware VBO");
+        const std::int64_t held = HeldBytes(memory) + (effectVertices ? HeldBytes(effectVertices->GetMemoryBuffer()) : 0);
+        if (!MirrorsHeldData(*declaration, vertices->GetMaxQuantity(), held))
+        {
+            BufferLog().Error("OpenGLRenderer2::Bind: Creation of VB failed");
+            return false;
+        }
         buffer = new OpenGLVertexBuffer(declaration, vertices->GetMaxQuantity());
         if (!buffer->IsValid())
         {
@@ -176,6 +219,12 @@ bool OpenGLRenderer::BindIndices(LockableGeometry* geometry)
         return false;
     }
     BufferLog().Info("OpenGLRenderer2: Creating new hardware IB");
+    // As for vertices: no larger than the indices the memory copy holds.
+    if (DynamicCast<MemoryIndexBuffer>(memory) && !memory->GetPointer(0) && indices->GetMaxQuantity() > 0)
+    {
+        BufferLog().Error("OpenGLRenderer2::Bind: Creation of hw IB failed");
+        return false;
+    }
     SmartPointer<IndexBuffer> buffer = new OpenGLIndexBuffer(memory->GetUsage(), indices->GetMaxQuantity());
     if (!buffer->IsValid())
     {

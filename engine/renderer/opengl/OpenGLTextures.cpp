@@ -298,6 +298,13 @@ ResourceId& OpenGLRenderer::CreateTexture(ResourceId& id, Texture* texture, Imag
             const int source = std::clamp(skip + i, 0, levelCount - 1);
             const int levelWidth = image->GetWidth(source);
             const int levelHeight = image->GetHeight(source);
+            // A level without data (a file may give any sides and no pixels) gets
+            // no storage, nor do the smaller ones: what the driver holds stays
+            // within what the image holds.
+            if (!image->GetData(source))
+            {
+                break;
+            }
             if (image->IsCompressed())
             {
                 // Whole 4 x 4 blocks, whatever the level's sides.

@@ -267,19 +267,19 @@ void GridCulling::Save(Stream& stream) const
     stream.Write4(static_cast<std::int32_t>(mReserved));
     stream.Write4(static_cast<std::int32_t>(mBucketCount));
     stream.Write4(static_cast<std::int32_t>(GetCellQuantity()));
-    GridCellKey key;
-    for (const SmartPointer<BoxBV>* box = mCells ? mCells->GetFirst(&key) : nullptr; box;
-         box = mCells->GetNext(&key))
+    if (mCells)
     {
-        const Box3f& cell = (*box)->GetBox();
-        stream.Write4(key.mX);
-        stream.Write4(key.mZ);
-        StreamWriteVector3f(stream, 1, &cell.center);
-        stream.WriteFloat3(cell.extent);
-        for (const Vector3f& axis : cell.axis)
-        {
-            StreamWriteVector3f(stream, 1, &axis);
-        }
+        mCells->ForEach([&stream](const GridCellKey& key, const SmartPointer<BoxBV>& box) {
+            const Box3f& cell = box->GetBox();
+            stream.Write4(key.mX);
+            stream.Write4(key.mZ);
+            StreamWriteVector3f(stream, 1, &cell.center);
+            stream.WriteFloat3(cell.extent);
+            for (const Vector3f& axis : cell.axis)
+            {
+                StreamWriteVector3f(stream, 1, &axis);
+            }
+        });
     }
     stream.Write4(static_cast<std::int32_t>(mRadius));
     stream.Write4(static_cast<std::int32_t>(mHoleRadius));

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "foundation/core/Array.h"
-#include "foundation/core/HashTable.h"
 #include "foundation/math/Vector3f.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/resource/SceneObject.h"
-#include "scene/culling/GridCellKey.h"
+#include "scene/culling/GridCellTable.h"
 
 #include <memory>
 
@@ -77,7 +76,7 @@ public:
     static bool HasNeighbourhood(const StreamVersion& version);
 
 private:
-    using CellTable = HashTable<GridCellKey, SmartPointer<BoxBV>>;
+    using CellTable = GridCellTable<SmartPointer<BoxBV>>;
 
     // Whether the camera's world frame differs from the one seen last, which it
     // then becomes.

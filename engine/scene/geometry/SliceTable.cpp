@@ -40,12 +40,10 @@ int SliceTable::GetRecordSize(const Slice& slice, bool axes)
 void SliceTable::DropSlicesPast(int vertexCount, const char* operation, const String& meshName)
 {
     Array<GridCellKey> dropped(0, 4);
-    GridCellKey key;
-    for (Slice* slice = mSlices.GetFirst(&key); slice; slice = mSlices.GetNext(&key))
-    {
-        for (int i = 0; i < slice->mIndices.GetQuantity(); ++i)
+    mSlices.ForEach([&](const GridCellKey& key, const Slice& slice) {
+        for (int i = 0; i < slice.mIndices.GetQuantity(); ++i)
         {
-            const int index = slice->mIndices[i];
+            const int index = slice.mIndices[i];
             if (index < 0 || index >= vertexCount)
             {
                 LogError("%s: slice (%d, %d) of '%s' names vertex %d of %d; the slice is dropped.", operation, key.mX,
@@ -54,7 +52,7 @@ void SliceTable::DropSlicesPast(int vertexCount, const char* operation, const St
                 break;
             }
         }
-    }
+    });
     for (int i = 0; i < dropped.GetQuantity(); ++i)
     {
         mSlices.Remove(dropped[i]);
@@ -103,19 +101,14 @@ void SliceTable::Load(Stream& stream)
 void SliceTable::Save(Stream& stream) const
 {
     int count = 0;
-    for (const Slice* slice = mSlices.GetFirst(); slice; slice = mSlices.GetNext())
-    {
-        count += slice->mIndices.GetQuantity() > 0 ? 1 : 0;
-    }
+    mSlices.ForEach([&](const GridCellKey&, const Slice& slice) { count += slice.mIndices.GetQuantity() > 0 ? 1 : 0; });
     stream.Write4(static_cast<std::int32_t>(count));
-    GridCellKey key;
-    for (const Slice* slice = mSlices.GetFirst(&key); slice; slice = mSlices.GetNext(&key))
-    {
-        if (slice->mIndices.GetQuantity() == 0)
+    mSlices.ForEach([&](const GridCellKey& key, const Slice& slice) {
+        if (slice.mIndices.GetQuantity() == 0)
         {
-            continue;
+            return;
         }
-        const Box3f& box = slice->mBox->GetBox();
+        const Box3f& box = slice.mBox->GetBox();
         stream.Write4(key.mX);
         stream.Write4(key.mZ);
         StreamWriteVector3f(stream, 1, &box.center);
@@ -124,19 +117,18 @@ void SliceTable::Save(Stream& stream) const
         {
             StreamWriteVector3f(stream, 1, &axis);
         }
-        stream.Write4(static_cast<std::int32_t>(slice->mIndices.GetQuantity()));
-        stream.Write4Array(slice->mIndices.GetQuantity(), slice->mIndices.GetArray());
-    }
+        stream.Write4(static_cast<std::int32_t>(slice.mIndices.GetQuantity()));
+        stream.Write4Array(slice.mIndices.GetQuantity(), slice.mIndices.GetArray());
+    });
 }
 
 int SliceTable::GetDiskSize(const StreamVersion& version) const
 {
     const bool axes = HasAxes(version);
     int size = 4;
-    for (const Slice* slice = mSlices.GetFirst(); slice; slice = mSlices.GetNext())
-    {
-        size += slice->mIndices.GetQuantity() > 0 ? GetRecordSize(*slice, axes) : 0;
-    }
+    mSlices.ForEach([&](const GridCellKey&, const Slice& slice) {
+        size += slice.mIndices.GetQuantity() > 0 ? GetRecordSize(slice, axes) : 0;
+    });
     return size;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "foundation/core/Array.h"
-#include "foundation/core/HashTable.h"
 #include "foundation/object/SmartPointer.h"
 #include "scene/bounds/BoxBV.h"
-#include "scene/culling/GridCellKey.h"
+#include "scene/culling/GridCellTable.h"
 
 namespace Wm3
 {
@@ -36,7 +35,7 @@ public:
     // Null for a cell without a slice.
     const Slice* Find(const GridCellKey& key) const { return mSlices.Find(key); }
     int GetQuantity() const { return mSlices.GetQuantity(); }
-    int GetBucketCount() const { return mSlices.GetTableSize(); }
+    int GetBucketCount() const { return mSlices.GetBucketCount(); }
     void RemoveAll() { mSlices.RemoveAll(); }
 
     // Drops each slice with an index outside [0, vertexCount), with a line naming
@@ -63,8 +62,7 @@ private:
     static bool HasAxes(const StreamVersion& version);
     static int GetRecordSize(const Slice& slice, bool axes);
 
-    // Iteration moves the table's cursor, which a const walk may do.
-    mutable HashTable<GridCellKey, Slice> mSlices;
+    GridCellTable<Slice> mSlices;
 };
 
 template <class Write>

@@ -7,8 +7,6 @@
 #include "scene/renderer/Renderer.h"
 
 #include <algorithm>
-#include <unordered_set>
-#include <vector>
 
 namespace Wm3
 {
@@ -311,40 +309,20 @@ void Node::Link(Stream& stream, LinkRecord& record)
         {
             continue;
         }
-        if (Reaches(child, this))
+        if (stream.WouldCloseCycle(this, child))
         {
+            // Once the checks are past the budget the link has failed with its line.
+            if (stream.HasFailed())
+            {
+                continue;
+            }
             LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
                 GetName().GetText());
             continue;
         }
         SetChild(i, child);
+        stream.RecordJoin(this, child);
     }
-}
-
-bool Node::Reaches(const Spatial* from, const Spatial* target)
-{
-    // Children may be shared, so each node is walked once.
-    std::vector<const Spatial*> pending{from};
-    std::unordered_set<const Spatial*> visited{from};
-    while (!pending.empty())
-    {
-        const Spatial* spatial = pending.back();
-        pending.pop_back();
-        if (spatial == target)
-        {
-            return true;
-        }
-        const Node* node = DynamicCast<const Node>(spatial);
-        for (int i = 0; node && i < node->mChildren.GetQuantity(); ++i)
-        {
-            const Spatial* child = node->mChildren[i];
-            if (child && visited.insert(child).second)
-            {
-                pending.push_back(child);
-            }
-        }
-    }
-    return false;
 }
 
 bool Node::Register(Stream& stream, Object* parent, const String* externalName)

@@ -74,7 +74,8 @@ public:
     void Load(Stream& stream, LinkRecord& record) override;
     // Puts each resolved child into its slot, so the count of slots in use and the
     // number of children follow from the file. A child that is this node or has it
-    // in its subtree would make the graph a cycle: it is left out with a line.
+    // in its subtree would make the graph a cycle: it is left out with a line
+    // (Stream::WouldCloseCycle).
     void Link(Stream& stream, LinkRecord& record) override;
     bool Register(Stream& stream, Object* parent, const String* externalName) override;
     void Save(Stream& stream) const override;
@@ -92,8 +93,6 @@ private:
     // Whether the slot lies within the capacity or the array may grow to it.
     bool CanHold(int i) const;
     static int LoadedGrowBy(std::int32_t growBy);
-    // Whether the target is the spatial or lies in its subtree.
-    static bool Reaches(const Spatial* from, const Spatial* target);
 };
 
 }

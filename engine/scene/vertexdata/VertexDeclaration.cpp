@@ -3,7 +3,7 @@
 #include "foundation/logging/LogChannel.h"
 #include "foundation/objectfile/Stream.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace Wm3
 {
@@ -195,16 +195,9 @@ void VertexDeclaration::RebuildKeys()
     {
         mKeys[i] = KeyOf(mElements[i]);
     }
-    for (int i = 0; i + 1 < quantity; ++i)
-    {
-        for (int j = i + 1; j < quantity; ++j)
-        {
-            if (mKeys[i] > mKeys[j])
-            {
-                std::swap(mKeys[i], mKeys[j]);
-            }
-        }
-    }
+    // Ascending, as the exchange sort the format was written with leaves them, in
+    // n log n: a file may declare an element every eight bytes.
+    std::sort(mKeys.GetArray(), mKeys.GetArray() + quantity);
 }
 
 int VertexDeclaration::GetMemorySize() const

@@ -220,3 +220,105 @@ TEST(ParticleCascadeTest, TheRecordHoldsEveryEntry)
     ASSERT_TRUE(loaded->GetEntry(1, found, type, sub));
     EXPECT_EQ(sub, loaded.Get());
 }
+
+namespace
+{
+
+// A file of cascades, each with two entries (no template, types 0 and 1) naming
+// the cascade of the next id, the last naming none; written first to last or
+// last to first. The first cascade is the top-level object.
+Bytes CascadeChain(int length, bool reversed)
+{
+    FileWriter file(9);
+    file.Int(0).Int(0).Int(0);
+    for (int n = 0; n < length; ++n)
+    {
+        const int k = reversed ? length - 1 - n : n;
+        const int next = k + 1 < length ? k + 2 : 0;
+        if (k == 0)
+        {
+            file.Text("Top Level");
+        }
+        file.Text("Wm3.ParticleCascade").Int(k + 1).Text("c" + std::to_string(k));
+        file.Int(2).Int(0).Int(0).Int(next).Int(0).Int(1).Int(next).Int(0);
+    }
+    return file.Get();
+}
+
+// The number of cascades down the first entries' sub-cascades, this one included.
+int ChainLength(ParticleCascade* cascade)
+{
+    int length = 0;
+    for (; cascade; ++length)
+    {
+        ParticleEmitter* found = nullptr;
+        ParticleCascade* second = nullptr;
+        int type = -1;
+        ParticleCascade* first = nullptr;
+        if (!cascade->GetEntry(0, found, type, first) || !cascade->GetEntry(1, found, type, second) || first != second)
+        {
+            break;
+        }
+        cascade = first;
+    }
+    return length;
+}
+
+}
+
+TEST(ParticleCascadeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
+{
+    // Every entry of the reversed chain names a cascade whose chain is linked
+    // already: a check that walked every path would take 2^64 steps.
+    for (const bool reversed : {false, true})
+    {
+        TestSupport::LogCapture log;
+        const SmartPointer<ParticleCascade> head = LoadAs<ParticleCascade>(CascadeChain(64, reversed));
+        ASSERT_NE(head.Get(), nullptr) << reversed;
+        EXPECT_EQ(ChainLength(head), 64) << reversed;
+        EXPECT_TRUE(log.Messages().empty()) << reversed;
+    }
+}
+
+TEST(ParticleCascadeTest, ALinkThatClosesACycleLeavesTheEntryEmptyWithOneLine)
+{
+    // c0 names c1 and c1 names c0, each twice; c1 is linked second.
+    FileWriter file(9);
+    file.Int(0).Int(0).Int(0);
+    file.Text("Top Level").Text("Wm3.ParticleCascade").Int(1).Text("c0").Int(1).Int(0).Int(0).Int(2).Int(0);
+    file.Text("Wm3.ParticleCascade").Int(2).Text("c1").Int(2).Int(0).Int(0).Int(1).Int(0).Int(1).Int(2).Int(0);
+    TestSupport::LogCapture log;
+    const SmartPointer<ParticleCascade> c0 = LoadAs<ParticleCascade>(file.Get());
+    ASSERT_NE(c0.Get(), nullptr);
+    ParticleEmitter* found = nullptr;
+    ParticleCascade* c1 = nullptr;
+    int type = -1;
+    ASSERT_TRUE(c0->GetEntry(0, found, type, c1));
+    ASSERT_NE(c1, nullptr);
+    ParticleCascade* sub = nullptr;
+    ASSERT_TRUE(c1->GetEntry(0, found, type, sub));
+    EXPECT_EQ(sub, nullptr);
+    ASSERT_TRUE(c1->GetEntry(1, found, type, sub));
+    EXPECT_EQ(sub, c1) << "naming itself is allowed";
+    EXPECT_EQ(log.Messages(),
+        std::vector<std::string>{"particles|ParticleCascade::Link: cascade 'c1' would contain itself"});
+}
+
+TEST(ParticleCascadeTest, ALongChainIsReleasedWithoutNestingACallPerCascade)
+{
+    // Released one inside another, 200,000 cascades would take far more stack
+    // than a thread has.
+    const int before = Object::GetLiveObjectCount();
+    {
+        SmartPointer<ParticleCascade> head(new ParticleCascade);
+        ParticleCascade* tail = head;
+        for (int i = 1; i < 200000; ++i)
+        {
+            SmartPointer<ParticleCascade> next(new ParticleCascade);
+            ASSERT_TRUE(tail->AddEntry(nullptr, 0, next));
+            tail = next;
+        }
+        EXPECT_EQ(Object::GetLiveObjectCount(), before + 200000);
+    }
+    EXPECT_EQ(Object::GetLiveObjectCount(), before);
+}

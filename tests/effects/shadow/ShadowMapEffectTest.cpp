@@ -4,14 +4,18 @@
 #include "RecordingRenderer.h"
 #include "SceneFixtures.h"
 #include "effects/shadow/DepthTexture.h"
+#include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamVersion.h"
 #include "scene/graph/Light.h"
 #include "scene/states/ShadowState.h"
+#include "support/LogCapture.h"
 #include "texturing/TextureManagerImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 using namespace Wm3;
@@ -113,4 +117,27 @@ TEST(DepthTextureTest, RecordAndTheDepthMapTheRendererMakes)
     EXPECT_TRUE(created);
     manager.Release(loaded);
     renderer.SetTextureManager(nullptr);
+}
+
+TEST(DepthTextureTest, ADepthMapLargerThanTheLoadsBudgetIsRefused)
+{
+    // The map takes 4 bytes a texel of the driver's memory; a small file's budget
+    // (4 MB) holds 1024 x 1024 of them, not 1025 x 1025.
+    Bytes bytes = Save(SmartPointer<DepthTexture>(new DepthTexture));
+    ASSERT_GE(bytes.size(), 12u);
+    for (const int side : {1024, 1025, 0x7FFFFFFF})
+    {
+        const Bytes size = FileWriter().Int(side).Get();
+        std::copy(size.begin(), size.end(), bytes.end() - 8);
+        TestSupport::LogCapture log;
+        Stream stream;
+        const bool loaded = stream.Load(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(loaded, side == 1024) << side;
+        if (!loaded)
+        {
+            ASSERT_EQ(log.Messages().size(), 1u) << side;
+            EXPECT_EQ(log.Messages()[0].rfind("objectsystem|Stream::Load: " + std::to_string(std::int64_t{side} * side)
+                          + " x 4 bytes at byte ", 0), 0u) << log.Messages()[0];
+        }
+    }
 }

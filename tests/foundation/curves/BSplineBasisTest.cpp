@@ -181,3 +181,37 @@ TEST(BSplineBasisTest, ANaNParameterGivesNaNValues)
         EXPECT_TRUE(std::isnan(Sum(row))) << kind.what;
     }
 }
+
+TEST(BSplineBasisTest, TheKeyIsTheSpanBeforeTheFirstKnotAboveTheParameterInAnyOrder)
+{
+    // Six points of degree 2: knots 3, 4 and 5 are the interior ones; the key is
+    // one below the first of them (in index order) that lies above t, else 5.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float interior[3];
+        float t;
+        int key;
+    };
+    const Case cases[] = {
+        {{0.25f, 0.5f, 0.75f}, 0.6f, 4},
+        {{0.25f, 0.5f, 0.75f}, 0.1f, 2},
+        {{0.25f, 0.5f, 0.75f}, 0.9f, 5},
+        {{0.7f, 0.2f, 0.5f}, 0.3f, 2},
+        {{0.7f, 0.2f, 0.5f}, 0.6f, 2},
+        {{0.7f, 0.2f, 0.5f}, 0.8f, 5},
+        {{0.2f, 0.7f, 0.5f}, 0.6f, 3},
+        {{nan, 0.2f, 0.5f}, 0.3f, 4},
+        {{0.5f, 0.5f, 0.5f}, 0.5f, 5},
+    };
+    for (const Case& c : cases)
+    {
+        BSplineBasis<float> basis;
+        basis.CreateNonUniform(6, 2, c.interior);
+        int minIndex = -1;
+        int maxIndex = -1;
+        basis.Compute(c.t, 0, minIndex, maxIndex);
+        EXPECT_EQ(maxIndex, c.key) << c.interior[0] << " " << c.interior[1] << " " << c.interior[2] << " at " << c.t;
+        EXPECT_EQ(minIndex, c.key - 2);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/encoding/Crc32.h"
 #include "foundation/objectfile/LinkRecord.h"
+#include "foundation/reflection/AttributeDeclaration.h"
 #include "foundation/reflection/AttributeInt.h"
 #include "foundation/logging/LogChannel.h"
 
@@ -757,4 +758,140 @@ TEST_F(StreamLoadTest, AFailedLoadKeepsWhatItLoadedUntilTheStreamGoes)
         EXPECT_TRUE(stream.Link(nullptr)) << "linking what loaded is harmless";
     }
     EXPECT_EQ(Object::GetLiveObjectCount(), before);
+}
+
+TEST_F(StreamLoadTest, RepeatedInstanceAttributeNamesFillTheObjectsDeclarationsInOrder)
+{
+    // A Wm3.TestTagged carries "Tag" from its constructor: the first saved "Tag"
+    // goes there, the later ones and every "X" to declarations the load adds.
+    ByteWriter file = Start().Int(0).Text("Top Level").Text("Wm3.TestTagged").Int(5).Text("t").Int(5);
+    const std::pair<const char*, int> saved[] = {{"Tag", 1}, {"X", 2}, {"Tag", 3}, {"X", 4}, {"Tag", 5}};
+    for (const auto& [name, value] : saved)
+    {
+        file.Text(name).Text("Wm3.AttributeInt").Int(value);
+    }
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, file.Get()));
+    Object* loaded = stream.GetObjectAt(0);
+    std::vector<std::pair<std::string, int>> declarations;
+    for (int i = 0; i < loaded->GetInstanceAttributeQuantity(); ++i)
+    {
+        Wm3::AttributeDeclaration* declaration = loaded->GetInstanceAttribute(i);
+        SmartPointer<Wm3::Attribute> attribute;
+        declaration->CreateAttribute(attribute, loaded);
+        declarations.emplace_back(declaration->GetName().GetText(),
+            static_cast<Wm3::AttributeInt*>(attribute.Get())->Get());
+    }
+    EXPECT_EQ(declarations,
+        (std::vector<std::pair<std::string, int>>{{"Tag", 1}, {"X", 2}, {"Tag", 3}, {"X", 4}, {"Tag", 5}}));
+}
+
+TEST_F(StreamLoadTest, HashesThatShareABucketStillLinkEachToItsObject)
+{
+    // Multiples of 4096 would all fall in one bucket of a 128- or 1024-bucket
+    // table; external references of such hashes too.
+    constexpr int count = 3000;
+    ByteWriter file = ByteWriter().Header().Int(0).Int(count);
+    for (int k = 0; k < count; ++k)
+    {
+        file.Int((count + k + 1) << 12).Text("elsewhere").Text("x" + std::to_string(k));
+    }
+    file.Int(0);
+    for (int k = 0; k < count; ++k)
+    {
+        // Each object refers to the one before it, the first to an external one.
+        const std::int32_t target = k == 0 ? (count + 1) << 12 : k << 12;
+        file.Text("Top Level").Text("Wm3.Object").Int((k + 1) << 12).Text("o" + std::to_string(k));
+        file.Int(1).Text("previous").Text("Wm3.AttributeObject").Int(target);
+    }
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, file.Get()));
+    ASSERT_EQ(stream.GetObjectQuantity(), count);
+    EXPECT_EQ(stream.GetExtRefQuantity(), count);
+    for (int k = 0; k < count; ++k)
+    {
+        EXPECT_EQ(stream.FindObjectByHash((k + 1) << 12), stream.GetObjectAt(k)) << k;
+        SmartPointer<Wm3::Attribute> previous = stream.GetObjectAt(k)->GetAttribute("previous");
+        const Object* target = *static_cast<SmartPointer<Object>*>(previous->GetValuePointer());
+        EXPECT_EQ(target, k == 0 ? nullptr : stream.GetObjectAt(k - 1)) << k;
+    }
+}
+
+TEST_F(StreamLoadTest, CycleChecksFollowTheRecordedJoinsBothWays)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> joins;
+        std::pair<int, int> asked;
+        bool cycle;
+    };
+    const Case cases[] = {
+        {"an object joined to itself", {}, {0, 0}, true},
+        {"the end of a chain joined to its start", {{0, 1}, {1, 2}, {2, 3}}, {3, 0}, true},
+        {"the start of a chain joined to its end", {{0, 1}, {1, 2}, {2, 3}}, {0, 3}, false},
+        {"a chain recorded from its end", {{2, 3}, {1, 2}, {0, 1}}, {3, 1}, true},
+        {"the bottom of a diamond joined to its top", {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, {3, 0}, true},
+        {"two sides of a diamond", {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, {1, 2}, false},
+        {"objects of separate chains", {{0, 1}, {2, 3}}, {1, 2}, false},
+        {"no joins", {}, {0, 1}, false},
+    };
+    std::vector<SmartPointer<Object>> objects;
+    for (int i = 0; i < 4; ++i)
+    {
+        objects.emplace_back(new Object);
+    }
+    const Bytes empty = Start().Int(0).Get();
+    for (const Case& c : cases)
+    {
+        Stream stream;
+        ASSERT_TRUE(stream.Load(empty.data(), static_cast<int>(empty.size())));
+        for (const auto& [parent, child] : c.joins)
+        {
+            stream.RecordJoin(objects[parent], objects[child]);
+        }
+        EXPECT_EQ(stream.WouldCloseCycle(objects[c.asked.first], objects[c.asked.second]), c.cycle) << c.what;
+        EXPECT_FALSE(stream.HasFailed()) << c.what;
+    }
+}
+
+TEST_F(StreamLoadTest, CycleChecksPastTheSearchBudgetFailTheLinkWithOneLine)
+{
+    // Each check walks a chain of 1,000 down from the child and one of 1,000 up
+    // from the parent before it knows there is no cycle: the floor of the budget
+    // covers a few hundred such checks, not a thousand.
+    constexpr int length = 1000;
+    std::vector<SmartPointer<Object>> down;
+    std::vector<SmartPointer<Object>> up;
+    std::vector<SmartPointer<Object>> parents;
+    for (int i = 0; i < length; ++i)
+    {
+        down.emplace_back(new Object);
+        up.emplace_back(new Object);
+        parents.emplace_back(new Object);
+    }
+    const Bytes empty = Start().Int(0).Get();
+    LogCapture capture;
+    Stream stream;
+    ASSERT_TRUE(stream.Load(empty.data(), static_cast<int>(empty.size())));
+    for (int i = 0; i + 1 < length; ++i)
+    {
+        stream.RecordJoin(down[i], down[i + 1]);
+        stream.RecordJoin(up[i], up[i + 1]);
+    }
+    for (const SmartPointer<Object>& parent : parents)
+    {
+        stream.RecordJoin(up[length - 1], parent);
+    }
+    int answered = 0;
+    while (answered < length && !stream.WouldCloseCycle(parents[answered], down[0]))
+    {
+        ++answered;
+    }
+    EXPECT_GT(answered, 100);
+    EXPECT_LT(answered, length);
+    EXPECT_TRUE(stream.HasFailed());
+    EXPECT_TRUE(stream.WouldCloseCycle(parents[0], down[0])) << "past the budget every check answers a cycle";
+    EXPECT_THAT(capture.Messages(),
+        ElementsAre("objectsystem|Stream::Link: the cycle checks of the links exceed the load's search budget"));
 }

@@ -113,6 +113,25 @@ TEST_F(OpenGLTexturesTest, EverySkippedLevelStillUploadsTheSmallest)
     EXPECT_EQ(ReadLevel(0), std::vector<unsigned char>(3, 30));
 }
 
+TEST_F(OpenGLTexturesTest, LevelsWithoutDataGetNoStorage)
+{
+    // A file may give an image any sides and no pixels: the driver is asked for
+    // the levels that hold data, up to the first that holds none.
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<Texture> texture(new Texture);
+    SmartPointer<Image> image = LevelledImage(8, 8, 4);
+    image->SetData(2, nullptr);
+    Create(texture, image);
+    EXPECT_EQ(GetLevelInteger(0, GL_TEXTURE_WIDTH), 8);
+    EXPECT_EQ(GetLevelInteger(1, GL_TEXTURE_WIDTH), 4);
+    EXPECT_EQ(GetLevelInteger(2, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(GetLevelInteger(3, GL_TEXTURE_WIDTH), 0);
+
+    SmartPointer<Image> empty(new Image(Image::RGB888, 16384, 16384, 1, "empty", false));
+    Create(texture, empty);
+    EXPECT_EQ(GetLevelInteger(0, GL_TEXTURE_WIDTH), 0);
+}
+
 TEST_F(OpenGLTexturesTest, ASingleLevelTextureFiltersLinearly)
 {
     SKIP_WITHOUT_RENDERER();

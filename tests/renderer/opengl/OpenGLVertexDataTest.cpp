@@ -414,7 +414,126 @@ SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic =
     return mesh;
 }
 
+// Object-file bytes, written by hand.
+class FileBytes
+{
+public:
+    FileBytes()
+    {
+        const std::string header = "Corvantisel Object File 1.09";
+        mBytes.assign(header.begin(), header.end());
+        mBytes.push_back('\0');
+    }
+    FileBytes& Byte(int value)
+    {
+        mBytes.push_back(static_cast<char>(value));
+        return *this;
+    }
+    FileBytes& Int(std::int32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            Byte((value >> shift) & 0xFF);
+        }
+        return *this;
+    }
+    FileBytes& Text(const std::string& text)
+    {
+        Int(static_cast<std::int32_t>(text.size()));
+        mBytes.insert(mBytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    FileBytes& Float(float value)
+    {
+        std::int32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        return Int(word);
+    }
+    // The 63 bytes of the identity transformation.
+    FileBytes& Identity()
+    {
+        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        {
+            Float(value);
+        }
+        return Byte(1).Byte(1).Byte(1);
+    }
+    const std::vector<char>& Get() const { return mBytes; }
+
+private:
+    std::vector<char> mBytes;
+};
+
+// A lockable triangle loaded from a file whose buffers give the maximum
+// quantities: 3 vertices with their positions, or 50,000,000 without data (the
+// file's stream list is empty); 3 indices in an array, or 10,000,000 without one.
+SmartPointer<LMesh> LoadedTriangle(Stream& stream, bool vertexData, bool indexData)
+{
+    FileBytes file;
+    file.Int(0).Int(0).Int(0);
+    file.Text("Wm3.VertexDeclaration").Int(1).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(3);
+    file.Text("position").Int(0);
+    file.Text("Wm3.MemoryVertexBuffer").Int(2).Text("vertices").Int(1).Int(vertexData ? 3 : 50000000).Int(3).Byte(0);
+    file.Int(vertexData ? 1 : 0);
+    if (vertexData)
+    {
+        file.Int(36);
+        for (float value : {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        {
+            file.Float(value);
+        }
+    }
+    file.Int(0);
+    file.Text("Wm3.VertexInterface").Int(3).Text("").Int(2).Int(0);
+    file.Text("Wm3.IntArray").Int(4).Text("").Int(0).Int(3).Int(3).Int(0).Int(1).Int(2).Int(1).Int(0);
+    file.Text("Wm3.MemoryIndexBuffer").Int(5).Text("indices").Int(indexData ? 3 : 10000000).Int(3).Int(3).Byte(0);
+    file.Int(indexData ? 4 : 0).Int(0);
+    file.Text("Wm3.IndexInterface").Int(6).Text("").Int(5).Int(0);
+    file.Text("Top Level").Text("Wm3.LMesh").Int(7).Text("loaded").Int(0).Identity().Identity();
+    file.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(6).Int(3).Int(0).Int(0).Int(0).Int(0);
+    if (!stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) || !stream.Link(nullptr))
+    {
+        return nullptr;
+    }
+    SmartPointer<LMesh> mesh = DynamicCast<LMesh>(stream.GetObjectAt(0));
+    mesh->UpdateGeometricState(0.0, true);
+    mesh->UpdateRenderState();
+    return mesh;
 }
+
+}
+
+TEST_F(OpenGLVertexDataTest, DeviceCopiesAreNoLargerThanTheDataTheMemoryCopiesHold)
+{
+    SKIP_WITHOUT_RENDERER();
+    struct Case
+    {
+        bool vertexData;
+        bool indexData;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {true, true, nullptr},
+        {false, true, "renderer2|OpenGLRenderer2::Bind: Creation of VB failed"},
+        {true, false, "renderer2|OpenGLRenderer2::Bind: Creation of hw IB failed"},
+    };
+    for (const Case& c : cases)
+    {
+        Stream stream;
+        const SmartPointer<LMesh> mesh = LoadedTriangle(stream, c.vertexData, c.indexData);
+        ASSERT_NE(mesh.Get(), nullptr);
+        TestSupport::LogCapture log;
+        mRenderer->DrawLockable(mesh);
+        const std::vector<std::string> lines = log.Messages();
+        const bool refused = c.refusal && std::find(lines.begin(), lines.end(), c.refusal) != lines.end();
+        EXPECT_EQ(refused, c.refusal != nullptr) << c.vertexData << c.indexData;
+        EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer() != nullptr, c.vertexData) << c.indexData;
+        EXPECT_EQ(mesh->GetIndexInterface()->GetHardwareBuffer() != nullptr, c.vertexData && c.indexData);
+        mRenderer->ReleaseAllResources();
+    }
+}
+
 
 TEST_F(OpenGLVertexDataTest, ALockableQuadIsBoundAtItsFirstDrawAndDrawnFromItsBufferObjects)
 {
@@ -524,46 +643,6 @@ TEST_F(OpenGLVertexDataTest, ALockableEffectsStreamsGoIntoTheGeometrysBufferAndI
     EXPECT_EQ(mesh->GetVertexInterface()->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(effect->GetVertexInterface()->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(effect->GetVertexInterface()->GetRenderer(), nullptr);
-}
-
-namespace
-{
-
-// Object-file bytes, written by hand.
-class FileBytes
-{
-public:
-    FileBytes()
-    {
-        const std::string header = "Corvantisel Object File 1.09";
-        mBytes.assign(header.begin(), header.end());
-        mBytes.push_back('\0');
-    }
-    FileBytes& Byte(int value)
-    {
-        mBytes.push_back(static_cast<char>(value));
-        return *this;
-    }
-    FileBytes& Int(std::int32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            Byte((value >> shift) & 0xFF);
-        }
-        return *this;
-    }
-    FileBytes& Text(const std::string& text)
-    {
-        Int(static_cast<std::int32_t>(text.size()));
-        mBytes.insert(mBytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    const std::vector<char>& Get() const { return mBytes; }
-
-private:
-    std::vector<char> mBytes;
-};
-
 }
 
 TEST_F(OpenGLVertexDataTest, InterfacesOfASharedMemoryBufferShareOneDeviceCopyAndAreAllReleased)

@@ -390,3 +390,23 @@ TEST(GridCullingTest, SavedCellsComeBackInTheTablesOrder)
     std::sort(tableOrder.begin(), tableOrder.end());
     EXPECT_EQ(tableOrder, fileOrder);
 }
+
+TEST(GridCullingTest, CellsAreSavedBucketByBucketLatestFirstWhateverTheirColumns)
+{
+    // Of 4 buckets, x mod 4 = 0 and 2 go to bucket 0, 1 to bucket 2, 3 to bucket 3.
+    const SmartPointer<GridCulling> grid = LoadAs<GridCulling>(
+        GridFile(10, 10, 4, {{0, 0}, {1, 0}, {0, 1}, {2, 5}, {3, 3}, {0, 2}, {1, 1}, {0, 1}}));
+    ASSERT_NE(grid.Get(), nullptr);
+    EXPECT_EQ(grid->GetCellQuantity(), 7);
+    const Bytes saved = Save(grid);
+    ASSERT_FALSE(saved.empty());
+    const std::size_t at = AfterName(saved, "grid") + 4;
+    ASSERT_EQ(ReadInt(saved, at + 16), 7);
+    Cells order;
+    for (int i = 0; i < 7; ++i)
+    {
+        const std::size_t cell = at + 20 + 68 * static_cast<std::size_t>(i);
+        order.emplace_back(ReadInt(saved, cell), ReadInt(saved, cell + 4));
+    }
+    EXPECT_EQ(order, (Cells{{0, 2}, {2, 5}, {0, 1}, {0, 0}, {1, 1}, {1, 0}, {3, 3}}));
+}

@@ -246,6 +246,31 @@ TEST(SlicedMeshTest, ASliceNamingNoVertexIsDroppedAtLink)
         "|SlicedMesh::Link: slice (2, 0) of 'ground' names vertex -1 of 4; the slice is dropped."}));
 }
 
+TEST(SlicedMeshTest, SlicesAreSavedBucketByBucketLatestFirstWhateverTheirColumns)
+{
+    // Grid size 2 makes 3 buckets; x = 0 and 3 (x mod 3 = 0) and x = 2 go to
+    // bucket 0, x = 1 to bucket 1. (0, 2) and (1, 2) name vertex 9 of 4 and are
+    // dropped at link, in the table's order.
+    TestSupport::LogCapture log;
+    SmartPointer<SlicedMesh> mesh = LoadAs<SlicedMesh>(SlicedMeshFile(4,
+        {{0, 0, {0}}, {1, 0, {1}}, {0, 1, {2}}, {2, 3, {3}}, {0, 2, {9}}, {1, 1, {0}}, {1, 2, {9}}, {3, 0, {1}}}, 2));
+    ASSERT_NE(mesh.Get(), nullptr);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+        "|SlicedMesh::Link: slice (0, 2) of 'ground' names vertex 9 of 4; the slice is dropped.",
+        "|SlicedMesh::Link: slice (1, 2) of 'ground' names vertex 9 of 4; the slice is dropped."}));
+    const Bytes saved = Save(mesh);
+    ASSERT_FALSE(saved.empty());
+    const std::size_t at = AfterName(saved, "ground") + 4 + 149 + 16;
+    ASSERT_EQ(ReadInt(saved, at + 8), 6);
+    std::vector<std::pair<int, int>> order;
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::size_t record = at + 12 + 76 * static_cast<std::size_t>(i);
+        order.emplace_back(ReadInt(saved, record), ReadInt(saved, record + 4));
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 0}, {2, 3}, {0, 1}, {0, 0}, {1, 1}, {1, 0}}));
+}
+
 TEST(SlicedMeshTest, MoreThan65536VerticesAreLoggedAndKept)
 {
     for (int vertices : {65536, 65537})

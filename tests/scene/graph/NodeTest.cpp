@@ -242,6 +242,46 @@ TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
     }
 }
 
+TEST(NodeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
+{
+    // Node k has node k + 1 in both of its slots; linked from the end, each node's
+    // check sees a whole chain below its child, linked from the start a whole
+    // chain above itself.
+    constexpr int length = 300;
+    for (const bool reversed : {false, true})
+    {
+        FileWriter file(9);
+        file.Int(0).Int(0).Int(0);
+        for (int n = 0; n < length; ++n)
+        {
+            const int k = reversed ? length - 1 - n : n;
+            const int child = k + 1 < length ? k + 2 : 0;
+            if (k == 0)
+            {
+                file.Text("Top Level");
+            }
+            file.Text("Wm3.Node").Int(k + 1).Text("n" + std::to_string(k));
+            file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            file.Int(2).Int(1).Int(2).Int(child).Int(child).Int(0);
+        }
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
+        EXPECT_TRUE(log.Messages().empty()) << reversed;
+        int depth = 0;
+        for (Spatial* spatial = static_cast<Spatial*>(stream.GetObjectAt(0)); spatial; ++depth)
+        {
+            Node* node = DynamicCast<Node>(spatial);
+            if (!node || node->GetChildCount() != 2 || node->GetChild(0) != node->GetChild(1))
+            {
+                break;
+            }
+            spatial = node->GetChild(0);
+        }
+        EXPECT_EQ(depth, length - 1) << reversed;
+    }
+}
+
 TEST(NodeTest, ASwitchNodeShowsOnlyItsActiveChild)
 {
     SceneRig rig;
