@@ -10,8 +10,9 @@ namespace SceneTest
 {
 
 // A ground made of pieces y = slope x + height over x in [from, to), each with the
-// object its hits report (null: none). Rays that meet no piece miss. Every ray
-// asked is recorded, and each is checked to come with a fresh hit record.
+// object its hits report (null: none); turned, the pieces run along z instead.
+// Rays that meet no piece miss. Every ray asked is recorded, and each is checked
+// to come with a fresh hit record.
 class AnalyticGround : public Wm3::GroundQuery
 {
 public:
@@ -40,6 +41,7 @@ public:
         void* argument) override;
 
     std::vector<Piece> mPieces;
+    bool mAlongZ = false;
     std::vector<Ray> mRays;
     // Reported in place of every hit's point and normal when set.
     std::optional<Wm3::Vector3f> mPoint;

@@ -470,7 +470,8 @@ void RecordingRenderer::SetupTexGen(int unit, int index, Effect* effect)
 
 void RecordingRenderer::DisableTexGen(int unit, int mode)
 {
-    Record("DisableTexGen", {unit, mode});
+    const int switchedOff = mode == -1 ? mTexGenModes[unit] : mode;
+    Record("DisableTexGen", {unit, mode, switchedOff});
     if (mode == -1)
     {
         mTexGenModes[unit] = 0;

@@ -158,7 +158,8 @@ public:
     void DisableTexture(int unit, int index, Wm3::Effect* effect) override;
     void DisableLockableTexture(int unit, int index, Wm3::LockableEffect* effect) override;
     void SetupTexGen(int unit, int index, Wm3::Effect* effect) override;
-    // Forgets the unit's recorded mode, as the concrete renderer does for mode -1.
+    // Records the unit, the mode asked and the mode switched off: for -1 the unit's
+    // recorded one, which it then forgets, as the concrete renderer does.
     void DisableTexGen(int unit, int mode) override;
     // Records the geometry and its world matrix.
     void SetWorldTransformation() override;

@@ -204,6 +204,29 @@ TEST(AnimationTrackTest, AnOldFilesKeyFramesLoadSampleAndSaveInline)
     EXPECT_EQ(track->GetDiskSize(StreamVersion()), 35 + 4 + 2 * 36);
 }
 
+TEST(AnimationTrackTest, FromVersion105TheKeysAreInline)
+{
+    // Version 1.05: no size flag yet; the key in the track's own record.
+    FileWriter file(5);
+    file.Int(0).Int(0);
+    file.Text("Top Level").Text("Wm3.AnimationTrack").Int(1).Text("t").Int(0).Int(1);
+    Double(file, 0.5).Float(0.25f).Float(0.5f).Float(0.75f).Float(1.0f).Float(1.0f).Float(2.0f).Float(3.0f).Int(0);
+    const SmartPointer<AnimationTrack> track = LoadAs<AnimationTrack>(file.Get());
+    ASSERT_NE(track.Get(), nullptr);
+    ASSERT_EQ(track->GetKeyQuantity(), 1);
+    EXPECT_EQ(track->GetOldKeyFrameQuantity(), 0);
+    Vector3f translation;
+    Quaternionf rotation;
+    ASSERT_TRUE(track->Sample(0.0, translation, rotation));
+    EXPECT_EQ(translation.x, 1.0f);
+    EXPECT_EQ(translation.y, 2.0f);
+    EXPECT_EQ(translation.z, 3.0f);
+    EXPECT_EQ(rotation.w, 0.25f);
+    EXPECT_EQ(rotation.x, 0.5f);
+    EXPECT_EQ(rotation.y, 0.75f);
+    EXPECT_EQ(rotation.z, 1.0f);
+}
+
 TEST(AnimationTrackTest, KeyFrameRecordHoldsTheTranslationFirst)
 {
     SmartPointer<KeyFrame> frame(new KeyFrame);

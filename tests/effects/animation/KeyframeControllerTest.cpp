@@ -153,6 +153,30 @@ TEST(KeyframeControllerTest, EverySharingOfTimeArraysGivesTheSamePoseInAnyOrder)
     }
 }
 
+TEST(KeyframeControllerTest, WithoutUniformScalesThePerAxisScalesAreKeyedInEverySharing)
+{
+    for (Sharing sharing : {ALL_SHARED, TRANSLATION_ROTATION, TRANSLATION_SCALE, ROTATION_SCALE, NONE_SHARED})
+    {
+        SCOPED_TRACE(testing::Message() << "sharing " << sharing);
+        SmartPointer<Node> node(new Node);
+        SmartPointer<KeyframeController> controller = Keyed(sharing);
+        controller->mScaleData = nullptr;
+        controller->mScaleVectorData = new Vector3fArray(
+            3, new Vector3f[3]{Vector3f(1.0f, 2.0f, 3.0f), Vector3f(3.0f, 4.0f, 5.0f), Vector3f(5.0f, 8.0f, 7.0f)});
+        node->AttachController(controller);
+        for (const auto& [time, expected] : {std::pair{0.5, Vector3f(2.0f, 3.0f, 4.0f)},
+                 std::pair{1.75, Vector3f(4.5f, 7.0f, 6.5f)}})
+        {
+            ASSERT_TRUE(controller->Update(time));
+            const Vector3f scale = node->mLocal.GetScale();
+            EXPECT_NEAR(scale.x, expected.x, 1e-6f) << time;
+            EXPECT_NEAR(scale.y, expected.y, 1e-6f) << time;
+            EXPECT_NEAR(scale.z, expected.z, 1e-6f) << time;
+            EXPECT_FALSE(node->mLocal.IsUniformScale()) << time;
+        }
+    }
+}
+
 TEST(KeyframeControllerTest, MissingTimesOrDataLeaveTheirPartAlone)
 {
     SmartPointer<Node> node(new Node);
@@ -198,6 +222,24 @@ TEST(KeyframeControllerTest, RecordAndTheUnsavedPerAxisScale)
     EXPECT_EQ(loaded->mScaleVectorData.Get(), nullptr);
     EXPECT_EQ(loaded->mTranslationTimes.Get(), loaded->mRotationTimes.Get());
     EXPECT_NE(loaded->mScaleTimes.Get(), nullptr);
+
+    // Six arrays of their own: translation times and data, rotation times and
+    // data, scale times and data.
+    SmartPointer<KeyframeController> apart = Keyed(NONE_SHARED);
+    apart->SetName(String("apart"));
+    SceneObject* const arrays[] = {apart->mTranslationTimes, apart->mTranslationData, apart->mRotationTimes,
+        apart->mRotationData, apart->mScaleTimes, apart->mScaleData};
+    const char* const names[] = {"tt", "td", "rt", "rd", "st", "sd"};
+    for (int i = 0; i < 6; ++i)
+    {
+        arrays[i]->SetName(String(names[i]));
+    }
+    const Bytes apartBytes = Save(apart);
+    const std::size_t apartIds = AfterName(apartBytes, "apart") + 4 + 41;
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(ReadInt(apartBytes, apartIds + 4 * i), SavedId(apartBytes, names[i])) << names[i];
+    }
 }
 
 TEST(KeyframeControllerTest, AnObjectGoneWithTheLoadingStreamIsNotUpdated)

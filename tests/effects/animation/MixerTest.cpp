@@ -40,6 +40,20 @@ SmartPointer<Animation> Slide(double duration, float fromAngle, float toAngle)
     return animation;
 }
 
+// An animation of one track holding one key, bound to target 0.
+SmartPointer<Animation> Held(const Quaternionf& rotation, const Vector3f& translation = Vector3f(0.0f, 0.0f, 0.0f))
+{
+    SmartPointer<AnimationTrack> track(new AnimationTrack);
+    AnimationKey key;
+    key.mTranslation = translation;
+    key.mRotation = rotation;
+    track->AppendKey(key);
+    SmartPointer<Animation> animation(new Animation);
+    animation->AddTrack(track, String("bone"));
+    animation->AddBinding(0, 0);
+    return animation;
+}
+
 AnimationPlayback Play(Animation* animation, float weight)
 {
     AnimationPlayback playback;
@@ -114,14 +128,7 @@ TEST(MixerTest, BlendsByWeightAndTakesMinusQAsQ)
         SmartPointer<Animation> second = Slide(4.0, c.angle1, c.angle1);
         if (c.negate1)
         {
-            SmartPointer<AnimationTrack> track(new AnimationTrack);
-            AnimationKey key;
-            key.mTranslation = Vector3f(4.0f, 0.0f, 0.0f);
-            key.mRotation = -AboutZ(c.angle1);
-            track->AppendKey(key);
-            second = new Animation;
-            second->AddTrack(track, String("bone"));
-            second->AddBinding(0, 0);
+            second = Held(-AboutZ(c.angle1), Vector3f(4.0f, 0.0f, 0.0f));
         }
         skeleton.mixer->AddPlayback(Play(second, c.weight1));
         ASSERT_TRUE(skeleton.mixer->Update(1.0));
@@ -131,6 +138,18 @@ TEST(MixerTest, BlendsByWeightAndTakesMinusQAsQ)
         EXPECT_NEAR(std::atan2(rotation(1, 0), rotation(0, 0)), c.angle, 2e-3f);
         EXPECT_NEAR(rotation(2, 2), 1.0f, 1e-5f) << "normalised";
     }
+}
+
+TEST(MixerTest, ADotProductOfExactlyZeroSubtracts)
+{
+    // The identity and a half turn about z lie at right angles as quaternions:
+    // subtracted, (1, 0, 0, -1) is a quarter turn back; added, it would turn forward.
+    MixedSkeleton skeleton;
+    skeleton.mixer->AddPlayback(Play(Held(Quaternionf(1.0f, 0.0f, 0.0f, 0.0f)), 1.0f));
+    skeleton.mixer->AddPlayback(Play(Held(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)), 1.0f));
+    ASSERT_TRUE(skeleton.mixer->Update(1.0));
+    const Matrix3f& rotation = skeleton.target->GetRotation();
+    EXPECT_NEAR(std::atan2(rotation(1, 0), rotation(0, 0)), -1.5707964f, 1e-5f);
 }
 
 TEST(MixerTest, FinishedPlaybacksLeaveLoopsRestartAndPhaseLocksStay)

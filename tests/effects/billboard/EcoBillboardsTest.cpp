@@ -1,6 +1,7 @@
 #include "effects/billboard/EcoAnimatedBillboardsController.h"
 #include "effects/billboard/EcoMesh.h"
 
+#include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
 #include "foundation/reflection/AttributeInt.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -184,6 +186,44 @@ TEST(EcoBillboardsTest, TheSheetIsSetThroughTheClassAttributes)
     EXPECT_EQ(rig.controller->GetMemorySize(), SmartPointer<Controller>(new Controller)->GetMemorySize());
 }
 
+TEST(EcoBillboardsTest, TheSheetAttributesAreSavedUnderTheirIndices)
+{
+    SmartPointer<EcoAnimatedBillboardsController> controller(new EcoAnimatedBillboardsController);
+    controller->SetName("sheet");
+    controller->mDuration = 2.5;
+    controller->mFramesPerColumn = 4;
+    controller->mFramesPerRow = 2;
+    controller->mTotalFrames = 8;
+    controller->mIsPingPongLoop = true;
+    const Bytes bytes = Save(controller);
+    // The class definition: each attribute's class, index and flags.
+    const Bytes definition = FileWriter()
+                                 .Text("Wm3.EcoAnimatedBillboardsController")
+                                 .Int(5)
+                                 .Text("Wm3.AttributeDouble")
+                                 .Int(0)
+                                 .Byte(2)
+                                 .Text("Wm3.AttributeInt")
+                                 .Int(1)
+                                 .Byte(2)
+                                 .Text("Wm3.AttributeInt")
+                                 .Int(2)
+                                 .Byte(2)
+                                 .Text("Wm3.AttributeInt")
+                                 .Int(3)
+                                 .Byte(2)
+                                 .Text("Wm3.AttributeBool")
+                                 .Int(4)
+                                 .Byte(2)
+                                 .Get();
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), definition.begin(), definition.end()), bytes.end());
+    // The values follow the Controller part in the same order.
+    const Bytes values = FileWriter().Double(2.5).Int(4).Int(2).Int(8).Byte(1).Get();
+    const Bytes record = AfterSceneObject(bytes, "sheet");
+    ASSERT_GE(record.size(), 41 + values.size());
+    EXPECT_EQ(Bytes(record.begin() + 41, record.begin() + 41 + values.size()), values);
+}
+
 namespace
 {
 
@@ -277,6 +317,20 @@ TEST(EcoBillboardsTest, BillboardsTurnAboutTheVerticalTowardsTheCamera)
         ExpectVector(rig.mesh->mVertices->GetData()[k], turn.TransformTransposed(corners[k]), "looking along +x");
     }
     EXPECT_NEAR(std::fabs(rig.mesh->mVertices->GetData()[1].x), 0.0f, 1e-6f) << "edge on to the quad's x";
+
+    // Under a parent turned half about y the camera looks down +z in the world
+    // while its own axes look down -z: the world axis leaves the quad unturned.
+    EcoRig turned(4, 4, {Vector3f(0, 0, 0)});
+    SmartPointer<Node> holder(new Node);
+    holder->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0, 1, 0), std::acos(-1.0f)));
+    holder->AttachChild(turned.rig.mCamera);
+    turned.Look(Vector3f(0, 0, -1), Vector3f(0, 1, 0));
+    holder->UpdateGeometricState(0.0, true);
+    turned.mesh->UpdateBillboards(*turned.rig.mCamera);
+    for (int k = 0; k < 4; ++k)
+    {
+        ExpectVector(turned.mesh->mVertices->GetData()[k], corners[k], "under a turned parent");
+    }
 }
 
 TEST(EcoBillboardsTest, FacingTheCameraRewritesTheVerticesAtEveryDraw)

@@ -208,6 +208,39 @@ TEST(InverseKinematicsTest, APlanarArmConvergesOnReachableTargets)
     }
 }
 
+TEST(InverseKinematicsTest, BackwardsPassesVisitTheLastJointFirst)
+{
+    for (bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        SmartPointer<Node> base(new Node);
+        SmartPointer<Node> tip(new Node);
+        tip->mLocal.SetTranslate(Vector3f(1.0f, 0.0f, 0.0f));
+        base->AttachChild(tip);
+        base->UpdateGeometricState(0.0, true);
+        const SmartPointer<Node> target = At(Vector3f(3.0f, 0.0f, 0.0f));
+        const SmartPointer<IKGoal> goal = Goal(target, tip);
+        SmartPointer<IKController> controller(new IKController);
+        for (Node* link : {base.Get(), tip.Get()})
+        {
+            SmartPointer<IKJoint> joint(new IKJoint);
+            joint->SetObject(link);
+            joint->mAllowTranslation[0] = true;
+            joint->AddGoal(goal);
+            controller->AddJoint(joint);
+        }
+        controller->AddGoal(goal);
+        controller->mIterations = 1;
+        controller->mBackwards = backwards;
+        base->AttachController(controller);
+        ASSERT_TRUE(controller->Update(1.0));
+        // One step along x puts the tip on the target: the joint visited first takes it.
+        EXPECT_EQ(base->mLocal.GetTranslate().x, backwards ? 0.0f : 2.0f);
+        EXPECT_EQ(tip->mLocal.GetTranslate().x, backwards ? 3.0f : 1.0f);
+        EXPECT_EQ(tip->mWorld.GetTranslate().x, 3.0f);
+    }
+}
+
 TEST(InverseKinematicsTest, Records)
 {
     SmartPointer<IKJoint> joint(new IKJoint);
@@ -239,6 +272,17 @@ TEST(InverseKinematicsTest, Records)
     FileWriter goalBytes;
     goalBytes.Float(0.5f).Int(0).Int(0).Int(0);
     EXPECT_EQ(AfterSceneObject(Save(goal), "g"), goalBytes.Get());
+    // The target's id comes before the effector's.
+    SmartPointer<IKGoal> aimed = Goal(At(Vector3f(1.0f, 2.0f, 3.0f)), At(Vector3f(4.0f, 5.0f, 6.0f)), 0.25f);
+    aimed->SetName(String("aimed"));
+    aimed->mTarget->SetName(String("target"));
+    aimed->mEffector->SetName(String("effector"));
+    const Bytes aimedBytes = Save(aimed);
+    const std::size_t aimedFields = AfterName(aimedBytes, "aimed") + 4;
+    EXPECT_EQ(ReadFloat(aimedBytes, aimedFields), 0.25f);
+    EXPECT_EQ(ReadInt(aimedBytes, aimedFields + 4), SavedId(aimedBytes, "target"));
+    EXPECT_EQ(ReadInt(aimedBytes, aimedFields + 8), SavedId(aimedBytes, "effector"));
+    EXPECT_NE(SavedId(aimedBytes, "target"), SavedId(aimedBytes, "effector"));
     EXPECT_EQ(goal->GetDiskSize(StreamVersion()), 4 + 10 + 4 + 4 + 1 + 4 + 12);
     EXPECT_EQ(goal->GetMemorySize(), 62 + 12);
 

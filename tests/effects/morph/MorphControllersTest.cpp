@@ -345,6 +345,27 @@ TEST(PointControllerTest, ActivePointsMoveAndTurnTheirNormals)
     ExpectNear(cloud->mVertices->GetData()[0], Vector3f(0, 4, 0));
 }
 
+TEST(PointControllerTest, TheSystemTurnsTheObjectAfterItsOwnRotation)
+{
+    SmartPointer<Polypoint> cloud = PointSet(Points({Vector3f()}));
+    cloud->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(1, 0, 0), 1.5707964f));
+    SmartPointer<PointController> mover(new PointController);
+    cloud->AttachController(mover);
+    mover->mMaxTime = 10.0;
+    mover->mSystemAngularSpeed = 0.78539816f;
+    ASSERT_TRUE(mover->Update(2.0));
+    // A quarter turn about z (2 x pi/4) applied after the quarter turn about x.
+    const float expected[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    const Matrix3f& rotation = cloud->mLocal.GetRotate();
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            EXPECT_NEAR(rotation(row, column), expected[row][column], 1e-6f) << row << ", " << column;
+        }
+    }
+}
+
 TEST(PointControllerTest, TheRecordKeepsTheSystemMotion)
 {
     SmartPointer<Polypoint> cloud = PointSet(Points({Vector3f(), Vector3f()}));

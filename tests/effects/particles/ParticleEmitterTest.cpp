@@ -130,6 +130,26 @@ TEST(ParticleEmitterTest, ACubeEmittersFirstParticleFollowsTheGeneratorsSequence
     EXPECT_EQ(NextRandom() / 32767.0, r[8]);
 }
 
+TEST(ParticleEmitterTest, ACubeEmittersRecordHoldsItsFiveVectorsInOrder)
+{
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->SetName("cube");
+    emitter->mCenter = Vector3d(1.0, 2.0, 3.0);
+    emitter->mAxis0 = Vector3d(4.0, 5.0, 6.0);
+    emitter->mAxis1 = Vector3d(7.0, 8.0, 9.0);
+    emitter->mAxis2 = Vector3d(10.0, 11.0, 12.0);
+    emitter->mExtents = Vector3d(13.0, 14.0, 15.0);
+    FileWriter expected;
+    for (int value = 1; value <= 15; ++value)
+    {
+        expected.Double(value);
+    }
+    // After the 153 bytes of the emitter's base record.
+    const Bytes record = AfterSceneObject(Save(emitter), "cube");
+    ASSERT_GE(record.size(), 153 + expected.Get().size());
+    EXPECT_EQ(Bytes(record.begin() + 153, record.begin() + 153 + expected.Get().size()), expected.Get());
+}
+
 TEST(ParticleEmitterTest, TheSpreadTurnsADrawnDirectionTowardsTheAxis)
 {
     Vector3d axis(0.0, 0.0, 3.0);
@@ -367,6 +387,38 @@ TEST(StaticParticleEmitterTest, DensityChoosesTheParticlesPerScatterCell)
             const int index = emitter->GetScatterParticles(0, 0)[0];
             EXPECT_FLOAT_EQ(static_cast<float>(system->GetParticles()[index].mAlphaScale), 0.18f);
         }
+    }
+}
+
+TEST(StaticParticleEmitterTest, TheNearCoverFadesOutBetween40And50UnitsWhereTheFarCoverFadesIn)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2000);
+    SmartPointer<StaticParticleSystem> system(new StaticParticleSystem);
+    mesh->AttachController(system);
+    SmartPointer<Node> target(new Node);
+    target->mWorld.SetTranslate(Vector3f(-37.0f, 0.0f, 5.0f));
+    SmartPointer<StaticParticleEmitter> emitter(new StaticParticleEmitter);
+    emitter->SetTarget(target);
+    system->AddEmitter(emitter);
+    emitter->UpdateGrids(0.0f, 0.0f, 0.0f, 0.0f);
+    // Cell x's centre (10 x + 5, 5) lies 32, 42 and 52 units from the target. At
+    // full density the scatter factor is 0.3 and a single cell's alpha 0.3.
+    const struct
+    {
+        int x;
+        double nearAlpha;
+        double farAlpha;
+    } cases[] = {{-1, 1.0 * 0.3 * 0.6, 0.0}, {0, 0.8 * 0.3 * 0.6, 0.2 * 0.3}, {1, 0.0, 0.3}};
+    for (const auto& c : cases)
+    {
+        const std::vector<int> scattered = emitter->GetScatterParticles(c.x, 0);
+        ASSERT_FALSE(scattered.empty()) << c.x;
+        for (int index : scattered)
+        {
+            EXPECT_NEAR(system->GetParticles()[index].mAlphaScale, c.nearAlpha, 1e-6) << c.x;
+        }
+        ASSERT_GE(emitter->GetSingleParticle(c.x, 0), 0) << c.x;
+        EXPECT_NEAR(system->GetParticles()[emitter->GetSingleParticle(c.x, 0)].mAlphaScale, c.farAlpha, 1e-6) << c.x;
     }
 }
 

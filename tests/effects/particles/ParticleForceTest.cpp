@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 using namespace Wm3;
 using namespace ParticleTest;
@@ -38,6 +39,20 @@ struct ForceFixture
     SmartPointer<DecalInstanceMesh> mesh;
     SmartPointer<DynamicParticleSystem> system;
 };
+
+// The force's record after its SceneObject part begins with the doubles.
+void ExpectRecordBegins(ParticleForce& force, const char* name, std::initializer_list<double> values)
+{
+    force.SetName(name);
+    FileWriter expected;
+    for (double value : values)
+    {
+        expected.Double(value);
+    }
+    const Bytes record = AfterSceneObject(Save(&force), name);
+    ASSERT_GE(record.size(), expected.Get().size()) << name;
+    EXPECT_EQ(Bytes(record.begin(), record.begin() + expected.Get().size()), expected.Get()) << name;
+}
 
 }
 
@@ -201,53 +216,31 @@ TEST(WindForceTest, TheGustRunsFromTheMinimumToTheMaximumStrength)
 TEST(ParticleForceTest, RecordsFollowTheBaseRecord)
 {
     SmartPointer<GravityForce> gravity(new GravityForce);
-    gravity->SetName("gravity");
     gravity->mForceVector = Vector3d(1.0, 2.0, 3.0);
     gravity->Update(4.0);
     gravity->mGravityDirection = Vector3d(0.0, 0.0, -1.0);
     gravity->mStrength = 3.5;
-    const Bytes expected = FileWriter()
-                               .Double(1.0)
-                               .Double(2.0)
-                               .Double(3.0)
-                               .Double(4.0)
-                               .Double(0.0)
-                               .Double(0.0)
-                               .Double(-1.0)
-                               .Double(3.5)
-                               .Get();
-    const Bytes record = AfterSceneObject(Save(gravity), "gravity");
-    ASSERT_GE(record.size(), expected.size());
-    EXPECT_EQ(Bytes(record.begin(), record.begin() + expected.size()), expected);
+    ExpectRecordBegins(*gravity, "gravity", {1.0, 2.0, 3.0, 4.0, 0.0, 0.0, -1.0, 3.5});
 
     SmartPointer<WindForce> wind(new WindForce);
-    wind->SetName("wind");
     wind->mMainDirection = Vector3d(1.0, 0.0, 0.0);
     wind->mTurnAngle = 0.25;
     wind->mStrengthMin = 1.0;
     wind->mStrengthMax = 2.0;
     wind->mWaveNumber = 0.5;
     wind->mWaveFrequency = 3.0;
-    const Bytes windExpected = FileWriter()
-                                   .Double(0.0)
-                                   .Double(0.0)
-                                   .Double(0.0)
-                                   .Double(0.0)
-                                   .Double(1.0)
-                                   .Double(0.0)
-                                   .Double(0.0)
-                                   .Double(0.25)
-                                   .Double(1.0)
-                                   .Double(2.0)
-                                   .Double(0.5)
-                                   .Double(3.0)
-                                   .Get();
-    const Bytes windRecord = AfterSceneObject(Save(wind), "wind");
-    ASSERT_GE(windRecord.size(), windExpected.size());
-    EXPECT_EQ(Bytes(windRecord.begin(), windRecord.begin() + windExpected.size()), windExpected);
+    ExpectRecordBegins(*wind, "wind", {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.25, 1.0, 2.0, 0.5, 3.0});
     const StreamVersion version;
     EXPECT_EQ(wind->GetDiskSize(version) - wind->SceneObject::GetDiskSize(version), 32 + 64);
     EXPECT_EQ(gravity->GetDiskSize(version) - gravity->SceneObject::GetDiskSize(version), 32 + 32);
+
     SmartPointer<DragForce> drag(new DragForce);
+    drag->mForceVector = Vector3d(1.0, 2.0, 3.0);
+    drag->Update(4.0);
+    drag->mDragParameter = 0.25;
+    drag->mAirDensity = 1.5;
+    drag->mWindDirection = Vector3d(0.5, 2.5, 3.5);
+    drag->mWindSpeed = 4.5;
+    ExpectRecordBegins(*drag, "drag", {1.0, 2.0, 3.0, 4.0, 0.25, 1.5, 0.5, 2.5, 3.5, 4.5});
     EXPECT_EQ(drag->GetDiskSize(version) - drag->SceneObject::GetDiskSize(version), 32 + 48);
 }

@@ -229,6 +229,15 @@ TEST(ParticleSystemTest, EmitterEntriesAreReusedAndSavedCompacted)
     EXPECT_EQ(loaded->GetEmitter(2)->GetParticleSystem(), loaded.Get());
     ASSERT_EQ(loaded->GetForceQuantity(), 1);
     EXPECT_NE(loaded->GetForce(0), nullptr);
+
+    // Forces take the first empty entry too.
+    SmartPointer<GravityForce> second(new GravityForce), third(new GravityForce);
+    system->AddForce(second);
+    system->RemoveForce(gravity);
+    system->AddForce(third);
+    ASSERT_EQ(system->GetForceQuantity(), 2);
+    EXPECT_EQ(system->GetForce(0), third.Get());
+    EXPECT_EQ(system->GetForce(1), second.Get());
 }
 
 TEST(DynamicParticleSystemTest, ALifetimeOfOneEndsInTheFiftyFirstAgeingStep)
@@ -444,6 +453,19 @@ TEST(WrappingParticleSystemTest, ParticlesReenterTheBoxThatFollowsTheMesh)
     }
 }
 
+TEST(WrappingParticleSystemTest, TheRecordEndsWithTheWrapSize)
+{
+    SmartPointer<WrappingParticleSystem> system(new WrappingParticleSystem);
+    system->SetName("rain");
+    system->mWrapSize = Vector3d(10.0, 20.0, 30.0);
+    // The Controller part, no emitters, no forces, then the wrap size.
+    const Bytes expected = FileWriter().Int(0).Int(0).Double(10.0).Double(20.0).Double(30.0).Get();
+    const Bytes record = AfterSceneObject(Save(system), "rain");
+    ASSERT_GE(record.size(), 41 + expected.size());
+    EXPECT_EQ(Bytes(record.begin() + 41, record.begin() + 41 + expected.size()), expected);
+    EXPECT_EQ(system->GetDiskSize(StreamVersion()), system->Controller::GetDiskSize(StreamVersion()) + 8 + 24);
+}
+
 TEST(StaticParticleSystemTest, EveryUpdateRunsOneEmissionAndConsumesItsDueSteps)
 {
     const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
@@ -458,6 +480,25 @@ TEST(StaticParticleSystemTest, EveryUpdateRunsOneEmissionAndConsumesItsDueSteps)
         ASSERT_EQ(system->GetStepsDone(), 5 * k);
         ASSERT_NEAR(system->GetPendingTime(), 0.0, 1e-6);
     }
+}
+
+TEST(StaticParticleSystemTest, TheMeshShowsOnlyLiveParticlesWithSomeAlpha)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
+    const SmartPointer<StaticParticleSystem> system = BindSystem<StaticParticleSystem>(mesh);
+    const double alphas[] = {0.5, 0.0, 0.25};
+    for (int i = 0; i < 3; ++i)
+    {
+        Particle& particle = MakeLive(*system, i);
+        particle.mPosition = Vector3d(i + 1.0, 0.0, 0.0);
+        particle.mAlphaScale = alphas[i];
+    }
+    system->GetParticles()[3].mAlphaScale = 1.0;
+    system->UpdateMesh();
+    ASSERT_EQ(mesh->GetInstanceQuantity(), 2);
+    EXPECT_EQ(mesh->GetPositions()->GetData()[0].x, 1.0f);
+    EXPECT_EQ(mesh->GetPositions()->GetData()[1].x, 3.0f);
+    EXPECT_EQ(static_cast<FloatArray*>(mesh->GetInstanceArray(3))->GetData()[1], 0.25f);
 }
 
 TEST(DynamicParticleSystemTest, TheLoadLineIsWrittenEveryFiveSeconds)

@@ -154,6 +154,44 @@ TEST(LShadowMeshControllerTest, FlatGroundUnderASunStraightAboveGivesTheFootprin
     }
 }
 
+TEST(LShadowMeshControllerTest, PointAndSpotLightsCastTheShadowAlongTheirOwnDirections)
+{
+    // Both shine along (1, -1, 0) at the reference point (0, 4, 0): the point light
+    // from where it stands, the spot light along its frame's direction. On flat
+    // ground a corner (x, y, z) falls on (x + y, 0, z).
+    Vector3f slanted(1, -1, 0);
+    slanted.Normalize();
+    Vector3f raised(1, 1, 0);
+    raised.Normalize();
+    const struct
+    {
+        const char* what;
+        int type;
+        Vector3f location;
+        Vector3f direction;
+        Vector3f up;
+    } cases[] = {
+        {"point", Light::LT_POINT, Vector3f(-4, 8, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
+        {"spot", Light::LT_SPOT, Vector3f(0, 100, 0), slanted, raised},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LockableShadowRig rig(8);
+        SmartPointer<Light> light(new Light(c.type));
+        light->SetFrame(c.location, c.direction, c.up, c.direction.Cross(c.up));
+        rig.controller->mLight = light;
+        ASSERT_TRUE(rig.controller->Update(1.0));
+        const std::vector<Vector3f> corners = BoxCorners(Vector3f(1, 5, 2), Vector3f(3, 1, 1.5f));
+        const std::vector<Vector3f> shadow = rig.Vertices();
+        ASSERT_EQ(shadow.size(), 8u);
+        for (int i = 0; i < 8; ++i)
+        {
+            ExpectNear(shadow[i], Vector3f(corners[i].x + corners[i].y, 0.01f, corners[i].z), std::to_string(i));
+        }
+    }
+}
+
 TEST(LShadowMeshControllerTest, CastersWithFewerVerticesLeaveTheRestOfTheMesh)
 {
     LockableShadowRig rig(10);

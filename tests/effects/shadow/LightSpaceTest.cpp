@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <utility>
+#include <vector>
 
 using namespace Wm3;
 
@@ -212,6 +213,57 @@ TEST(LightSpaceTest, TheFocusedVolumeLiesInTheSceneBox)
     const float down[3] = {0.0f, -1.0f, 0.0f};
     ShadowMapEffect::ComputeFocusedLightVolume(identity, down, nullptr, none);
     EXPECT_EQ(none.GetQuantity(), 0);
+}
+
+TEST(LightSpaceTest, EveryVisiblePointIsExtrudedAgainstTheLight)
+{
+    // The view volume is the cube of half size 0.5 inside the scene box of half
+    // size 2; a light shining down moves each of its points up to the box's top.
+    Matrix half = LightSpace::Identity();
+    for (int i = 0; i < 3; ++i)
+    {
+        half[5 * i] = 0.5;
+    }
+    const ConvexBody::Box box{Vector3d(-2, -2, -2), Vector3d(2, 2, 2)};
+    ConvexBody body;
+    std::vector<Vector3d> points;
+    LightSpace::ComputeFocusedLightVolumePoints(half, Vector3d(0, -1, 0), box, body, points);
+    ASSERT_EQ(points.size(), 48u) << "six faces of four points, then as many extruded";
+    for (std::size_t i = 0; i < 24; ++i)
+    {
+        EXPECT_EQ(std::fabs(points[i].y), 0.5) << i;
+        EXPECT_EQ(points[24 + i].x, points[i].x) << i;
+        EXPECT_EQ(points[24 + i].y, 2.0) << i;
+        EXPECT_EQ(points[24 + i].z, points[i].z) << i;
+    }
+}
+
+TEST(LightSpaceTest, TheLightMatricesOfAWorkedExample)
+{
+    // Eye at the origin looking down at 45 degrees (sin g = 1/sqrt 2), light
+    // straight down; the points, around the view axis (0, 0, -1), make the up
+    // vector ((l x d) x l) = (0, 0, -1), so the first light view takes p to
+    // (x, -z, y): depth d = 3 - 1 = 2. Then z_n = sqrt 2, z_f = 2 sqrt 2,
+    // n = (sqrt 2 + 2) / sin g = 2 + 2 sqrt 2 and f = n + 2; the eye moves back to
+    // (0, 0, n - 1). Warped, the points span x and z within +-1/n and y within +-1,
+    // so the fit scales x and z by n.
+    const std::vector<Vector3d> points = {Vector3d(-1, -1, -1), Vector3d(1, 1, -1), Vector3d(-1, 1, -3),
+        Vector3d(1, -1, -3)};
+    const double root2 = std::sqrt(2.0);
+    const double n = 2.0 + 2.0 * root2;
+    const Vector3d view = Unit(Vector3d(0, -1, -1));
+    Matrix lightView{};
+    Matrix lightProjection{};
+    LightSpace::ComputeLightMatrices(points, Vector3d(0, 0, 0), view, Vector3d(0, -1, 0), lightView, lightProjection);
+    const Matrix expectedView = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, n - 1.0, 0, 1};
+    // W x F x diag(1, 1, -1, 1), with (f + n) / (f - n) = n + 1 and
+    // -2 f n / (f - n) = -n (n + 2) = -(16 + 12 sqrt 2).
+    const Matrix expectedProjection = {n, 0, 0, 0, 0, n + 1.0, 0, 1, 0, 0, -n, 0, 0, -(16.0 + 12.0 * root2), 0, 0};
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(lightView[i], expectedView[i], 1e-9) << "view " << i;
+        EXPECT_NEAR(lightProjection[i], expectedProjection[i], 1e-9) << "projection " << i;
+    }
 }
 
 TEST(LightSpaceTest, TheFittedPointsFillTheUnitCubeUnderTheLightMatrices)

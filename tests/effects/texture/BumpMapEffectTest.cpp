@@ -49,9 +49,11 @@ const std::vector<Vector3f> gsSquare = {
     Vector3f(-1.0f, -1.0f, 0.0f), Vector3f(1.0f, -1.0f, 0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(-1.0f, 1.0f, 0.0f)};
 const std::vector<Vector3f> gsUp(4, Vector3f(0.0f, 0.0f, 1.0f));
 
+// Coordinates along x and y.
+const std::vector<Vector2f> gsAlongXY = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+
 // An effect with colours pre-set to UNSET and coordinates along x and y.
-SmartPointer<BumpMapEffect> BumpEffect(Light* light, int colors = 4,
-    const std::vector<Vector2f>& uvs = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)})
+SmartPointer<BumpMapEffect> BumpEffect(Light* light, int colors = 4, const std::vector<Vector2f>& uvs = gsAlongXY)
 {
     SmartPointer<BumpMapEffect> effect(new BumpMapEffect);
     effect->mLight = light;
@@ -107,6 +109,7 @@ TEST(BumpMapEffectTest, LightVectorsInTangentSpace)
         SmartPointer<Light> light;
         float turn;
         ColorRGB vertex0;
+        std::vector<Vector2f> uvs = gsAlongXY;
     } cases[] = {
         {"overhead", Directional(Vector3f(0.0f, 0.0f, -1.0f)), 0.0f, ColorRGB(0.5f, 0.5f, 1.0f)},
         {"from +x", Directional(Vector3f(-1.0f, 0.0f, 0.0f)), 0.0f, ColorRGB(1.0f, 0.5f, 0.5f)},
@@ -115,6 +118,11 @@ TEST(BumpMapEffectTest, LightVectorsInTangentSpace)
             ColorRGB(0.5f, 1.0f, 0.5f)},
         // From vertex 0 at (-1, -1) to the light at (0, 5).
         {"a point light", point, 0.0f, ColorRGB((1.0f + toPoint) / 2, (1.0f - 6.0f * toPoint) / 2, 0.5f)},
+        // v advances along the first edge: e1 = (2, 0, 0), e2 = (2, 2, 0), (du1, dv1) =
+        // (0, 1), (du2, dv2) = (-1, 1), det = -1, T = (e2 - e1) / det = (0, -2, 0),
+        // so B = T x N = (-1, 0, 0).
+        {"coordinates turned a quarter", Directional(Vector3f(-1.0f, 0.0f, 0.0f)), 0.0f, ColorRGB(0.5f, 0.0f, 0.5f),
+            {Vector2f(0, 0), Vector2f(0, 1), Vector2f(-1, 1), Vector2f(-1, 0)}},
     };
     for (const auto& c : cases)
     {
@@ -122,7 +130,7 @@ TEST(BumpMapEffectTest, LightVectorsInTangentSpace)
         SmartPointer<TriMesh> mesh = SquareMesh(gsSquare, {0, 1, 2, 0, 2, 3}, gsUp);
         mesh->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0.0f, 0.0f, 1.0f), c.turn));
         mesh->UpdateGeometricState(0.0, true);
-        SmartPointer<BumpMapEffect> effect = BumpEffect(c.light);
+        SmartPointer<BumpMapEffect> effect = BumpEffect(c.light, 4, c.uvs);
         effect->ComputeLightVectors(mesh);
         ExpectLightVector(LightVector(effect, 0), c.vertex0.r, c.vertex0.g, c.vertex0.b);
     }

@@ -172,6 +172,11 @@ TEST_F(SoundEmitterTest, EqualIntervalsTriggerEverySecond)
     }
     EXPECT_EQ(triggers, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
     EXPECT_EQ(mEmitter->GetNextTriggerTime(), 5.0);
+
+    // The next time is summed in single precision: 5.1 becomes 6.1f, not 6.1.
+    Frame(5.1);
+    EXPECT_EQ(Started(channels), std::vector<int>{0});
+    EXPECT_EQ(mEmitter->GetNextTriggerTime(), static_cast<double>(6.1f));
 }
 
 TEST_F(SoundEmitterTest, TheDistanceGateMeasuresBetweenWorldPlaces)

@@ -232,6 +232,61 @@ TEST_F(BuiltInProgramsTest, TheBlendingProgramPlacesAndLightsPointsBetweenItsFra
     }
 }
 
+TEST_F(BuiltInProgramsTest, TheProgramsPassOnTheirTextureCoordinatesAndFog)
+{
+    if (!IsExtensionComplete(GLGroup::ARB_fragment_program))
+    {
+        GTEST_SKIP() << "the driver offers no GL_ARB_fragment_program";
+    }
+    // Each output is shown as the point's colour by a fragment program; every
+    // attribute an output could come from holds a colour of its own.
+    const struct
+    {
+        const char* name;
+        const char* program;
+        const char* output;
+        Rgb color;
+    } cases[] = {
+        {"blending texture 0", BuiltInPrograms::VERTEX_BLENDING_TEXT, "fragment.texcoord[0]", {51, 102, 153}},
+        {"blending texture 1", BuiltInPrograms::VERTEX_BLENDING_TEXT, "fragment.texcoord[1]", {204, 26, 77}},
+        {"skinning texture 0", BuiltInPrograms::SKINNING_TEXT, "fragment.texcoord[0]", {51, 102, 153}},
+        {"skinning texture 1", BuiltInPrograms::SKINNING_TEXT, "fragment.texcoord[1]", {204, 26, 77}},
+        {"skinning texture 2", BuiltInPrograms::SKINNING_TEXT, "fragment.texcoord[2]", {128, 179, 230}},
+        {"skinning fog", BuiltInPrograms::SKINNING_TEXT, "fragment.fogcoord", {77, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Load(c.program), -1);
+        IdentityRows(0, 4);
+        IdentityRows(4, 4);
+        TranslatedBone(0, 0.0f, 0.0f);
+        Local(10, 0.0f, 0.0f, 0.0f, 0.0f);
+        const std::string shown = std::string("!!ARBfp1.0\nMOV result.color, ") + c.output + ";\nEND\n";
+        GLuint fragment = 0;
+        glGenProgramsARB(1, &fragment);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, fragment);
+        glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(shown.size()),
+            shown.c_str());
+        Clear();
+        glVertexAttrib4fARB(1, 0.1f, 0.0f, 0.0f, 0.0f);
+        glVertexAttrib4fARB(5, 0.3f, 0.9f, 0.9f, 1.0f);
+        glVertexAttrib4fARB(6, Center(10), Center(10), 0.0f, 1.0f);
+        glVertexAttrib4fARB(8, 0.2f, 0.4f, 0.6f, 1.0f);
+        glVertexAttrib4fARB(9, 0.8f, 0.1f, 0.3f, 1.0f);
+        glVertexAttrib4fARB(10, 0.5f, 0.7f, 0.9f, 1.0f);
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        DrawPoint(Center(10), Center(10));
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        glDeleteProgramsARB(1, &fragment);
+        const Rgb pixel = Pixel(10, 10);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(pixel[i], c.color[i], 2) << "channel " << i;
+        }
+    }
+}
+
 TEST_F(BuiltInProgramsTest, TheSkinningProgramMovesPointsWithTheirBones)
 {
     ASSERT_EQ(Load(BuiltInPrograms::SKINNING_TEXT), -1);

@@ -11,6 +11,7 @@
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
+#include "scene/states/FogState.h"
 #include "scene/states/ShadowState.h"
 #include "texturing/TextureManagerImpl.h"
 
@@ -305,6 +306,27 @@ TEST_F(OpenGLShadowPassTest, ANonCasterIsLeftOutOfTheFirstPassOnly)
     EXPECT_EQ(firstPassDraws, 0);
     EXPECT_EQ(secondPassDraws, 1);
     EXPECT_EQ(CountTexels(ShadowTexels(512, 512), 255, 255, 255), 512 * 512);
+}
+
+TEST_F(OpenGLShadowPassTest, TheCastersAreDrawnWithoutTheNodesFogAndTheViewerWithIt)
+{
+    SKIP_WITHOUT_SHADOW_MAPS();
+    SmartPointer<FogState> fog(new FogState);
+    fog->mEnabled = true;
+    mScene->AttachGlobalState(fog);
+    Prepare();
+    int firstPassDraws = 0;
+    int secondPassDraws = 0;
+    mRenderer->mDuringDraw = [&](Geometry*) {
+        const bool viewer = mRenderer->GetCamera() == mViewer.Get();
+        (viewer ? secondPassDraws : firstPassDraws) += 1;
+        EXPECT_EQ(Wm3::glIsEnabled(GL_FOG), viewer ? GL_TRUE : GL_FALSE) << (viewer ? "viewer" : "light");
+    };
+    DrawFrame();
+    mRenderer->mDuringDraw = nullptr;
+    EXPECT_EQ(firstPassDraws, 1);
+    EXPECT_EQ(secondPassDraws, 2);
+    EXPECT_TRUE(fog->mEnabled) << "switched on again after the first pass";
 }
 
 TEST_F(OpenGLShadowPassTest, TwoFramesMakeOneFramebufferAndOneLightCameraAndKeepTheNodesEffects)

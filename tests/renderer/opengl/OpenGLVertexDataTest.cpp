@@ -106,6 +106,16 @@ SmartPointer<ColorRGBAArray> Colors(const ColorRGBA& color, int usage)
     return SmartPointer<ColorRGBAArray>(new ColorRGBAArray(4, colors, usage));
 }
 
+// A mesh of any geometry type.
+class TypedMesh : public TriMesh
+{
+public:
+    TypedMesh(Vector3fArray* vertices, IntArray* indices, int type) : TriMesh(vertices, indices, false, false)
+    {
+        mGeometryType = type;
+    }
+};
+
 }
 
 TEST_F(OpenGLVertexDataTest, LightsReachGLWithTheirTypesColoursAndSpots)
@@ -120,17 +130,26 @@ TEST_F(OpenGLVertexDataTest, LightsReachGLWithTheirTypesColoursAndSpots)
         std::array<float, 4> position;
         float cutoff;
         std::array<float, 4> diffuse;
+        std::array<float, 4> ambient;
+        bool attenuate;
     };
     const std::array<float, 4> black = {0.0f, 0.0f, 0.0f, 1.0f};
     // The whole colour, alpha too, times the intensity.
     const std::array<float, 4> halfRed = {0.5f, 0.0f, 0.0f, 0.5f};
+    const std::array<float, 4> halfGreen = {0.0f, 0.5f, 0.0f, 0.5f};
     const std::vector<Case> cases = {
-        {"ambient", Light::LT_AMBIENT, 0.0f, Renderer::LIGHT_ALL, {0.0f, 0.0f, 1.0f, 0.0f}, 180.0f, black},
-        {"directional", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_ALL, {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, halfRed},
+        {"ambient", Light::LT_AMBIENT, 0.0f, Renderer::LIGHT_ALL, {0.0f, 0.0f, 1.0f, 0.0f}, 180.0f, black, halfGreen,
+            false},
+        {"directional", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_ALL, {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, halfRed,
+            halfGreen, true},
         {"directional without diffuse", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_AMBIENT,
-            {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, black},
-        {"point", Light::LT_POINT, 0.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 180.0f, halfRed},
-        {"spot", Light::LT_SPOT, Mathf::PI / 4.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 45.0f, halfRed},
+            {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, black, halfGreen, false},
+        {"directional without ambient", Light::LT_DIRECTIONAL, 0.0f, Renderer::LIGHT_DIFFUSE | Renderer::LIGHT_SPECULAR,
+            {-1.0f, 0.0f, 0.0f, 0.0f}, 180.0f, halfRed, black, true},
+        {"point", Light::LT_POINT, 0.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 180.0f, halfRed, halfGreen,
+            false},
+        {"spot", Light::LT_SPOT, Mathf::PI / 4.0f, Renderer::LIGHT_ALL, {1.0f, 2.0f, 3.0f, 1.0f}, 45.0f, halfRed,
+            halfGreen, true},
     };
     Wm3::glMatrixMode(GL_MODELVIEW);
     Wm3::glLoadIdentity();
@@ -139,8 +158,14 @@ TEST_F(OpenGLVertexDataTest, LightsReachGLWithTheirTypesColoursAndSpots)
         SCOPED_TRACE(entry.what);
         SmartPointer<Light> light(new Light(entry.type));
         light->mDiffuse = ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+        light->mAmbient = ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f);
         light->mIntensity = 0.5f;
         light->mAngle = entry.angle;
+        // Without the switch the factors are 1, 0, 0 whatever the light holds.
+        light->mAttenuate = entry.attenuate;
+        light->mConstant = 2.0f;
+        light->mLinear = 3.0f;
+        light->mQuadratic = 4.0f;
         // The world rotation is the identity: the light points along x.
         light->SetFrame(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
             Vector3f(0.0f, 0.0f, 1.0f));
@@ -149,6 +174,10 @@ TEST_F(OpenGLVertexDataTest, LightsReachGLWithTheirTypesColoursAndSpots)
         EXPECT_EQ(LightValue(3, GL_POSITION), entry.position);
         EXPECT_EQ(LightValue(3, GL_SPOT_CUTOFF)[0], entry.cutoff);
         EXPECT_EQ(LightValue(3, GL_DIFFUSE), entry.diffuse);
+        EXPECT_EQ(LightValue(3, GL_AMBIENT), entry.ambient);
+        EXPECT_EQ(LightValue(3, GL_CONSTANT_ATTENUATION)[0], entry.attenuate ? 2.0f : 1.0f);
+        EXPECT_EQ(LightValue(3, GL_LINEAR_ATTENUATION)[0], entry.attenuate ? 3.0f : 0.0f);
+        EXPECT_EQ(LightValue(3, GL_QUADRATIC_ATTENUATION)[0], entry.attenuate ? 4.0f : 0.0f);
         const float along = entry.type == Light::LT_SPOT ? 1.0f : 0.0f;
         EXPECT_EQ(LightValue(3, GL_SPOT_DIRECTION), (std::array<float, 4>{along, 0.0f, along - 1.0f, -7.0f}));
         mRenderer->DisableLight(3, light);
@@ -255,6 +284,53 @@ TEST_F(OpenGLVertexDataTest, ScalesChooseHowNormalsAreKeptUnitLengthAndTheStacks
     EXPECT_EQ(GetInteger(GL_PROJECTION_STACK_DEPTH), projectionBefore);
     EXPECT_EQ(GetInteger(GL_MODELVIEW_STACK_DEPTH), modelView);
     EXPECT_EQ(mRenderer->GetProjectionDepth(), 0);
+}
+
+TEST_F(OpenGLVertexDataTest, EachGeometryTypeDrawsItsPrimitive)
+{
+    SKIP_WITHOUT_RENDERER();
+    // Four corners on pixel centres, (16, 8), (47, 8), (47, 23) and (16, 23), listed
+    // once round. Probes: the first corner, the middles of the four sides and a
+    // pixel inside each half of the square cut by the diagonal from corner 0 to 2.
+    const int probes[7][2] = {{16, 8}, {32, 8}, {47, 16}, {32, 23}, {16, 16}, {40, 12}, {24, 20}};
+    const struct
+    {
+        const char* what;
+        int type;
+        // 1 drawn, 0 background, -1 either (edges of a filled triangle).
+        int drawn[7];
+    } cases[] = {
+        {"points", Geometry::GT_POLYPOINT, {1, 0, 0, 0, 0, 0, 0}},
+        {"segments", Geometry::GT_POLYLINE_SEGMENTS, {1, 1, 0, 1, 0, 0, 0}},
+        {"open line", Geometry::GT_POLYLINE_OPEN, {1, 1, 1, 1, 0, 0, 0}},
+        {"closed line", Geometry::GT_POLYLINE_CLOSED, {1, 1, 1, 1, 1, 0, 0}},
+        {"triangles", Geometry::GT_TRIMESH, {-1, -1, -1, 0, 0, 1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* corners = new Vector3f[4]{Vector3f(16.5f / WIDTH, 8.5f / HEIGHT, 0.0f),
+            Vector3f(47.5f / WIDTH, 8.5f / HEIGHT, 0.0f), Vector3f(47.5f / WIDTH, 23.5f / HEIGHT, 0.0f),
+            Vector3f(16.5f / WIDTH, 23.5f / HEIGHT, 0.0f)};
+        SmartPointer<TypedMesh> mesh(
+            new TypedMesh(new Vector3fArray(4, corners, 1), new IntArray(4, new int[4]{0, 1, 2, 3}, 1), c.type));
+        mesh->UpdateGeometricState(0.0, true);
+        mesh->UpdateRenderState();
+        SmartPointer<Effect> effect(new Effect);
+        effect->mColorRGBAs = Colors(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f), 1);
+        mesh->SetCurrentEffect(effect);
+        mRenderer->ClearBuffers();
+        mRenderer->DrawInScreenSpace(mesh);
+        for (int p = 0; p < 7; ++p)
+        {
+            if (c.drawn[p] >= 0)
+            {
+                const std::vector<unsigned char> expected =
+                    c.drawn[p] ? std::vector<unsigned char>{255, 0, 0} : std::vector<unsigned char>{255, 255, 255};
+                EXPECT_EQ(PixelAt(probes[p][0], probes[p][1]), expected) << "probe " << p;
+            }
+        }
+    }
 }
 
 TEST_F(OpenGLVertexDataTest, UsageTwoArraysAreUploadedOnceAtTheirFirstDrawAndOthersNever)

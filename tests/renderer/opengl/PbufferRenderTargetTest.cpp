@@ -236,6 +236,14 @@ TEST_F(PbufferRenderTargetTest, RedDrawnIntoATargetReadsBackRedFromItsTexture)
         EXPECT_TRUE(RendererContextIsCurrent());
         const GLuint name = TargetTextureName(texture);
         ASSERT_NE(name, 0u);
+        // Its edges are clamped, never repeated.
+        GLint wrap[2] = {};
+        Wm3::glBindTexture(GL_TEXTURE_2D, name);
+        Wm3::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
+        Wm3::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
+        Wm3::glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(wrap[0], GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(wrap[1], GL_CLAMP_TO_EDGE);
         EXPECT_EQ(Texel(name, 0, 0, 0), RED);
         EXPECT_EQ(Texel(name, 0, 31, 15), RED);
         // Complete for its filter: the mipmaps are the image's too.

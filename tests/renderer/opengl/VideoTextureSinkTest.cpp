@@ -240,8 +240,18 @@ TEST_F(VideoTextureSinkTest, OfTwoSamplesBeforeASceneOnlyTheSecondIsUploaded)
     std::vector<std::uint8_t> second = SampleBytes(8, 4, 24, &SecondFrameByte);
     EXPECT_EQ(Send(first), Platform::S_OK);
     EXPECT_EQ(Send(second), Platform::S_OK);
+    GLuint name = 0;
+    mRenderer->GetTextureManagerImpl()->GetResource(mTexture, sizeof(name), &name);
+    Wm3::glBindTexture(GL_TEXTURE_2D, name);
+    Wm3::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     EXPECT_EQ(mRenderer->UploadVideoFrames(), 1);
     EXPECT_EQ(ReadTexels(8, 4), second);
+    // An uploaded frame is filtered linearly.
+    GLint filter = 0;
+    Wm3::glBindTexture(GL_TEXTURE_2D, name);
+    Wm3::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    Wm3::glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(filter, GL_LINEAR);
     EXPECT_EQ(mRenderer->UploadVideoFrames(), 0) << "uploaded once";
 
     // A scene's beginning uploads.

@@ -113,6 +113,37 @@ int DrainMessages()
     return count;
 }
 
+// While it lives, the import table's glGetIntegerv answers the given maximum
+// texture size and asks the driver for everything else.
+class MaxTextureSize
+{
+public:
+    explicit MaxTextureSize(GLint size) : mOriginal(Wm3::glGetIntegerv.GetAddress())
+    {
+        sSize = size;
+        sOriginal = mOriginal;
+        Wm3::glGetIntegerv.SetAddress(reinterpret_cast<Platform::GLProc>(&Answer));
+    }
+    ~MaxTextureSize() { Wm3::glGetIntegerv.SetAddress(mOriginal); }
+    MaxTextureSize(const MaxTextureSize&) = delete;
+    MaxTextureSize& operator=(const MaxTextureSize&) = delete;
+
+private:
+    static void Answer(GLenum name, GLint* value)
+    {
+        if (name == GL_MAX_TEXTURE_SIZE)
+        {
+            *value = sSize;
+            return;
+        }
+        reinterpret_cast<void (*)(GLenum, GLint*)>(sOriginal)(name, value);
+    }
+
+    static inline GLint sSize = 0;
+    static inline Platform::GLProc sOriginal = nullptr;
+    Platform::GLProc mOriginal;
+};
+
 std::string MaskExtensionLine(std::string report)
 {
     // The extension string is the last line; it differs between Mesa releases.
@@ -145,6 +176,17 @@ protected:
         texts->AddTable().Insert(Wm3::String("systeminsufficient"), u"Your system cannot run the game.");
         ASSERT_TRUE(system.Initialize(nullptr, &mCommandLine, texts, &mHook, &mApplication));
         system.SetDisplayMode(Wm3::DisplayMode{64, 48, false, 32, 60, 0.0f}, settings);
+    }
+
+    // Runs the system, which checks the configuration, with an application that
+    // does not start; its renderer, or null when no GL context could be made.
+    Wm3::WglRenderer* RunWithoutStarting()
+    {
+        Initialize();
+        mApplication.mStarts = false;
+        mSystem.Run(0);
+        auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
+        return renderer && renderer->IsInitialized() ? renderer : nullptr;
     }
 
     Wm3::CommandLine mCommandLine;
@@ -200,11 +242,8 @@ TEST_F(WglSystemTest, AnApplicationThatDoesNotStartSeesNoFrame)
 
 TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
 {
-    Initialize();
-    mApplication.mStarts = false;
-    mSystem.Run(0);
-    auto* renderer = static_cast<Wm3::WglRenderer*>(mSystem.GetRenderer());
-    if (!renderer || !renderer->IsInitialized())
+    Wm3::WglRenderer* renderer = RunWithoutStarting();
+    if (!renderer)
     {
         GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
     }
@@ -237,6 +276,33 @@ TEST_F(WglSystemTest, TheConfigurationReportOnTheSoftwareRenderer)
     const Wm3::TextureManagerImpl* textures = renderer->GetTextureManagerImpl();
     EXPECT_TRUE(textures->GetKeepCompressed());
     EXPECT_EQ(textures->GetMaximumSize(), maxSize);
+}
+
+TEST_F(WglSystemTest, TexturesOf256PassTheCheckAndSmallerOnesLeaveADriverTooOld)
+{
+    Wm3::WglRenderer* renderer = RunWithoutStarting();
+    if (!renderer)
+    {
+        GTEST_SKIP() << "no OpenGL context: Mesa's EGL (libegl1, libegl-mesa0, libgl1-mesa-dri) made none";
+    }
+    Wm3::String report;
+    {
+        const MaxTextureSize size(256);
+        EXPECT_TRUE(mSystem.CheckConfiguration(report));
+    }
+    EXPECT_NE(std::string(report.GetText()).find("max texture size: 256\n"), std::string::npos) << report.GetText();
+    // Below 256 the size is a problem, and the capability level 0 that it gives
+    // is one more.
+    {
+        const MaxTextureSize size(255);
+        EXPECT_FALSE(mSystem.CheckConfiguration(report));
+    }
+    EXPECT_EQ(std::string(report.GetText()).rfind("System configuration insufficient!\n"
+                                                  "max texture size too small: 255\n"
+                                                  "Driver too old, rendering not supported \n\n",
+                  0),
+        0u)
+        << report.GetText();
 }
 
 TEST_F(WglSystemTest, ADriverWithoutCompressedTexturesGetsThemExpanded)

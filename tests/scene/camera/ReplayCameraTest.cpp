@@ -187,6 +187,25 @@ TEST(ReplayCameraTest, WithoutARailTheCameraStandsAtItsPlacementAndLooksAlongIt)
     }
 }
 
+TEST(ReplayCameraTest, TheRollTurnsTheCameraAboutItsViewAxis)
+{
+    // Looking along -x: the unrolled frame's right is (0, 0, -1) and its up
+    // (0, 1, 0); rolled by 0.5 they turn towards each other about the view.
+    SmartPointer<ReplayCamera> fixed = BoxedCamera(Vector3f(0, 0, 0), 1000.0f, 1);
+    fixed->mPlacement(0, 2) = 1.0f;
+    fixed->mPlacement(2, 2) = 0.0f;
+    fixed->mRoll = 0.5f;
+    Replay replay({fixed});
+    replay.tracker.Append(0, Vector3f(30, 0, 0));
+    replay.controller->Update(0.0);
+    const Matrix3f& rotation = replay.camera->mLocal.GetRotate();
+    const float c = std::cos(0.5f);
+    const float s = std::sin(0.5f);
+    ExpectReplayVector(Vector3f(rotation(0, 0), rotation(1, 0), rotation(2, 0)), Vector3f(0, s, -c), 1e-5f, "right");
+    ExpectReplayVector(Vector3f(rotation(0, 1), rotation(1, 1), rotation(2, 1)), Vector3f(0, c, s), 1e-5f, "up");
+    ExpectReplayVector(replay.Direction(), Vector3f(-1, 0, 0), 1e-5f, "direction");
+}
+
 TEST(ReplayCameraTest, TheFieldOfViewFollowsTheDistanceAtItsRate)
 {
     // Zoom 1 at 100 units: y = 1 and atan(2) = 63.43 degrees, reached from 60 at

@@ -253,18 +253,28 @@ TEST(TriSorterTest, QuadsAreDrawnFarthestFirstUnlessAscending)
         const char* what;
         bool ascending;
         float turn;
+        Vector3f eye;
+        Vector3f view;
         std::vector<int> quads;
     };
+    const Vector3f front(0.0f, 0.0f, 5.0f);
+    const Vector3f back(0.0f, 0.0f, -1.0f);
     const Case cases[] = {
-        {"descending: z = -2 first", false, 0.0f, {2, 2, 1, 1, 0, 0}},
-        {"ascending: z = 0 first", true, 0.0f, {0, 0, 1, 1, 2, 2}},
-        {"turned about y, model z = -2 comes nearest", false, 3.14159265f, {0, 0, 1, 1, 2, 2}},
+        {"descending: z = -2 first", false, 0.0f, front, back, {2, 2, 1, 1, 0, 0}},
+        {"ascending: z = 0 first", true, 0.0f, front, back, {0, 0, 1, 1, 2, 2}},
+        {"turned about y, model z = -2 comes nearest", false, 3.14159265f, front, back, {0, 0, 1, 1, 2, 2}},
+        // A quarter turn takes model +z to world +x, where the camera looks back
+        // along -x: the view enters model space through the transposed rotation.
+        {"turned a quarter about y, seen from +x", false, 1.5707964f, Vector3f(5.0f, 0.0f, 0.0f),
+            Vector3f(-1.0f, 0.0f, 0.0f), {2, 2, 1, 1, 0, 0}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         SceneRig rig;
-        rig.mCamera->SetLocation(Vector3f(0.0f, 0.0f, 5.0f), false);
+        const Vector3f up(0.0f, 1.0f, 0.0f);
+        rig.mCamera->SetAxes(c.view.Cross(up), up, c.view, false);
+        rig.mCamera->SetLocation(c.eye, false);
         rig.mCamera->UpdateGeometricState(0.0, true);
         SmartPointer<TriMesh> mesh = Quads();
         mesh->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(0.0f, 1.0f, 0.0f), c.turn));

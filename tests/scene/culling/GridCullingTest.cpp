@@ -201,6 +201,59 @@ TEST(GridCullingTest, SmallGridsAreWalkedInFileOrderLargeOnesSquareBySquare)
     }
 }
 
+TEST(GridCullingTest, ASquareOfCellsIsWalkedFromAGridOfExactlyItsSize)
+{
+    // Radius 3: a grid of 7 x 7 cells, listed z-major, comes out x-major; one cell
+    // fewer keeps the file's order.
+    Cells zMajor;
+    for (int z = -3; z <= 3; ++z)
+    {
+        for (int x = -3; x <= 3; ++x)
+        {
+            zMajor.emplace_back(x, z);
+        }
+    }
+    const Cells fewer(zMajor.begin(), zMajor.end() - 1);
+    const struct
+    {
+        const Cells& file;
+        Cells visible;
+    } cases[] = {{zMajor, Square(0, 0, 3)}, {fewer, fewer}};
+    for (const auto& c : cases)
+    {
+        SmartPointer<GridCulling> grid = LoadAs<GridCulling>(GridFile(1, 1, 8, c.file));
+        ASSERT_NE(grid.Get(), nullptr);
+        grid->Update(Overhead(0.5f, 0.5f));
+        EXPECT_EQ(KeysOf(grid->GetVisibleCells()), c.visible) << c.file.size() << " cells";
+    }
+}
+
+TEST(GridCullingTest, ACameraTurningInPlaceRecomputesTheList)
+{
+    const Bytes file = GridFile(1, 1, 8, Square(0, 0, 3));
+    SmartPointer<GridCulling> grid = LoadAs<GridCulling>(file);
+    ASSERT_NE(grid.Get(), nullptr);
+    // Five units above the ground, looking along -z.
+    SmartPointer<Camera> camera(new PerspectiveCamera);
+    camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+    camera->SetLocation(Vector3f(0.5f, 5.0f, 0.5f), false);
+    camera->UpdateGeometricState(0.0, true);
+    grid->Update(camera);
+    const Cells ahead = KeysOf(grid->GetVisibleCells());
+
+    // Pitched down in place: only the up and view axes change.
+    camera->SetAxes(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f), Vector3f(0.0f, -1.0f, 0.0f), false);
+    camera->UpdateGeometricState(0.0, true);
+    grid->Update(camera);
+    EXPECT_TRUE(grid->HasChanged());
+    SmartPointer<GridCulling> fresh = LoadAs<GridCulling>(file);
+    ASSERT_NE(fresh.Get(), nullptr);
+    fresh->Update(camera);
+    const Cells below = KeysOf(fresh->GetVisibleCells());
+    EXPECT_NE(below, ahead);
+    EXPECT_EQ(KeysOf(grid->GetVisibleCells()), below);
+}
+
 TEST(GridCullingTest, OnlyAMovedCameraRecomputesAndOnlyADifferentListCountsAsAChange)
 {
     SmartPointer<GridCulling> grid = LoadGrid("grid-1.05");

@@ -163,16 +163,26 @@ TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
     ExpectQuadNear(streaks.QuadCorners(0), {1, 1, -10, -1, 1, -10, -1, -1, -10, 1, -1, -10});
 
     // Mode 2 with a still instance and a camera that moved far since the last
-    // frame: the streak's half-length is capped at (8 + 1) s.
-    InstanceQuadRig moving({Vector3f(0.0f, 0.0f, -10.0f)}, 1, DecalInstanceMesh::CAMERA_STREAK);
-    moving.mMesh->mPreviousCameraFrame = moving.mRig.mCamera->mWorld;
-    moving.mMesh->mPreviousCameraFrame.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
-    moving.Update();
-    ASSERT_EQ(moving.IndexCount(), 6);
-    const V corners = moving.QuadCorners(0);
-    const Vector3f along(corners[0] - corners[9], corners[1] - corners[10], corners[2] - corners[11]);
-    EXPECT_NEAR(along.Length(), 2.0f * 9.0f, 1e-3f);
-    EXPECT_EQ(moving.mMesh->mPreviousCameraFrame.GetTranslate().x, 0.0f) << "the camera's frame is remembered";
+    // frame: the streak's half-length is capped at (8 + 1) s; within the band of 3
+    // past the near plane, at e.z = 2.5, the capped length 8 is halved.
+    const struct
+    {
+        float z;
+        float halfLength;
+    } moved[] = {{-10.0f, 8.0f + 1.0f}, {-2.5f, 4.0f + 1.0f}};
+    for (const auto& c : moved)
+    {
+        SCOPED_TRACE(c.z);
+        InstanceQuadRig moving({Vector3f(0.0f, 0.0f, c.z)}, 1, DecalInstanceMesh::CAMERA_STREAK);
+        moving.mMesh->mPreviousCameraFrame = moving.mRig.mCamera->mWorld;
+        moving.mMesh->mPreviousCameraFrame.SetTranslate(Vector3f(100.0f, 0.0f, 0.0f));
+        moving.Update();
+        ASSERT_EQ(moving.IndexCount(), 6);
+        const V corners = moving.QuadCorners(0);
+        const Vector3f along(corners[0] - corners[9], corners[1] - corners[10], corners[2] - corners[11]);
+        EXPECT_NEAR(along.Length(), 2.0f * c.halfLength, 1e-3f);
+        EXPECT_EQ(moving.mMesh->mPreviousCameraFrame.GetTranslate().x, 0.0f) << "the camera's frame is remembered";
+    }
 
     // Within the band past the near plane the streak shrinks: e.z = 1.25 is half
     // way through mode 1's band of 0.5.

@@ -158,6 +158,19 @@ TEST(LockableGeometryTest, TheModelBoundFitsThePositionsOrFallsBackToRadiusTen)
     }
 }
 
+TEST(LockableGeometryTest, NameSearchesReachTheModelBound)
+{
+    SmartPointer<LMesh> quad = LockableQuad(Vector3f(1.0f, 2.0f, 3.0f));
+    quad->mModelBound->SetName("bound");
+    EXPECT_EQ(quad->FindObjectByName(String("bound")), quad->mModelBound.Get());
+    quad->SetName("bound");
+    Array<Object*> all(0, 4);
+    quad->FindAllObjectsByName(String("bound"), all);
+    ASSERT_EQ(all.GetQuantity(), 2);
+    EXPECT_EQ(all[0], quad.Get());
+    EXPECT_EQ(all[1], quad->mModelBound.Get());
+}
+
 TEST(LockableGeometryTest, TheLockablePathSequencesTheDraw)
 {
     SceneRig rig;
@@ -446,7 +459,10 @@ TEST(LockableGeometryTest, SharedMemoryBuffersShareTheirDeviceCopy)
     EXPECT_EQ(device->GetStreamPointer(0, 0, 1)[0], 12);
 
     // Each interface is let go, the one that found its copy shared too.
+    TestSupport::LogCapture log;
     renderer.ReleaseHWBuffers();
+    EXPECT_EQ(log.Messages(),
+        std::vector<std::string>{"renderer2|Renderer2::ReleaseHWBuffers, released 3 VBs, 0 IBs, 1 Effects, 0 Shaders"});
     for (const SmartPointer<LMesh>& mesh : meshes)
     {
         EXPECT_EQ(mesh->GetVertexInterface()->GetRenderer(), nullptr);

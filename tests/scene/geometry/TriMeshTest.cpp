@@ -195,6 +195,14 @@ TEST(TriMeshTest, GeometryPartsAndNameSearch)
     quad->mVertices->SetName("vertices");
     EXPECT_EQ(quad->FindObjectByName(String("indices")), nullptr);
     EXPECT_EQ(quad->FindObjectByName(String("vertices")), quad->mVertices.Get());
+    quad->mModelBound->SetName("bound");
+    EXPECT_EQ(quad->FindObjectByName(String("bound")), quad->mModelBound.Get());
+    quad->mVertices->SetName("bound");
+    Array<Object*> all(0, 4);
+    quad->FindAllObjectsByName(String("bound"), all);
+    ASSERT_EQ(all.GetQuantity(), 2);
+    EXPECT_EQ(all[0], quad->mVertices.Get());
+    EXPECT_EQ(all[1], quad->mModelBound.Get());
     EXPECT_FLOAT_EQ(quad->mModelBound->GetRadius(), 1.4142135f) << "a built mesh has its bound";
 }
 

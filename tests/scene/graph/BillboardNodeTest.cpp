@@ -2,6 +2,7 @@
 #include "scene/graph/ScalingBillboardNode.h"
 
 #include "ObjectFiles.h"
+#include "foundation/math/Matrix3f.h"
 #include "foundation/objectfile/StreamVersion.h"
 #include "SceneFixtures.h"
 #include "scene/graph/Light.h"
@@ -51,6 +52,19 @@ TEST(BillboardNodeTest, ABillboardTurnsAboutItsUpAxisToFaceTheCamera)
     billboard->mBillboardCamera = CameraAt(Vector3f(0.0f, 10.0f, 0.0f)).Get();
     billboard->UpdateGeometricState(0.0, true);
     ExpectPoint(billboard->mWorld.ApplyForward(Vector3f(0.0f, 0.0f, 1.0f)), Vector3f(0.0f, 0.0f, 1.0f), "unturned");
+
+    // Under a parent turned a quarter about x the up axis is the world's z: the
+    // turn about it comes after the parent's rotation.
+    SmartPointer<Node> parent(new Node);
+    parent->mLocal.SetRotate(Matrix3f::FromAxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 1.5707964f));
+    SmartPointer<BillboardNode> tilted(new BillboardNode);
+    parent->AttachChild(tilted);
+    tilted->mBillboardCamera = CameraAt(Vector3f(10.0f, 0.0f, 3.0f)).Get();
+    parent->UpdateGeometricState(0.0, true);
+    const Vector3f up = parent->mWorld.ApplyForward(Vector3f(0.0f, 1.0f, 0.0f));
+    ExpectPoint(tilted->mWorld.ApplyForward(Vector3f(0.0f, 1.0f, 0.0f)), up, "the parent's up axis stays");
+    ExpectPoint(tilted->mWorld.ApplyForward(Vector3f(0.0f, 0.0f, 1.0f)), Vector3f(1.0f, 0.0f, 0.0f),
+        "model +z points at the camera across the parent's up axis");
 
     billboard->mBillboardCamera->SetName("viewer");
     EXPECT_EQ(billboard->FindObjectByName(String("viewer")), billboard->mBillboardCamera.Get());

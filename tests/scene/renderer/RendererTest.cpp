@@ -367,6 +367,11 @@ TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
             Call{"EnableTexture", {2, 2}, {}, own.Get()}, Call{"EnableTexture", {3, 0}, {}, shared.Get()}))
         << "the node effect's second texture finds no unit";
     EXPECT_THAT(Only(draw, "SetupTexGen"), testing::ElementsAre(Call{"SetupTexGen", {3, 0}, {}, shared.Get()}));
+    // Generation is switched off on every unit the draw used, the node effect's too;
+    // the unit keeps the mode of the texture set up on it for that.
+    EXPECT_THAT(Only(draw, "DisableTexGen"),
+        testing::ElementsAre(Call{"DisableTexGen", {3, 0, 0}}, Call{"DisableTexGen", {0, -1, 0}},
+            Call{"DisableTexGen", {1, -1, 0}}, Call{"DisableTexGen", {2, -1, 0}}, Call{"DisableTexGen", {3, -1, 3}}));
     EXPECT_EQ(renderer.GetTextureBinds(), 4);
     EXPECT_EQ(Only(draw, "DisableTexture").size(), 4u);
 

@@ -222,6 +222,37 @@ TEST(ShadowMeshTest, TheShadowIsDrapedOverTheGroundHeights)
     }
 }
 
+TEST(ShadowMeshTest, OnUnevenGroundThePlaneGoesThroughTheLastHit)
+{
+    // A step along z: y = 0 before z = 2.5 and 1 from there, where only the last
+    // plane ray, from R + (0, 0, r), lands. Along the light (1, -1, 0) a vertex then
+    // moves by its height above that plane: x + (5 - 1).
+    const float inf = AnalyticGround::INF;
+    const std::vector<Vector3f> points = {{0, 5, 0}, {4, 5, 0}, {0, 5, 2}};
+    Vector3f slanted(1, -1, 0);
+    slanted.Normalize();
+    for (bool vectorized : {false, true})
+    {
+        SCOPED_TRACE(vectorized ? "4-wide" : "scalar");
+        ShadowRig rig(points, 3, Vector3f(1, 4, 2),
+            AnalyticGround({{-inf, 2.5f, 0.0f, 0.0f, nullptr}, {2.5f, inf, 0.0f, 1.0f, nullptr}}));
+        rig.ground.mAlongZ = true;
+        rig.controller->mLight = Sun(slanted);
+        rig.controller->SetVectorized(vectorized);
+        // Without a bound yet every plane ray starts at R.
+        ASSERT_TRUE(rig.controller->Update(1.0));
+        rig.mesh->UpdateGeometricState(1.0, true);
+        ASSERT_GT(0.6f * rig.mesh->mWorldBound->GetRadius(), 0.5f);
+        ASSERT_TRUE(rig.controller->Update(2.0));
+        const std::vector<Vector3f> shadow = rig.Vertices();
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            EXPECT_NEAR(shadow[i].x, points[i].x + 4.0f, 1e-4f) << i;
+            EXPECT_NEAR(shadow[i].z, points[i].z, 1e-4f) << i;
+        }
+    }
+}
+
 TEST(ShadowMeshTest, AShadowWithoutWidthOrDepthIsDrapedFromItsFirstCell)
 {
     // All on one line along z: no extent in x. Then a single point: none in z

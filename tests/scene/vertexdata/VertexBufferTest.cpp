@@ -99,6 +99,13 @@ TEST(VertexBufferTest, StreamCopiesCheckInOrderAndSayWhy)
             [](FakeVertexBuffer&, FakeVertexBuffer& destination) { destination.EndInitialization(); }, true, true,
             true, ""},
         {"static destination in initialization", {{0, 2, 0, 0}}, {{0, 2, 0, 3}}, 4, 4, none, false, true, true, ""},
+        {"write-only source into a static destination: the source is named first", {{0, 2, 0, 2}},
+            {{0, 2, 0, 3}}, 4, 4,
+            [](FakeVertexBuffer& source, FakeVertexBuffer& destination) {
+                source.mWriteOnly = true;
+                destination.EndInitialization();
+            },
+            false, false, false, "can not read from write-only or static buffer"},
         {"types differ", {{0, 2, 0, 0}}, {{0, 3, 0, 0}}, 4, 4, none, false, false, false, "types differ"},
         {"the destination lacks the stream", {{0, 2, 0, 0}}, {{3, 2, 0, 0}}, 4, 4, none, false, false, false,
             "types differ"},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,9 @@ constexpr std::uint32_t Face = 0xF0F0F0;
 constexpr std::uint32_t BarFill = 0x06B025;
 constexpr std::uint32_t BarTrack = 0xE6E6E6;
 const char* const WindowTitle = "Quorvista Tarnby Updater";
+// The colours of a message box's signs.
+constexpr std::uint32_t WarningSign = 0xFFB900;
+constexpr std::uint32_t ErrorSign = 0xE81123;
 
 // The window when its thread cannot start.
 class MainThreadWindow : public WinUpdaterWindow
@@ -154,6 +158,21 @@ protected:
             return found != 0;
         });
         return found;
+    }
+
+    // Whether the box's sign, left of its text above the buttons, shows the colour.
+    bool ShowsSign(unsigned long box, std::uint32_t colour)
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        if (!mUser.GetPlace(box, x, y, width, height) || height <= 46)
+        {
+            return false;
+        }
+        const std::vector<std::uint32_t> column = mUser.GetPixels(box, 20, 0, 32, height - 46);
+        return std::find(column.begin(), column.end(), colour) != column.end();
     }
 
     void Click(unsigned long window, const Platform::ControlRectangle& area)
@@ -379,6 +398,7 @@ TEST_F(WinUpdaterWindowX11Test, TheButtonAsksBeforeItRequestsThePlay)
         const unsigned long cancelled = Box(question);
         ASSERT_NE(cancelled, 0u);
         EXPECT_EQ(mUser.GetOwner(cancelled), 0u);
+        EXPECT_TRUE(Eventually([&] { return ShowsSign(cancelled, WarningSign); })) << "the question's warning sign";
         Press("Escape");
         EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsNamed(question).empty(); }));
         Click(native, button);
@@ -439,6 +459,28 @@ TEST_F(WinUpdaterWindowX11Test, AMessageFromTheMainThreadWaitsWhileTheBarMoves)
     EXPECT_EQ(owner, native);
     EXPECT_TRUE(moved);
     EXPECT_TRUE(Eventually([&] { return mUser.FindWindowsNamed(WindowTitle).size() == 1; }));
+}
+
+TEST_F(WinUpdaterWindowX11Test, TheLastErrorComesInABoxWithTheErrorSign)
+{
+    SKIP_WITHOUT_XVFB(mServer);
+    WinUpdaterWindow& window = Open();
+    const unsigned long native = Shown();
+    ASSERT_NE(native, 0u);
+    bool sign = false;
+    std::thread user([&] {
+        const unsigned long box = Box(WindowTitle, native);
+        if (box == 0)
+        {
+            return;
+        }
+        sign = Eventually([&] { return ShowsSign(box, ErrorSign); });
+        Press("Return");
+    });
+    errno = ENOENT;
+    window.LastErrorMessage(u"updater.log");
+    user.join();
+    EXPECT_TRUE(sign);
 }
 
 TEST_F(WinUpdaterWindowX11Test, ClosedByTheUserTheThreadEndsAndTheRunGoesOn)

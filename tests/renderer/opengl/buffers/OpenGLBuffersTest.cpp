@@ -124,6 +124,22 @@ TEST_F(OpenGLBuffersTest, IndexLocksOfUsageTwoDiscardTheContentsAndUsageZeroKeep
     }
 }
 
+TEST_F(OpenGLBuffersTest, EachUsageGivesItsStorageHint)
+{
+    SKIP_WITHOUT_RENDERER();
+    const GLint hints[] = {GL_DYNAMIC_READ, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, GL_STATIC_DRAW};
+    for (int usage = 0; usage < 4; ++usage)
+    {
+        SCOPED_TRACE(usage);
+        SmartPointer<OpenGLIndexBuffer> indices(new OpenGLIndexBuffer(usage, 8));
+        ASSERT_TRUE(indices->IsValid());
+        EXPECT_EQ(Mapped(GL_ELEMENT_ARRAY_BUFFER, indices->GetBufferName(), GL_BUFFER_USAGE), hints[usage]);
+        SmartPointer<OpenGLVertexBuffer> vertices(new OpenGLVertexBuffer(Positions(usage), 4));
+        ASSERT_TRUE(vertices->IsValid());
+        EXPECT_EQ(Mapped(GL_ARRAY_BUFFER, vertices->GetStreamBinding(0).mBufferName, GL_BUFFER_USAGE), hints[usage]);
+    }
+}
+
 TEST_F(OpenGLBuffersTest, AFailedIndexMapLeavesNoLockBehind)
 {
     SKIP_WITHOUT_RENDERER();
