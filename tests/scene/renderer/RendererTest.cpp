@@ -9,9 +9,11 @@
 #include "foundation/resource/Vector2fArray.h"
 #include "foundation/resource/Vector3fArray.h"
 #include "imaging/Texture.h"
+#include "scene/geometry/LMesh.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Node.h"
 #include "scene/renderer/Effect.h"
+#include "scene/renderer/LockableEffect.h"
 #include "scene/renderer/PixelShader.h"
 #include "scene/renderer/ShaderEffect.h"
 #include "scene/renderer/VertexShader.h"
@@ -411,18 +413,24 @@ TEST(RendererTest, APlainDrawTurnsOffItsUnitsAndTheSceneEndResetsEveryUnit)
 TEST(RendererTest, CachesForgetObjectsThatGoWithinAScene)
 {
     // A state and a texture go in the middle of a scene; a new state, which may
-    // take the freed one's address, is still applied, and the texture's unit is
-    // still switched off by the next draw that leaves it free.
+    // take the freed one's address, is still applied, and the texture's unit,
+    // left on by a lockable draw, is still switched off by the next draw that
+    // leaves it free.
     TwoQuads scene;
     RecordingRenderer& renderer = scene.rig.mRenderer;
     SmartPointer<FogState> fog(new FogState);
     scene.first->AttachGlobalState(fog);
-    SmartPointer<Effect> effect = TexturedEffect(1, 0);
-    scene.first->AddEffect(effect);
+    SmartPointer<LMesh> lockable = LockableQuad(Vector3f(0.0f, 0.0f, -10.0f));
+    SmartPointer<LockableEffect> effect = TexturedLockableEffect(1, 0);
+    lockable->AddLockableEffect(effect);
     scene.root->Bind(&renderer, 0);
+    lockable->Bind(&renderer, 0);
     scene.root->UpdateRenderState();
     renderer.BeginScene(scene.rig.mCamera);
     scene.first->OnDraw(&renderer, 0);
+    renderer.mGlobalStatesEnabled = false;
+    renderer.DrawLockable(lockable);
+    renderer.mGlobalStatesEnabled = true;
     ASSERT_EQ(renderer.GetCachedState(GlobalState::FOG), fog.Get());
     ASSERT_EQ(renderer.GetBoundTexture(0), effect->mTextures[0].Get());
 
