@@ -504,6 +504,10 @@ TEST_F(UpdateServerClientTest, ALinkInstallsOnlyWhenItIsKnownAndStrongOrAllowed)
         // An older tool's link below a bound file, whatever the options say.
         {{older, older, bound}, true, Outcome::NewestWhole, nullptr},
         {{older, older, older, bound}, false, Outcome::NewestWhole, nullptr},
+        // The same below a bound file, but the newest file is an older tool's: there
+        // is no bound release to take whole.
+        {{older, older, bound, older}, true, Outcome::Refused,
+            "refused update 1: it comes from an older release tool, but update 2 does not"},
         // A chain of older tools.
         {{older, older, strongOnly}, false, Outcome::Refused,
             "refused update 2: it comes from an older release tool, which this installation does not allow"},
