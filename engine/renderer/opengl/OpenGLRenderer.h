@@ -86,8 +86,10 @@ public:
     // After another context became current: the cache recorded what the other
     // context holds, so every state is applied again at its next use.
     void ForgetAppliedStates();
-    // The viewport from the camera (the whole frame without one), its projection
-    // (a frustum for perspective cameras, a box for parallel ones) and its view.
+    // The viewport from the camera (the whole frame without one; each value
+    // truncated, stopping at an int's ends, 0 for what is not a number), its
+    // projection (a frustum for perspective cameras, a box for parallel ones) and
+    // its view.
     void ApplyCamera();
     // RGB bytes of the rectangle, rows from the bottom.
     void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) override;
