@@ -340,8 +340,6 @@ private:
     // The node's subtree drawn without the node's current effect, which stays the
     // renderer's node effect and is given back afterwards.
     void DrawSubtreeWithNodeEffect();
-    // As DrawSubtreeWithNodeEffect, with no node effect while the subtree draws.
-    void DrawSubtreeWithoutNodeEffect();
     void EnableProgram(unsigned int target, Shader* shader);
     // The light camera of a shadow pass, from the fitted near and far distances.
     void PlaceLightCamera(Camera& lightCamera, const Light& light, const Camera& viewer, float nearDistance,
