@@ -213,7 +213,6 @@ void Object::Release()
     }
 }
 
-
 void Object::EnterGlobalLock()
 {
     GlobalLock().lock();
