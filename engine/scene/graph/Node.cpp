@@ -312,12 +312,13 @@ void Node::Link(Stream& stream, LinkRecord& record)
         if (stream.WouldCloseCycle(this, child))
         {
             // Once the checks are past the budget the link has failed with its line.
-            if (stream.HasFailed())
+            if (!stream.HasFailed()
+                && stream.TakeRepeatedLine(
+                    LogChannel::GetDefault(), "Node::Link: %d more children would make a cycle, left out"))
             {
-                continue;
+                LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
+                    GetName().GetText());
             }
-            LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
-                GetName().GetText());
             continue;
         }
         SetChild(i, child);
