@@ -90,7 +90,8 @@ private:
     // Build, stopping at sampleLimit samples.
     void BuildSamples(const Curve& curve, Real segmentLength, int sampleLimit);
 
-    Array<Sample> mSamples{256, 1};
+    // No spare capacity: a file may hold thousands of curves of a few samples.
+    Array<Sample> mSamples{0, 1};
     Vector mEndPoint{Real(0), Real(0), Real(0)};
     Real mLength = Real(0);
     Real mSegmentLength = Real(0);
