@@ -859,7 +859,9 @@ int main(int argc, char** argv)
     Wm3::Main::Initialize();
 
     std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "object_file_load_bench";
+    // A folder of this run's own: runs at the same time must not read each other's files.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("object_file_load_bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder, ignored);
     std::printf("%-36s %10s %10s %10s  %s\n", "case", "bytes", "seconds", "s per MB", "");
     double worst = 0.0;
