@@ -871,7 +871,7 @@ bool Stream::Link(StreamSet* set)
         object->Link(*this, *record);
         mSavedObjects.Append(object);
     }
-    CheckJoinDepth();
+    CheckJoins();
     for (int i = 0; i < mLinkRecords.GetQuantity(); ++i)
     {
         delete mLinkRecords[i];
@@ -1146,45 +1146,66 @@ bool Stream::Join(const Object* parent, const Object* child, const char* link, c
     return true;
 }
 
-void Stream::CheckJoinDepth()
+void Stream::CheckJoins()
 {
     // The joins make no cycle, so taking every object once all its parents are
-    // taken reaches each one, with its depth the longest chain of joins above it.
+    // taken reaches each one, with its depth the longest chain of joins above it
+    // and its paths the number of ways down to it from the objects above all.
     std::unordered_map<const Object*, std::size_t> parentsLeft;
-    std::vector<std::pair<const Object*, int>> ready;
     for (const auto& [child, parents] : mJoinsUp)
     {
         parentsLeft.emplace(child, parents.size());
     }
+    struct Reached
+    {
+        int mDepth = 0;
+        std::int64_t mPaths = 0;
+    };
+    std::unordered_map<const Object*, Reached> reached;
+    std::vector<const Object*> ready;
     for (const auto& joins : mJoinsDown)
     {
         if (!mJoinsUp.count(joins.first))
         {
-            ready.emplace_back(joins.first, 0);
+            reached[joins.first].mPaths = 1;
+            ready.push_back(joins.first);
         }
     }
-    std::unordered_map<const Object*, int> depths;
+    // A pass over the graph visits each object once per path to it: it may cost
+    // as many steps as the cycle checks may.
+    const std::int64_t pathsAllowed = std::max(LOAD_SEARCH_FLOOR, LOAD_SEARCH_PER_BYTE * mSize);
+    std::int64_t paths = static_cast<std::int64_t>(ready.size());
     while (!ready.empty())
     {
-        const auto [object, depth] = ready.back();
+        const Object* object = ready.back();
         ready.pop_back();
         const auto joins = mJoinsDown.find(object);
         if (joins == mJoinsDown.end())
         {
             continue;
         }
+        const Reached parent = reached[object];
         for (const Object* child : joins->second)
         {
-            int& childDepth = depths[child];
-            childDepth = std::max(childDepth, depth + 1);
-            if (childDepth > MAX_JOIN_DEPTH)
+            Reached& below = reached[child];
+            below.mDepth = std::max(below.mDepth, parent.mDepth + 1);
+            if (below.mDepth > MAX_JOIN_DEPTH)
             {
                 Fail("Stream::Link: the objects' links nest deeper than %d", MAX_JOIN_DEPTH);
                 return;
             }
+            // Both stay below pathsAllowed, so neither sum overflows.
+            below.mPaths += parent.mPaths;
+            paths += parent.mPaths;
+            if (paths > pathsAllowed)
+            {
+                Fail("Stream::Link: the objects' links reach them by more than %lld paths",
+                    static_cast<long long>(pathsAllowed));
+                return;
+            }
             if (--parentsLeft[child] == 0)
             {
-                ready.emplace_back(child, childDepth);
+                ready.push_back(child);
             }
         }
     }

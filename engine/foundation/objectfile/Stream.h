@@ -214,7 +214,11 @@ public:
     // joins fails the link with one line. Real scenes nest a few dozen levels (a
     // skeleton's bones, a level-of-detail node, the groups above them), far below
     // the limit, while drawing, the deepest pass, takes about 100 bytes of stack a
-    // level: some 100 KB at the limit, well within any thread's stack.
+    // level: some 100 KB at the limit, well within any thread's stack. Such a
+    // pass visits an object once for every path of joins down to it (a light or
+    // an effect shared by many spatials, or a ladder of nodes, each naming the
+    // next twice): the link fails too when the paths to all objects outnumber the
+    // steps the cycle checks may take.
     static constexpr int MAX_JOIN_DEPTH = 1024;
 
     // Refusals a file can repeat once per entry (a child that would close a cycle,
@@ -312,8 +316,9 @@ private:
     // The count reads, below lowest or past the data failing the load; a count
     // below 0 that passes is 0.
     bool ReadCountAtLeast(int& count, int minimumBytes, int lowest);
-    // Fails the link when the joins recorded nest deeper than MAX_JOIN_DEPTH.
-    void CheckJoinDepth();
+    // Fails the link when the joins recorded nest deeper than MAX_JOIN_DEPTH or
+    // reach their objects by too many paths.
+    void CheckJoins();
     void WriteWord(std::uint32_t value);
     std::uint32_t ReadWord();
 

@@ -210,6 +210,39 @@ TEST_F(SceneObjectTest, AControllerThatWouldHoldItselfIsLeftOut)
     }
 }
 
+TEST_F(SceneObjectTest, ControllersReachedByTooManyPathsFailTheLink)
+{
+    // Two controllers a level, each holding both of the next level's: a pass over
+    // them (a name search) visits the last level once per path, 2^levels times.
+    // Ten levels load; thirty would cost 2^30 steps a search.
+    for (const int levels : {10, 30})
+    {
+        std::vector<SmartPointer<TestController>> pairs;
+        for (int i = 0; i < 2 * levels; ++i)
+        {
+            pairs.push_back(MakeController(("c" + std::to_string(i)).c_str()));
+            const int above = 2 * (i / 2 - 1);
+            if (above >= 0)
+            {
+                pairs[above]->AttachController(pairs[i]);
+                pairs[above + 1]->AttachController(pairs[i]);
+            }
+        }
+        const SmartPointer<TestController> root = MakeController("root");
+        root->AttachController(pairs[0]);
+        root->AttachController(pairs[1]);
+        const Bytes bytes = SaveObject(root);
+        TestSupport::LogCapture log;
+        Stream stream;
+        EXPECT_EQ(LoadAndLink(stream, bytes), levels == 10) << levels;
+        if (levels == 30)
+        {
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{
+                "objectsystem|Stream::Link: the objects' links reach them by more than 1048576 paths"});
+        }
+    }
+}
+
 TEST_F(SceneObjectTest, ControllersNestAtMost1024Deep)
 {
     for (const int depth : {1024, 1025})
