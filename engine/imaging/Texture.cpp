@@ -183,7 +183,7 @@ bool Texture::Register(Stream& stream, Object* parent, const String* externalNam
     }
     if (mImageDefinition)
     {
-        mImageDefinition->Register(stream, this, name);
+        stream.Register(mImageDefinition, this, name);
     }
     return true;
 }

@@ -106,7 +106,7 @@ bool Animation::Register(Stream& stream, Object* parent, const String* externalN
     {
         if (mTracks[i])
         {
-            mTracks[i]->Register(stream, this, nullptr);
+            stream.Register(mTracks[i], this, nullptr);
         }
     }
     return true;

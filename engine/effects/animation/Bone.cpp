@@ -59,7 +59,7 @@ bool Bone::Register(Stream& stream, Object* parent, const String* externalName)
     }
     if (mBoneMixer)
     {
-        mBoneMixer->Register(stream, this, nullptr);
+        stream.Register(mBoneMixer, this, nullptr);
     }
     return true;
 }

@@ -303,7 +303,7 @@ bool KeyframeController::Register(Stream& stream, Object* parent, const String* 
     {
         if (array)
         {
-            array->Register(stream, this, nullptr);
+            stream.Register(array, this, nullptr);
         }
     }
     return true;

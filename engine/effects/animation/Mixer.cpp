@@ -264,7 +264,7 @@ bool Mixer::Register(Stream& stream, Object* parent, const String* externalName)
     {
         if (mAnimations[i])
         {
-            mAnimations[i]->Register(stream, this, nullptr);
+            stream.Register(mAnimations[i], this, nullptr);
         }
     }
     return true;

@@ -338,7 +338,7 @@ bool SkinningController::Register(Stream& stream, Object* parent, const String* 
     }
     if (mSkinningData)
     {
-        mSkinningData->Register(stream, this, nullptr);
+        stream.Register(mSkinningData, this, nullptr);
     }
     return true;
 }

@@ -191,7 +191,7 @@ bool SkinningData::Register(Stream& stream, Object* parent, const String* extern
     }
     if (mModelBound)
     {
-        mModelBound->Register(stream, this, nullptr);
+        stream.Register(mModelBound, this, nullptr);
     }
     return true;
 }

@@ -424,7 +424,7 @@ bool Particles::Register(Stream& stream, Object* parent, const String* externalN
     {
         if (part)
         {
-            part->Register(stream, this, nullptr);
+            stream.Register(part, this, nullptr);
         }
     }
     return true;

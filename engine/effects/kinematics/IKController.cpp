@@ -193,14 +193,14 @@ bool IKController::Register(Stream& stream, Object* parent, const String* extern
     {
         if (mJoints[k])
         {
-            mJoints[k]->Register(stream, this, nullptr);
+            stream.Register(mJoints[k], this, nullptr);
         }
     }
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
         if (mGoals[g])
         {
-            mGoals[g]->Register(stream, this, nullptr);
+            stream.Register(mGoals[g], this, nullptr);
         }
     }
     return true;

@@ -87,11 +87,11 @@ bool IKGoal::Register(Stream& stream, Object* parent, const String* externalName
     }
     if (mTarget)
     {
-        mTarget->Register(stream, this, nullptr);
+        stream.Register(mTarget, this, nullptr);
     }
     if (mEffector)
     {
-        mEffector->Register(stream, this, nullptr);
+        stream.Register(mEffector, this, nullptr);
     }
     return true;
 }

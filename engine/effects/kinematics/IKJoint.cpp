@@ -313,13 +313,13 @@ bool IKJoint::Register(Stream& stream, Object* parent, const String* externalNam
     }
     if (mObject)
     {
-        mObject->Register(stream, this, nullptr);
+        stream.Register(mObject, this, nullptr);
     }
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
         if (mGoals[g])
         {
-            mGoals[g]->Register(stream, this, nullptr);
+            stream.Register(mGoals[g], this, nullptr);
         }
     }
     return true;

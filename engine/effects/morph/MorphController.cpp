@@ -197,18 +197,18 @@ bool MorphController::Register(Stream& stream, Object* parent, const String* ext
     {
         if (mTargets[i])
         {
-            mTargets[i]->Register(stream, this, nullptr);
+            stream.Register(mTargets[i], this, nullptr);
         }
     }
     if (mTimes)
     {
-        mTimes->Register(stream, this, nullptr);
+        stream.Register(mTimes, this, nullptr);
     }
     for (int k = 0; k < mKeyWeights.GetQuantity(); ++k)
     {
         if (mKeyWeights[k])
         {
-            mKeyWeights[k]->Register(stream, this, nullptr);
+            stream.Register(mKeyWeights[k], this, nullptr);
         }
     }
     return true;

@@ -137,7 +137,7 @@ bool VertexAnimationController::Register(Stream& stream, Object* parent, const S
         {
             if (mFrames[i])
             {
-                mFrames[i]->Register(stream, this, nullptr);
+                stream.Register(mFrames[i], this, nullptr);
             }
         }
     }

@@ -150,11 +150,11 @@ bool ParticleCascade::Register(Stream& stream, Object* parent, const String* ext
     {
         if (entry.mTemplate)
         {
-            entry.mTemplate->Register(stream, this, nullptr);
+            stream.Register(entry.mTemplate, this, nullptr);
         }
         if (entry.mSubCascade)
         {
-            entry.mSubCascade->Register(stream, this, nullptr);
+            stream.Register(entry.mSubCascade, this, nullptr);
         }
     }
     return true;

@@ -299,14 +299,14 @@ bool ParticleSystem::Register(Stream& stream, Object* parent, const String* exte
     {
         if (entry)
         {
-            entry->Register(stream, this, nullptr);
+            stream.Register(entry, this, nullptr);
         }
     }
     for (const auto& entry : mForces)
     {
         if (entry)
         {
-            entry->Register(stream, this, nullptr);
+            stream.Register(entry, this, nullptr);
         }
     }
     return true;

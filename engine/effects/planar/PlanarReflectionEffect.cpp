@@ -163,7 +163,7 @@ bool PlanarReflectionEffect::Register(Stream& stream, Object* parent, const Stri
     {
         if (plane)
         {
-            plane->Register(stream, this, nullptr);
+            stream.Register(plane, this, nullptr);
         }
     }
     return true;

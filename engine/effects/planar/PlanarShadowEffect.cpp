@@ -207,14 +207,14 @@ bool PlanarShadowEffect::Register(Stream& stream, Object* parent, const String* 
     {
         if (plane)
         {
-            plane->Register(stream, this, nullptr);
+            stream.Register(plane, this, nullptr);
         }
     }
     for (const SmartPointer<Light>& light : mLights)
     {
         if (light)
         {
-            light->Register(stream, this, nullptr);
+            stream.Register(light, this, nullptr);
         }
     }
     return true;

@@ -126,7 +126,7 @@ bool SkinningShader::Register(Stream& stream, Object* parent, const String* exte
     }
     if (mSkinningData)
     {
-        mSkinningData->Register(stream, this, nullptr);
+        stream.Register(mSkinningData, this, nullptr);
     }
     return true;
 }

@@ -287,7 +287,7 @@ bool LShadowMeshController::Register(Stream& stream, Object* parent, const Strin
     }
     if (mLight)
     {
-        mLight->Register(stream, this, nullptr);
+        stream.Register(mLight, this, nullptr);
     }
     return true;
 }

@@ -217,7 +217,7 @@ bool BumpMapEffect::Register(Stream& stream, Object* parent, const String* exter
     }
     if (mLight)
     {
-        mLight->Register(stream, this, nullptr);
+        stream.Register(mLight, this, nullptr);
     }
     return true;
 }

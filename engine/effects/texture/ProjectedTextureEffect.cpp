@@ -89,7 +89,7 @@ bool ProjectedTextureEffect::Register(Stream& stream, Object* parent, const Stri
     }
     if (mProjector)
     {
-        mProjector->Register(stream, this, nullptr);
+        stream.Register(mProjector, this, nullptr);
     }
     return true;
 }

@@ -205,8 +205,30 @@ void Stream::PrepareSave()
     mResolvedReferences.clear();
     for (const SmartPointer<Object>& object : mTopLevel)
     {
-        object->Register(*this, nullptr, nullptr);
+        Register(object, nullptr, nullptr);
+        // What waited registers in the order it came; what it links to past the
+        // depth waits behind it.
+        for (std::size_t i = 0; i < mWaitingRegistrations.size(); ++i)
+        {
+            const WaitingRegistration waiting = std::move(mWaitingRegistrations[i]);
+            Register(waiting.mObject, waiting.mParent, waiting.mExternalName ? &*waiting.mExternalName : nullptr);
+        }
+        mWaitingRegistrations.clear();
     }
+}
+
+bool Stream::Register(Object* object, Object* parent, const String* externalName)
+{
+    if (mRegisterDepth >= MAX_REGISTER_DEPTH)
+    {
+        mWaitingRegistrations.push_back(WaitingRegistration{
+            object, parent, externalName ? std::optional<String>(*externalName) : std::nullopt});
+        return true;
+    }
+    ++mRegisterDepth;
+    const bool registered = object->Register(*this, parent, externalName);
+    --mRegisterDepth;
+    return registered;
 }
 
 bool Stream::ComputeSizes(std::int64_t& total, Array<int>& objectSizes)

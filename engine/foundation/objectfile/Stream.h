@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,6 +103,15 @@ public:
     // found" and outputs nothing.
     int GetExtRefQuantity() const;
     void GetExtRef(int index, String& streamName, Object*& object) const;
+
+    // Registers an object that the one registering (parent) links to: each
+    // class's Register walks its links this way. A walk goes a call deeper per
+    // link, so past MAX_REGISTER_DEPTH levels the object waits, answering true,
+    // until the walk from the top-level object has ended, and registers then:
+    // a chain a file makes (a controller's object with a controller of its own,
+    // and so on) costs no more stack however long it is.
+    bool Register(Object* object, Object* parent, const String* externalName);
+    static constexpr int MAX_REGISTER_DEPTH = 1024;
 
     // Hooks of Object::Register: the object's entry (false when it is known), its
     // place in the save order, and external references (false when recorded).
@@ -372,6 +382,14 @@ private:
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsDown;
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsUp;
     std::vector<RepeatedLines> mRepeatedLines;
+    struct WaitingRegistration
+    {
+        Object* mObject;
+        Object* mParent;
+        std::optional<String> mExternalName;
+    };
+    std::vector<WaitingRegistration> mWaitingRegistrations;
+    int mRegisterDepth = 0;
     bool mFailed = false;
 };
 

@@ -52,7 +52,7 @@ void AttributeObject::RegisterValue(Stream& stream, Object* parent, const String
     if (Object* target = Get())
     {
         LogChannel::GetObjectSystem().Info("AttributeObject %s, registering", target->GetName().GetText());
-        target->Register(stream, parent, externalName);
+        stream.Register(target, parent, externalName);
     }
 }
 

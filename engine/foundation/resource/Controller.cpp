@@ -101,7 +101,7 @@ bool Controller::Register(Stream& stream, Object* parent, const String* external
     }
     if (mControlledObject)
     {
-        mControlledObject->Register(stream, this, externalName);
+        stream.Register(mControlledObject, this, externalName);
     }
     return true;
 }

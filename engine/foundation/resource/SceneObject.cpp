@@ -180,7 +180,7 @@ bool SceneObject::Register(Stream& stream, Object* parent, const String* externa
     {
         if (node->mController)
         {
-            node->mController->Register(stream, this, externalName);
+            stream.Register(node->mController, this, externalName);
         }
     }
     return true;

@@ -95,11 +95,11 @@ bool Channel::Register(Stream& stream, Object* parent, const String* externalNam
     }
     if (mSource)
     {
-        mSource->Register(stream, this, externalName);
+        stream.Register(mSource, this, externalName);
     }
     if (mGroup)
     {
-        mGroup->Register(stream, this, externalName);
+        stream.Register(mGroup, this, externalName);
     }
     return true;
 }

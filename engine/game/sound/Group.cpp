@@ -67,7 +67,7 @@ bool Group::Register(Stream& stream, Object* parent, const String* externalName)
         }
         else if (mMembers[i])
         {
-            mMembers[i]->Register(stream, this, externalName);
+            stream.Register(mMembers[i], this, externalName);
         }
     }
     return true;

@@ -88,7 +88,7 @@ bool SoundNode::Register(Stream& stream, Object* parent, const String* externalN
     }
     if (mChannel)
     {
-        mChannel->Register(stream, this, externalName);
+        stream.Register(mChannel, this, externalName);
     }
     return true;
 }

@@ -85,7 +85,7 @@ bool ReplayCamera::Register(Stream& stream, Object* parent, const String* extern
     Object* const curves[2] = {mProgressCurve, mRailCurve};
     for (Object* curve : curves)
     {
-        if (curve && !curve->Register(stream, this, nullptr))
+        if (curve && !stream.Register(curve, this, nullptr))
         {
             registered = false;
         }

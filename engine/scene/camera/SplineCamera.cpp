@@ -52,7 +52,7 @@ bool SplineCamera::Register(Stream& stream, Object* parent, const String* extern
     Object* const curves[3] = {mPositionCurve, mTargetCurve, mThirdCurve};
     for (Object* curve : curves)
     {
-        if (curve && !curve->Register(stream, this, nullptr))
+        if (curve && !stream.Register(curve, this, nullptr))
         {
             registered = false;
         }

@@ -86,7 +86,7 @@ bool SplineCameraController::Register(Stream& stream, Object* parent, const Stri
     }
     if (mSplineCamera)
     {
-        mSplineCamera->Register(stream, this, nullptr);
+        stream.Register(mSplineCamera, this, nullptr);
     }
     return true;
 }

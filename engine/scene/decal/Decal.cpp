@@ -66,11 +66,11 @@ bool Decal::Register(Stream& stream, Object* parent, const String* externalName)
     }
     if (mTextureCoordinates)
     {
-        mTextureCoordinates->Register(stream, this, nullptr);
+        stream.Register(mTextureCoordinates, this, nullptr);
     }
     if (mColors)
     {
-        mColors->Register(stream, this, nullptr);
+        stream.Register(mColors, this, nullptr);
     }
     return true;
 }

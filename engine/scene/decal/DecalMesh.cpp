@@ -190,12 +190,12 @@ bool DecalMesh::Register(Stream& stream, Object* parent, const String* externalN
     {
         if (array)
         {
-            array->Register(stream, this, nullptr);
+            stream.Register(array, this, nullptr);
         }
     }
     for (int i = 0; i < mDecals.GetQuantity(); ++i)
     {
-        mDecals[i]->Register(stream, this, nullptr);
+        stream.Register(mDecals[i], this, nullptr);
     }
     return true;
 }

@@ -384,7 +384,7 @@ bool DecalInstanceMesh::Register(Stream& stream, Object* parent, const String* e
     {
         if (array)
         {
-            array->Register(stream, this, nullptr);
+            stream.Register(array, this, nullptr);
         }
     }
     return true;

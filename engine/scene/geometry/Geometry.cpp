@@ -142,7 +142,7 @@ bool Geometry::Register(Stream& stream, Object* parent, const String* externalNa
     {
         if (part)
         {
-            part->Register(stream, this, nullptr);
+            stream.Register(part, this, nullptr);
         }
     }
     return true;

@@ -182,7 +182,7 @@ bool InstanceMesh::Register(Stream& stream, Object* parent, const String* extern
     {
         if (array)
         {
-            array->Register(stream, this, nullptr);
+            stream.Register(array, this, nullptr);
         }
     }
     return true;

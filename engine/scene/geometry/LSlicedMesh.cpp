@@ -149,7 +149,7 @@ bool LSlicedMesh::Register(Stream& stream, Object* parent, const String* externa
     }
     if (mGridCulling)
     {
-        mGridCulling->Register(stream, this, nullptr);
+        stream.Register(mGridCulling, this, nullptr);
     }
     return true;
 }

@@ -233,14 +233,14 @@ bool LockableGeometry::Register(Stream& stream, Object* parent, const String* ex
     {
         if (part)
         {
-            part->Register(stream, this, nullptr);
+            stream.Register(part, this, nullptr);
         }
     }
     for (int i = 0; i < mLockableEffects.GetQuantity(); ++i)
     {
         if (mLockableEffects[i])
         {
-            mLockableEffects[i]->Register(stream, this, nullptr);
+            stream.Register(mLockableEffects[i], this, nullptr);
         }
     }
     return true;

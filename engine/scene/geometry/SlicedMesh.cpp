@@ -123,7 +123,7 @@ bool SlicedMesh::Register(Stream& stream, Object* parent, const String* external
     }
     if (mGridCulling)
     {
-        mGridCulling->Register(stream, this, nullptr);
+        stream.Register(mGridCulling, this, nullptr);
     }
     return true;
 }

@@ -336,7 +336,7 @@ bool Node::Register(Stream& stream, Object* parent, const String* externalName)
     {
         if (mChildren[i])
         {
-            mChildren[i]->Register(stream, this, nullptr);
+            stream.Register(mChildren[i], this, nullptr);
         }
     }
     return true;

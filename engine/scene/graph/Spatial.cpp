@@ -546,32 +546,32 @@ bool Spatial::Register(Stream& stream, Object* parent, const String* externalNam
     }
     if (mWorldBound)
     {
-        mWorldBound->Register(stream, this, nullptr);
+        stream.Register(mWorldBound, this, nullptr);
     }
     for (ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
     {
         if (node->mItem)
         {
-            node->mItem->Register(stream, this, nullptr);
+            stream.Register(node->mItem, this, nullptr);
         }
     }
     for (ListNode<Light>* node = mLights; node; node = node->mNext)
     {
         if (node->mItem)
         {
-            node->mItem->Register(stream, this, nullptr);
+            stream.Register(node->mItem, this, nullptr);
         }
     }
     for (int i = 0; i < mEffects.GetQuantity(); ++i)
     {
         if (mEffects[i])
         {
-            mEffects[i]->Register(stream, this, nullptr);
+            stream.Register(mEffects[i], this, nullptr);
         }
     }
     if (mCurrentEffect)
     {
-        mCurrentEffect->Register(stream, this, nullptr);
+        stream.Register(mCurrentEffect, this, nullptr);
     }
     return true;
 }

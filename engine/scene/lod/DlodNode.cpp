@@ -98,7 +98,7 @@ bool DlodNode::Register(Stream& stream, Object* parent, const String* externalNa
     }
     if (mLodCamera)
     {
-        mLodCamera->Register(stream, this, nullptr);
+        stream.Register(mLodCamera, this, nullptr);
     }
     return true;
 }

@@ -148,7 +148,7 @@ bool SelectiveUpdateDlodNode::Register(Stream& stream, Object* parent, const Str
     }
     if (mModelBound)
     {
-        mModelBound->Register(stream, this, nullptr);
+        stream.Register(mModelBound, this, nullptr);
     }
     return true;
 }

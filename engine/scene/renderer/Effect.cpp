@@ -174,24 +174,24 @@ bool Effect::Register(Stream& stream, Object* parent, const String* externalName
     }
     if (mColorRGBs)
     {
-        mColorRGBs->Register(stream, this, nullptr);
+        stream.Register(mColorRGBs, this, nullptr);
     }
     if (mColorRGBAs)
     {
-        mColorRGBAs->Register(stream, this, nullptr);
+        stream.Register(mColorRGBAs, this, nullptr);
     }
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
         if (mTextures[i])
         {
-            mTextures[i]->Register(stream, this, nullptr);
+            stream.Register(mTextures[i], this, nullptr);
         }
     }
     for (int i = 0; i < mUVs.GetQuantity(); ++i)
     {
         if (mUVs[i])
         {
-            mUVs[i]->Register(stream, this, nullptr);
+            stream.Register(mUVs[i], this, nullptr);
         }
     }
     return true;

@@ -169,13 +169,13 @@ bool LockableEffect::Register(Stream& stream, Object* parent, const String* exte
     }
     if (mVertexInterface)
     {
-        mVertexInterface->Register(stream, this, nullptr);
+        stream.Register(mVertexInterface, this, nullptr);
     }
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
         if (mTextures[i])
         {
-            mTextures[i]->Register(stream, this, nullptr);
+            stream.Register(mTextures[i], this, nullptr);
         }
     }
     return true;

@@ -105,7 +105,7 @@ bool Shader::Register(Stream& stream, Object* parent, const String* externalName
     {
         if (mConstants[i])
         {
-            mConstants[i]->Register(stream, this, nullptr);
+            stream.Register(mConstants[i], this, nullptr);
         }
     }
     return true;

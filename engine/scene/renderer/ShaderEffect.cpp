@@ -100,11 +100,11 @@ bool ShaderEffect::Register(Stream& stream, Object* parent, const String* extern
     }
     if (mVertexShader)
     {
-        mVertexShader->Register(stream, this, nullptr);
+        stream.Register(mVertexShader, this, nullptr);
     }
     if (mPixelShader)
     {
-        mPixelShader->Register(stream, this, nullptr);
+        stream.Register(mPixelShader, this, nullptr);
     }
     return true;
 }

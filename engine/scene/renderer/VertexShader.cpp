@@ -68,7 +68,7 @@ void RegisterTable(Stream& stream, VertexShader* parent, const Array<SmartPointe
     {
         if (table[i])
         {
-            table[i]->Register(stream, parent, nullptr);
+            stream.Register(table[i], parent, nullptr);
         }
     }
 }

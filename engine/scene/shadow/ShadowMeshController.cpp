@@ -183,7 +183,7 @@ bool ShadowMeshController::Register(Stream& stream, Object* parent, const String
     }
     if (mLight)
     {
-        mLight->Register(stream, this, nullptr);
+        stream.Register(mLight, this, nullptr);
     }
     return true;
 }

@@ -43,11 +43,11 @@ void ShadowReference::Register(Stream& stream, Object* owner) const
 {
     if (mMesh)
     {
-        mMesh->Register(stream, owner, nullptr);
+        stream.Register(mMesh, owner, nullptr);
     }
     if (mNode)
     {
-        mNode->Register(stream, owner, nullptr);
+        stream.Register(mNode, owner, nullptr);
     }
 }
 

@@ -271,7 +271,7 @@ bool IndexInterface::Register(Stream& stream, Object* parent, const String* exte
     }
     if (mMemoryBuffer)
     {
-        mMemoryBuffer->Register(stream, this, nullptr);
+        stream.Register(mMemoryBuffer, this, nullptr);
     }
     return true;
 }

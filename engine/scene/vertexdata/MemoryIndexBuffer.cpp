@@ -66,7 +66,7 @@ bool MemoryIndexBuffer::Register(Stream& stream, Object* parent, const String* e
     const bool registered = IndexBuffer::Register(stream, parent, name);
     if ((registered || name) && mIndices)
     {
-        mIndices->Register(stream, this, name);
+        stream.Register(mIndices, this, name);
     }
     return registered;
 }

@@ -261,7 +261,7 @@ bool VertexBuffer::Register(Stream& stream, Object* parent, const String* extern
     const bool registered = Object::Register(stream, parent, name);
     if ((registered || name) && mDeclaration)
     {
-        mDeclaration->Register(stream, this, name);
+        stream.Register(mDeclaration, this, name);
     }
     return registered;
 }

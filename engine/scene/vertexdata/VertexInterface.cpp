@@ -322,7 +322,7 @@ bool VertexInterface::Register(Stream& stream, Object* parent, const String* ext
     }
     if (mMemoryBuffer)
     {
-        mMemoryBuffer->Register(stream, this, nullptr);
+        stream.Register(mMemoryBuffer, this, nullptr);
     }
     return true;
 }

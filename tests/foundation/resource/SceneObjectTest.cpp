@@ -243,6 +243,34 @@ TEST_F(SceneObjectTest, ControllersReachedByTooManyPathsFailTheLink)
     }
 }
 
+TEST_F(SceneObjectTest, ALongChainOfControlledObjectsSavesWithoutNesting)
+{
+    // Controller k drives controller k + 1 and holds nothing: the save registers
+    // the chain through the controllers' objects, a call deeper per link, where
+    // 100,000 links would overflow the stack.
+    constexpr int length = 100000;
+    std::vector<SmartPointer<TestController>> chain;
+    for (int i = 0; i < length; ++i)
+    {
+        chain.push_back(MakeController(("c" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i + 1 < length; ++i)
+    {
+        chain[i]->SetObject(chain[i + 1]);
+    }
+    const Bytes bytes = SaveObject(chain.front());
+    Stream stream;
+    ASSERT_TRUE(LoadAndLink(stream, bytes));
+    ASSERT_EQ(stream.GetLinkedObjectQuantity(), length);
+    const Controller* last = DynamicCast<Controller>(stream.GetObjectAt(0));
+    for (int i = 1; i < length && last; ++i)
+    {
+        last = DynamicCast<Controller>(last->GetObject());
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetName(), String(("c" + std::to_string(length - 1)).c_str()));
+}
+
 TEST_F(SceneObjectTest, ControllersNestAtMost1024Deep)
 {
     for (const int depth : {1024, 1025})
