@@ -14,6 +14,7 @@
 #include "texturing/TextureManagerImpl.h"
 #include "scene/states/ColorBufferState.h"
 
+#include <climits>
 #include <cmath>
 #include <iterator>
 
@@ -36,6 +37,21 @@ void ToColumnMajor(const Matrix4f& matrix, float* columns)
             columns[4 * column + row] = matrix(row, column);
         }
     }
+}
+
+// Truncated toward zero; past an int's range the nearest end, and 0 for what is
+// not a number (a loaded camera's viewport may hold anything).
+GLint TruncateToGLint(float value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    if (value >= 0x1p31f)
+    {
+        return INT_MAX;
+    }
+    return value <= -0x1p31f ? INT_MIN : static_cast<GLint>(value);
 }
 
 // The applier table of default states, the one every scene ends with.
@@ -247,8 +263,8 @@ void OpenGLRenderer::ApplyCamera()
         top *= static_cast<float>(mHeight);
         bottom *= static_cast<float>(mHeight);
     }
-    glViewport(static_cast<GLint>(left), static_cast<GLint>(bottom), static_cast<GLsizei>(right - left),
-        static_cast<GLsizei>(top - bottom));
+    glViewport(TruncateToGLint(left), TruncateToGLint(bottom), TruncateToGLint(right - left),
+        TruncateToGLint(top - bottom));
     if (!camera)
     {
         return;

@@ -86,8 +86,10 @@ public:
     // After another context became current: the cache recorded what the other
     // context holds, so every state is applied again at its next use.
     void ForgetAppliedStates();
-    // The viewport from the camera (the whole frame without one), its projection
-    // (a frustum for perspective cameras, a box for parallel ones) and its view.
+    // The viewport from the camera (the whole frame without one; each value
+    // truncated, stopping at an int's ends, 0 for what is not a number), its
+    // projection (a frustum for perspective cameras, a box for parallel ones) and
+    // its view.
     void ApplyCamera();
     // RGB bytes of the rectangle, rows from the bottom.
     void ReadPixels(unsigned char* buffer, int x, int y, int width, int height) override;
@@ -338,8 +340,6 @@ private:
     // The node's subtree drawn without the node's current effect, which stays the
     // renderer's node effect and is given back afterwards.
     void DrawSubtreeWithNodeEffect();
-    // As DrawSubtreeWithNodeEffect, with no node effect while the subtree draws.
-    void DrawSubtreeWithoutNodeEffect();
     void EnableProgram(unsigned int target, Shader* shader);
     // The light camera of a shadow pass, from the fitted near and far distances.
     void PlaceLightCamera(Camera& lightCamera, const Light& light, const Camera& viewer, float nearDistance,

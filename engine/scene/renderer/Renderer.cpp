@@ -515,10 +515,27 @@ void Renderer::DrawNode(Node* node)
     mNodeEffect = nullptr;
 }
 
+void Renderer::DrawSubtreeWithoutNodeEffect()
+{
+    Node* node = mNode;
+    if (!node)
+    {
+        return;
+    }
+    const SmartPointer<Effect> effect = node->GetCurrentEffect();
+    Effect* nodeEffect = mNodeEffect;
+    node->SetCurrentEffect(nullptr);
+    mNodeEffect = nullptr;
+    node->Draw(this, false);
+    mNodeEffect = nodeEffect;
+    node->SetCurrentEffect(effect);
+}
+
 void Renderer::DrawPrimitive()
 {
     if (!mGeometry)
     {
+        DrawSubtreeWithoutNodeEffect();
         return;
     }
     Profiler* profiler = mGeometry->GetProfiler();
@@ -549,6 +566,7 @@ void Renderer::DrawShader()
 {
     if (!mGeometry)
     {
+        DrawSubtreeWithoutNodeEffect();
         return;
     }
     ShaderEffect* effect = DynamicCast<ShaderEffect>(mEffect);

@@ -265,7 +265,9 @@ public:
     // API's error code.
     virtual int GetProgramLimit(int kind, int limit, std::int32_t& value) = 0;
     // The effects' draw functions that depend on the graphics API; each draws the
-    // current geometry, or the current node, with its effect.
+    // current geometry, or the current node, with its effect. Those that draw
+    // only a geometry (bump and gloss maps) draw a node's subtree as
+    // DrawSubtreeWithoutNodeEffect does.
     virtual void DrawBumpMap() = 0;
     virtual void DrawEnvironmentMap() = 0;
     virtual void DrawGlossMap() = 0;
@@ -277,7 +279,8 @@ public:
     virtual void DrawShadowMap() = 0;
     // The shader effects' draw function: as DrawPrimitive without lighting, fog or
     // material states, with the effect's coordinate sets past its textures on
-    // their units and its programs enabled around DrawElements.
+    // their units and its programs enabled around DrawElements. Reached from a
+    // node, as DrawPrimitive.
     void DrawShader();
     // Fills each constant whose type has a source from that source, for the current
     // camera and geometry. The other types keep their values, and so does a
@@ -294,8 +297,8 @@ public:
     // whose geometries get the node effect's textures after their own.
     void DrawNode(Node* node);
     // The plain draw function: states, lighting, arrays, textures and the world
-    // transformation around DrawElements. Nothing without a current geometry (a
-    // geometry's draw function reached from a node).
+    // transformation around DrawElements. Reached from a node, without a current
+    // geometry, it draws the node's subtree (DrawSubtreeWithoutNodeEffect).
     void DrawPrimitive();
     // Applies each state (indexed by type) whose StateEnabled entry is set and which
     // is not the cached one of its type; the colour state on every call. A null
@@ -468,6 +471,13 @@ protected:
     // clears its texture's index, so that a renderer made later makes its own. The
     // concrete renderer calls it in its destructor, while its functions still work.
     void DestroyRenderTargets();
+
+    // The current node's subtree drawn as if the node had no effect: its current
+    // effect and the node effect are taken away while the subtree draws and given
+    // back afterwards. Nothing without a current node. A draw function that draws
+    // only a geometry does this when it is reached from a node, so that the
+    // subtree does not vanish.
+    void DrawSubtreeWithoutNodeEffect();
 
     // The objects of the draw in progress.
     Node* mNode = nullptr;

@@ -302,3 +302,55 @@ TEST(LightSpaceTest, ACameraLookingAlongTheLightGetsAnOrthographicFit)
     EXPECT_EQ(fitted.lightProjection[11], 0.0f);
     EXPECT_EQ(fitted.lightProjection[15], 1.0f);
 }
+
+// Points without extent along an axis of the light's space are centred on it
+// and not scaled: 2 / 0 there would leave no finite element in the projection.
+TEST(LightSpaceTest, AnAxisWithoutExtentIsCentredAndNotScaled)
+{
+    const Vector3d down(0, -1, 0);
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3d> points;
+        Vector3d view;
+    };
+    const Case cases[] = {
+        {"flat ground seen along the light", {Vector3d(-2, -5, -1), Vector3d(3, -5, -2), Vector3d(1, -5, 4)}, down},
+        {"a wall across the view, light from above",
+            {Vector3d(0, -1, -1), Vector3d(0, 1, -1), Vector3d(0, -1, -3), Vector3d(0, 1, -3)},
+            Unit(Vector3d(0, -1, -1))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Matrix lightView{};
+        Matrix lightProjection{};
+        LightSpace::ComputeLightMatrices(c.points, Vector3d(0, 0, 0), c.view, down, lightView, lightProjection);
+        for (int i = 0; i < 16; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(lightView[i]) && std::isfinite(lightProjection[i])) << i;
+        }
+        const Matrix whole = LightSpace::MultiplyMatrix(lightView, lightProjection);
+        int flat = 0;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            double low = 0.0;
+            double high = 0.0;
+            for (std::size_t k = 0; k < c.points.size(); ++k)
+            {
+                const Vector3d p = LightSpace::Transform(whole, c.points[k]);
+                const double value = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                low = k == 0 ? value : std::min(low, value);
+                high = k == 0 ? value : std::max(high, value);
+            }
+            EXPECT_GE(low, -1.0 - 1e-9) << axis;
+            EXPECT_LE(high, 1.0 + 1e-9) << axis;
+            if (high - low < 1e-9)
+            {
+                ++flat;
+                EXPECT_NEAR(low, 0.0, 1e-9) << "a flat axis is centred: " << axis;
+            }
+        }
+        EXPECT_EQ(flat, 1);
+    }
+}

@@ -390,6 +390,9 @@ TEST_F(SegmentedCurveTest, TheClosestDistanceMeasuresAlongTheNearestSample)
         {"past the end, moved back by a length", {12.0f, 0.0f, 0.0f}, 2.0f},
         {"on the end point", {10.0f, 0.0f, 0.0f}, 0.0f},
         {"before the start, against its tangent, moved on by a length", {-1.0f, 0.0f, 0.0f}, 9.0f},
+        // Behind the first sample means against the start tangent: a point just
+        // past the start is not measured from the far end.
+        {"just past the start, along its tangent", {0.5f, 0.0f, 0.0f}, 0.5f},
     };
     for (const auto& c : cases)
     {

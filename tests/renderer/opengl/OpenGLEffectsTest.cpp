@@ -828,6 +828,11 @@ TEST_F(OpenGLEffectsTest, NodeEffectsDrawTheSubtreeAndKeepTheNodesEffects)
         {"environment map", [] { return new EnvironmentMapEffect; }},
         {"planar reflection", [] { return new PlanarReflectionEffect(0); }},
         {"point sprite", [] { return new PointSpriteEffect; }},
+        // A geometry's effect on a node: the subtree as if the node had none.
+        {"plain", [] { return new Effect; }},
+        {"shader", [] { return new ShaderEffect; }},
+        {"bump map", [] { return new BumpMapEffect; }},
+        {"gloss map", [] { return new GlossMapEffect; }},
     };
     for (const auto& [what, make] : effects)
     {

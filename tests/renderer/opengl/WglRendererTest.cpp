@@ -1,5 +1,6 @@
 #include "renderer/opengl/WglRenderer.h"
 
+#include "ObjectFiles.h"
 #include "RendererFixture.h"
 #include "foundation/math/ColorRGBA.h"
 #include "foundation/object/SmartPointer.h"
@@ -369,6 +370,45 @@ TEST_F(WglRendererTest, TheCamerasMatricesReachGL)
     }
     mRenderer->EndScene();
     EXPECT_EQ(mRenderer->GetSceneCount(), 0);
+}
+
+// A camera's record holds its viewport as it was saved: a value that is not a
+// number, or one past what an int holds once scaled, still gives GL a viewport.
+TEST_F(WglRendererTest, ALoadedViewportOutsideAnIntsRangeReachesGLTruncated)
+{
+    SKIP_WITHOUT_RENDERER();
+    GLint largest[2] = {};
+    Wm3::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    const float marker[4] = {0.125f, 0.875f, 0.75f, 0.375f};
+    struct Case
+    {
+        const char* what;
+        float viewport[4];
+        std::array<GLint, 4> expected;
+    };
+    const Case cases[] = {
+        {"left not a number", {std::numeric_limits<float>::quiet_NaN(), 0.5f, 1.0f, 0.0f}, {0, 0, 0, HEIGHT}},
+        {"right past an int", {0.0f, 1e30f, 1.0f, 0.0f}, {0, 0, largest[0], HEIGHT}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Wm3::SmartPointer<Wm3::PerspectiveCamera> camera(new Wm3::PerspectiveCamera);
+        camera->SetViewport(marker[0], marker[1], marker[2], marker[3]);
+        SceneTest::Bytes bytes = SceneTest::Save(camera);
+        const auto found = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(marker),
+            reinterpret_cast<const char*>(marker) + sizeof(marker));
+        ASSERT_NE(found, bytes.end());
+        std::memcpy(&*found, c.viewport, sizeof(c.viewport));
+        const Wm3::SmartPointer<Wm3::PerspectiveCamera> loaded = SceneTest::LoadAs<Wm3::PerspectiveCamera>(bytes);
+        ASSERT_NE(loaded.Get(), nullptr);
+
+        ASSERT_TRUE(mRenderer->BeginScene(loaded.Get()));
+        std::array<GLint, 4> viewport{};
+        Wm3::glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, c.expected);
+        mRenderer->EndScene();
+    }
 }
 
 TEST_F(WglRendererTest, AParallelCameraProjectsWithABox)

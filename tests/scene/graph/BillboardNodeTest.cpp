@@ -5,6 +5,7 @@
 #include "foundation/math/Matrix3f.h"
 #include "foundation/objectfile/StreamVersion.h"
 #include "SceneFixtures.h"
+#include "scene/bounds/BoundingVolume.h"
 #include "scene/graph/Light.h"
 #include "scene/graph/Locator.h"
 
@@ -149,4 +150,22 @@ TEST(BillboardNodeTest, ALightKeepsTheFrameOfItsRecordAndALocatorStartsAtZero)
 
     SmartPointer<Locator> locator(new Locator);
     EXPECT_EQ(locator->mPosition.SquaredLength(), 0.0f);
+}
+
+// The bound holds the light where it stands, at its world translation; the
+// world transformation applied to the local translation would move it on by
+// that translation once more.
+TEST(BillboardNodeTest, ALightsWorldBoundIsAPointAtItsPosition)
+{
+    SmartPointer<Node> parent(new Node);
+    parent->mLocal.SetTranslate(Vector3f(10.0f, 0.0f, 0.0f));
+    parent->mLocal.SetUniformScale(2.0f);
+    SmartPointer<Light> light(new Light(Light::LT_POINT));
+    parent->AttachChild(light);
+    light->SetFrame(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f),
+        Vector3f(0.0f, 0.0f, 1.0f));
+    parent->UpdateGeometricState(0.0, true);
+    ExpectPoint(light->GetPosition(), Vector3f(12.0f, 4.0f, 6.0f), "the light's position");
+    ExpectPoint(light->mWorldBound->GetCenter(), light->GetPosition(), "the bound's centre");
+    EXPECT_EQ(light->mWorldBound->GetRadius(), 0.0f);
 }

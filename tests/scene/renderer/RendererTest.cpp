@@ -377,11 +377,17 @@ TEST(RendererTest, ANodeEffectsTexturesFollowTheGeometrysOwnOnTheFreeUnits)
     EXPECT_EQ(renderer.GetTextureBinds(), 4);
     EXPECT_EQ(Only(draw, "DisableTexture").size(), 4u);
 
-    // A plain effect on a node is a geometry's draw function: without a current
-    // geometry it draws nothing.
-    shared->mDraw = &Renderer::DrawPrimitive;
-    EXPECT_TRUE(rig.DrawnGeometries(node).empty());
-    EXPECT_TRUE(Only(renderer.GetCalls(), "EnableVertices").empty());
+    // A plain or a shader effect on a node has a geometry's draw function, and the
+    // node no geometry: its subtree is drawn as if the node had no effect, not
+    // dropped, and the node keeps its effect.
+    for (const Effect::DrawFunction draw : {&Renderer::DrawPrimitive, &Renderer::DrawShader})
+    {
+        shared->mDraw = draw;
+        renderer.ClearCalls();
+        EXPECT_EQ(rig.DrawnGeometries(node), std::vector<const void*>{mesh.Get()});
+        EXPECT_EQ(Only(renderer.GetDraw(1), "EnableTexture").size(), 3u) << "the mesh's own textures only";
+        EXPECT_EQ(node->GetCurrentEffect(), shared.Get());
+    }
 }
 
 TEST(RendererTest, APlainDrawTurnsOffItsUnitsAndTheSceneEndResetsEveryUnit)

@@ -81,6 +81,11 @@ void OpenGLRenderer::DrawBumpMap()
 {
     TriMesh* mesh = DynamicCast<TriMesh>(mGeometry);
     BumpMapEffect* effect = DynamicCast<BumpMapEffect>(mEffect);
+    if (!mGeometry)
+    {
+        DrawSubtreeWithoutNodeEffect();
+        return;
+    }
     if (!mesh || !effect)
     {
         return;
@@ -129,7 +134,12 @@ void OpenGLRenderer::DrawGlossMap()
 {
     Geometry* geometry = mGeometry;
     Effect* effect = mEffect;
-    if (!geometry || !effect)
+    if (!geometry)
+    {
+        DrawSubtreeWithoutNodeEffect();
+        return;
+    }
+    if (!effect)
     {
         return;
     }
@@ -212,18 +222,6 @@ void OpenGLRenderer::DrawSubtreeWithNodeEffect()
     const SmartPointer<Effect> effect = node->GetCurrentEffect();
     node->SetCurrentEffect(nullptr);
     node->Draw(this, false);
-    node->SetCurrentEffect(effect);
-}
-
-void OpenGLRenderer::DrawSubtreeWithoutNodeEffect()
-{
-    Node* node = mNode;
-    const SmartPointer<Effect> effect = node->GetCurrentEffect();
-    Effect* nodeEffect = mNodeEffect;
-    node->SetCurrentEffect(nullptr);
-    mNodeEffect = nullptr;
-    node->Draw(this, false);
-    mNodeEffect = nodeEffect;
     node->SetCurrentEffect(effect);
 }
 
