@@ -252,6 +252,10 @@ TEST(MixerTest, OnlyARootBoneWithItsMixerEnabledUpdatesIt)
         skeleton.mixer->AddPlayback(Play(Slide(2.0, 0.0f, 0.0f), 1.0f));
         skeleton.bone->UpdateGeometricState(1.0, true);
         EXPECT_EQ(skeleton.mixer->GetPlayback(0).mStartTime, c.updates ? 1.0 : 0.0);
+        // The mix comes before the node's own update, so the bone's world takes it
+        // in the same frame.
+        skeleton.bone->UpdateGeometricState(2.5, true);
+        EXPECT_EQ(skeleton.bone->mWorld.GetTranslate().x, c.updates ? 1.5f : 0.0f);
     }
     SmartPointer<Bone> alone(new Bone);
     alone->mBoneIndex = 0;
@@ -279,14 +283,17 @@ TEST(MixerTest, Records)
     MixedSkeleton skeleton;
     skeleton.mixer->SetName(String("m"));
     skeleton.mixer->AddAnimation(nullptr);
+    skeleton.mixer->AddAnimation(nullptr);
+    skeleton.target->SetName(String("target"));
     const Bytes mixer = Save(skeleton.bone);
-    // t = 1, a = 1, the target's id, a null animation.
+    // t = 1, a = 2, the target's id, two null animations.
     const std::size_t mixerFields = AfterName(mixer, "m") + 4;
     EXPECT_EQ(ReadInt(mixer, mixerFields), 1);
-    EXPECT_EQ(ReadInt(mixer, mixerFields + 4), 1);
-    EXPECT_NE(ReadInt(mixer, mixerFields + 8), 0);
+    EXPECT_EQ(ReadInt(mixer, mixerFields + 4), 2);
+    EXPECT_EQ(ReadInt(mixer, mixerFields + 8), SavedId(mixer, "target"));
     EXPECT_EQ(ReadInt(mixer, mixerFields + 12), 0);
-    EXPECT_EQ(skeleton.mixer->GetDiskSize(StreamVersion()), 4 + 9 + 4 + 4 + 1 + 4 + 8 + 8);
+    EXPECT_EQ(ReadInt(mixer, mixerFields + 16), 0);
+    EXPECT_EQ(skeleton.mixer->GetDiskSize(StreamVersion()), 4 + 9 + 4 + 4 + 1 + 4 + 8 + 12);
     EXPECT_EQ(skeleton.mixer->GetMemorySize(), 62 + 92);
 
     SmartPointer<MixerController> controller(new MixerController);

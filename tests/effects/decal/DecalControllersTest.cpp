@@ -91,6 +91,9 @@ TEST(DecalControllersTest, TheDecalMeshIsRebuiltFromTheDecalsInView)
     rig.mesh->AddDecal(FacingDecal(Vector3f(0, 0, -5), 0));
     rig.mesh->AddDecal(FacingDecal(Vector3f(0, 0, 5), 1));
     rig.mesh->AddDecal(FacingDecal(Vector3f(2, 1, -8), 2));
+    // A bound left from an earlier frame, around the decal now out of view.
+    rig.mesh->mModelBound->SetCenter(Vector3f(0, 0, 5));
+    rig.mesh->mModelBound->SetRadius(1.0f);
     const std::uint32_t planes = rig.rig.mCamera->GetPlaneState();
 
     EXPECT_FALSE(rig.controller->UpdateForViewer(rig.rig.mCamera));

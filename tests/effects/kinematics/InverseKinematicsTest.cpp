@@ -261,6 +261,26 @@ TEST(InverseKinematicsTest, Records)
     }
     expected.Int(0).Int(0).Int(0);
     EXPECT_EQ(AfterSceneObject(Save(joint), "j"), expected.Get());
+    // Past the 54 bytes of flags and limits: the goal count, then the object's id,
+    // then the goals' ids.
+    SmartPointer<Node> object = At(Vector3f(1.0f, 2.0f, 3.0f));
+    object->SetName(String("object"));
+    SmartPointer<IKGoal> goals[2] = {SmartPointer<IKGoal>(new IKGoal), SmartPointer<IKGoal>(new IKGoal)};
+    goals[0]->SetName(String("goal0"));
+    goals[1]->SetName(String("goal1"));
+    SmartPointer<IKJoint> aiming(new IKJoint);
+    aiming->SetName(String("aiming"));
+    aiming->SetObject(object);
+    aiming->AddGoal(goals[0]);
+    aiming->AddGoal(goals[1]);
+    const Bytes aimingBytes = Save(aiming);
+    const std::size_t aimingCount = AfterName(aimingBytes, "aiming") + 4 + 54;
+    EXPECT_EQ(ReadInt(aimingBytes, aimingCount), 2);
+    EXPECT_EQ(ReadInt(aimingBytes, aimingCount + 4), SavedId(aimingBytes, "object"));
+    EXPECT_EQ(ReadInt(aimingBytes, aimingCount + 8), SavedId(aimingBytes, "goal0"));
+    EXPECT_EQ(ReadInt(aimingBytes, aimingCount + 12), SavedId(aimingBytes, "goal1"));
+    EXPECT_NE(SavedId(aimingBytes, "object"), 2) << "the id must tell it from the count";
+
     joint->AddGoal(SmartPointer<IKGoal>(new IKGoal));
     const int sceneObjectPart = 4 + 11 + 4 + 4 + 1 + 4;
     EXPECT_EQ(joint->GetDiskSize(StreamVersion()), sceneObjectPart + 62 + 4);

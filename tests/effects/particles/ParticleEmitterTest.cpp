@@ -150,6 +150,38 @@ TEST(ParticleEmitterTest, ACubeEmittersRecordHoldsItsFiveVectorsInOrder)
     EXPECT_EQ(Bytes(record.begin() + 153, record.begin() + 153 + expected.Get().size()), expected.Get());
 }
 
+TEST(ParticleEmitterTest, TheBaseRecordHoldsTheEmittersFieldsInOrder)
+{
+    SmartPointer<CubeEmitter> emitter(new CubeEmitter);
+    emitter->SetName("base");
+    emitter->mRate = 1.0;
+    emitter->mRemoveWhenDone = true;
+    emitter->mRemainingTime = 2.0;
+    emitter->mDirection = Vector3d(3.0, 4.0, 5.0);
+    double* const ranges[] = {&emitter->mSpreadAngle, &emitter->mSpeedMin, &emitter->mSpeedMax, &emitter->mMassMin,
+        &emitter->mMassMax, &emitter->mLifetimeMin, &emitter->mLifetimeMax, &emitter->mBounceMin,
+        &emitter->mBounceMax, &emitter->mDragMin, &emitter->mDragMax};
+    for (int i = 0; i < 11; ++i)
+    {
+        *ranges[i] = 6.0 + i;
+    }
+    emitter->mFrame = 17;
+    emitter->mFrameMode = 18;
+    emitter->mAlphaScale = 19.0;
+    emitter->mSizeScale = 20.0;
+    FileWriter expected;
+    expected.Double(1.0).Byte(1).Double(2.0);
+    for (int value = 3; value <= 16; ++value)
+    {
+        expected.Double(value);
+    }
+    expected.Int(17).Int(18).Double(19.0).Double(20.0);
+    ASSERT_EQ(expected.Get().size(), 153u);
+    const Bytes record = AfterSceneObject(Save(emitter), "base");
+    ASSERT_GE(record.size(), expected.Get().size());
+    EXPECT_EQ(Bytes(record.begin(), record.begin() + 153), expected.Get());
+}
+
 TEST(ParticleEmitterTest, TheSpreadTurnsADrawnDirectionTowardsTheAxis)
 {
     Vector3d axis(0.0, 0.0, 3.0);

@@ -125,6 +125,9 @@ TEST(DecalLMeshTest, VisibleDecalsAreWrittenOnlyWhenOneIsNewOrChanged)
     rig.mesh->AddDecal(first);
     rig.mesh->AddDecal(behind);
     rig.mesh->AddDecal(second);
+    // A bound left from an earlier frame, around the decal out of view.
+    rig.mesh->mModelBound->SetCenter(Vector3f(0, 0, 5));
+    rig.mesh->mModelBound->SetRadius(1.0f);
     const std::uint32_t planes = rig.rig.mCamera->GetPlaneState();
 
     rig.mesh->UpdateVisibleDecals(rig.rig.mCamera);
@@ -143,9 +146,10 @@ TEST(DecalLMeshTest, VisibleDecalsAreWrittenOnlyWhenOneIsNewOrChanged)
     EXPECT_FALSE(first->mHidden);
     EXPECT_TRUE(behind->mHidden);
     EXPECT_FALSE(second->mHidden);
-    // The model bound holds both visible decals.
+    // The model bound holds both visible decals and nothing of the old one.
     EXPECT_TRUE(rig.mesh->mModelBound->Contains(Vector3f(-1, -1, -5)));
     EXPECT_TRUE(rig.mesh->mModelBound->Contains(Vector3f(3, 2, -8)));
+    EXPECT_FALSE(rig.mesh->mModelBound->Contains(Vector3f(0, 0, 5)));
 
     // Nothing changed: the buffers keep what was written over them.
     rig.Scribble();

@@ -1,6 +1,7 @@
 #include "scene/geometry/SlicedMesh.h"
 
 #include "FakeIndexBuffer.h"
+#include "FakeVertexBuffer.h"
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/objectfile/Stream.h"
@@ -454,6 +455,16 @@ TEST(LSlicedMeshTest, TheDeviceCopyFollowsTheSlicesInView)
         mesh->Draw(&rig.mRenderer, 0);
         rig.mRenderer.EndScene();
         EXPECT_EQ(DeviceIndices(*mesh), expected);
+        // So is the index copy after a new vertex copy.
+        fresh->Set(0, 99);
+        VertexInterface* vertices = mesh->GetVertexInterface();
+        vertices->SetHardwareBuffer(
+            SmartPointer<FakeVertexBuffer>(new FakeVertexBuffer(vertices->GetDeclaration(), vertices->GetMaxQuantity())),
+            true);
+        rig.mRenderer.BeginScene(rig.mCamera);
+        mesh->Draw(&rig.mRenderer, 0);
+        rig.mRenderer.EndScene();
+        EXPECT_EQ(DeviceIndices(*mesh), expected) << "after a new vertex copy";
 
         // No cell in view: no index in use.
         rig.MoveTo(500.0f, 500.0f);
