@@ -417,12 +417,14 @@ std::vector<Case> Cases()
         w.End();
     });
 
-    // A chain of nodes, each the only child of the next record's node: every
-    // node links a child whose whole subtree is linked already.
+    // Chains of 1024 nodes (as deep as a load keeps), each node the only child of
+    // the next record's node: every node links a child whose whole subtree is
+    // linked already.
     add("Node", [](Writer& w, std::size_t target) {
         w.Header().EmptyTables();
         Repeat(w, target, 256, [](Writer& w, std::uint32_t k) {
-            w.Spatial("Wm3.Node", Id(k + 1), false).Int(2).Int(1).Int(2).Int(Id(k)).Int(Id(k)).End();
+            const std::uint32_t child = k % 1024 == 0 ? 0 : Id(k);
+            w.Spatial("Wm3.Node", Id(k + 1), false).Int(2).Int(1).Int(2).Int(child).Int(0).End();
         });
         (void)target;
     });
@@ -781,14 +783,16 @@ std::vector<Case> Cases()
         }
         w.End();
     });
-    // A chain of cascades, each with two entries naming the next, in reverse
-    // order: the one the cycle check of every entry walks furthest.
+    // Chains of 1024 cascades (as deep as a load keeps), each with two entries
+    // naming the next, in reverse order: the one the cycle check of every entry
+    // walks furthest.
     add("ParticleCascade", [](Writer& w, std::size_t target) {
         w.Header().EmptyTables();
         const std::int64_t n = Room(w, target, 59);
         for (std::int64_t i = n - 1; i >= 0; --i)
         {
-            const auto next = static_cast<std::uint32_t>(i + 1 < n ? Id(static_cast<std::uint32_t>(i + 1)) : 0);
+            const bool last = i + 1 == n || (i + 1) % 1024 == 0;
+            const auto next = static_cast<std::uint32_t>(last ? 0 : Id(static_cast<std::uint32_t>(i + 1)));
             w.Object("Wm3.ParticleCascade", Id(static_cast<std::uint32_t>(i)), i == 0);
             w.Int(2).Int(0).Int(0).Int(next).Int(0).Int(1).Int(next).End();
         }

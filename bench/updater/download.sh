@@ -20,9 +20,10 @@
 # Then the program's update and the client's are each run in turns with
 # curl | bunzip2 (RUNS rounds, the first of a round alternating), and the median of
 # the rounds' ratios is reported, of wall and of processor time: on a machine that
-# others share, a pair meets the same load. The update goes through the install journal (the packet's file staged
-# and synced, the journal written, the file renamed into place, the journal
-# removed). The folder is removed at the end. Nothing here runs in CI.
+# others share, a pair meets the same load. The update goes through the install
+# journal (the packet's file staged and synced, the journal written, the file
+# renamed into place, the journal removed). The folder is removed at the end.
+# Nothing here runs in CI.
 #
 # Usage: bench/updater/download.sh [-b BUILD_DIR] [-r RUNS] [-s SIZE_MIB]
 #   BUILD_DIR defaults to ./build (build first: cmake --build build --target
@@ -38,7 +39,7 @@ while getopts "b:r:s:" option; do
     b) build=$(cd "$OPTARG" && pwd) ;;
     r) runs=$OPTARG ;;
     s) size=$OPTARG ;;
-    *) sed -n '2,29p' "$0"; exit 2 ;;
+    *) sed -n '2,30p' "$0"; exit 2 ;;
   esac
 done
 updater=$build/tools/updater/updater

@@ -50,6 +50,19 @@ std::vector<std::string> UpdaterLogEntries();
 // Caps the process's address space at what it maps now and the given bytes more,
 // so that larger allocations fail (for a death test's child process).
 void CapAddressSpace(std::size_t bytes);
+// Whether such a cap can hold: the address sanitizer's own reservations do not
+// allow one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceCapHolds = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSpaceCapHolds = false;
+#else
+constexpr bool AddressSpaceCapHolds = true;
+#endif
+#else
+constexpr bool AddressSpaceCapHolds = true;
+#endif
 
 // The bytes of a uint32, little-endian.
 std::string UInt32(std::uint32_t value);

@@ -1285,19 +1285,39 @@ protected:
 
 // r0 and r1 come from an older release tool, r2 from the release mode; the server
 // forges r1's patch to its XOR hash. A link of the chain below a bound release must
-// be strong, whatever the configuration allows; an installation at r1 crosses over.
-TEST_F(UpdateChainTest, AnOlderToolsReleaseBelowABoundOneIsNotInstalled)
+// be strong, whatever the configuration allows: an installation at r0 takes r2's
+// packets whole and never fetches r1's patch; one at r1 crosses over by r2's patch.
+TEST_F(UpdateChainTest, AnInstallationBelowAnOlderToolsReleaseTakesTheBoundReleaseWhole)
 {
     const std::unique_ptr<ServedReleases> releases = PublishToolChange();
     ForgeToolIn(*releases, "r1", "r1_patch_pc.qar");
 
-    InstallRelease(mOlder0, " -allowoldreleasetool 1");
-    ExpectRefused("refused update 1: it comes from an older release tool, but update 2 does not", mOlder0);
+    for (const char* options : {"", " -allowoldreleasetool 1"})
+    {
+        SCOPED_TRACE(options);
+        InstallRelease(mOlder0, options);
+        const std::size_t fetched = FetchedArchives().size();
+        const Outcome outcome = RunUpdater();
+        EXPECT_NE(outcome.mOutput.find("set versionhash g.2"), std::string::npos) << outcome.mOutput;
+        EXPECT_EQ(GameFiles(), StoredDigests(mBound2));
+        const std::vector<std::string> archives = FetchedArchives();
+        for (auto archive = archives.begin() + static_cast<std::ptrdiff_t>(fetched); archive != archives.end();
+             ++archive)
+        {
+            EXPECT_NE(archive->find("/r2_"), std::string::npos) << *archive;
+        }
+        EXPECT_NE(InstallationFile("updater.log")
+                      .find("|version 1 cannot be a link below update 2: update 2's differing packets install whole"),
+            std::string::npos);
+        EXPECT_EQ(InstallationFile("updater.installed"), releases->NewestPath() + " 2\n");
+    }
 
     InstallRelease(mOlder1);
+    const std::size_t fetched = FetchedArchives().size();
     const Outcome outcome = RunUpdater();
     EXPECT_NE(outcome.mOutput.find("set versionhash g.2"), std::string::npos) << outcome.mOutput;
     EXPECT_EQ(GameFiles(), StoredDigests(mBound2));
+    EXPECT_EQ(FetchedArchives().size(), fetched + 1);
 }
 
 // The server rolls a fresh installation (no updater.installed) back to an older

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace Wm3
@@ -25,36 +24,7 @@ constexpr int ENTRY_BYTES = 12;
 
 ParticleCascade::ParticleCascade() = default;
 
-ParticleCascade::~ParticleCascade()
-{
-    // A chain of sub-cascades is released one link at a time: a cascade that dies
-    // while another one's entries are being released hands its sub-cascades to
-    // the outermost destructor, which releases them in turn, so the depth of the
-    // calls stays the same however long the chain.
-    static thread_local std::vector<SmartPointer<ParticleCascade>>* tsPending = nullptr;
-    std::vector<SmartPointer<ParticleCascade>> pending;
-    std::vector<SmartPointer<ParticleCascade>>& target = tsPending ? *tsPending : pending;
-    for (Entry& entry : mEntries)
-    {
-        if (entry.mSubCascade)
-        {
-            target.push_back(std::move(entry.mSubCascade));
-        }
-    }
-    if (tsPending)
-    {
-        return;
-    }
-    tsPending = &pending;
-    mEntries.clear();
-    while (!pending.empty())
-    {
-        SmartPointer<ParticleCascade> next = std::move(pending.back());
-        pending.pop_back();
-        next = nullptr;
-    }
-    tsPending = nullptr;
-}
+ParticleCascade::~ParticleCascade() = default;
 
 bool ParticleCascade::IsReachableFrom(const ParticleCascade* candidate) const
 {

@@ -140,6 +140,12 @@ void PlanarReflectionEffect::Link(Stream& stream, LinkRecord& record)
     for (SmartPointer<TriMesh>& plane : mPlanes)
     {
         TriMesh* linked = DynamicCast<TriMesh>(stream.FindLinkedObject(record.GetNextLinkId()));
+        // A plane that would hold this effect (as its own effect) stays empty: the
+        // name searches would never end.
+        if (linked && !stream.Join(this, linked, "PlanarReflectionEffect::Link", "plane"))
+        {
+            linked = nullptr;
+        }
         if (linked != plane.Get())
         {
             plane = linked;

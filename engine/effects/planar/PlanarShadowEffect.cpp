@@ -22,12 +22,19 @@ namespace
 constexpr int PLANE_DISK_SIZE = 24;
 const ColorRGBA gsCleared(0.0f, 0.0f, 0.0f, 0.0f);
 
+// A plane or light that would hold the effect (through its own effect) stays
+// empty: the name searches would never end.
 template <class T>
-void LinkAll(Stream& stream, LinkRecord& record, std::vector<SmartPointer<T>>& slots)
+void LinkAll(Stream& stream, LinkRecord& record, const Object* effect, const char* kind,
+    std::vector<SmartPointer<T>>& slots)
 {
     for (SmartPointer<T>& slot : slots)
     {
         T* linked = DynamicCast<T>(stream.FindLinkedObject(record.GetNextLinkId()));
+        if (linked && !stream.Join(effect, linked, "PlanarShadowEffect::Link", kind))
+        {
+            linked = nullptr;
+        }
         if (linked != slot.Get())
         {
             slot = linked;
@@ -186,8 +193,8 @@ void PlanarShadowEffect::Load(Stream& stream, LinkRecord& record)
 void PlanarShadowEffect::Link(Stream& stream, LinkRecord& record)
 {
     Effect::Link(stream, record);
-    LinkAll(stream, record, mPlanes);
-    LinkAll(stream, record, mLights);
+    LinkAll(stream, record, this, "plane", mPlanes);
+    LinkAll(stream, record, this, "light", mLights);
 }
 
 bool PlanarShadowEffect::Register(Stream& stream, Object* parent, const String* externalName)

@@ -197,6 +197,12 @@ void BumpMapEffect::Link(Stream& stream, LinkRecord& record)
 {
     Effect::Link(stream, record);
     Light* light = DynamicCast<Light>(stream.FindLinkedObject(record.GetNextLinkId()));
+    // A light that would hold this effect (as its own effect) stays empty: the
+    // name searches would never end.
+    if (light && !stream.Join(this, light, "BumpMapEffect::Link", "light"))
+    {
+        light = nullptr;
+    }
     if (light != mLight.Get())
     {
         mLight = light;

@@ -69,6 +69,12 @@ void ProjectedTextureEffect::Link(Stream& stream, LinkRecord& record)
 {
     Effect::Link(stream, record);
     Camera* projector = DynamicCast<Camera>(stream.FindLinkedObject(record.GetNextLinkId()));
+    // A projector that would hold this effect (as its own effect) stays empty: the
+    // name searches would never end.
+    if (projector && !stream.Join(this, projector, "ProjectedTextureEffect::Link", "projector"))
+    {
+        projector = nullptr;
+    }
     if (projector != mProjector.Get())
     {
         mProjector = projector;

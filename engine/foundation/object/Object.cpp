@@ -38,6 +38,30 @@ namespace
 
 std::atomic<CriticalSection*> gsGlobalLock{nullptr};
 
+// Deletes the object, or, while another release is deleting objects on this
+// thread, leaves it to that release.
+void DeleteDying(Object* object)
+{
+    // An object whose destructors release the last reference of another one hands
+    // it to the outermost release, which deletes it after the first, in the order
+    // they died: a chain freed from its head (a node's children's children, a
+    // controller's controllers) costs the same depth of calls however long it is.
+    static thread_local std::vector<Object*>* tsDying = nullptr;
+    if (tsDying)
+    {
+        tsDying->push_back(object);
+        return;
+    }
+    std::vector<Object*> dying;
+    tsDying = &dying;
+    delete object;
+    for (std::size_t i = 0; i < dying.size(); ++i)
+    {
+        delete dying[i];
+    }
+    tsDying = nullptr;
+}
+
 // Created by the first object, deleted by Main::Terminate; changed under the lock.
 // The live objects, each with the number of its construction. The registry grows
 // with them: a load makes an object every few dozen bytes, and a table of fixed
@@ -185,7 +209,7 @@ void Object::Release()
     {
         // No link may reach the object while its destructors run.
         WeakLink::ClearAll(mWeakLinks);
-        delete this;
+        DeleteDying(this);
     }
 }
 

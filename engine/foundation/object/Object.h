@@ -89,7 +89,10 @@ template <class T> class SmartPointer;
 // 0, and one that never gains a reference is never deleted by the engine. Every
 // constructed object is in the live-object registry until its destructor runs.
 // The links to it that hold no reference (WeakPointer) read null from the release
-// that takes its count to 0, before its destructors run.
+// that takes its count to 0, before its destructors run. Objects whose last
+// reference goes while another object's destructors run are deleted once those
+// have returned, before the outermost release returns, so freeing a chain of any
+// length nests no call per link.
 class Object : public RttiObject
 {
     WM3_DECLARE_RTTI;

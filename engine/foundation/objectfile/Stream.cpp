@@ -861,6 +861,7 @@ bool Stream::Link(StreamSet* set)
         object->Link(*this, *record);
         mSavedObjects.Append(object);
     }
+    CheckJoinDepth();
     for (int i = 0; i < mLinkRecords.GetQuantity(); ++i)
     {
         delete mLinkRecords[i];
@@ -1075,6 +1076,66 @@ void Stream::RecordJoin(const Object* parent, const Object* child)
 {
     mJoinsDown[parent].push_back(child);
     mJoinsUp[child].push_back(parent);
+}
+
+bool Stream::Join(const Object* parent, const Object* child, const char* link, const char* kind)
+{
+    if (WouldCloseCycle(parent, child))
+    {
+        // Once the checks are past the budget the link has failed with its line.
+        if (!mFailed)
+        {
+            LogError("%s: %s '%s' of '%s' would make a cycle, left out", link, kind, child->GetName().GetText(),
+                parent->GetName().GetText());
+        }
+        return false;
+    }
+    RecordJoin(parent, child);
+    return true;
+}
+
+void Stream::CheckJoinDepth()
+{
+    // The joins make no cycle, so taking every object once all its parents are
+    // taken reaches each one, with its depth the longest chain of joins above it.
+    std::unordered_map<const Object*, std::size_t> parentsLeft;
+    std::vector<std::pair<const Object*, int>> ready;
+    for (const auto& [child, parents] : mJoinsUp)
+    {
+        parentsLeft.emplace(child, parents.size());
+    }
+    for (const auto& joins : mJoinsDown)
+    {
+        if (!mJoinsUp.count(joins.first))
+        {
+            ready.emplace_back(joins.first, 0);
+        }
+    }
+    std::unordered_map<const Object*, int> depths;
+    while (!ready.empty())
+    {
+        const auto [object, depth] = ready.back();
+        ready.pop_back();
+        const auto joins = mJoinsDown.find(object);
+        if (joins == mJoinsDown.end())
+        {
+            continue;
+        }
+        for (const Object* child : joins->second)
+        {
+            int& childDepth = depths[child];
+            childDepth = std::max(childDepth, depth + 1);
+            if (childDepth > MAX_JOIN_DEPTH)
+            {
+                Fail("Stream::Link: the objects' links nest deeper than %d", MAX_JOIN_DEPTH);
+                return;
+            }
+            if (--parentsLeft[child] == 0)
+            {
+                ready.emplace_back(child, childDepth);
+            }
+        }
+    }
 }
 
 bool Stream::EnterNestedValue()

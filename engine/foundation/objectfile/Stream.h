@@ -167,7 +167,8 @@ public:
     std::int64_t GetAllocationLeft() const { return mAllocationLeft; }
 
     // Cycle checks of a Link. A Link that joins loaded objects into a graph that
-    // must stay acyclic (a node's children, a cascade's sub-cascades) asks
+    // must stay acyclic (a node's children, a scene object's controllers, a
+    // spatial's lights, a cascade's sub-cascades) asks
     // WouldCloseCycle before each join and records each join it makes with
     // RecordJoin. Only loaded objects gain joins during a link, so a cycle can
     // pass through no other object, and the joins recorded are the whole graph to
@@ -184,6 +185,19 @@ public:
     static constexpr std::int64_t LOAD_SEARCH_PER_BYTE = 2;
     [[nodiscard]] bool WouldCloseCycle(const Object* parent, const Object* child);
     void RecordJoin(const Object* parent, const Object* child);
+    // Both steps for a join whose refusal leaves a slot empty: records the join and
+    // answers true, or, when it would close a cycle, answers false after logging
+    // "<link>: <kind> '<child>' of '<parent>' would make a cycle, left out" (no
+    // line once the link has failed).
+    [[nodiscard]] bool Join(const Object* parent, const Object* child, const char* link, const char* kind);
+    // The passes over such a graph (a scene's update, render state, drawing,
+    // picking and name searches, registering it for a save) call themselves once
+    // per level. Once every object is linked, a chain of more than MAX_JOIN_DEPTH
+    // joins fails the link with one line. Real scenes nest a few dozen levels (a
+    // skeleton's bones, a level-of-detail node, the groups above them), far below
+    // the limit, while drawing, the deepest pass, takes about 100 bytes of stack a
+    // level: some 100 KB at the limit, well within any thread's stack.
+    static constexpr int MAX_JOIN_DEPTH = 1024;
 
     // Values that hold values (collections in collections) nest at most
     // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
@@ -260,6 +274,8 @@ private:
     // The count reads, below lowest or past the data failing the load; a count
     // below 0 that passes is 0.
     bool ReadCountAtLeast(int& count, int minimumBytes, int lowest);
+    // Fails the link when the joins recorded nest deeper than MAX_JOIN_DEPTH.
+    void CheckJoinDepth();
     void WriteWord(std::uint32_t value);
     std::uint32_t ReadWord();
 

@@ -155,7 +155,18 @@ void SceneObject::Link(Stream& stream, LinkRecord& record)
 {
     for (Node* node = mHead; node; node = node->mNext)
     {
-        node->mController = DynamicCast<Controller>(stream.FindLinkedObject(record.GetNextLinkId()));
+        Controller* controller = DynamicCast<Controller>(stream.FindLinkedObject(record.GetNextLinkId()));
+        if (!controller)
+        {
+            continue;
+        }
+        // A controller is a scene object with controllers of its own, and the name
+        // searches and registering walk them: one that holds this object would
+        // never end.
+        if (stream.Join(this, controller, "SceneObject::Link", "controller"))
+        {
+            node->mController = controller;
+        }
     }
 }
 

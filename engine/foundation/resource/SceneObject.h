@@ -53,6 +53,9 @@ public:
     void Load(Stream& stream, LinkRecord& record) override;
     // The controllers only: Object's part is left out, so the attributes of a scene
     // object are linked only by a subclass whose Link calls LinkAttributes itself.
+    // A controller that is this object or holds it further down would make the
+    // name searches endless: its node stays empty, with a line
+    // (Stream::WouldCloseCycle).
     void Link(Stream& stream, LinkRecord& record) override;
     // Object's part; when it registered this object, every controller with this
     // object as parent.

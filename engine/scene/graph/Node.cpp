@@ -309,19 +309,16 @@ void Node::Link(Stream& stream, LinkRecord& record)
         {
             continue;
         }
-        if (stream.WouldCloseCycle(this, child))
+        if (child->GetParent())
         {
-            // Once the checks are past the budget the link has failed with its line.
-            if (stream.HasFailed())
-            {
-                continue;
-            }
-            LogError("Node::Link: child '%s' of '%s' would make a cycle, left out", child->GetName().GetText(),
+            LogError("Node::Link: child '%s' of '%s' already has a parent, left out", child->GetName().GetText(),
                 GetName().GetText());
             continue;
         }
-        SetChild(i, child);
-        stream.RecordJoin(this, child);
+        if (stream.Join(this, child, "Node::Link", "child"))
+        {
+            SetChild(i, child);
+        }
     }
 }
 

@@ -73,9 +73,11 @@ public:
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
     // Puts each resolved child into its slot, so the count of slots in use and the
-    // number of children follow from the file. A child that is this node or has it
-    // in its subtree would make the graph a cycle: it is left out with a line
-    // (Stream::WouldCloseCycle).
+    // number of children follow from the file. A spatial has one parent: a child
+    // that already has one (named in an earlier slot or by another node) is left
+    // out with a line, so that no pass reaches a child twice. A child that is this
+    // node or has it in its subtree would make the graph a cycle: it is left out
+    // with a line too (Stream::WouldCloseCycle).
     void Link(Stream& stream, LinkRecord& record) override;
     bool Register(Stream& stream, Object* parent, const String* externalName) override;
     void Save(Stream& stream) const override;

@@ -505,18 +505,37 @@ void Spatial::Link(Stream& stream, LinkRecord& record)
     }
     LinkList(mGlobalStates, stream, record);
     LinkList(mLights, stream, record);
+    // A light is a spatial with lights of its own, and the name searches and
+    // registering walk them: one that holds this object would never end.
+    for (ListNode<Light>* node = mLights; node; node = node->mNext)
+    {
+        if (!node->mItem)
+        {
+            continue;
+        }
+        if (!stream.Join(this, node->mItem, "Spatial::Link", "light"))
+        {
+            node->mItem = nullptr;
+        }
+    }
     if (HasEffects(stream.GetVersion()))
     {
         for (int i = 0; i < mEffects.GetQuantity(); ++i)
         {
-            Effect* effect = DynamicCast<Effect>(stream.FindLinkedObject(record.GetNextLinkId()));
+            Effect* effect = JoinedEffect(stream, record);
             if (effect != mEffects[i].Get())
             {
                 mEffects[i] = effect;
             }
         }
     }
-    mCurrentEffect = DynamicCast<Effect>(stream.FindLinkedObject(record.GetNextLinkId()));
+    mCurrentEffect = JoinedEffect(stream, record);
+}
+
+Effect* Spatial::JoinedEffect(Stream& stream, LinkRecord& record)
+{
+    Effect* effect = DynamicCast<Effect>(stream.FindLinkedObject(record.GetNextLinkId()));
+    return effect && stream.Join(this, effect, "Spatial::Link", "effect") ? effect : nullptr;
 }
 
 bool Spatial::Register(Stream& stream, Object* parent, const String* externalName)

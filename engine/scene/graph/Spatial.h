@@ -128,6 +128,10 @@ public:
     // SceneObject's + 180 + 8 per state and per light.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
+    // A light or an effect that is this object or reaches it further down (a
+    // light's lights, an effect's planes, lights or projector) would make the
+    // name searches endless: its entry stays empty, with a line
+    // (Stream::WouldCloseCycle).
     void Link(Stream& stream, LinkRecord& record) override;
     bool Register(Stream& stream, Object* parent, const String* externalName) override;
     void Save(Stream& stream) const override;
@@ -177,6 +181,8 @@ private:
     static T* ListItem(const ListNode<T>* head, int i);
     template <class T>
     static void LinkList(ListNode<T>* head, Stream& stream, LinkRecord& record);
+    // The next linked effect, null when it would close a cycle.
+    Effect* JoinedEffect(Stream& stream, LinkRecord& record);
 
     Profiler* mProfiler;
     WeakPointer<Wm3::Node> mParent;

@@ -2,14 +2,20 @@
 #include "SceneFixtures.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
+#include "effects/texture/BumpMapEffect.h"
+#include "effects/texture/ProjectedTextureEffect.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamVersion.h"
+#include "scene/camera/PerspectiveCamera.h"
 #include "scene/graph/Light.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace Wm3;
 using namespace SceneTest;
@@ -180,5 +186,53 @@ TEST(PlanarEffectsTest, APlaneCountBelowOneReadsNothingMore)
         const auto* shadow = DynamicCast<PlanarShadowEffect>(loaded.Get());
         EXPECT_EQ(reflection ? reflection->GetPlaneQuantity() : shadow->GetPlaneQuantity(), 0);
         EXPECT_EQ(Save(loaded), Save(effect)) << "saved again with no planes";
+    }
+}
+
+TEST(PlanarEffectsTest, AnEffectThatNamesTheSpatialDrawnWithItLeavesThatSlotEmpty)
+{
+    // The spatial "s" draws with the effect "e", which names "s" back: the name
+    // searches would go round for ever. The spatial saves and links first, so the
+    // effect's link closes the loop and is left out.
+    struct Case
+    {
+        SmartPointer<Spatial> spatial;
+        SmartPointer<Effect> effect;
+        std::string line;
+    };
+    SmartPointer<TriMesh> mesh = Quad(Vector3f(0.0f, 0.0f, 0.0f));
+    SmartPointer<Light> light = NamedLight("s");
+    SmartPointer<PerspectiveCamera> camera(new PerspectiveCamera);
+    SmartPointer<PlanarReflectionEffect> reflection(new PlanarReflectionEffect(1));
+    reflection->SetPlane(0, mesh);
+    SmartPointer<PlanarShadowEffect> shadow(new PlanarShadowEffect(1));
+    shadow->SetPlane(0, Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+    shadow->SetLight(0, light);
+    SmartPointer<BumpMapEffect> bump(new BumpMapEffect);
+    bump->mLight = light;
+    SmartPointer<ProjectedTextureEffect> projection(new ProjectedTextureEffect);
+    projection->mProjector = camera.Get();
+    const Case cases[] = {
+        {mesh, reflection, "|PlanarReflectionEffect::Link: plane 's' of 'e' would make a cycle, left out"},
+        {light, shadow, "|PlanarShadowEffect::Link: light 's' of 'e' would make a cycle, left out"},
+        {light, bump, "|BumpMapEffect::Link: light 's' of 'e' would make a cycle, left out"},
+        {camera, projection, "|ProjectedTextureEffect::Link: projector 's' of 'e' would make a cycle, left out"},
+    };
+    for (const Case& c : cases)
+    {
+        c.spatial->SetName(String("s"));
+        c.effect->SetName(String("e"));
+        c.spatial->SetCurrentEffect(c.effect);
+        const Bytes bytes = Save(c.spatial);
+        c.spatial->SetCurrentEffect(nullptr);
+
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())) && stream.Link(nullptr));
+        ASSERT_EQ(log.Messages(), std::vector<std::string>{c.line});
+        auto* loaded = DynamicCast<Spatial>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->GetCurrentEffect(), nullptr);
+        EXPECT_EQ(loaded->FindObjectByName(String("none")), nullptr);
     }
 }

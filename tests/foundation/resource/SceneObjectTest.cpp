@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace StreamTestClasses;
 using namespace Wm3;
 
@@ -19,6 +23,21 @@ SmartPointer<TestController> MakeController(const char* name)
     SmartPointer<TestController> controller(new TestController);
     controller->SetName(name);
     return controller;
+}
+
+// Controllers c0 to c<count - 1>, each holding the next.
+std::vector<SmartPointer<TestController>> ControllerChainOf(int count)
+{
+    std::vector<SmartPointer<TestController>> chain;
+    for (int i = 0; i < count; ++i)
+    {
+        chain.push_back(MakeController(("c" + std::to_string(i)).c_str()));
+        if (i > 0)
+        {
+            chain[i - 1]->AttachController(chain[i]);
+        }
+    }
+    return chain;
 }
 
 }
@@ -152,6 +171,57 @@ TEST_F(SceneObjectTest, AttributesAreLinkedOnlyByASubclassThatLinksThem)
         else
         {
             EXPECT_EQ(loaded->mTarget.Get(), nullptr);
+        }
+    }
+}
+
+TEST_F(SceneObjectTest, AControllerThatWouldHoldItselfIsLeftOut)
+{
+    // A controller is a scene object with controllers of its own; one that held
+    // itself, directly or further down, would keep the name searches going for
+    // ever. The controllers load in save order, so the last one's link closes the
+    // loop.
+    struct Case
+    {
+        int count;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1, "|SceneObject::Link: controller 'c0' of 'c0' would make a cycle, left out"},
+        {2, "|SceneObject::Link: controller 'c0' of 'c1' would make a cycle, left out"},
+        {3, "|SceneObject::Link: controller 'c0' of 'c2' would make a cycle, left out"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<SmartPointer<TestController>> chain = ControllerChainOf(c.count);
+        chain.back()->AttachController(chain.front());
+        const Bytes bytes = SaveObject(chain.front());
+        chain.back()->RemoveAllControllers();
+
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(LoadAndLink(stream, bytes));
+        ASSERT_EQ(log.Messages(), std::vector<std::string>{c.line});
+        auto* loaded = DynamicCast<SceneObject>(stream.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->FindObjectByName(String("none")), nullptr);
+        EXPECT_EQ(loaded->FindObjectByName(String(("c" + std::to_string(c.count - 1)).c_str())),
+            stream.GetLinkedObject(c.count - 1));
+    }
+}
+
+TEST_F(SceneObjectTest, ControllersNestAtMost1024Deep)
+{
+    for (const int depth : {1024, 1025})
+    {
+        const Bytes bytes = SaveObject(ControllerChainOf(depth + 1).front());
+        TestSupport::LogCapture log;
+        Stream stream;
+        EXPECT_EQ(LoadAndLink(stream, bytes), depth <= 1024);
+        if (depth > 1024)
+        {
+            EXPECT_EQ(log.Messages(),
+                std::vector<std::string>{"objectsystem|Stream::Link: the objects' links nest deeper than 1024"});
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "scene/graph/Node.h"
+#include "scene/graph/Light.h"
 #include "scene/graph/SwitchNode.h"
 
 #include "ObjectFiles.h"
@@ -205,15 +206,16 @@ TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
     struct Case
     {
         std::vector<Record> records;
-        std::string line;
+        std::vector<std::string> lines;
     };
-    // Records link in file order. In the last case the first parent pointer of
-    // "one" is replaced by another parent before the cycle closes.
+    // Records link in file order. In the last case "one" is refused a second
+    // parent before the cycle closes.
     const Case cases[] = {
-        {{{1, "one", {2}}, {2, "two", {1}}}, "|Node::Link: child 'one' of 'two' would make a cycle, left out"},
-        {{{1, "one", {1}}}, "|Node::Link: child 'one' of 'one' would make a cycle, left out"},
+        {{{1, "one", {2}}, {2, "two", {1}}}, {"|Node::Link: child 'one' of 'two' would make a cycle, left out"}},
+        {{{1, "one", {1}}}, {"|Node::Link: child 'one' of 'one' would make a cycle, left out"}},
         {{{2, "two", {1}}, {3, "three", {1}}, {1, "one", {2}}},
-            "|Node::Link: child 'two' of 'one' would make a cycle, left out"},
+            {"|Node::Link: child 'one' of 'three' already has a parent, left out",
+                "|Node::Link: child 'two' of 'one' would make a cycle, left out"}},
     };
     for (const Case& c : cases)
     {
@@ -233,7 +235,7 @@ TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
         TestSupport::LogCapture log;
         Stream stream;
         ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
-        EXPECT_EQ(log.Messages(), std::vector<std::string>{c.line});
+        EXPECT_EQ(log.Messages(), c.lines);
         // Every update ends.
         for (int i = 0; i < stream.GetObjectQuantity(); ++i)
         {
@@ -244,9 +246,9 @@ TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
 
 TEST(NodeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
 {
-    // Node k has node k + 1 in both of its slots; linked from the end, each node's
-    // check sees a whole chain below its child, linked from the start a whole
-    // chain above itself.
+    // Node k has node k + 1 in the first of its two slots; linked from the end,
+    // each node's check sees a whole chain below its child, linked from the start
+    // a whole chain above itself.
     constexpr int length = 300;
     for (const bool reversed : {false, true})
     {
@@ -262,7 +264,7 @@ TEST(NodeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
             }
             file.Text("Wm3.Node").Int(k + 1).Text("n" + std::to_string(k));
             file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
-            file.Int(2).Int(1).Int(2).Int(child).Int(child).Int(0);
+            file.Int(2).Int(1).Int(2).Int(child).Int(0).Int(0);
         }
         TestSupport::LogCapture log;
         Stream stream;
@@ -272,13 +274,191 @@ TEST(NodeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
         for (Spatial* spatial = static_cast<Spatial*>(stream.GetObjectAt(0)); spatial; ++depth)
         {
             Node* node = DynamicCast<Node>(spatial);
-            if (!node || node->GetChildCount() != 2 || node->GetChild(0) != node->GetChild(1))
+            if (!node || node->GetChildCount() != 1 || !node->GetChild(0))
             {
                 break;
             }
             spatial = node->GetChild(0);
         }
         EXPECT_EQ(depth, length - 1) << reversed;
+    }
+}
+
+namespace
+{
+
+// A node record of version 1.09 without states, lights or effects, its slots
+// holding the ids given (0 for an empty one).
+void WriteNodeRecord(FileWriter& file, bool topLevel, int id, const std::string& name, const std::vector<int>& children)
+{
+    if (topLevel)
+    {
+        file.Text("Top Level");
+    }
+    file.Text("Wm3.Node").Int(id).Text(name);
+    file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    const int slots = static_cast<int>(children.size());
+    file.Int(slots).Int(1).Int(slots);
+    for (int child : children)
+    {
+        file.Int(child);
+    }
+    file.Int(0);
+}
+
+// A file of the nodes n0 (top level, id 1) to n<count - 1>, node k holding node
+// k + 1 in as many slots as given.
+Bytes NodeChainFile(int count, int slotsPerChild)
+{
+    FileWriter file(9);
+    file.Int(0).Int(0).Int(0);
+    for (int k = 0; k < count; ++k)
+    {
+        const std::vector<int> children(k + 1 < count ? slotsPerChild : 0, k + 2);
+        WriteNodeRecord(file, k == 0, k + 1, "n" + std::to_string(k), children);
+    }
+    return file.Get();
+}
+
+}
+
+TEST(NodeTest, AFileGivesAChildOneParent)
+{
+    // A child named again, in another slot of its node or by another node, would
+    // be reached by every pass once per way to it: the later slots stay empty.
+    struct Case
+    {
+        std::vector<std::pair<int, std::vector<int>>> nodes;
+        std::vector<int> childCounts;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{{1, {2, 2, 0, 2}}, {2, {}}}, {1, 0}, {"|Node::Link: child 'n2' of 'n1' already has a parent, left out",
+                                                "|Node::Link: child 'n2' of 'n1' already has a parent, left out"}},
+        {{{1, {2, 3}}, {2, {4}}, {3, {4}}, {4, {}}}, {2, 1, 0, 0},
+            {"|Node::Link: child 'n4' of 'n3' already has a parent, left out"}},
+    };
+    for (const Case& c : cases)
+    {
+        FileWriter file(9);
+        file.Int(0).Int(0).Int(0);
+        for (const auto& [id, children] : c.nodes)
+        {
+            WriteNodeRecord(file, id == 1, id, "n" + std::to_string(id), children);
+        }
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
+        EXPECT_EQ(log.Messages(), c.lines);
+        for (std::size_t i = 0; i < c.childCounts.size(); ++i)
+        {
+            const auto* node = DynamicCast<Node>(stream.GetLinkedObject(static_cast<int>(i)));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->GetChildCount(), c.childCounts[i]) << node->GetName().GetText();
+            for (int slot = 0; slot < node->GetQuantity(); ++slot)
+            {
+                if (node->GetChild(slot))
+                {
+                    EXPECT_EQ(node->GetChild(slot)->GetParent(), node);
+                }
+            }
+        }
+    }
+
+    // A ladder of 64 nodes, each naming the next in both slots, would cost 2^63
+    // visits per pass; it loads as a chain.
+    TestSupport::LogCapture log;
+    Stream stream;
+    const Bytes ladder = NodeChainFile(64, 2);
+    ASSERT_TRUE(stream.Load(ladder.data(), static_cast<int>(ladder.size())) && stream.Link(nullptr));
+    EXPECT_EQ(log.Messages().size(), 63u);
+    for (int i = 0; i < stream.GetLinkedObjectQuantity(); ++i)
+    {
+        ASSERT_EQ(static_cast<Node*>(stream.GetLinkedObject(i))->GetChildCount(), i < 63 ? 1 : 0);
+    }
+    auto* root = static_cast<Node*>(stream.GetObjectAt(0));
+    root->UpdateGeometricState(0.0, true);
+    root->UpdateRenderState();
+    EXPECT_EQ(root->FindObjectByName(String("none")), nullptr);
+}
+
+TEST(NodeTest, ALoadNestsItsNodesAtMost1024Deep)
+{
+    for (const int depth : {1024, 1025})
+    {
+        const Bytes bytes = NodeChainFile(depth + 1, 1);
+        TestSupport::LogCapture log;
+        Stream stream;
+        ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
+        if (depth > 1024)
+        {
+            EXPECT_FALSE(stream.Link(nullptr));
+            EXPECT_EQ(log.Messages(),
+                std::vector<std::string>{"objectsystem|Stream::Link: the objects' links nest deeper than 1024"});
+            continue;
+        }
+        ASSERT_TRUE(stream.Link(nullptr));
+        EXPECT_TRUE(log.Messages().empty());
+        // Every pass reaches the bottom of the deepest chain a load keeps.
+        auto* root = static_cast<Node*>(stream.GetObjectAt(0));
+        auto* bottom = static_cast<Node*>(stream.GetLinkedObject(depth));
+        const SmartPointer<Node> copy = LoadAs<Node>(Save(root));
+        ASSERT_NE(copy.Get(), nullptr);
+        EXPECT_EQ(copy->GetChildCount(), 1);
+        SmartPointer<TriMesh> quad = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+        bottom->AttachChild(quad);
+        root->UpdateGeometricState(0.0, true);
+        root->UpdateRenderState();
+        SceneRig rig;
+        root->Bind(&rig.mRenderer, 0);
+        EXPECT_EQ(rig.DrawnGeometries(root), std::vector<const void*>{quad.Get()});
+        EXPECT_GT(Picks(root, Ray3f(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f))), 0u);
+        EXPECT_EQ(root->FindObjectByName(String("n1024")), bottom);
+        Array<Object*> found;
+        root->FindAllObjectsByName(String("n1024"), found);
+        EXPECT_EQ(found.GetQuantity(), 1);
+    }
+}
+
+TEST(NodeTest, ALongChainIsFreedFromItsHead)
+{
+    // Each object dies once the one above it has, whatever links them: freeing
+    // nests no call per link. Released one inside another, chains this long take
+    // far more stack than a thread has. A spatial's profiler takes a few kilobytes,
+    // so the spatial chains are shorter than the controllers'.
+    struct Kind
+    {
+        const char* links;
+        int length;
+        SmartPointer<SceneObject> (*make)();
+        void (*attach)(SceneObject* holder, SceneObject* held);
+    };
+    const Kind kinds[] = {
+        {"a node's child", 100000, [] { return SmartPointer<SceneObject>(new Node); },
+            [](SceneObject* holder, SceneObject* held) {
+                static_cast<Node*>(holder)->AttachChild(static_cast<Node*>(held));
+            }},
+        {"a controller's controller", 1000000, [] { return SmartPointer<SceneObject>(new CountingController); },
+            [](SceneObject* holder, SceneObject* held) { holder->AttachController(static_cast<Controller*>(held)); }},
+        {"a light's light", 100000, [] { return SmartPointer<SceneObject>(new Light); },
+            [](SceneObject* holder, SceneObject* held) {
+                static_cast<Light*>(holder)->AttachLight(static_cast<Light*>(held));
+            }},
+    };
+    for (const Kind& kind : kinds)
+    {
+        const int live = Object::GetLiveObjectCount();
+        SmartPointer<SceneObject> head = kind.make();
+        SceneObject* tail = head;
+        for (int i = 1; i < kind.length; ++i)
+        {
+            SmartPointer<SceneObject> next = kind.make();
+            kind.attach(tail, next);
+            tail = next;
+        }
+        EXPECT_GE(Object::GetLiveObjectCount(), live + kind.length) << kind.links;
+        head = nullptr;
+        EXPECT_EQ(Object::GetLiveObjectCount(), live) << kind.links;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -97,6 +98,35 @@ TEST_F(ContentHashListTest, ParseKeepsNamedFilesAndTheBannerAndLogsEveryOtherLin
             "Parsing Error: " + A + "http://cdn.test/" + A + ".dds",
             "Parsing Error: " + A + " ftp://cdn.test/" + A + ".dds",
             "Parsing Error: " + A + " http://cdn.test/" + A}));
+}
+
+// A reply of more lines than a list reads, acceptable or not, is cut there with
+// one line in the log: a reply of short bad lines cannot fill the log.
+TEST_F(ContentHashListTest, AListReadsAtMostItsLinesEntriesOrNot)
+{
+    const int lines = ContentHashList::MaxEntries + 100;
+    std::string good;
+    std::string bad;
+    for (int i = 0; i < lines; ++i)
+    {
+        char hash[33];
+        std::snprintf(hash, sizeof(hash), "%032x", static_cast<unsigned>(i));
+        good += std::string(hash) + " http://cdn.test/" + hash + ".dds\r";
+        bad += "x" + std::to_string(i) + "\r";
+    }
+    const std::string cut = "Parsing Error: more than " + std::to_string(ContentHashList::MaxEntries) +
+        " files listed, the rest is ignored";
+    const std::pair<const std::string*, int> replies[] = {{&good, 0}, {&bad, ContentHashList::MaxEntries}};
+    for (const auto& [reply, refused] : replies)
+    {
+        std::filesystem::remove("updater.log");
+        ContentHashList list("content", "");
+        EXPECT_TRUE(list.Parse(String(reply->c_str())));
+        EXPECT_EQ(list.GetQuantity(), ContentHashList::MaxEntries - refused);
+        const std::vector<std::string> errors = ParsingErrors();
+        ASSERT_EQ(errors.size(), static_cast<std::size_t>(refused + 1));
+        EXPECT_EQ(errors.back(), cut);
+    }
 }
 
 TEST_F(ContentHashListTest, NamesThatWouldLeaveTheDirectoryAreParsingErrors)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using Updater::HTTPConnection;
@@ -259,6 +260,31 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
         EXPECT_EQ(request->IsReplyRefused(), test.mRefused);
         EXPECT_TRUE(Logged(log, std::string("net|") + test.mLine)) << testing::PrintToString(log.Messages());
     }
+}
+
+// A reply that memory cannot hold ends the transfer as one above its cap does, and
+// the process goes on. Memory runs out in a child process whose address space is
+// capped a little above what it uses, far below the reply's cap; the child is
+// forked from this process, so that the server stays this process's alone.
+TEST_F(ServedTest, WantOfMemoryEndsTheTransfer)
+{
+    if (!UpdaterTest::AddressSpaceCapHolds)
+    {
+        GTEST_SKIP() << "no address-space cap under the sanitizers";
+    }
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            HttpSettings::Get().mMaxBodySize = std::int64_t(1) << 30;
+            TestSupport::LogCapture log;
+            UpdaterTest::CapAddressSpace(64 << 20);
+            const auto request = Get("/_endless/x");
+            std::_Exit(request->IsReplyRefused() && request->GetData() == nullptr &&
+                        Logged(log, "net|HTTPConnection: no memory for the reply, closing")
+                    ? 0
+                    : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The update's deadline ends the transfer that runs at it, and no transfer starts

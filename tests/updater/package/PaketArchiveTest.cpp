@@ -384,17 +384,13 @@ TEST_F(PaketArchiveTest, APacketUnpacksToNoMoreThanItsSizeAllows)
 
 // Want of memory while an archive unpacks refuses it, with its line, and the
 // process goes on. Memory runs out here in a child process whose address space
-// is capped a little above what it uses; the sanitizers' own reservations do not
-// allow such a cap.
+// is capped a little above what it uses.
 TEST_F(PaketArchiveTest, WantOfMemoryRefusesTheArchive)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no address-space cap under the sanitizers";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "no address-space cap under the sanitizers";
-#endif
-#endif
+    if (!UpdaterTest::AddressSpaceCapHolds)
+    {
+        GTEST_SKIP() << "no address-space cap under the sanitizers";
+    }
     const std::string zeros = TestSupport::ReadFile(UpdaterTest::DataPath("golden/zeros.qar"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

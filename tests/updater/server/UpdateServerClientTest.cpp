@@ -472,38 +472,51 @@ TEST_F(UpdateServerClientTest, AnArchiveForgedToTheXorHashIsRefusedByTheStrongHa
 
 // A link of the chain installs when its version file is bound (the newest) or named
 // by a bound file (an older one) and has the strong hashes. Otherwise it installs
-// only where no newer file is bound and the options allow an older release tool.
-// The releases come from three tools: "older" (neither binding nor strong hashes),
-// "strong" (strong hashes, no binding) and "bound" (this release mode). The
-// installation is at the first release.
+// only where no newer file is bound and the options allow an older release tool;
+// below a bound newest file the walk ends there and the newest release's packets
+// install whole, whatever the options say. The releases come from three tools:
+// "older" (neither binding nor strong hashes), "strong" (strong hashes, no binding)
+// and "bound" (this release mode). The installation is at the first release.
 TEST_F(UpdateServerClientTest, ALinkInstallsOnlyWhenItIsKnownAndStrongOrAllowed)
 {
     using Edit = std::function<std::string(const std::string&)>;
     const Edit older = ServedReleases::OlderReleaseTool;
     const Edit strongOnly = ServedReleases::WithoutBinding;
     const Edit bound;
+    enum class Outcome
+    {
+        Chain,
+        NewestWhole,
+        Refused
+    };
     struct Case
     {
         std::vector<Edit> tools;
         bool allowed;
+        Outcome outcome;
         const char* refusal;
     };
     const Case cases[] = {
         // A strong link that a bound file names.
-        {{older, strongOnly, bound}, false, nullptr},
+        {{older, strongOnly, bound}, false, Outcome::Chain, nullptr},
         // A strong link whose newer neighbour is not bound, below a bound file.
-        {{older, strongOnly, strongOnly, bound}, false,
-            "refused update 1: it comes from an older release tool, but update 3 does not"},
+        {{older, strongOnly, strongOnly, bound}, false, Outcome::NewestWhole, nullptr},
         // An older tool's link below a bound file, whatever the options say.
-        {{older, older, bound}, true, "refused update 1: it comes from an older release tool, but update 2 does not"},
+        {{older, older, bound}, true, Outcome::NewestWhole, nullptr},
+        {{older, older, older, bound}, false, Outcome::NewestWhole, nullptr},
+        // The same below a bound file, but the newest file is an older tool's: there
+        // is no bound release to take whole.
+        {{older, older, bound, older}, true, Outcome::Refused,
+            "refused update 1: it comes from an older release tool, but update 2 does not"},
         // A chain of older tools.
-        {{older, older, strongOnly}, false,
+        {{older, older, strongOnly}, false, Outcome::Refused,
             "refused update 2: it comes from an older release tool, which this installation does not allow"},
-        {{older, older, strongOnly}, true, nullptr},
+        {{older, older, strongOnly}, true, Outcome::Chain, nullptr},
     };
     for (std::size_t index = 0; index < std::size(cases); ++index)
     {
         const Case& test = cases[index];
+        SCOPED_TRACE(index);
         const std::string game = "c" + std::to_string(index);
         ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
         Files files = mR1;
@@ -521,20 +534,34 @@ TEST_F(UpdateServerClientTest, ALinkInstallsOnlyWhenItIsKnownAndStrongOrAllowed)
         const Files before = Installed();
         mOptions.mGame = game.c_str();
         mOptions.mAllowOldReleaseTool = test.allowed;
+        const std::size_t asked = mServer.Requests().size();
         const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
             String("updater"), String(releases.NewestPath().c_str()), mOptions);
         Run(*client);
-        if (test.refusal)
+        if (test.outcome == Outcome::Refused)
         {
-            EXPECT_EQ(client->GetState(), 9) << index;
-            EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), test.refusal) << index;
-            EXPECT_EQ(Installed(), before) << index;
+            EXPECT_EQ(client->GetState(), 9);
+            EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), test.refusal);
+            EXPECT_EQ(Installed(), before);
+            continue;
         }
-        else
+        EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+        EXPECT_EQ(Installed(), Expected(files));
+        // Taken whole, the newest release brings every file it does not share with
+        // the installation; no older release's packet is fetched.
+        const std::string newest = "r" + std::to_string(test.tools.size() - 1) + "_";
+        std::vector<std::string> archives;
+        const std::vector<std::string> paths = Paths();
+        for (auto path = paths.begin() + static_cast<std::ptrdiff_t>(asked); path != paths.end(); ++path)
         {
-            EXPECT_EQ(client->GetState(), 8) << index << UpdaterTest::Narrow(client->GetMessage());
-            EXPECT_EQ(Installed(), Expected(files)) << index;
+            if (path->ends_with(".qar"))
+            {
+                archives.push_back(path->substr(path->rfind('/') + 1));
+            }
         }
+        const bool onlyNewest = std::all_of(archives.begin(), archives.end(),
+            [&](const std::string& archive) { return archive.starts_with(newest); });
+        EXPECT_EQ(onlyNewest, test.outcome == Outcome::NewestWhole) << testing::PrintToString(archives);
     }
 }
 

@@ -67,6 +67,7 @@ bool ContentHashList::ParseLine(const Wm3::String& line, ContentEntry& entry)
 bool ContentHashList::Parse(const Wm3::String& reply)
 {
     int start = 0;
+    int lines = 0;
     while (start < reply.GetLength())
     {
         int end = reply.FindChar('\r', start);
@@ -82,7 +83,7 @@ bool ContentHashList::Parse(const Wm3::String& reply)
         {
             continue;
         }
-        if (mEntries.GetQuantity() >= MaxEntries)
+        if (lines++ == MaxEntries)
         {
             WriteLog("Parsing Error: more than " + std::to_string(MaxEntries) + " files listed, the rest is ignored");
             break;

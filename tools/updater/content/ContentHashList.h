@@ -26,8 +26,8 @@ struct ContentEntry
 // skipped), each "MD5 address": the address begins "http://" or "https://" and
 // the file's name is its last step. A name ending in ".xml" is stored as
 // "banners.xml"; any other must be the MD5 text followed by an extension. A name
-// already listed keeps its first entry. A list holds at most MaxEntries entries;
-// the lines after that are ignored.
+// already listed keeps its first entry. A list reads at most MaxEntries lines,
+// entries or not; the lines after that are ignored.
 class ContentHashList
 {
 public:
@@ -36,8 +36,8 @@ public:
     ContentHashList(const Wm3::String& baseDirectory, const Wm3::String& targetDirectory);
 
     // Adds every acceptable line of the reply; each other line goes to the updater
-    // log as "Parsing Error: " + the line, and so does the end of a list cut at
-    // MaxEntries.
+    // log as "Parsing Error: " + the line, and a list cut at MaxEntries lines says
+    // so in one more.
     bool Parse(const Wm3::String& reply);
     void Add(const ContentEntry& entry);
     // Empties the list and adds copies of the entries.

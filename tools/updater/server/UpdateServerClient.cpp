@@ -583,6 +583,28 @@ std::string UpdateServerClient::LinkRefusal(std::size_t index) const
     return mOptions.mAllowOldReleaseTool ? std::string() : OlderToolNotAllowed;
 }
 
+bool UpdateServerClient::IsWeakLinkBelowBoundNewest(std::size_t index) const
+{
+    const VersionFile& newest = mHistory.front();
+    return index > 0 && newest.IsBound() && newest.HasPaketHashes() && !LinkRefusal(index).empty();
+}
+
+void UpdateServerClient::QueueNewestWhole()
+{
+    const std::string linkRefusal = LinkRefusal(0);
+    if (!linkRefusal.empty())
+    {
+        Refuse(mHistory.front().GetUpdateNumber(), linkRefusal);
+        return;
+    }
+    for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
+    {
+        mFullPaketPending = mFullPaketPending || paket.IsFull();
+        mQueue.push_back(paket);
+    }
+    mState = 3;
+}
+
 void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first)
 {
     const int number = versionFile.GetUpdateNumber();
@@ -651,19 +673,16 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     mHistory.push_back(versionFile);
     if (versionFile.GetVersionHash().IsEmpty() || number == 0)
     {
-        // No older version to consult: the newest one's packets, all that differ.
-        const std::string linkRefusal = LinkRefusal(0);
-        if (!linkRefusal.empty())
-        {
-            Refuse(mHistory.front().GetUpdateNumber(), linkRefusal);
-            return;
-        }
-        for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
-        {
-            mFullPaketPending = mFullPaketPending || paket.IsFull();
-            mQueue.push_back(paket);
-        }
-        mState = 3;
+        // No older version to consult.
+        QueueNewestWhole();
+        return;
+    }
+    if (IsWeakLinkBelowBoundNewest(mHistory.size() - 1))
+    {
+        const std::string newest = std::to_string(mHistory.front().GetUpdateNumber());
+        WriteLog("version " + std::to_string(number) + " cannot be a link below update " + newest + ": update " +
+            newest + "'s differing packets install whole");
+        QueueNewestWhole();
         return;
     }
     if (!mOptions.mLocalFile.IsEmpty())

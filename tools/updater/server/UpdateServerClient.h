@@ -74,10 +74,12 @@ struct UpdateServerTexts
 // names as its predecessor must hash to the SHA-256 it gives. The packets of a
 // version file install only when it is bound (the newest) or named by a bound file
 // (an older one) and has its packets' strong hashes; otherwise only where no newer
-// file of the chain is bound and the options allow an older release tool. The
-// updater a version file names is fetched only from a bound one, or where the
-// options allow an older release tool. A refusal stops the client with
-// "refused update N: " and the reason.
+// file of the chain is bound and the options allow an older release tool. Where the
+// newest file is bound and has the strong hashes, a link that cannot install for
+// that reason ends the walk: the newest file's packets that differ install instead,
+// as where there is no older version file to consult. The updater a version file
+// names is fetched only from a bound one, or where the options allow an older
+// release tool. A refusal stops the client with "refused update N: " and the reason.
 class UpdateServerClient
 {
 public:
@@ -132,6 +134,13 @@ private:
     // Why the packets of the history's version file at the index cannot install;
     // empty when they can.
     std::string LinkRefusal(std::size_t index) const;
+    // Whether the history's version file at the index cannot be a link only because
+    // it is weak (an older release tool's, or not named by a bound file) below a
+    // bound newest file that has its packets' strong hashes.
+    bool IsWeakLinkBelowBoundNewest(std::size_t index) const;
+    // Queues the newest version file's packets, all that differ from the
+    // installation, or refuses it when it cannot install.
+    void QueueNewestWhole();
     // Stops the client: the version file of the number is refused for the reason.
     void Refuse(int number, const std::string& reason);
     // Creates the reader over the text and remembers the text's SHA-256.
