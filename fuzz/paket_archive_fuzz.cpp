@@ -2,16 +2,14 @@
 // archive installed into a folder of its own. Besides memory errors it traps an
 // entry outside the payload and a file written outside the installation.
 //
-// Inputs are archives: the payload's length and a bzip2 stream of it. Random edits
-// of the stream would rarely decompress, and the entry table and the installing
-// behind it would go untried, so the mutator mostly changes the payload and
-// compresses it again (100 kB blocks, which cost little to set up), writing its
-// true length. One mutation in eight changes the archive's own bytes, for the
-// decompression's sake. The updater's log goes to "updater.log" in the current
-// folder; each input's lines are removed after it, unless the file was there
-// before the run.
+// Inputs are archives: the payload's length and a bzip2 stream of it, which the
+// mutator mostly changes inside the stream (CompressedInputMutator.h), so that the
+// entry table and the installing behind it are reached. The updater's log goes to
+// "updater.log" in the current folder; each input's lines are removed after it,
+// unless the file was there before the run.
 #include "updater/package/PaketArchive.h"
 
+#include "CompressedInputMutator.h"
 #include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
 
@@ -19,12 +17,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace
 {
@@ -65,29 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
     unsigned int seed)
 {
-    std::string payload;
-    if (seed % 8 == 0 || !Unpack(data, size, payload))
-    {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    const std::size_t length = payload.size();
-    payload.resize(length + 64 + length / 2);
-    payload.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(payload.data()), length, payload.size()));
-    std::vector<char> packed(4 + payload.size() + payload.size() / 100 + 600);
-    unsigned int room = static_cast<unsigned int>(packed.size() - 4);
-    if (BZ2_bzBuffToBuffCompress(packed.data() + 4, &room, payload.data(), static_cast<unsigned int>(payload.size()),
-            1, 0, 0) != BZ_OK ||
-        4 + room > maxSize)
-    {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    const auto announced = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i)
-    {
-        packed[static_cast<std::size_t>(i)] = static_cast<char>(announced >> (8 * i));
-    }
-    std::memcpy(data, packed.data(), 4 + room);
-    return 4 + room;
+    return MutateCompressedInput(data, size, maxSize, seed, "", Unpack);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -3,26 +3,20 @@
 // holds one file. Besides memory errors it traps an unpacked text of another length
 // than the buffer announced and a reading that does not end within its lines.
 //
-// Inputs are compressed buffers, so the mutator mostly changes the text inside one
-// and compresses it again (100 kB blocks, which any reader takes and which cost
-// little to set up): random edits of a bzip2 stream would rarely decompress, and
-// the version-file reading behind it would go untried. One mutation in eight
-// changes the buffer's own bytes, for the unpacking's sake.
+// Inputs are compressed buffers, which the mutator mostly changes inside the
+// stream (CompressedInputMutator.h), so that the version-file reading behind the
+// unpacking is reached.
 #include "updater/codec/ServerData.h"
 #include "updater/package/VersionFile.h"
 
+#include "CompressedInputMutator.h"
 #include "InputLength.h"
 #include "UpdaterFuzzHelpers.h"
-
-#include <bzlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace
 {
@@ -42,34 +36,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+// '1' marks a compressed buffer.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
     unsigned int seed)
 {
-    std::string text;
-    if (seed % 8 == 0 || !Unpack(data, size, text))
-    {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    const std::size_t length = text.size();
-    text.resize(length + 64 + length / 2);
-    text.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(text.data()), length, text.size()));
-    // '1', the length as uint32 little-endian, the stream.
-    std::string packed(5 + text.size() + text.size() / 100 + 600, '\0');
-    unsigned int room = static_cast<unsigned int>(packed.size() - 5);
-    if (BZ2_bzBuffToBuffCompress(packed.data() + 5, &room, text.data(), static_cast<unsigned int>(text.size()), 1, 0,
-            0) != BZ_OK ||
-        5 + room > maxSize)
-    {
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    const std::uint32_t announced = static_cast<std::uint32_t>(text.size());
-    packed[0] = '1';
-    for (int i = 0; i < 4; ++i)
-    {
-        packed[static_cast<std::size_t>(1 + i)] = static_cast<char>(announced >> (8 * i));
-    }
-    std::memcpy(data, packed.data(), 5 + room);
-    return 5 + room;
+    return MutateCompressedInput(data, size, maxSize, seed, "1", Unpack);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

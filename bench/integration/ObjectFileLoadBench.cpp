@@ -3,7 +3,8 @@
 // by default) that costs its class the most per byte (the largest collection the
 // bytes can hold, names and hashes that a fixed-bucket table would chain, records
 // in the order a check walks furthest), saves it to a temporary folder, reads it
-// back, and times Stream::Load and Stream::Link. Prints seconds per MB per case.
+// back, and times Stream::Load and Stream::Link. Prints seconds per MB per case;
+// the last case times a save instead, of as many equal objects as fill the size.
 //
 //   object_file_load_bench [megabytes] [part of a case name]
 //
@@ -17,6 +18,7 @@
 #include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
 #include "scene/SceneClasses.h"
+#include "scene/graph/Node.h"
 #include "system/input/KeyEventStream.h"
 
 #include <chrono>
@@ -825,6 +827,32 @@ double Seconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+// The save of a file of about the size asked for that holds only equal objects
+// (unnamed nodes without children, all top level), whose bytes give each the
+// same hash: its time from PrepareSave to the buffer, and the buffer's size.
+double SaveEqualObjects(std::size_t target, int& size)
+{
+    std::vector<Wm3::SmartPointer<Wm3::Node>> nodes;
+    Wm3::Stream stream;
+    const std::size_t count = target / 250;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        nodes.emplace_back(new Wm3::Node(1, 1));
+        stream.Insert(nodes.back());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    char* buffer = nullptr;
+    stream.PrepareSave();
+    const bool saved = stream.Save(buffer, size);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    std::free(buffer);
+    if (!saved)
+    {
+        size = 0;
+    }
+    return seconds;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -835,7 +863,9 @@ int main(int argc, char** argv)
     Wm3::Main::Initialize();
 
     std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "object_file_load_bench";
+    // A folder of this run's own: runs at the same time must not read each other's files.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("object_file_load_bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder, ignored);
     std::printf("%-36s %10s %10s %10s  %s\n", "case", "bytes", "seconds", "s per MB", "");
     double worst = 0.0;
@@ -868,6 +898,15 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder, ignored);
+    if (only.empty() || std::string("Stream: saving equal objects").find(only) != std::string::npos)
+    {
+        int size = 0;
+        const double seconds = SaveEqualObjects(target, size);
+        const double perMegabyte = seconds / (static_cast<double>(size) / (1024.0 * 1024.0));
+        worst = std::max(worst, perMegabyte);
+        std::printf("%-36s %10d %10.4f %10.4f  %s\n", "Stream: saving equal objects", size, seconds, perMegabyte,
+            size > 0 ? "" : "(refused)");
+    }
     std::printf("worst: %.4f s per MB (goal: at most 0.1)\n", worst);
     Wm3::Main::Terminate();
     return 0;

@@ -123,7 +123,9 @@ void ParticleCascade::Link(Stream& stream, LinkRecord& record)
         if (subCascade && subCascade != this && stream.WouldCloseCycle(this, subCascade))
         {
             // Once the checks are past the budget the link has failed with its line.
-            if (!stream.HasFailed())
+            if (!stream.HasFailed()
+                && stream.TakeRepeatedLine(
+                    ParticleSystem::GetLog(), "ParticleCascade::Link: %d more cascades would contain themselves"))
             {
                 ParticleSystem::GetLog().Error("ParticleCascade::Link: cascade '%s' would contain itself",
                     GetName().GetText());

@@ -203,11 +203,11 @@ void SegmentedCurve<Real>::Load(Stream& stream, LinkRecord& record)
         return;
     }
 
-    // Sampling one past what the budget covers shows that it does not.
+    // Sampling one past what the budgets cover shows that they do not.
     constexpr std::int64_t sampleSize = sizeof(Sample);
-    const std::int64_t affordable = stream.GetAllocationLeft() / sampleSize;
+    const std::int64_t affordable = std::min(stream.GetAllocationLeft() / sampleSize, stream.GetSamplesLeft());
     BuildSamples(curve, segmentLength, static_cast<int>(std::min<std::int64_t>(MAX_SAMPLES, affordable + 1)));
-    if (!stream.ReserveAllocation(mSamples.GetQuantity(), sampleSize))
+    if (!stream.ReserveSamples(mSamples.GetQuantity()) || !stream.ReserveAllocation(mSamples.GetQuantity(), sampleSize))
     {
         mSamples.SetMaxQuantity(0, false);
         mLength = Real(0);

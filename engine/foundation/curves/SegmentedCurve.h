@@ -77,8 +77,8 @@ public:
     // 132 for floats, 200 for doubles.
     int GetMemorySize() const override;
     // A curve with control points needs a segment length that is a positive finite
-    // number, and the samples it gives must fit the load's allocation budget;
-    // either fault fails the load and leaves the object without samples.
+    // number, and the samples it gives must fit the load's sample and allocation
+    // budgets; either fault fails the load and leaves the object without samples.
     void Load(Stream& stream, LinkRecord& record) override;
     void Save(Stream& stream) const override;
     // Object's + the segment length + the curve's (+ 4 before version 1.03).
@@ -90,7 +90,8 @@ private:
     // Build, stopping at sampleLimit samples.
     void BuildSamples(const Curve& curve, Real segmentLength, int sampleLimit);
 
-    Array<Sample> mSamples{256, 1};
+    // No spare capacity: a file may hold thousands of curves of a few samples.
+    Array<Sample> mSamples{0, 1};
     Vector mEndPoint{Real(0), Real(0), Real(0)};
     Real mLength = Real(0);
     Real mSegmentLength = Real(0);

@@ -123,21 +123,21 @@ void LogChannel::ForgetTargets()
 
 void LogChannel::PrintV(int level, const char* format, std::va_list arguments)
 {
-    std::lock_guard<CriticalSection> lock(GetLock());
-    if (level > mThreshold || !format)
+    if (level > GetThreshold() || !format)
     {
         return;
     }
+    std::lock_guard<CriticalSection> lock(GetLock());
     Write(level, FormatNarrow(format, arguments));
 }
 
 void LogChannel::PrintWideV(int level, const char16_t* format, std::va_list arguments)
 {
-    std::lock_guard<CriticalSection> lock(GetLock());
-    if (level > mThreshold || !format)
+    if (level > GetThreshold() || !format)
     {
         return;
     }
+    std::lock_guard<CriticalSection> lock(GetLock());
     Write(level, System::FormatWideV(format, arguments));
 }
 

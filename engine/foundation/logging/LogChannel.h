@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 #include "foundation/application/System.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
@@ -16,8 +17,8 @@ class LogTarget;
 // formatted as narrow text and widened as Latin-1 when every byte above 127 is one
 // of the German letters, as UTF-8 otherwise. A channel finds its log target at its
 // first message that passes (and again at the next one while none exists); without
-// a target the message is dropped. Every message takes the one log lock for its
-// formatting, lookup and writing, so lines never interleave.
+// a target the message is dropped. Every message that passes takes the one log
+// lock for its formatting, lookup and writing, so lines never interleave.
 //
 // Channels are built on first use through accessor functions and never destroyed,
 // so any static initializer may log:
@@ -50,8 +51,8 @@ public:
 
     const String& GetName() const { return mName; }
     const String& GetFileName() const { return mFileName; }
-    int GetThreshold() const { return mThreshold; }
-    void SetThreshold(int threshold) { mThreshold = threshold; }
+    int GetThreshold() const { return mThreshold.load(std::memory_order_relaxed); }
+    void SetThreshold(int threshold) { mThreshold.store(threshold, std::memory_order_relaxed); }
     int GetIndex() const { return mIndex; }
     bool GetDebuggerFlag() const { return mDebuggerFlag; }
     bool GetTimestampFlag() const { return mTimestampFlag; }
@@ -68,7 +69,8 @@ public:
 private:
     void Write(int level, const std::u16string& message);
 
-    int mThreshold;
+    // Read without the lock, so that a message that does not pass costs no lock.
+    std::atomic<int> mThreshold;
     int mIndex;
     bool mDebuggerFlag;
     bool mTimestampFlag;

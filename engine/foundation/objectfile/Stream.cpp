@@ -134,12 +134,7 @@ bool Stream::IsTopLevel(const Object* object) const
 
 bool Stream::InsertObjectEntry(Object* object)
 {
-    if (mRegistered.Exists(object))
-    {
-        return false;
-    }
-    mRegistered.Insert(object);
-    return true;
+    return mRegistered.insert(object).second;
 }
 
 void Stream::AppendSavedObject(Object* object)
@@ -149,7 +144,7 @@ void Stream::AppendSavedObject(Object* object)
 
 bool Stream::AddExternalReference(Object* object, const String& streamName)
 {
-    return mSavedReferences.Insert(object, ExternalReference{streamName, object->GetName()});
+    return mSavedReferences.emplace(object, ExternalReference{streamName, object->GetName()}).second;
 }
 
 void Stream::AppendExternalReference(Object* object)
@@ -173,13 +168,13 @@ bool Stream::RegisterLoadedObject(std::uint32_t hash, LinkRecord& record)
 
 void Stream::ClearSave()
 {
-    mRegistered.RemoveAll();
+    mRegistered.clear();
     mSavedObjects.RemoveAll();
-    mPointerSlots.RemoveAll();
-    mObjectHashes.RemoveAll();
+    mPointerSlots.clear();
+    mObjectHashes.clear();
     mPointerPositions.RemoveAll();
-    mUsedHashes.RemoveAll();
-    mSavedReferences.RemoveAll();
+    mUsedHashes.clear();
+    mSavedReferences.clear();
     mSavedReferenceKeys.RemoveAll();
 }
 
@@ -220,20 +215,19 @@ bool Stream::ComputeSizes(std::int64_t& total, Array<int>& objectSizes)
     total = 4;
     for (int i = 0; i < mSavedReferenceKeys.GetQuantity(); ++i)
     {
-        const ExternalReference* reference = mSavedReferences.Find(mSavedReferenceKeys[i]);
+        const ExternalReference* reference = &mSavedReferences.at(mSavedReferenceKeys[i]);
         total += 4 + GetStringDiskSize(reference->mStreamName) + GetStringDiskSize(reference->mObjectName);
     }
 
     // Class definitions, in the order the classes are first met.
     Array<const Rtti*> classes(0, 16);
-    HashSet<const Rtti*> known(128);
+    std::unordered_set<const Rtti*> known;
     for (int i = 0; i < mSavedObjects.GetQuantity(); ++i)
     {
         for (const Rtti* type = &mSavedObjects[i]->GetType(); type; type = type->GetBase())
         {
-            if (type->GetClassAttributeQuantity() > 0 && !known.Exists(type))
+            if (type->GetClassAttributeQuantity() > 0 && known.insert(type).second)
             {
-                known.Insert(type);
                 classes.Append(type);
             }
         }
@@ -333,15 +327,15 @@ bool Stream::Save(char*& buffer, int& size)
     Write4(std::int32_t{0});
 
     // 0 stands for null in the data, so no object or reference may have it.
-    mUsedHashes.Insert(0);
+    mUsedHashes.emplace(0, 1);
     Log().Info("saving %d external references", mSavedReferenceKeys.GetQuantity());
     Write4(static_cast<std::int32_t>(mSavedReferenceKeys.GetQuantity()));
     for (int i = 0; i < mSavedReferenceKeys.GetQuantity(); ++i)
     {
-        const ExternalReference* reference = mSavedReferences.Find(mSavedReferenceKeys[i]);
+        const ExternalReference* reference = &mSavedReferences.at(mSavedReferenceKeys[i]);
         const String names = reference->mStreamName + reference->mObjectName;
         const std::uint32_t hash = TakeFreeHash(Crc32::GetShared().Compute(names.GetText(), names.GetLength()));
-        mObjectHashes.Insert(mSavedReferenceKeys[i], hash);
+        mObjectHashes.emplace(mSavedReferenceKeys[i], hash);
         Write4(hash);
         WriteString(reference->mStreamName);
         WriteString(reference->mObjectName);
@@ -458,45 +452,56 @@ bool Stream::WriteObjects(const Array<int>& objectSizes)
                 position = next + 4;
             }
         }
-        if (!mObjectHashes.Find(&object))
+        if (!mObjectHashes.count(&object))
         {
-            mObjectHashes.Insert(&object, TakeFreeHash(~crc));
+            mObjectHashes.emplace(&object, TakeFreeHash(~crc));
         }
     }
     return !mFailed;
 }
 
+// The first hash from this one on (past the largest: from 1) that is not handed
+// out yet. Objects of equal bytes share a hash, and thousands of them would make
+// a search hash by hash cost as much as their count each: the search jumps over
+// a run of taken hashes by what each one holds, then points every hash it passed
+// at the end of the run.
 std::uint32_t Stream::TakeFreeHash(std::uint32_t hash)
 {
-    while (mUsedHashes.Exists(hash))
+    std::uint32_t free = hash;
+    for (auto used = mUsedHashes.find(free); used != mUsedHashes.end(); used = mUsedHashes.find(free))
     {
-        ++hash;
+        free = used->second;
     }
-    mUsedHashes.Insert(hash);
-    return hash;
+    while (hash != free)
+    {
+        std::uint32_t& next = mUsedHashes.find(hash)->second;
+        hash = next;
+        next = free;
+    }
+    mUsedHashes.emplace(free, free + 1);
+    return free;
 }
 
 bool Stream::ReplacePointers()
 {
-    const Object* target = nullptr;
-    for (Array<int>* positions = mPointerSlots.GetFirst(&target); positions; positions = mPointerSlots.GetNext(&target))
+    for (const auto& [target, positions] : mPointerSlots)
     {
-        const std::uint32_t* hash = mObjectHashes.Find(target);
-        if (!hash)
+        const auto found = mObjectHashes.find(target);
+        if (found == mObjectHashes.end())
         {
             LogError("Stream::Save: object '%s' is pointed to but neither saved nor an external reference",
                 target->GetName().GetText());
             return false;
         }
-        Log().Info("replacing %d pointers to object '%s' address: %p with hash %X", positions->GetQuantity(),
-            target->GetName().GetText(), static_cast<const void*>(target), *hash);
-        for (int i = 0; i < positions->GetQuantity(); ++i)
+        const std::uint32_t hash = found->second;
+        Log().Info("replacing %d pointers to object '%s' address: %p with hash %X", static_cast<int>(positions.size()),
+            target->GetName().GetText(), static_cast<const void*>(target), hash);
+        for (const int position : positions)
         {
-            const int position = (*positions)[i];
             Log().Info("  replacing at address %X", static_cast<unsigned>(position));
             for (int b = 0; b < 4; ++b)
             {
-                mWriteData[position + b] = static_cast<char>((*hash >> (8 * b)) & 0xFF);
+                mWriteData[position + b] = static_cast<char>((hash >> (8 * b)) & 0xFF);
             }
         }
     }
@@ -528,6 +533,8 @@ bool Stream::Load(const char* buffer, int size)
     mNesting = 0;
     mAllocationLeft = std::max(LOAD_BUDGET_FLOOR, LOAD_BUDGET_PER_BYTE * size);
     mSearchLeft = std::max(LOAD_SEARCH_FLOOR, LOAD_SEARCH_PER_BYTE * size);
+    mSamplesLeft = std::max<std::int64_t>(LOAD_SAMPLE_FLOOR, size / LOAD_BYTES_PER_SAMPLE);
+    mRepeatedLines.clear();
     mFailed = false;
 
     std::int32_t flag = 0;
@@ -561,6 +568,7 @@ bool Stream::Load(const char* buffer, int size)
     {
         LoadObjects(definitions, flag != 0);
     }
+    SummarizeRepeatedLines();
 
     const bool loaded = !mFailed;
     if (loaded)
@@ -571,6 +579,7 @@ bool Stream::Load(const char* buffer, int size)
     mOffset = 0;
     mSize = 0;
     mCursor = 0;
+    mSamplesLeft = 0;
     // Linking may still allocate by what the data named; Link spends the rest.
     if (!loaded)
     {
@@ -619,11 +628,17 @@ bool Stream::ReadClassDefinitions(ClassDefinitions& definitions)
             definition.mKind = LookupRtti(definition.mKindName);
             if (!definition.mKind)
             {
-                LogError("FindRtti: rtti %s not found", kindName);
+                if (TakeRepeatedLine(LogChannel::GetDefault(), "Stream::Load: %d more attribute classes not found"))
+                {
+                    LogError("FindRtti: rtti %s not found", kindName);
+                }
             }
             else if (!IsAttributeKind(definition.mKind))
             {
-                Log().Error("Stream::Load: %s is not an attribute class", kindName);
+                if (TakeRepeatedLine(Log(), "Stream::Load: %d more definitions name no attribute class"))
+                {
+                    Log().Error("Stream::Load: %s is not an attribute class", kindName);
+                }
                 definition.mKind = nullptr;
             }
             if (!indices.insert(definition.mIndex).second)
@@ -728,8 +743,11 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                             definition.mIndex, type->GetName(), definition.mKindName.GetText());
                         return;
                     }
-                    Log().Error(" loading Attribute without definition: %s, index %d", type->GetName(),
-                        definition.mIndex);
+                    if (TakeRepeatedLine(Log(), " loading %d more Attributes without definition"))
+                    {
+                        Log().Error(" loading Attribute without definition: %s, index %d", type->GetName(),
+                            definition.mIndex);
+                    }
                     attribute = static_cast<Attribute*>(Object::CreateFromRtti(*definition.mKind));
                     attribute->AllocateValue();
                     LinkRecord scratch(&object);
@@ -739,7 +757,8 @@ void Stream::LoadAttributes(Object& object, LinkRecord& record, const ClassDefin
                 {
                     std::int32_t valueSize = 0;
                     Read4(valueSize);
-                    if (!mFailed && valueSize != attribute->GetValueSize())
+                    if (!mFailed && valueSize != attribute->GetValueSize()
+                        && TakeRepeatedLine(Log(), " stream inconsistent for %d more attributes"))
                     {
                         if (declaration)
                         {
@@ -774,15 +793,20 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
     }
     // The n-th saved attribute of a name goes to the object's n-th declaration of
     // that name, made when missing: loading never doubles a declaration and never
-    // loads one twice. The declarations by name, in the object's order, and the
-    // names met so far are kept in ordered maps, since the names are the file's.
-    std::map<std::string, std::vector<AttributeDeclaration*>> declarations;
+    // loads one twice. The declarations of each name, in the object's order, and
+    // how many saved attributes of the name were met are kept in an ordered map,
+    // since the names are the file's.
+    struct Named
+    {
+        std::vector<AttributeDeclaration*> mDeclarations;
+        std::size_t mMet = 0;
+    };
+    std::map<std::string, Named> declarations;
     for (int d = 0; count > 0 && d < object.GetInstanceAttributeQuantity(); ++d)
     {
         AttributeDeclaration* declared = object.GetInstanceAttribute(d);
-        declarations[ClassDefinitions::Key(declared->GetName())].push_back(declared);
+        declarations[ClassDefinitions::Key(declared->GetName())].mDeclarations.push_back(declared);
     }
-    std::map<std::string, int> occurrences;
     for (int i = 0; i < count && !mFailed; ++i)
     {
         String name;
@@ -799,16 +823,15 @@ void Stream::LoadInstanceAttributes(Object& object, LinkRecord& record)
             Fail("Stream::Load: %s is not an attribute class", kindName.GetText());
             return;
         }
-        const std::string key = ClassDefinitions::Key(name);
-        const int occurrence = occurrences[key]++;
-        std::vector<AttributeDeclaration*>& named = declarations[key];
+        Named& named = declarations[ClassDefinitions::Key(name)];
+        const std::size_t occurrence = named.mMet++;
         AttributeDeclaration* declaration = nullptr;
-        if (occurrence == static_cast<int>(named.size()))
+        if (occurrence == named.mDeclarations.size())
         {
             declaration = object.AddInstanceAttribute(name, *kind);
-            named.push_back(declaration);
+            named.mDeclarations.push_back(declaration);
         }
-        else if (declaration = named[occurrence]; declaration->GetValueType() != kind)
+        else if (declaration = named.mDeclarations[occurrence]; declaration->GetValueType() != kind)
         {
             Fail("Stream::Load: instance attribute %s of '%s' is saved as %s", name.GetText(),
                 object.GetName().GetText(), kindName.GetText());
@@ -832,24 +855,11 @@ bool Stream::Link(StreamSet* set)
     Log().Info("------------------------Linking-----------------------------");
     // A failed load answered already; what it loaded links with no budget left.
     mFailed = false;
-    for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
+    if (set && !ResolveReferences(*set))
     {
-        const std::uint32_t key = mLoadedReferenceKeys[i];
-        const ExternalReference* reference = &mLoadedReferences.find(key)->second;
-        if (!set)
-        {
-            continue;
-        }
-        Object* object = set->FindObject(reference->mStreamName, reference->mObjectName);
-        if (!object)
-        {
-            LogError("Stream::Link: no object '%s' in stream '%s'", reference->mObjectName.GetText(),
-                reference->mStreamName.GetText());
-            mAllocationLeft = 0;
-            mSearchLeft = 0;
-            return false;
-        }
-        mResolvedReferences.emplace(key, object);
+        mAllocationLeft = 0;
+        mSearchLeft = 0;
+        return false;
     }
 
     mSavedObjects.RemoveAll();
@@ -869,9 +879,33 @@ bool Stream::Link(StreamSet* set)
     mLinkRecords.RemoveAll();
     mJoinsDown.clear();
     mJoinsUp.clear();
+    SummarizeRepeatedLines();
     mAllocationLeft = 0;
     mSearchLeft = 0;
     return !mFailed;
+}
+
+bool Stream::ResolveReferences(const StreamSet& set)
+{
+    std::vector<std::pair<String, String>> names;
+    names.reserve(static_cast<std::size_t>(mLoadedReferenceKeys.GetQuantity()));
+    for (int i = 0; i < mLoadedReferenceKeys.GetQuantity(); ++i)
+    {
+        const ExternalReference& reference = mLoadedReferences.find(mLoadedReferenceKeys[i])->second;
+        names.emplace_back(reference.mStreamName, reference.mObjectName);
+    }
+    const std::vector<Object*> objects = set.FindObjects(names);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        if (!objects[i])
+        {
+            LogError("Stream::Link: no object '%s' in stream '%s'", names[i].second.GetText(),
+                names[i].first.GetText());
+            return false;
+        }
+        mResolvedReferences.emplace(mLoadedReferenceKeys[static_cast<int>(i)], objects[i]);
+    }
+    return true;
 }
 
 Object* Stream::FindObjectByHash(std::uint32_t hash) const
@@ -902,7 +936,7 @@ void Stream::GetExtRef(int index, String& streamName, Object*& object) const
     if (mSavedReferenceKeys.GetQuantity() > 0)
     {
         Object* key = mSavedReferenceKeys[index];
-        streamName = mSavedReferences.Find(key)->mStreamName;
+        streamName = mSavedReferences.at(key).mStreamName;
         object = key;
         return;
     }
@@ -975,6 +1009,22 @@ bool Stream::ReserveAllocation(std::int64_t count, std::int64_t elementSize)
         return false;
     }
     mAllocationLeft -= count * elementSize;
+    return true;
+}
+
+bool Stream::ReserveSamples(std::int64_t count)
+{
+    if (mFailed)
+    {
+        return false;
+    }
+    if (count > mSamplesLeft)
+    {
+        Fail("Stream::Load: %lld curve samples at byte %d exceed the %lld left of the load's sample budget",
+            static_cast<long long>(count), mOffset + mCursor, static_cast<long long>(mSamplesLeft));
+        return false;
+    }
+    mSamplesLeft -= std::max<std::int64_t>(count, 0);
     return true;
 }
 
@@ -1083,7 +1133,9 @@ bool Stream::Join(const Object* parent, const Object* child, const char* link, c
     if (WouldCloseCycle(parent, child))
     {
         // Once the checks are past the budget the link has failed with its line.
-        if (!mFailed)
+        if (!mFailed
+            && TakeRepeatedLine(LogChannel::GetDefault(),
+                std::string(link) + ": %d more " + kind + " links would make a cycle, left out"))
         {
             LogError("%s: %s '%s' of '%s' would make a cycle, left out", link, kind, child->GetName().GetText(),
                 parent->GetName().GetText());
@@ -1136,6 +1188,32 @@ void Stream::CheckJoinDepth()
             }
         }
     }
+}
+
+bool Stream::TakeRepeatedLine(LogChannel& channel, std::string_view summary)
+{
+    // A handful of kinds: a search is quicker than a table.
+    for (RepeatedLines& lines : mRepeatedLines)
+    {
+        if (lines.mChannel == &channel && lines.mSummary == summary)
+        {
+            return ++lines.mCount <= REPEATED_LINES;
+        }
+    }
+    mRepeatedLines.push_back(RepeatedLines{&channel, std::string(summary), 1});
+    return true;
+}
+
+void Stream::SummarizeRepeatedLines()
+{
+    for (const RepeatedLines& lines : mRepeatedLines)
+    {
+        if (lines.mCount > REPEATED_LINES)
+        {
+            lines.mChannel->Error(lines.mSummary.c_str(), lines.mCount - REPEATED_LINES);
+        }
+    }
+    mRepeatedLines.clear();
 }
 
 bool Stream::EnterNestedValue()
@@ -1311,13 +1389,7 @@ void Stream::WriteObjectPointer(const Object* object)
     Log().Info("Writing object pointer %p to stream position %d", static_cast<const void*>(object), mCursor);
     if (object && !mFailed)
     {
-        Array<int>* positions = mPointerSlots.Find(object);
-        if (!positions)
-        {
-            mPointerSlots.Insert(object, Array<int>(1, 1));
-            positions = mPointerSlots.Find(object);
-        }
-        positions->Append(mCursor);
+        mPointerSlots[object].push_back(mCursor);
     }
     mPointerPositions.Append(mCursor);
     // Non-null slots get the target's hash at the end of the save.

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "foundation/core/Array.h"
-#include "foundation/core/HashSet.h"
-#include "foundation/core/HashTable.h"
 #include "foundation/core/String.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/objectfile/StreamVersion.h"
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +17,7 @@ namespace Wm3
 {
 
 class LinkRecord;
+class LogChannel;
 class StreamSet;
 class Transformation;
 
@@ -166,6 +167,22 @@ public:
     // What the budget has left, for a loader whose work follows from it.
     std::int64_t GetAllocationLeft() const { return mAllocationLeft; }
 
+    // Curve samples of a load. A loader that builds samples from a few numbers (a
+    // curve sampled every segment length) spends a dozen curve evaluations on each,
+    // so one load may build at most
+    //
+    //     max(LOAD_SAMPLE_FLOOR, the bytes of the data / LOAD_BYTES_PER_SAMPLE)
+    //
+    // samples: the floor is what the allocation floor held before (262,144 samples,
+    // a quarter of a second), and past it a sample needs 8 bytes of data, about 0.05
+    // s per MB. A loader builds no more than it needs to see that GetSamplesLeft
+    // does not cover it, then reserves what it built; a reservation past what is
+    // left fails the load with one line.
+    static constexpr std::int64_t LOAD_SAMPLE_FLOOR = std::int64_t(1) << 18;
+    static constexpr std::int64_t LOAD_BYTES_PER_SAMPLE = 8;
+    [[nodiscard]] bool ReserveSamples(std::int64_t count);
+    std::int64_t GetSamplesLeft() const { return mSamplesLeft; }
+
     // Cycle checks of a Link. A Link that joins loaded objects into a graph that
     // must stay acyclic (a node's children, a scene object's controllers, a
     // spatial's lights, a cascade's sub-cascades) asks
@@ -188,7 +205,8 @@ public:
     // Both steps for a join whose refusal leaves a slot empty: records the join and
     // answers true, or, when it would close a cycle, answers false after logging
     // "<link>: <kind> '<child>' of '<parent>' would make a cycle, left out" (no
-    // line once the link has failed).
+    // line once the link has failed; a repeated line, summed up as
+    // "<link>: N more <kind> links would make a cycle, left out").
     [[nodiscard]] bool Join(const Object* parent, const Object* child, const char* link, const char* kind);
     // The passes over such a graph (a scene's update, render state, drawing,
     // picking and name searches, registering it for a save) call themselves once
@@ -198,6 +216,15 @@ public:
     // the limit, while drawing, the deepest pass, takes about 100 bytes of stack a
     // level: some 100 KB at the limit, well within any thread's stack.
     static constexpr int MAX_JOIN_DEPTH = 1024;
+
+    // Refusals a file can repeat once per entry (a child that would close a cycle,
+    // a definition of an unknown attribute class, a value no declaration takes, a
+    // dropped slice): of each kind, the first REPEATED_LINES lines of a load, and
+    // again of its link, are written, and the end of the load or the link writes
+    // the summary, a format that takes the count of lines left out (%d), on the
+    // same channel at error level. Answers whether to write this one.
+    static constexpr int REPEATED_LINES = 8;
+    [[nodiscard]] bool TakeRepeatedLine(LogChannel& channel, std::string_view summary);
 
     // Values that hold values (collections in collections) nest at most
     // MAX_NESTING deep; a deeper one fails the load and answers false. Each true
@@ -258,6 +285,12 @@ private:
         String mObjectName;
     };
     struct ClassDefinitions;
+    struct RepeatedLines
+    {
+        LogChannel* mChannel;
+        std::string mSummary;
+        int mCount;
+    };
 
     void ClearSave();
     void ClearLoad();
@@ -265,6 +298,11 @@ private:
     bool WriteObjects(const Array<int>& objectSizes);
     std::uint32_t TakeFreeHash(std::uint32_t hash);
     bool ReplacePointers();
+    // Link's first step: each external reference's object, found in the set.
+    bool ResolveReferences(const StreamSet& set);
+    // Writes the summary of every kind of repeated line that had lines left out,
+    // and starts the counts again.
+    void SummarizeRepeatedLines();
     bool ReadClassDefinitions(ClassDefinitions& definitions);
     void LoadObjects(const ClassDefinitions& definitions, bool sizeFields);
     void LoadAttributes(Object& object, LinkRecord& record, const ClassDefinitions& definitions, bool sizeFields);
@@ -287,14 +325,18 @@ private:
     std::unordered_set<const Object*> mTopLevelSet;
 
     // Saving: registered objects, the save order (after Link: the loaded objects in
-    // link order), where pointers were written and the hashes handed out.
-    HashSet<const Object*> mRegistered{1024};
+    // link order), where pointers were written and the hashes handed out. The
+    // tables grow with what they hold, so a save costs a constant time per object
+    // and pointer however many there are.
+    std::unordered_set<const Object*> mRegistered;
     Array<Object*> mSavedObjects{1024, 1024};
-    HashTable<const Object*, Array<int>> mPointerSlots{128};
-    HashTable<const Object*, std::uint32_t> mObjectHashes{128};
+    std::unordered_map<const Object*, std::vector<int>> mPointerSlots;
+    std::unordered_map<const Object*, std::uint32_t> mObjectHashes;
     Array<int> mPointerPositions{0, 1024};
-    HashSet<std::uint32_t> mUsedHashes{128};
-    HashTable<const Object*, ExternalReference> mSavedReferences{1024};
+    // Each hash handed out, with a hash past it such that every hash from the
+    // one to the other is handed out too (see TakeFreeHash).
+    std::unordered_map<std::uint32_t, std::uint32_t> mUsedHashes;
+    std::unordered_map<const Object*, ExternalReference> mSavedReferences;
     Array<Object*> mSavedReferenceKeys{0, 1024};
     // The classes whose definitions are written, in the order they were first met.
     Array<const Rtti*> mClassOrder{0, 16};
@@ -320,9 +362,11 @@ private:
     int mNesting = 0;
     std::int64_t mAllocationLeft = 0;
     std::int64_t mSearchLeft = 0;
+    std::int64_t mSamplesLeft = 0;
     // The joins recorded during a link, both ways.
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsDown;
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsUp;
+    std::vector<RepeatedLines> mRepeatedLines;
     bool mFailed = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include "foundation/objectfile/Stream.h"
 
+#include <map>
+#include <string>
+
 namespace Wm3
 {
 
@@ -75,20 +78,37 @@ bool StreamSet::CollectExternalReferences()
 
 Object* StreamSet::FindObject(const String& streamName, const String& objectName) const
 {
-    const Stream* stream = GetStream(streamName);
-    if (!stream)
+    return FindObjects({{streamName, objectName}}).front();
+}
+
+std::vector<Object*> StreamSet::FindObjects(const std::vector<std::pair<String, String>>& names) const
+{
+    const auto key = [](const String& name) { return std::string(name.GetText(), name.GetLength()); };
+    // The names are outside input: ordered maps keep each lookup to log n.
+    std::map<std::string, std::map<std::string, Object*>> indices;
+    std::vector<Object*> found;
+    found.reserve(names.size());
+    for (const auto& [streamName, objectName] : names)
     {
-        return nullptr;
-    }
-    for (int i = 0; i < stream->GetObjectQuantity(); ++i)
-    {
-        Object* object = stream->GetObjectAt(i);
-        if (object->GetName() == objectName)
+        const Stream* stream = GetStream(streamName);
+        if (!stream)
         {
-            return object;
+            found.push_back(nullptr);
+            continue;
         }
+        auto [index, added] = indices.try_emplace(key(streamName));
+        if (added)
+        {
+            for (int i = 0; i < stream->GetObjectQuantity(); ++i)
+            {
+                Object* object = stream->GetObjectAt(i);
+                index->second.emplace(key(object->GetName()), object);
+            }
+        }
+        const auto object = index->second.find(key(objectName));
+        found.push_back(object != index->second.end() ? object->second : nullptr);
     }
-    return nullptr;
+    return found;
 }
 
 }

@@ -4,6 +4,9 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/core/String.h"
 
+#include <utility>
+#include <vector>
+
 namespace Wm3
 {
 
@@ -39,6 +42,10 @@ public:
     // The first top-level object of that name (exact comparison) in the stream of
     // that name; null when either is missing.
     Object* FindObject(const String& streamName, const String& objectName) const;
+    // FindObject for each (stream name, object name) pair, in the list's order.
+    // Each stream named is indexed by object name once, so that every pair costs a
+    // lookup however many objects the stream holds.
+    std::vector<Object*> FindObjects(const std::vector<std::pair<String, String>>& names) const;
 
 private:
     struct Entry

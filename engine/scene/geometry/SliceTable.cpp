@@ -46,13 +46,21 @@ void SliceTable::DropSlicesPast(int vertexCount, const char* operation, const St
             const int index = slice.mIndices[i];
             if (index < 0 || index >= vertexCount)
             {
-                LogError("%s: slice (%d, %d) of '%s' names vertex %d of %d; the slice is dropped.", operation, key.mX,
-                    key.mZ, meshName.GetText(), index, vertexCount);
+                if (dropped.GetQuantity() < Stream::REPEATED_LINES)
+                {
+                    LogError("%s: slice (%d, %d) of '%s' names vertex %d of %d; the slice is dropped.", operation,
+                        key.mX, key.mZ, meshName.GetText(), index, vertexCount);
+                }
                 dropped.Append(key);
                 break;
             }
         }
     });
+    if (dropped.GetQuantity() > Stream::REPEATED_LINES)
+    {
+        LogError("%s: %d more slices of '%s' are dropped.", operation, dropped.GetQuantity() - Stream::REPEATED_LINES,
+            meshName.GetText());
+    }
     for (int i = 0; i < dropped.GetQuantity(); ++i)
     {
         mSlices.Remove(dropped[i]);

@@ -39,7 +39,8 @@ public:
     void RemoveAll() { mSlices.RemoveAll(); }
 
     // Drops each slice with an index outside [0, vertexCount), with a line naming
-    // the operation and the mesh.
+    // the operation and the mesh for the first Stream::REPEATED_LINES of them and
+    // one line saying how many more.
     void DropSlicesPast(int vertexCount, const char* operation, const String& meshName);
 
     // Reads int32 a count and that many slice records.

@@ -311,8 +311,12 @@ void Node::Link(Stream& stream, LinkRecord& record)
         }
         if (child->GetParent())
         {
-            LogError("Node::Link: child '%s' of '%s' already has a parent, left out", child->GetName().GetText(),
-                GetName().GetText());
+            if (stream.TakeRepeatedLine(
+                    LogChannel::GetDefault(), "Node::Link: %d more children already have a parent, left out"))
+            {
+                LogError("Node::Link: child '%s' of '%s' already has a parent, left out", child->GetName().GetText(),
+                    GetName().GetText());
+            }
             continue;
         }
         if (stream.Join(this, child, "Node::Link", "child"))

@@ -318,6 +318,26 @@ TEST(ParticleCascadeTest, ALinkThatClosesACycleLeavesTheEntryEmptyWithOneLine)
         std::vector<std::string>{"particles|ParticleCascade::Link: cascade 'c1' would contain itself"});
 }
 
+TEST(ParticleCascadeTest, PastAFewCyclesOneLineCountsTheRest)
+{
+    // c0 names c1, and c1 names c0 in twenty entries; c1 is linked second.
+    FileWriter file(9);
+    file.Int(0).Int(0).Int(0);
+    file.Text("Top Level").Text("Wm3.ParticleCascade").Int(1).Text("c0").Int(1).Int(0).Int(0).Int(2).Int(0);
+    file.Text("Wm3.ParticleCascade").Int(2).Text("c1").Int(20);
+    for (int i = 0; i < 20; ++i)
+    {
+        file.Int(0).Int(0).Int(1);
+    }
+    file.Int(0);
+    TestSupport::LogCapture log;
+    const SmartPointer<ParticleCascade> c0 = LoadAs<ParticleCascade>(file.Get());
+    ASSERT_NE(c0.Get(), nullptr);
+    std::vector<std::string> expected(8, "particles|ParticleCascade::Link: cascade 'c1' would contain itself");
+    expected.push_back("particles|ParticleCascade::Link: 12 more cascades would contain themselves");
+    EXPECT_EQ(log.Messages(), expected);
+}
+
 TEST(ParticleCascadeTest, ALongChainIsReleasedWithoutNestingACallPerCascade)
 {
     // Released one inside another, 200,000 cascades would take far more stack

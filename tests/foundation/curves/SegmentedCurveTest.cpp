@@ -299,6 +299,24 @@ TEST_F(SegmentedCurveTest, LengthsThatAreNoPositiveNumberAndSamplesPastTheBudget
             .Text("Top Level").Text("Wm3.SegmentedCurvef").Int(9).Text(gsName).Float(0.05f).Raw(line).Int(0)
             .Get();
     };
+    // Sixteen curves that each take the most samples a curve may have spend the
+    // sample budget of a file of 300 kB (an int array of 75,000 elements first,
+    // which leaves the allocation budget room); a seventeenth has none left for
+    // the two samples that any curve takes.
+    ByteWriter budgetWriter;
+    budgetWriter.Header().Int(0).Int(0).Int(0);
+    budgetWriter.Text("Top Level").Text("Wm3.IntArray").Int(7).Text("ints").Int(0).Int(75000).Int(75000);
+    for (int i = 0; i < 75000; ++i)
+    {
+        budgetWriter.Int(i);
+    }
+    budgetWriter.Int(1).Int(0);
+    for (int i = 0; i < 17; ++i)
+    {
+        budgetWriter.Text("Wm3.SegmentedCurvef").Int(0).Text(gsName).Float(1e-5f).Raw(line).Int(0);
+    }
+    const Bytes pastSampleBudget = budgetWriter.Get();
+    static_assert(17 * SegmentedCurvef::MAX_SAMPLES > Stream::LOAD_SAMPLE_FLOOR);
     const std::string prefix = "objectsystem|Stream::Load: ";
     struct Case
     {
@@ -319,6 +337,9 @@ TEST_F(SegmentedCurveTest, LengthsThatAreNoPositiveNumberAndSamplesPastTheBudget
             prefix + "11 x 16 bytes at byte " + std::to_string(afterSpareArray(10).size() - 4)
                 + " exceed the 160 bytes left of the load's allocation budget"},
         {"room for the 21 samples", afterSpareArray(21), ""},
+        {"samples past the sample budget", pastSampleBudget,
+            prefix + "2 curve samples at byte " + std::to_string(pastSampleBudget.size() - 4)
+                + " exceed the 0 left of the load's sample budget"},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace StreamTestClasses;
 using TestSupport::LogCapture;
@@ -172,4 +173,28 @@ TEST_F(StreamSetTest, ARepeatedExternalReferenceHashKeepsTheFirstNames)
     ASSERT_NE(pointing, nullptr);
     EXPECT_EQ(pointing->mOther.Get(), one.Get());
     pointing->mOther = nullptr;
+}
+
+TEST_F(StreamSetTest, NamesAreFoundAsTheFirstTopLevelObjectOfTheirStream)
+{
+    SmartPointer<Object> first(new Object);
+    first->SetName("a");
+    SmartPointer<Object> other(new Object);
+    other->SetName("b");
+    SmartPointer<Object> second(new Object);
+    second->SetName("a");
+    StreamSet set("root");
+    set.InsertRoot(first);
+    set.InsertRoot(other);
+    set.InsertRoot(second);
+
+    const std::vector<Object*> found =
+        set.FindObjects({{"root", "a"}, {"root", "b"}, {"root", "c"}, {"none", "a"}, {"root", "a"}, {"root", "A"}});
+    EXPECT_EQ(found, (std::vector<Object*>{first.Get(), other.Get(), nullptr, nullptr, first.Get(), nullptr}));
+    EXPECT_EQ(set.FindObject("root", "a"), first.Get());
+    EXPECT_EQ(set.FindObject("root", "c"), nullptr);
+    EXPECT_EQ(set.FindObject("none", "b"), nullptr);
+    // A name is looked up as the objects carry it when asked.
+    second->SetName("c");
+    EXPECT_EQ(set.FindObject("root", "c"), second.Get());
 }

@@ -247,6 +247,24 @@ TEST_F(StreamFormatTest, EqualObjectsGetConsecutiveHashesAndNullPointersStayZero
     EXPECT_EQ(ReadInt(bytes, firstHash + 8), 0) << "a null pointer";
 }
 
+TEST_F(StreamFormatTest, ManyEqualObjectsTakeTheHashesAfterTheirOwnInSaveOrder)
+{
+    constexpr int count = 40;
+    Stream stream;
+    for (int i = 0; i < count; ++i)
+    {
+        stream.Insert(SmartPointer<Pointing>(new Pointing));
+    }
+    const Bytes bytes = SaveAll(stream);
+    // Each: "Top Level", type name, hash, name, null pointer, instance count.
+    const std::uint32_t hash = Hash({Text("Wm3.TestPointing"), Text(""), Int(0)});
+    for (int i = 0; i < count; ++i)
+    {
+        const std::size_t at = 41 + 13 + 20 + 49 * static_cast<std::size_t>(i);
+        EXPECT_EQ(static_cast<std::uint32_t>(ReadInt(bytes, at)), hash + static_cast<std::uint32_t>(i)) << i;
+    }
+}
+
 TEST_F(StreamFormatTest, AnExternalReferenceWhoseHashIsTakenGetsTheNextFreeValue)
 {
     // "ab" + "c" and "a" + "bc" hash the same text.
@@ -730,6 +748,53 @@ TEST_F(StreamLoadTest, ADefinitionWithoutAnAttributeClassFailsOnlyWhenAValueOfIt
         std::vector<std::string> lines;
         EXPECT_EQ(LoadAlone(c.bytes, c.bytes.size(), lines), c.loads) << c.what;
         EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST_F(StreamLoadTest, PastAFewRepeatedRefusalsOneLineCountsTheRest)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        std::string line;
+        std::string summary;
+    };
+    // Twenty definitions for Wm3.TestHolder naming one class at indices 100 on.
+    const auto definitions = [](const char* kind) {
+        ByteWriter writer = Start();
+        writer.Int(1).Text("Wm3.TestHolder").Int(20);
+        for (int i = 0; i < 20; ++i)
+        {
+            writer.Text(kind).Int(100 + i).Byte(2);
+        }
+        return writer.Get();
+    };
+    // Twenty holders, each with a value at index 9 that the class does not declare.
+    ByteWriter undeclared = Start();
+    undeclared.Int(1).Text("Wm3.TestHolder").Int(2);
+    undeclared.Text("Wm3.AttributeString").Int(9).Byte(2).Text("Wm3.AttributeInt").Int(0).Byte(2);
+    for (int i = 0; i < 20; ++i)
+    {
+        undeclared.Text("Wm3.TestHolder").Int(0).Text("h").Text("gone").Int(5).Int(0);
+    }
+    const Case cases[] = {
+        {"unknown classes", definitions("Wm3.AttributeNone"), "|FindRtti: rtti Wm3.AttributeNone not found",
+            "|Stream::Load: 12 more attribute classes not found"},
+        {"classes that are no attributes", definitions("Wm3.Object"),
+            "objectsystem|Stream::Load: Wm3.Object is not an attribute class",
+            "objectsystem|Stream::Load: 12 more definitions name no attribute class"},
+        {"values without declaration", undeclared.Get(),
+            "objectsystem| loading Attribute without definition: Wm3.TestHolder, index 9",
+            "objectsystem| loading 12 more Attributes without definition"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> lines;
+        EXPECT_TRUE(LoadAlone(c.bytes, c.bytes.size(), lines)) << c.what;
+        std::vector<std::string> expected(Stream::REPEATED_LINES, c.line);
+        expected.push_back(c.summary);
+        EXPECT_EQ(lines, expected) << c.what;
     }
 }
 

@@ -247,6 +247,31 @@ TEST(SlicedMeshTest, ASliceNamingNoVertexIsDroppedAtLink)
         "|SlicedMesh::Link: slice (2, 0) of 'ground' names vertex -1 of 4; the slice is dropped."}));
 }
 
+TEST(SlicedMeshTest, PastAFewDroppedSlicesOneLineCountsTheRest)
+{
+    // Twenty slices in one column, every one naming vertex 9 of 4.
+    std::vector<SliceSpec> slices;
+    for (int z = 0; z < 20; ++z)
+    {
+        slices.push_back({0, z, {9}});
+    }
+    TestSupport::LogCapture log;
+    SmartPointer<SlicedMesh> mesh = LoadAs<SlicedMesh>(SlicedMeshFile(4, slices));
+    ASSERT_NE(mesh.Get(), nullptr);
+    EXPECT_EQ(mesh->GetSliceTable()->GetQuantity(), 0);
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_EQ(lines.size(), 9u);
+    const std::string head = "|SlicedMesh::Link: slice (0, ";
+    const std::string tail = ") of 'ground' names vertex 9 of 4; the slice is dropped.";
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(lines[i].substr(0, head.size()), head) << lines[i];
+        EXPECT_GT(lines[i].size(), head.size() + tail.size()) << lines[i];
+        EXPECT_EQ(lines[i].substr(lines[i].size() - std::min(lines[i].size(), tail.size())), tail) << lines[i];
+    }
+    EXPECT_EQ(lines.back(), "|SlicedMesh::Link: 12 more slices of 'ground' are dropped.");
+}
+
 TEST(SlicedMeshTest, SlicesAreSavedBucketByBucketLatestFirstWhateverTheirColumns)
 {
     // Grid size 2 makes 3 buckets; x = 0 and 3 (x mod 3 = 0) and x = 2 go to

@@ -244,6 +244,28 @@ TEST(NodeTest, AFileThatMakesTheGraphACycleLosesTheClosingChild)
     }
 }
 
+TEST(NodeTest, PastAFewRefusedChildrenOneLineCountsTheRest)
+{
+    // One node that names itself in twenty slots.
+    FileWriter file(9);
+    file.Int(0).Int(0).Int(0);
+    file.Text("Top Level").Text("Wm3.Node").Int(1).Text("one");
+    file.Int(0).Identity().Identity().Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    file.Int(20).Int(1).Int(20);
+    for (int i = 0; i < 20; ++i)
+    {
+        file.Int(1);
+    }
+    file.Int(0);
+    TestSupport::LogCapture log;
+    Stream stream;
+    ASSERT_TRUE(stream.Load(file.Get().data(), static_cast<int>(file.Get().size())) && stream.Link(nullptr));
+    std::vector<std::string> expected(8, "|Node::Link: child 'one' of 'one' would make a cycle, left out");
+    expected.push_back("|Node::Link: 12 more child links would make a cycle, left out");
+    EXPECT_EQ(log.Messages(), expected);
+    EXPECT_EQ(static_cast<Node*>(stream.GetObjectAt(0))->GetChildCount(), 0);
+}
+
 TEST(NodeTest, AChainLinksWholeInWhicheverOrderItsRecordsCome)
 {
     // Node k has node k + 1 in the first of its two slots; linked from the end,
@@ -371,7 +393,9 @@ TEST(NodeTest, AFileGivesAChildOneParent)
     Stream stream;
     const Bytes ladder = NodeChainFile(64, 2);
     ASSERT_TRUE(stream.Load(ladder.data(), static_cast<int>(ladder.size())) && stream.Link(nullptr));
-    EXPECT_EQ(log.Messages().size(), 63u);
+    // Eight lines, then one that counts the other 55.
+    ASSERT_EQ(log.Messages().size(), 9u);
+    EXPECT_EQ(log.Messages().back(), "|Node::Link: 55 more children already have a parent, left out");
     for (int i = 0; i < stream.GetLinkedObjectQuantity(); ++i)
     {
         ASSERT_EQ(static_cast<Node*>(stream.GetLinkedObject(i))->GetChildCount(), i < 63 ? 1 : 0);
