@@ -9,8 +9,8 @@
 // Then a whole frame of a scene of 10,000 nodes under 100 groups, each moved by a
 // keyframe controller that reaches its node through the weak link (the geometric
 // update from the root), and the cost of setting links: every one of the 10,000
-// links pointed at another object and back, as the renderer's caches do when
-// their state changes. Each reports its time per frame.
+// links pointed at another object, as plain pointers and as weak links, as the
+// renderer's caches do when their state changes. Each reports its time per frame.
 #include "effects/animation/KeyframeController.h"
 #include "foundation/core/HashTable.h"
 #include "foundation/object/Main.h"
@@ -79,32 +79,12 @@ Vector3f Step(int frame)
     return Vector3f(static_cast<float>(frame % 7), 1.0f, 2.0f);
 }
 
-void BM_ReachPlain(benchmark::State& state)
+// Every controller reaches its spatial through a link of the type (a plain pointer
+// or a WeakPointer) and moves it.
+template <class Link>
+void BM_Reach(benchmark::State& state)
 {
-    std::vector<Spatial*> links;
-    for (const SmartPointer<Node>& node : Scene().nodes)
-    {
-        links.push_back(node.Get());
-    }
-    int frame = 0;
-    for (auto _ : state)
-    {
-        const Vector3f translation = Step(++frame);
-        for (Spatial* link : links)
-        {
-            if (Spatial* spatial = link)
-            {
-                spatial->mLocal.SetTranslate(translation);
-            }
-        }
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ReachPlain)->Unit(benchmark::kMicrosecond);
-
-void BM_ReachWeak(benchmark::State& state)
-{
-    std::vector<WeakPointer<Spatial>> links;
+    std::vector<Link> links;
     links.reserve(NODES);
     for (const SmartPointer<Node>& node : Scene().nodes)
     {
@@ -114,7 +94,7 @@ void BM_ReachWeak(benchmark::State& state)
     for (auto _ : state)
     {
         const Vector3f translation = Step(++frame);
-        for (const WeakPointer<Spatial>& link : links)
+        for (const Link& link : links)
         {
             if (Spatial* spatial = link)
             {
@@ -124,7 +104,8 @@ void BM_ReachWeak(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ReachWeak)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Reach, Spatial*)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Reach, WeakPointer<Spatial>)->Unit(benchmark::kMicrosecond);
 
 void BM_ReachRegistryId(benchmark::State& state)
 {
@@ -174,10 +155,12 @@ void BM_ControllerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_RelinkWeak(benchmark::State& state)
+// Every link pointed at another object each frame.
+template <class Link>
+void BM_Relink(benchmark::State& state)
 {
     const std::vector<SmartPointer<Node>>& nodes = Scene().nodes;
-    std::vector<WeakPointer<Spatial>> links(NODES);
+    std::vector<Link> links(NODES);
     int frame = 0;
     for (auto _ : state)
     {
@@ -189,7 +172,8 @@ void BM_RelinkWeak(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RelinkWeak)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Relink, Spatial*)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Relink, WeakPointer<Spatial>)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -37,7 +37,8 @@ public:
     ShadowMapEffect();
     ~ShadowMapEffect() override;
 
-    // Null once the light is gone: the pass then draws nothing.
+    // Null once the light is gone: the node's subtree is then drawn without the
+    // shadow, as for a loaded effect.
     Light* GetLight() const { return mLight; }
     // Linked without a reference.
     void SetLight(Light* light);

@@ -7,9 +7,10 @@ namespace Wm3
 
 WeakLink::~WeakLink()
 {
-    // Only the link's own user links it, so a link that reads null is in no list;
-    // one that reads an object may lose it to another thread before the lock.
-    if (GetTarget())
+    // Only the link's own user links it, so a link that reads null is in no list
+    // and no clearing touches it any more; one that reads an object may lose it to
+    // another thread before the lock.
+    if (mTarget.load(std::memory_order_acquire))
     {
         Object::EnterGlobalLock();
         Unlink();
@@ -22,11 +23,12 @@ void WeakLink::ClearAll(WeakLink*& head)
     while (WeakLink* link = head)
     {
         head = link->mNext;
-        link->mTarget.store(nullptr, std::memory_order_relaxed);
         link->mLost.store(true, std::memory_order_relaxed);
         link->mObject = nullptr;
         link->mPrevious = nullptr;
         link->mNext = nullptr;
+        // Last: a link that reads null may be destroyed at once on another thread.
+        link->mTarget.store(nullptr, std::memory_order_release);
     }
 }
 

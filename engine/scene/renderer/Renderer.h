@@ -412,7 +412,8 @@ public:
     bool IsTextureMatrixSet(int unit) const { return mTextureMatrixSet[unit]; }
     Texture* GetCurrentRenderTarget() const { return mCurrentRenderTarget; }
     // The renderer's records of other objects (the camera, the culler effect, the
-    // deferred draws, the cached states, the units' textures and coordinate sets)
+    // deferred draws, the active render target's texture, the cached states, the
+    // units' textures and coordinate sets)
     // link them without references: each reads null once its object is gone, so
     // that a new object at a freed one's address is never taken for it.
     Texture* GetBoundTexture(int unit) const { return mBoundTextures[unit]; }
@@ -561,7 +562,7 @@ private:
     int mDrawCount = 0;
     Array<WeakPointer<Object>> mDrawList{1024, 128};
     Array<unsigned char> mDrawKinds{1024, 128};
-    Texture* mCurrentRenderTarget = nullptr;
+    WeakPointer<Texture> mCurrentRenderTarget;
     Array<RenderTarget*> mRenderTargets{0, 1};
     RenderTarget::CreateFunction mCreateRenderTarget = nullptr;
     RenderTarget::DestroyFunction mDestroyRenderTarget = nullptr;

@@ -372,23 +372,36 @@ TEST_F(OpenGLShadowPassTest, ReceiversSharingAnEffectGetTheShadowTextureOnce)
     EXPECT_EQ(mGround->GetEffect(0)->mTextures.GetQuantity(), 0);
 }
 
-// A shadow map loaded from a file has no light: the node's subtree is still
-// drawn, once, from the viewer and without the shadow.
+// A shadow map loaded from a file has no light, and one whose light went has
+// none left: the node's subtree is still drawn, once, from the viewer and without
+// the shadow.
 TEST_F(OpenGLShadowPassTest, WithoutALightOrAShadowTextureTheSubtreeIsDrawnWithoutTheShadow)
 {
     SKIP_WITHOUT_SHADOW_MAPS();
+    enum LightKind
+    {
+        NONE,
+        GONE,
+        KEPT
+    };
     struct Case
     {
         const char* what;
-        bool light;
+        LightKind light;
         bool shadowTexture;
     };
-    const Case cases[] = {{"no light", false, true}, {"no shadow texture", true, false}};
+    const Case cases[] = {
+        {"no light", NONE, true}, {"a light that is gone", GONE, true}, {"no shadow texture", KEPT, false}};
     Prepare();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mShadows->SetLight(c.light ? mLight.Get() : nullptr);
+        mShadows->SetLight(c.light == KEPT ? mLight.Get() : nullptr);
+        if (c.light == GONE)
+        {
+            const SmartPointer<Light> gone(new Light(Light::LT_DIRECTIONAL));
+            mShadows->SetLight(gone);
+        }
         mShadows->SetShadowTexture(c.shadowTexture ? mShadowTexture.Get() : nullptr);
         std::vector<const Geometry*> drawn;
         mRenderer->mDuringDraw = [&](Geometry* geometry) {

@@ -602,6 +602,23 @@ TEST(RendererTest, RenderTargets)
     EXPECT_EQ(renderer.mLastTargetSettings.mRenderToTexture, 2) << "mipmaps for a mipmapping filter";
     renderer.EndRenderTarget();
     EXPECT_TRUE(renderer.ReleaseTextureRenderTarget(mipmapped));
+
+    // Misuse: the active target's texture is released and dropped before the
+    // target ends. The renderer's record of it reads null: the end has nothing to
+    // read, and the next target starts.
+    {
+        const SmartPointer<Texture> dropped(new Texture(nullptr, true));
+        ASSERT_TRUE(renderer.BeginRenderTarget(dropped));
+        EXPECT_TRUE(renderer.ReleaseTexture(id, dropped));
+        EXPECT_EQ(renderer.GetCurrentRenderTarget(), dropped.Get());
+    }
+    EXPECT_EQ(renderer.GetCurrentRenderTarget(), nullptr);
+    renderer.ClearCalls();
+    renderer.EndRenderTarget();
+    EXPECT_TRUE(renderer.GetCalls().empty());
+    ASSERT_TRUE(renderer.BeginRenderTarget(mipmapped));
+    renderer.EndRenderTarget();
+    EXPECT_TRUE(renderer.ReleaseTextureRenderTarget(mipmapped));
 }
 
 TEST(RendererTest, EachRendererMakesItsOwnRenderTargets)
