@@ -901,6 +901,7 @@ bool Stream::Link(StreamSet* set)
     mLinkRecords.RemoveAll();
     mJoinsDown.clear();
     mJoinsUp.clear();
+    mJoinsOncePerObject.clear();
     SummarizeRepeatedLines();
     mAllocationLeft = 0;
     mSearchLeft = 0;
@@ -1146,6 +1147,12 @@ bool Stream::WouldCloseCycle(const Object* parent, const Object* child)
 
 void Stream::RecordJoin(const Object* parent, const Object* child)
 {
+    AddJoin(parent, child);
+    mJoinsOncePerObject.insert(parent);
+}
+
+void Stream::AddJoin(const Object* parent, const Object* child)
+{
     mJoinsDown[parent].push_back(child);
     mJoinsUp[child].push_back(parent);
 }
@@ -1164,7 +1171,7 @@ bool Stream::Join(const Object* parent, const Object* child, const char* link, c
         }
         return false;
     }
-    RecordJoin(parent, child);
+    AddJoin(parent, child);
     return true;
 }
 
@@ -1217,8 +1224,9 @@ void Stream::CheckJoins()
                 return;
             }
             // Both stay below pathsAllowed, so neither sum overflows.
-            below.mPaths += parent.mPaths;
-            paths += parent.mPaths;
+            const std::int64_t through = mJoinsOncePerObject.count(object) ? 0 : parent.mPaths;
+            below.mPaths += through;
+            paths += through;
             if (paths > pathsAllowed)
             {
                 Fail("Stream::Link: the objects' links reach them by more than %lld paths",

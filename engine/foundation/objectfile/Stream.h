@@ -211,6 +211,8 @@ public:
     static constexpr std::int64_t LOAD_SEARCH_FLOOR = std::int64_t(1) << 20;
     static constexpr std::int64_t LOAD_SEARCH_PER_BYTE = 2;
     [[nodiscard]] bool WouldCloseCycle(const Object* parent, const Object* child);
+    // A join that RecordJoin makes is one the passes take once per object (a
+    // cascade's sub-cascades); one that Join makes, once per path to it.
     void RecordJoin(const Object* parent, const Object* child);
     // Both steps for a join whose refusal leaves a slot empty: records the join and
     // answers true, or, when it would close a cycle, answers false after logging
@@ -329,6 +331,7 @@ private:
     // Fails the link when the joins recorded nest deeper than MAX_JOIN_DEPTH or
     // reach their objects by too many paths.
     void CheckJoins();
+    void AddJoin(const Object* parent, const Object* child);
     void WriteWord(std::uint32_t value);
     std::uint32_t ReadWord();
 
@@ -381,6 +384,8 @@ private:
     // The joins recorded during a link, both ways.
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsDown;
     std::unordered_map<const Object*, std::vector<const Object*>> mJoinsUp;
+    // The parents whose joins the passes take once per object.
+    std::unordered_set<const Object*> mJoinsOncePerObject;
     std::vector<RepeatedLines> mRepeatedLines;
     struct WaitingRegistration
     {
