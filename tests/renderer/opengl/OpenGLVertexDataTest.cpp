@@ -1,5 +1,6 @@
 #include "DrawProbe.h"
 #include "GLTestContext.h"
+#include "ObjectFiles.h"
 #include "RendererFixture.h"
 #include "foundation/math/Mathf.h"
 #include "foundation/objectfile/Stream.h"
@@ -439,62 +440,12 @@ SmartPointer<LMesh> LockableLeftHalf(const ColorRGBA& color, int colorSemantic =
     return mesh;
 }
 
-// Object-file bytes, written by hand.
-class FileBytes
-{
-public:
-    FileBytes()
-    {
-        const std::string header = "Corvantisel Object File 1.09";
-        mBytes.assign(header.begin(), header.end());
-        mBytes.push_back('\0');
-    }
-    FileBytes& Byte(int value)
-    {
-        mBytes.push_back(static_cast<char>(value));
-        return *this;
-    }
-    FileBytes& Int(std::int32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            Byte((value >> shift) & 0xFF);
-        }
-        return *this;
-    }
-    FileBytes& Text(const std::string& text)
-    {
-        Int(static_cast<std::int32_t>(text.size()));
-        mBytes.insert(mBytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    FileBytes& Float(float value)
-    {
-        std::int32_t word = 0;
-        std::memcpy(&word, &value, 4);
-        return Int(word);
-    }
-    // The 63 bytes of the identity transformation.
-    FileBytes& Identity()
-    {
-        for (float value : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-        {
-            Float(value);
-        }
-        return Byte(1).Byte(1).Byte(1);
-    }
-    const std::vector<char>& Get() const { return mBytes; }
-
-private:
-    std::vector<char> mBytes;
-};
-
 // A lockable triangle loaded from a file whose buffers give the maximum
 // quantities: 3 vertices with their positions, or 50,000,000 without data (the
 // file's stream list is empty); 3 indices in an array, or 10,000,000 without one.
 SmartPointer<LMesh> LoadedTriangle(Stream& stream, bool vertexData, bool indexData)
 {
-    FileBytes file;
+    SceneTest::FileWriter file(9);
     file.Int(0).Int(0).Int(0);
     file.Text("Wm3.VertexDeclaration").Int(1).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(3);
     file.Text("position").Int(0);
@@ -775,7 +726,7 @@ TEST_F(OpenGLVertexDataTest, InterfacesOfASharedMemoryBufferShareOneDeviceCopyAn
 {
     SKIP_WITHOUT_RENDERER();
     // Three interfaces over one shared memory buffer of two vertices.
-    FileBytes file;
+    SceneTest::FileWriter file(9);
     file.Int(0).Int(0).Int(0);
     file.Text("Wm3.VertexDeclaration").Int(7).Text("layout").Int(1).Byte(2).Byte(0).Byte(0).Byte(0).Text("").Int(0);
     file.Text("Wm3.MemoryVertexBuffer").Int(8).Text("shared").Int(7).Int(2).Int(2).Byte(1).Int(1).Int(24);
