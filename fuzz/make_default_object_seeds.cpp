@@ -9,13 +9,12 @@
 #include "foundation/FoundationClasses.h"
 #include "foundation/object/Main.h"
 #include "foundation/object/Rtti.h"
-#include "foundation/objectfile/Stream.h"
 #include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
 #include "scene/SceneClasses.h"
+#include "support/DefaultObjects.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,12 +35,6 @@ std::string Contents(const std::filesystem::path& folder)
     return all;
 }
 
-bool LoadsAgain(const char* buffer, int size)
-{
-    Wm3::Stream stream;
-    return stream.Load(buffer, size) && stream.Link(nullptr) && stream.GetObjectQuantity() == 1;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -54,39 +47,23 @@ int main(int argc, char** argv)
     const std::filesystem::path folder(argv[1]);
     Wm3::Main::Initialize();
     const std::string seeds = Contents(folder);
-    std::vector<const Wm3::Rtti*> types;
-    for (const Wm3::Rtti* type = Wm3::Rtti::GetFirstRtti(); type; type = Wm3::Rtti::GetNextRtti())
-    {
-        types.push_back(type);
-    }
     int status = 0;
-    for (const Wm3::Rtti* type : types)
+    for (const Wm3::Rtti* type : TestSupport::LoadableTypes())
     {
         const std::string name = type->GetName();
         if (seeds.find(name) != std::string::npos)
         {
             continue;
         }
-        Wm3::SmartPointer<Wm3::Object> object(Wm3::Object::CreateFromRtti(*type));
-        if (!object)
-        {
-            continue;
-        }
-        object->SetName(Wm3::String("seed"));
-        Wm3::Stream stream;
-        stream.Insert(object);
-        stream.PrepareSave();
-        char* buffer = nullptr;
-        int size = 0;
-        if (!stream.Save(buffer, size) || !LoadsAgain(buffer, size))
+        const std::vector<char> bytes = TestSupport::SaveDefaultObjects(*type, "seed");
+        if (bytes.empty())
         {
             std::fprintf(stderr, "%s: the default object does not save and load\n", name.c_str());
-            std::free(buffer);
             status = 1;
             continue;
         }
-        std::ofstream(folder / (name + ".bin"), std::ios::binary).write(buffer, size);
-        std::free(buffer);
+        std::ofstream(folder / (name + ".bin"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         std::printf("%s\n", name.c_str());
     }
     Wm3::Main::Terminate();

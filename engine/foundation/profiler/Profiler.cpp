@@ -2,17 +2,21 @@
 
 #include "foundation/profiler/ProfileEntry.h"
 
+#include <algorithm>
+
 namespace Wm3
 {
 
 Profiler::Profiler(const String& name)
-    : ProfileNode(name)
+    : ProfileNode(name),
+      mSectionsByText(std::make_unique<HashTable<String, Section*>>(INITIAL_SIZE)),
+      mSectionsByAddress(std::make_unique<HashTable<const char*, Section*>>(INITIAL_SIZE))
 {
 }
 
 Profiler::~Profiler()
 {
-    for (Section** section = mSectionsByText.GetFirst(); section; section = mSectionsByText.GetNext())
+    for (Section** section = mSectionsByText->GetFirst(); section; section = mSectionsByText->GetNext())
     {
         delete *section;
     }
@@ -20,23 +24,49 @@ Profiler::~Profiler()
 
 Profiler::Section& Profiler::FindSection(const char* name)
 {
-    if (Section** known = mSectionsByAddress.Find(name))
+    if (Section** known = mSectionsByAddress->Find(name))
     {
         return **known;
     }
     const String text(name);
     Section* section = nullptr;
-    if (Section** named = mSectionsByText.Find(text))
+    if (Section** named = mSectionsByText->Find(text))
     {
         section = *named;
     }
     else
     {
         section = new Section{AddEntry(text), mNextTimerSlot++, 0};
-        mSectionsByText.Insert(text, section);
+        mSectionsByText->Insert(text, section);
     }
-    mSectionsByAddress.Insert(name, section);
+    mSectionsByAddress->Insert(name, section);
+    GrowTables();
     return *section;
+}
+
+void Profiler::GrowTables()
+{
+    const int size = mSectionsByAddress->GetTableSize();
+    if (size >= TABLE_SIZE || mSectionsByAddress->GetQuantity() < size)
+    {
+        return;
+    }
+    const int grown = std::min(size * 4, TABLE_SIZE);
+    auto byText = std::make_unique<HashTable<String, Section*>>(grown);
+    String text;
+    for (Section** section = mSectionsByText->GetFirst(&text); section; section = mSectionsByText->GetNext(&text))
+    {
+        byText->Insert(text, *section);
+    }
+    auto byAddress = std::make_unique<HashTable<const char*, Section*>>(grown);
+    const char* name = nullptr;
+    for (Section** section = mSectionsByAddress->GetFirst(&name); section;
+         section = mSectionsByAddress->GetNext(&name))
+    {
+        byAddress->Insert(name, *section);
+    }
+    mSectionsByText = std::move(byText);
+    mSectionsByAddress = std::move(byAddress);
 }
 
 void Profiler::Begin(const char* name)
@@ -79,7 +109,7 @@ void Profiler::SetPaused(bool paused)
     {
         return;
     }
-    for (Section** section = mSectionsByText.GetFirst(); section; section = mSectionsByText.GetNext())
+    for (Section** section = mSectionsByText->GetFirst(); section; section = mSectionsByText->GetNext())
     {
         (*section)->mNesting = 0;
     }

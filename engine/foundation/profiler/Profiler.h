@@ -4,6 +4,8 @@
 #include "foundation/profiler/ProfileNode.h"
 #include "foundation/time/Timer.h"
 
+#include <memory>
+
 namespace Wm3
 {
 
@@ -11,7 +13,9 @@ namespace Wm3
 // section adds the seconds between them to the section's entry. For nested pairs
 // of one section only the outermost pair is measured. Section names are string
 // literals: a section is found by the address of its name first, and by the text
-// only on the first call from each literal.
+// only on the first call from each literal. Every spatial object owns one, most
+// of them timing a section or two, so the timer slots and the section tables
+// start small and grow with the sections, the tables up to TABLE_SIZE buckets.
 class Profiler : public ProfileNode
 {
 public:
@@ -28,6 +32,9 @@ public:
     // As ProfileNode's; pausing also stops every running section of this profiler.
     void SetPaused(bool paused) override;
 
+    static constexpr int INITIAL_SIZE = 4;
+    static constexpr int TABLE_SIZE = 128;
+
 private:
     struct Section
     {
@@ -39,11 +46,14 @@ private:
     // The section of the name, made (with an entry and the next timer slot) when
     // it is new.
     Section& FindSection(const char* name);
+    // Moves the sections into tables of more buckets once they hold as many
+    // entries as buckets.
+    void GrowTables();
 
-    Timer mTimer;
+    Timer mTimer{INITIAL_SIZE};
     // Owns the sections.
-    HashTable<String, Section*> mSectionsByText{128};
-    HashTable<const char*, Section*> mSectionsByAddress{128};
+    std::unique_ptr<HashTable<String, Section*>> mSectionsByText;
+    std::unique_ptr<HashTable<const char*, Section*>> mSectionsByAddress;
     int mNextTimerSlot = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "foundation/time/Timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -19,10 +20,10 @@ std::int64_t ReadCounter()
 
 }
 
-Timer::Timer()
+Timer::Timer(int capacity)
     : mFrequency(Counter::period::den / Counter::period::num),
-      mSlots(new std::int64_t[128]()),
-      mCapacity(128)
+      mSlots(new std::int64_t[static_cast<std::size_t>(std::max(capacity, 1))]()),
+      mCapacity(std::max(capacity, 1))
 {
 }
 

@@ -10,7 +10,9 @@ namespace Wm3
 class Timer
 {
 public:
-    Timer();
+    // The slots start at the capacity given; one past it grows them as any slot
+    // past the capacity does.
+    explicit Timer(int capacity = DEFAULT_CAPACITY);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
     ~Timer();
@@ -23,6 +25,8 @@ public:
 
     // The engine's timer; its slot 0 drives the log's elapsed-time clock.
     static Timer& GetEngineTimer();
+
+    static constexpr int DEFAULT_CAPACITY = 128;
 
 private:
     std::int64_t mFrequency;

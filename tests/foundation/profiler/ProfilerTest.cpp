@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Wm3::ProfileEntry;
@@ -155,6 +157,52 @@ TEST(ProfilerTest, ChildrenReportBeforeTheirParentInChildOrder)
     older.SetParent(nullptr);
     EXPECT_EQ(younger.GetChildQuantity(), 0);
     EXPECT_EQ(older.GetParent(), nullptr);
+}
+
+// The timer slots and section tables start small: sections far past their first
+// size, and past the tables' full size, keep their own slots and samples, a lap
+// begun before they grew still measures from its Begin, and a name found by its
+// text from another buffer still finds its section.
+TEST(ProfilerTest, SectionsPastTheFirstSizeTimeAndReportAsTheFirstDo)
+{
+    Profiler profiler(String("p"));
+    profiler.Begin("outer");
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+    {
+        names.push_back("s" + std::to_string(i));
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const std::string& name : names)
+        {
+            profiler.Begin(name.c_str());
+        }
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(profiler.End(name.c_str()), 0) << name;
+        }
+    }
+    for (const std::string& name : std::vector<std::string>(names))
+    {
+        profiler.Begin(name.c_str());
+        profiler.End(name.c_str());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(profiler.End("outer"), 0);
+
+    const std::vector<Line> lines = Lines(profiler);
+    ASSERT_EQ(lines.size(), names.size() + 1);
+    EXPECT_EQ(profiler.GetEntryQuantity(), static_cast<int>(names.size()) + 1);
+    EXPECT_EQ(lines[0].name, "outer");
+    EXPECT_EQ(lines[0].count, 1);
+    EXPECT_GE(lines[0].sum, 0.015) << "the lap begun before the slots grew";
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(lines[i + 1].name, names[i]);
+        EXPECT_EQ(lines[i + 1].count, 3) << names[i];
+        EXPECT_LE(lines[i + 1].maximum, lines[0].sum) << names[i] << " timed on a slot of its own";
+    }
 }
 
 TEST(ProfilerTest, PausingStopsTheWholeSubtreeAndItsRunningSections)

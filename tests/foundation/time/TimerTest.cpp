@@ -29,3 +29,14 @@ TEST(TimerTest, SlotsPastTheCapacityGrowItAndOutOfRangeSlotsAnswerZero)
     EXPECT_EQ(timer.GetCapacity(), 328);
     EXPECT_GE(timer.GetLapTime(200), 0.0);
 }
+
+TEST(TimerTest, ATimerStartedSmallKeepsItsRunningSlotsWhenItGrows)
+{
+    Timer timer(4);
+    EXPECT_EQ(timer.GetCapacity(), 4);
+    EXPECT_EQ(timer.GetLapTime(3), 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(timer.GetLapTime(10), 0.0);
+    EXPECT_EQ(timer.GetCapacity(), 14);
+    EXPECT_GE(timer.GetLapTime(3), 0.015) << "the lap begun before the slots grew";
+}
