@@ -56,7 +56,7 @@ int main(int argc, char** argv)
             continue;
         }
         const std::vector<char> bytes = TestSupport::SaveDefaultObjects(*type, "seed");
-        if (bytes.empty())
+        if (bytes.empty() || !TestSupport::LoadsAgain(bytes))
         {
             std::fprintf(stderr, "%s: the default object does not save and load\n", name.c_str());
             status = 1;

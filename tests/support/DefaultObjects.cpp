@@ -10,18 +10,6 @@
 namespace TestSupport
 {
 
-namespace
-{
-
-bool LoadsAgain(const std::vector<char>& bytes, int copies)
-{
-    Wm3::Stream stream;
-    return stream.Load(bytes.data(), static_cast<int>(bytes.size())) && stream.Link(nullptr)
-        && stream.GetObjectQuantity() == copies;
-}
-
-}
-
 std::vector<const Wm3::Rtti*> LoadableTypes()
 {
     std::vector<const Wm3::Rtti*> types;
@@ -37,34 +25,34 @@ std::vector<const Wm3::Rtti*> LoadableTypes()
 
 std::vector<char> SaveDefaultObjects(const Wm3::Rtti& type, const std::string& name, int copies)
 {
-    std::vector<char> bytes;
+    Wm3::Stream stream;
+    for (int i = 0; i < copies; ++i)
     {
-        Wm3::Stream stream;
-        for (int i = 0; i < copies; ++i)
-        {
-            Wm3::SmartPointer<Wm3::Object> object(Wm3::Object::CreateFromRtti(type));
-            if (!object)
-            {
-                return {};
-            }
-            object->SetName(Wm3::String(name.c_str()));
-            stream.Insert(object);
-        }
-        stream.PrepareSave();
-        char* buffer = nullptr;
-        int size = 0;
-        if (!stream.Save(buffer, size))
+        Wm3::SmartPointer<Wm3::Object> object(Wm3::Object::CreateFromRtti(type));
+        if (!object)
         {
             return {};
         }
-        bytes.assign(buffer, buffer + size);
-        std::free(buffer);
+        object->SetName(Wm3::String(name.c_str()));
+        stream.Insert(object);
     }
-    if (!LoadsAgain(bytes, copies))
+    stream.PrepareSave();
+    char* buffer = nullptr;
+    int size = 0;
+    if (!stream.Save(buffer, size))
     {
         return {};
     }
+    std::vector<char> bytes(buffer, buffer + size);
+    std::free(buffer);
     return bytes;
+}
+
+bool LoadsAgain(const std::vector<char>& bytes, int copies)
+{
+    Wm3::Stream stream;
+    return stream.Load(bytes.data(), static_cast<int>(bytes.size())) && stream.Link(nullptr)
+        && stream.GetObjectQuantity() == copies;
 }
 
 }

@@ -16,8 +16,9 @@ namespace TestSupport
 std::vector<const Wm3::Rtti*> LoadableTypes();
 
 // The object file of copies default objects of the class, each named name and
-// saved top level; empty when the save fails or the file does not load and link
-// again to that many top-level objects.
+// saved top level; empty when the save fails.
 std::vector<char> SaveDefaultObjects(const Wm3::Rtti& type, const std::string& name, int copies = 1);
+// Whether the object file loads and links to that many top-level objects.
+bool LoadsAgain(const std::vector<char>& bytes, int copies = 1);
 
 }

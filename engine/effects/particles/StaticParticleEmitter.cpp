@@ -387,4 +387,11 @@ int StaticParticleEmitter::GetMemorySize() const
     return ParticleEmitter::GetMemorySize() + 124;
 }
 
+std::int64_t StaticParticleEmitter::GetFixedMemory() const
+{
+    const std::size_t grids =
+        mScatterGrid.capacity() * sizeof(ScatterCell) + mSingleGrid.capacity() * sizeof(SingleCell);
+    return ParticleEmitter::GetFixedMemory() + static_cast<std::int64_t>(grids);
+}
+
 }

@@ -59,6 +59,8 @@ public:
 
     // ParticleEmitter's + 124.
     int GetMemorySize() const override;
+    // Its two grids (see Object::GetFixedMemory).
+    std::int64_t GetFixedMemory() const override;
 
     float mCellSize = 10.0f;
     float mScatterLead;

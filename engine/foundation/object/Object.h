@@ -5,6 +5,8 @@
 #include "foundation/object/Main.h"
 #include "foundation/object/RttiObject.h"
 
+#include <cstdint>
+
 // Registration of an engine class C with base B. In C's header:
 //
 //     class C : public B
@@ -113,6 +115,11 @@ public:
     virtual void FindAllObjectsByName(const String& name, Array<Object*>& objects);
     // The name's length + 61.
     virtual int GetMemorySize() const;
+    // The bytes the object holds whatever its record says (tables and grids sized
+    // by constants, a record that leaves out most of the object) and which its
+    // record's bytes do not pay for. A load charges them to its allocation budget
+    // when it creates the object (see Stream::ReserveAllocation); 0 by default.
+    virtual std::int64_t GetFixedMemory() const { return 0; }
 
     // Streaming, one set in every loadable class: each calls its base's operation
     // first and then handles its own fields in the same order in all five, and

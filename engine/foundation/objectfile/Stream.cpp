@@ -700,6 +700,10 @@ void Stream::LoadObjects(const ClassDefinitions& definitions, bool sizeFields)
             return;
         }
         mLoadedHolds.emplace_back(created);
+        if (!ReserveAllocation(1, created->GetFixedMemory()))
+        {
+            return;
+        }
         auto* record = new LinkRecord(created);
         mLinkRecords.Append(record);
 

@@ -162,6 +162,8 @@ public:
     // A reservation the budget cannot cover fails the load with one line; a
     // negative count or size is one it cannot cover. What the data has paid for
     // already need not be reserved: objects, and one element for each value read.
+    // An object whose class holds memory its record does not pay for (see
+    // Object::GetFixedMemory) is charged that memory when the load creates it.
     // The factor covers the memory of a record over its bytes with room to spare (a
     // mesh's arrays take 1 byte per byte, child slots 2, key event entries 5). The
     // floor lets a small file hold spare capacity (350,000 vertices) or curve

@@ -13,6 +13,11 @@ ComponentInterface::ComponentInterface() = default;
 
 ComponentInterface::~ComponentInterface() = default;
 
+std::int64_t ComponentInterface::GetFixedMemory() const
+{
+    return static_cast<std::int64_t>(sizeof(void*)) * mObjectIndices.GetTableSize();
+}
+
 bool ComponentInterface::AddObject(SimObject* object)
 {
     if (mObjectIndices.Find(object))

@@ -25,6 +25,9 @@ public:
     ComponentInterface();
     ~ComponentInterface() override;
 
+    // The buckets of its object table (see Object::GetFixedMemory).
+    std::int64_t GetFixedMemory() const override;
+
     // False when the object is listed already; otherwise appends it.
     virtual bool AddObject(SimObject* object);
     // Takes the object out of the list (later ones move down); nothing when it is

@@ -12,6 +12,11 @@ SimGameObject::SimGameObject() = default;
 
 SimGameObject::~SimGameObject() = default;
 
+std::int64_t SimGameObject::GetFixedMemory() const
+{
+    return SimObject::GetFixedMemory() + static_cast<std::int64_t>(sizeof(void*)) * mComponents.GetTableSize();
+}
+
 template <void (Component::*Hook)()>
 void SimGameObject::CallComponents()
 {

@@ -25,6 +25,9 @@ public:
     SimGameObject();
     ~SimGameObject() override;
 
+    // The buckets of its component table (see Object::GetFixedMemory).
+    std::int64_t GetFixedMemory() const override;
+
     bool Update() override;
     bool PostUpdate() override;
     // Removes every component, then releases the manager.

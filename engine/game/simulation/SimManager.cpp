@@ -13,6 +13,11 @@ SimManager::SimManager() = default;
 
 SimManager::~SimManager() = default;
 
+std::int64_t SimManager::GetFixedMemory() const
+{
+    return static_cast<std::int64_t>(sizeof(void*)) * (mObjects.GetTableSize() + mComponentIndices.GetTableSize());
+}
+
 template <void (ComponentInterface::*Hook)(), int Pass>
 void SimManager::CallComponents()
 {

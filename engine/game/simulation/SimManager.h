@@ -39,6 +39,9 @@ public:
     SimManager();
     ~SimManager() override;
 
+    // The buckets of its tables (see Object::GetFixedMemory).
+    std::int64_t GetFixedMemory() const override;
+
     virtual bool Update();
     virtual bool PostUpdate();
     // The manager FindObject asks for names it does not hold; a counted reference.

@@ -1,6 +1,8 @@
 #include "scene/geometry/ScreenPolygon.h"
 
 #include "foundation/objectfile/Stream.h"
+#include "foundation/profiler/Profiler.h"
+#include "scene/bounds/SphereBV.h"
 
 namespace Wm3
 {
@@ -16,6 +18,13 @@ ScreenPolygon::~ScreenPolygon()
 int ScreenPolygon::GetMemorySize() const
 {
     return SceneObject::GetMemorySize() + 280 + 8 * mScreenQuantity;
+}
+
+std::int64_t ScreenPolygon::GetFixedMemory() const
+{
+    const std::size_t profiler =
+        sizeof(Profiler) + Profiler::INITIAL_SIZE * (sizeof(std::int64_t) + 2 * sizeof(void*));
+    return static_cast<std::int64_t>(sizeof(ScreenPolygon) + profiler + 2 * sizeof(SphereBV));
 }
 
 void ScreenPolygon::Load(Stream& stream, LinkRecord& record)

@@ -28,6 +28,9 @@ public:
 
     // SceneObject's + 280 + 8 per screen position.
     int GetMemorySize() const override;
+    // The mesh its record leaves out: the object, its profiler with its first
+    // slots and tables, and its two bounding spheres (see Object::GetFixedMemory).
+    std::int64_t GetFixedMemory() const override;
     void Load(Stream& stream, LinkRecord& record) override;
     void Link(Stream& stream, LinkRecord& record) override;
     bool Register(Stream& stream, Object* parent, const String* externalName) override;
