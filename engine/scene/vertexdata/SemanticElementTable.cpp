@@ -1,32 +1,24 @@
 #include "scene/vertexdata/SemanticElementTable.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Wm3
 {
 
-SemanticElementTable::SemanticElementTable()
-{
-    std::fill(std::begin(mElements), std::end(mElements), -1);
-}
-
 void SemanticElementTable::Build(const VertexDeclaration* declaration, int elements)
 {
-    std::fill(std::begin(mElements), std::end(mElements), -1);
-    if (!declaration)
+    std::vector<Entry> entries;
+    for (int k = 0; declaration && k < elements; ++k)
     {
-        return;
+        entries.push_back({Slot(declaration->GetElementSemantic(k), declaration->GetElementSemanticIndex(k)), k});
     }
-    for (int k = 0; k < elements; ++k)
-    {
-        int& slot = mElements[declaration->GetElementSemantic(k) * VertexDeclaration::SEMANTIC_INDEX_QUANTITY
-            + declaration->GetElementSemanticIndex(k)];
-        if (slot < 0)
-        {
-            slot = k;
-        }
-    }
+    // The first element of each slot stays.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.mSlot < b.mSlot; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                      [](const Entry& a, const Entry& b) { return a.mSlot == b.mSlot; }),
+        entries.end());
+    entries.shrink_to_fit();
+    mEntries = std::move(entries);
 }
 
 int SemanticElementTable::Find(int semantic, int index) const
@@ -36,7 +28,10 @@ int SemanticElementTable::Find(int semantic, int index) const
     {
         return -1;
     }
-    return mElements[semantic * VertexDeclaration::SEMANTIC_INDEX_QUANTITY + index];
+    const int slot = Slot(semantic, index);
+    const auto found = std::lower_bound(mEntries.begin(), mEntries.end(), slot,
+        [](const Entry& entry, int key) { return entry.mSlot < key; });
+    return found != mEntries.end() && found->mSlot == slot ? found->mElement : -1;
 }
 
 }
