@@ -89,7 +89,9 @@ void AnimationTrack::Load(Stream& stream, LinkRecord& record)
     {
         return;
     }
+    // The keys of the file replace the constructor's spare capacity.
     mKeys.RemoveAll();
+    mKeys.SetMaxQuantity(quantity, false);
     mKeys.SetQuantity(quantity);
     for (int i = 0; i < quantity; ++i)
     {
