@@ -71,8 +71,10 @@ public:
     // definitions.
     Writer& Header()
     {
-        const char header[] = "Corvantisel Object File 1.09";
-        mBytes.insert(mBytes.end(), header, header + sizeof(header));
+        for (const char c : "Corvantisel Object File 1.09")
+        {
+            Byte(c);
+        }
         return Int(0);
     }
     Writer& EmptyTables() { return Int(0).Int(0); }

@@ -1,11 +1,16 @@
 // The memory a loaded object file holds, per byte of the file. For every class
 // the stream can create, a file of about the size asked for (4 MB by default)
-// made of the class's default object, saved top level and repeated; then the
+// made of the class's default object, saved top level and repeated (of its
+// smallest valid record where the default object cannot stand alone); then the
 // worst-case files of the load-time benchmark. Each file is loaded and linked,
 // and the heap bytes in use (glibc's mallinfo2: uordblks + hblkhd) are taken
 // before the load and again once the stream is gone with the loaded objects still
-// held ("objects"), and while the stream still holds them ("with stream").
-// Prints one line per case, worst first, then the goal line.
+// held ("objects"), while the stream still holds them ("with stream"), and after
+// one frame of the loaded scene ("after a frame": every controller updated, every
+// spatial's geometric and render state updated and each drawn through a recording
+// renderer made before the load). Prints one line per case, worst first: those
+// figures per byte of file, the objects loaded and what each holds after the
+// load; then the goal line.
 //
 //   object_file_memory_bench [megabytes] [part of a case name]
 //
@@ -18,18 +23,25 @@
 #include "foundation/object/Main.h"
 #include "foundation/object/Rtti.h"
 #include "foundation/objectfile/Stream.h"
+#include "foundation/resource/Controller.h"
 #include "game/GameClasses.h"
 #include "imaging/ImagingClasses.h"
 #include "ObjectFileCases.h"
+#include "RecordingRenderer.h"
 #include "scene/SceneClasses.h"
+#include "scene/camera/PerspectiveCamera.h"
+#include "scene/graph/Spatial.h"
 #include "support/DefaultObjects.h"
 #include "system/SystemClasses.h"
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +54,8 @@ struct Figures
     std::size_t mBytes = 0;
     double mObjects = 0.0;
     double mWithStream = 0.0;
+    double mAfterFrame = 0.0;
+    std::size_t mObjectQuantity = 0;
     bool mLoaded = false;
 };
 
@@ -49,6 +63,42 @@ long long HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+Wm3::Camera* Viewer()
+{
+    static Wm3::Camera* sCamera = [] {
+        auto* camera = new Wm3::PerspectiveCamera;
+        camera->AddReference();
+        camera->SetFrustum(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 1000.0f);
+        camera->UpdateGeometricState(0.0, true);
+        return camera;
+    }();
+    return sCamera;
+}
+
+// One frame of the loaded objects, as the engine's run loop would give them.
+void RunFrame(const std::vector<Wm3::SmartPointer<Wm3::Object>>& objects, SceneTest::RecordingRenderer& renderer)
+{
+    for (const Wm3::SmartPointer<Wm3::Object>& object : objects)
+    {
+        if (auto* controller = Wm3::DynamicCast<Wm3::Controller>(object.Get()))
+        {
+            controller->Update(0.0);
+        }
+    }
+    renderer.BeginScene(Viewer());
+    for (const Wm3::SmartPointer<Wm3::Object>& object : objects)
+    {
+        if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object.Get()))
+        {
+            spatial->UpdateGeometricState(0.0, true);
+            spatial->UpdateRenderState();
+            spatial->Draw(&renderer, 0);
+            renderer.ClearCalls();
+        }
+    }
+    renderer.EndScene();
 }
 
 Figures Measure(const std::string& name, const std::vector<char>& bytes)
@@ -59,6 +109,7 @@ Figures Measure(const std::string& name, const std::vector<char>& bytes)
     // Room for a reference to every object a record of 8 bytes or more can make.
     std::vector<Wm3::SmartPointer<Wm3::Object>> held;
     held.reserve(bytes.size() / 8 + 16);
+    SceneTest::RecordingRenderer renderer;
     const long long before = HeapInUse();
     {
         Wm3::Stream stream;
@@ -70,9 +121,13 @@ Figures Measure(const std::string& name, const std::vector<char>& bytes)
         }
     }
     figures.mObjects = static_cast<double>(HeapInUse() - before);
+    figures.mObjectQuantity = held.size();
+    RunFrame(held, renderer);
+    figures.mAfterFrame = static_cast<double>(HeapInUse() - before);
     const auto size = static_cast<double>(bytes.size());
     figures.mObjects /= size;
     figures.mWithStream /= size;
+    figures.mAfterFrame /= size;
     return figures;
 }
 
@@ -82,7 +137,7 @@ std::vector<char> DefaultObjectFile(const Wm3::Rtti& type, std::size_t target)
 {
     const std::vector<char> one = TestSupport::SaveDefaultObjects(type, "");
     const std::vector<char> two = TestSupport::SaveDefaultObjects(type, "", 2);
-    if (one.empty() || two.size() <= one.size())
+    if (one.empty() || !TestSupport::LoadsAgain(one) || two.size() <= one.size())
     {
         return {};
     }
@@ -90,6 +145,33 @@ std::vector<char> DefaultObjectFile(const Wm3::Rtti& type, std::size_t target)
     const std::size_t tables = one.size() - record;
     const std::size_t copies = target > tables ? std::max<std::size_t>(1, (target - tables) / record) : 1;
     return TestSupport::SaveDefaultObjects(type, "", static_cast<int>(copies));
+}
+
+// The smallest valid record of a class whose default object cannot stand alone,
+// repeated with ids 1, 2, ... into a file of about target bytes; empty for other
+// classes.
+std::vector<char> SmallestRecordFile(const std::string& type, std::size_t target)
+{
+    using ObjectFileCases::Writer;
+    const std::map<std::string, std::function<void(Writer&, std::uint32_t)>> records = {
+        // Cells of 1 x 1 in one bucket, no cells.
+        {"Wm3.GridCulling", [](Writer& w, std::uint32_t id) {
+             w.Scene("Wm3.GridCulling", id, true).Int(1).Int(1).Int(0).Int(1).Int(0);
+             w.Int(3).Int(0).Byte(0).Int(0).End();
+         }},
+    };
+    const auto found = records.find(type);
+    if (found == records.end())
+    {
+        return {};
+    }
+    Writer writer(target);
+    writer.Header().EmptyTables();
+    for (std::uint32_t id = 1; !writer.Full(256); ++id)
+    {
+        found->second(writer, id);
+    }
+    return writer.Bytes();
 }
 
 }
@@ -110,7 +192,11 @@ int main(int argc, char** argv)
         {
             continue;
         }
-        const std::vector<char> bytes = DefaultObjectFile(*type, target);
+        std::vector<char> bytes = DefaultObjectFile(*type, target);
+        if (bytes.empty())
+        {
+            bytes = SmallestRecordFile(name, target);
+        }
         if (bytes.empty())
         {
             missing.push_back(name);
@@ -132,11 +218,16 @@ int main(int argc, char** argv)
 
     std::stable_sort(all.begin(), all.end(),
         [](const Figures& a, const Figures& b) { return a.mObjects > b.mObjects; });
-    std::printf("%-48s %10s %10s %12s  %s\n", "case", "bytes", "objects", "with stream", "(bytes per byte of file)");
+    std::printf("%-48s %10s %10s %12s %12s %10s %12s\n", "case (per byte of file:)", "bytes", "objects",
+        "with stream", "after a frame", "objects", "per object");
     for (const Figures& figures : all)
     {
-        std::printf("%-48s %10zu %10.2f %12.2f  %s\n", figures.mName.c_str(), figures.mBytes, figures.mObjects,
-            figures.mWithStream, figures.mLoaded ? "" : "(refused)");
+        const double perObject = figures.mObjectQuantity == 0
+            ? 0.0
+            : figures.mObjects * static_cast<double>(figures.mBytes) / static_cast<double>(figures.mObjectQuantity);
+        std::printf("%-48s %10zu %10.2f %12.2f %12.2f %10zu %12.0f  %s\n", figures.mName.c_str(), figures.mBytes,
+            figures.mObjects, figures.mWithStream, figures.mAfterFrame, figures.mObjectQuantity, perObject,
+            figures.mLoaded ? "" : "(refused)");
     }
     for (const std::string& name : missing)
     {
