@@ -98,6 +98,23 @@ struct Walk
 
 thread_local Walk tsWalk;
 
+// One link deeper for its lifetime, whatever ends the call below.
+class LinkStep
+{
+public:
+    explicit LinkStep(Walk& walk)
+        : mWalk(walk)
+    {
+        ++mWalk.mDepth;
+    }
+    LinkStep(const LinkStep&) = delete;
+    LinkStep& operator=(const LinkStep&) = delete;
+    ~LinkStep() { --mWalk.mDepth; }
+
+private:
+    Walk& mWalk;
+};
+
 // Runs ask(object) one link deeper; past MAX_DEPTH the object waits. At depth 0
 // the waiting objects are asked in turn until done(), and then forgotten.
 template <class Ask, class Done>
@@ -113,18 +130,18 @@ void Follow(Object* linked, Ask ask, Done done)
         walk.mWaiting.push_back(linked);
         return;
     }
-    ++walk.mDepth;
-    ask(*linked);
-    --walk.mDepth;
+    {
+        LinkStep step(walk);
+        ask(*linked);
+    }
     if (walk.mDepth > 0)
     {
         return;
     }
     for (std::size_t i = 0; i < walk.mWaiting.size() && !done(); ++i)
     {
-        ++walk.mDepth;
+        LinkStep step(walk);
         ask(*walk.mWaiting[i]);
-        --walk.mDepth;
     }
     walk.mWaiting.clear();
 }
