@@ -507,6 +507,12 @@ void RunScene(const std::vector<Wm3::SmartPointer<Wm3::Object>>& roots)
             }
         }
     }
+    for (const Wm3::SmartPointer<Wm3::Object>& root : roots)
+    {
+        Wm3::Array<Wm3::Object*> named;
+        root->FindAllObjectsByName(root->GetName(), named);
+        root->FindObjectByName(Wm3::String("searched for"));
+    }
     for (double time : {0.0, 0.75, 3.0})
     {
         for (const Wm3::SmartPointer<Wm3::Object>& object : reached)

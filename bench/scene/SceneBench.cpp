@@ -4,7 +4,8 @@
 // whole and pass by pass. The same 100,000 triangles as 100 meshes of 1,000, one
 // in each group, show the work a draw does per index. Each reports its time per
 // frame, the allocations per frame (every global operator new counts) and the
-// meshes drawn.
+// meshes drawn. Name searches over the whole small-mesh scene, for a name no
+// object has, show what a search costs per object it asks.
 #include "RecordingRenderer.h"
 
 #include "foundation/object/Main.h"
@@ -267,6 +268,22 @@ void BM_CullAndDrawLargeMeshes(benchmark::State& state)
         LargeMeshes());
 }
 
+void BM_NameSearch(benchmark::State& state)
+{
+    RunFrames(state, [](BenchScene& scene, double) {
+        benchmark::DoNotOptimize(scene.root->FindObjectByName("nowhere"));
+    });
+}
+
+void BM_NameSearchAll(benchmark::State& state)
+{
+    RunFrames(state, [](BenchScene& scene, double) {
+        Array<Object*> found;
+        scene.root->FindAllObjectsByName("nowhere", found);
+        benchmark::DoNotOptimize(found.GetQuantity());
+    });
+}
+
 }
 
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
@@ -274,5 +291,7 @@ BENCHMARK(BM_GeometricUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderStateUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullAndDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullAndDrawLargeMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameSearchAll)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

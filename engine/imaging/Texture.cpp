@@ -1,5 +1,6 @@
 #include "imaging/Texture.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamVersion.h"
@@ -123,16 +124,13 @@ Object* Texture::FindObjectByName(const String& name)
     {
         return found;
     }
-    return mImageDefinition ? mImageDefinition->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mImageDefinition, name);
 }
 
 void Texture::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     SceneObject::FindAllObjectsByName(name, objects);
-    if (mImageDefinition)
-    {
-        mImageDefinition->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mImageDefinition, name, objects);
 }
 
 void Texture::Load(Stream& stream, LinkRecord& record)

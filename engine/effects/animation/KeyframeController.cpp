@@ -2,6 +2,7 @@
 
 #include "foundation/math/Matrix3f.h"
 #include "foundation/math/Quaternionf.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/FloatArray.h"
@@ -238,12 +239,9 @@ Object* KeyframeController::FindObjectByName(const String& name)
         mScaleData, mScaleVectorData};
     for (Object* array : arrays)
     {
-        if (array)
+        if (Object* found = NameSearch::Find(array, name))
         {
-            if (Object* found = array->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     return nullptr;
@@ -256,10 +254,7 @@ void KeyframeController::FindAllObjectsByName(const String& name, Array<Object*>
         mScaleData, mScaleVectorData};
     for (Object* array : arrays)
     {
-        if (array)
-        {
-            array->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(array, name, objects);
     }
 }
 

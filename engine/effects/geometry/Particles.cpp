@@ -2,6 +2,7 @@
 
 #include "effects/shadow/ShadowMapEffect.h"
 #include "foundation/math/Vector2f.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/ColorRGBAArray.h"
@@ -93,24 +94,18 @@ Object* Particles::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (Object* found = mParticlePositions ? mParticlePositions->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mParticlePositions, name))
     {
         return found;
     }
-    return mParticleSizes ? mParticleSizes->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mParticleSizes, name);
 }
 
 void Particles::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     TriMesh::FindAllObjectsByName(name, objects);
-    if (mParticlePositions)
-    {
-        mParticlePositions->FindAllObjectsByName(name, objects);
-    }
-    if (mParticleSizes)
-    {
-        mParticleSizes->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mParticlePositions, name, objects);
+    NameSearch::FindAll(mParticleSizes, name, objects);
 }
 
 void Particles::AddEffect(Effect* effect)

@@ -2,6 +2,7 @@
 
 #include "effects/kinematics/IKGoal.h"
 #include "effects/kinematics/IKJoint.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 
@@ -93,22 +94,16 @@ Object* IKController::FindObjectByName(const String& name)
     }
     for (int k = 0; k < mJoints.GetQuantity(); ++k)
     {
-        if (mJoints[k])
+        if (Object* found = NameSearch::Find(mJoints[k], name))
         {
-            if (Object* found = mJoints[k]->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
-        if (mGoals[g])
+        if (Object* found = NameSearch::Find(mGoals[g], name))
         {
-            if (Object* found = mGoals[g]->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     return nullptr;
@@ -119,17 +114,11 @@ void IKController::FindAllObjectsByName(const String& name, Array<Object*>& obje
     Controller::FindAllObjectsByName(name, objects);
     for (int k = 0; k < mJoints.GetQuantity(); ++k)
     {
-        if (mJoints[k])
-        {
-            mJoints[k]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mJoints[k], name, objects);
     }
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
-        if (mGoals[g])
-        {
-            mGoals[g]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mGoals[g], name, objects);
     }
 }
 

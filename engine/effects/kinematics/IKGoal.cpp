@@ -1,5 +1,6 @@
 #include "effects/kinematics/IKGoal.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/graph/Spatial.h"
@@ -32,27 +33,18 @@ Object* IKGoal::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (mTarget)
+    if (Object* found = NameSearch::Find(mTarget, name))
     {
-        if (Object* found = mTarget->FindObjectByName(name))
-        {
-            return found;
-        }
+        return found;
     }
-    return mEffector ? mEffector->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mEffector, name);
 }
 
 void IKGoal::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     SceneObject::FindAllObjectsByName(name, objects);
-    if (mTarget)
-    {
-        mTarget->FindAllObjectsByName(name, objects);
-    }
-    if (mEffector)
-    {
-        mEffector->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mTarget, name, objects);
+    NameSearch::FindAll(mEffector, name, objects);
 }
 
 int IKGoal::GetMemorySize() const

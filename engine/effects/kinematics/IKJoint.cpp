@@ -3,6 +3,7 @@
 #include "effects/kinematics/IKGoal.h"
 #include "foundation/math/Mathf.h"
 #include "foundation/math/Matrix3f.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/graph/Node.h"
@@ -226,21 +227,15 @@ Object* IKJoint::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (mObject)
+    if (Object* found = NameSearch::Find(mObject, name))
     {
-        if (Object* found = mObject->FindObjectByName(name))
-        {
-            return found;
-        }
+        return found;
     }
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
-        if (mGoals[g])
+        if (Object* found = NameSearch::Find(mGoals[g], name))
         {
-            if (Object* found = mGoals[g]->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     return nullptr;
@@ -249,16 +244,10 @@ Object* IKJoint::FindObjectByName(const String& name)
 void IKJoint::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     SceneObject::FindAllObjectsByName(name, objects);
-    if (mObject)
-    {
-        mObject->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mObject, name, objects);
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {
-        if (mGoals[g])
-        {
-            mGoals[g]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mGoals[g], name, objects);
     }
 }
 

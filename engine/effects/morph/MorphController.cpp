@@ -1,6 +1,7 @@
 #include "effects/morph/MorphController.h"
 
 #include "effects/animation/KeyframeController.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/FloatArray.h"
@@ -86,29 +87,20 @@ Object* MorphController::FindObjectByName(const String& name)
     }
     for (int i = 0; i < mTargets.GetQuantity(); ++i)
     {
-        if (mTargets[i])
-        {
-            if (Object* found = mTargets[i]->FindObjectByName(name))
-            {
-                return found;
-            }
-        }
-    }
-    if (mTimes)
-    {
-        if (Object* found = mTimes->FindObjectByName(name))
+        if (Object* found = NameSearch::Find(mTargets[i], name))
         {
             return found;
         }
     }
+    if (Object* found = NameSearch::Find(mTimes, name))
+    {
+        return found;
+    }
     for (int k = 0; k < mKeyWeights.GetQuantity(); ++k)
     {
-        if (mKeyWeights[k])
+        if (Object* found = NameSearch::Find(mKeyWeights[k], name))
         {
-            if (Object* found = mKeyWeights[k]->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     return nullptr;
@@ -119,21 +111,12 @@ void MorphController::FindAllObjectsByName(const String& name, Array<Object*>& o
     Controller::FindAllObjectsByName(name, objects);
     for (int i = 0; i < mTargets.GetQuantity(); ++i)
     {
-        if (mTargets[i])
-        {
-            mTargets[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mTargets[i], name, objects);
     }
-    if (mTimes)
-    {
-        mTimes->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mTimes, name, objects);
     for (int k = 0; k < mKeyWeights.GetQuantity(); ++k)
     {
-        if (mKeyWeights[k])
-        {
-            mKeyWeights[k]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mKeyWeights[k], name, objects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "effects/planar/PlanarReflectionEffect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/geometry/TriMesh.h"
@@ -88,7 +89,7 @@ Object* PlanarReflectionEffect::FindObjectByName(const String& name)
     }
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
-        if (Object* found = plane ? plane->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(plane, name))
         {
             return found;
         }
@@ -101,10 +102,7 @@ void PlanarReflectionEffect::FindAllObjectsByName(const String& name, Array<Obje
     Effect::FindAllObjectsByName(name, objects);
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
-        if (plane)
-        {
-            plane->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(plane, name, objects);
     }
 }
 

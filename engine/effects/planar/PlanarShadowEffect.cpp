@@ -1,5 +1,6 @@
 #include "effects/planar/PlanarShadowEffect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/geometry/TriMesh.h"
@@ -125,14 +126,14 @@ Object* PlanarShadowEffect::FindObjectByName(const String& name)
     }
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
-        if (Object* found = plane ? plane->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(plane, name))
         {
             return found;
         }
     }
     for (const SmartPointer<Light>& light : mLights)
     {
-        if (Object* found = light ? light->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(light, name))
         {
             return found;
         }
@@ -145,17 +146,11 @@ void PlanarShadowEffect::FindAllObjectsByName(const String& name, Array<Object*>
     Effect::FindAllObjectsByName(name, objects);
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
-        if (plane)
-        {
-            plane->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(plane, name, objects);
     }
     for (const SmartPointer<Light>& light : mLights)
     {
-        if (light)
-        {
-            light->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(light, name, objects);
     }
 }
 

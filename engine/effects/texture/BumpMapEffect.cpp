@@ -1,6 +1,7 @@
 #include "effects/texture/BumpMapEffect.h"
 
 #include "foundation/logging/LogChannel.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/ColorRGBArray.h"
@@ -168,16 +169,13 @@ Object* BumpMapEffect::FindObjectByName(const String& name)
     {
         return found;
     }
-    return mLight ? mLight->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mLight, name);
 }
 
 void BumpMapEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Effect::FindAllObjectsByName(name, objects);
-    if (mLight)
-    {
-        mLight->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mLight, name, objects);
 }
 
 int BumpMapEffect::GetMemorySize() const

@@ -1,5 +1,6 @@
 #include "effects/texture/ProjectedTextureEffect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/camera/Camera.h"
@@ -40,16 +41,13 @@ Object* ProjectedTextureEffect::FindObjectByName(const String& name)
     {
         return found;
     }
-    return mProjector ? mProjector->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mProjector, name);
 }
 
 void ProjectedTextureEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Effect::FindAllObjectsByName(name, objects);
-    if (mProjector)
-    {
-        mProjector->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mProjector, name, objects);
 }
 
 int ProjectedTextureEffect::GetMemorySize() const

@@ -4,6 +4,7 @@
 #include "foundation/core/HashTable.h"
 #include "foundation/encoding/Base64.h"
 #include "foundation/encoding/ByteCompression.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/script/ScriptType.h"
 #include "foundation/object/SmartPointer.h"
 #include "foundation/object/WeakLink.h"
@@ -179,11 +180,13 @@ void Object::SetName(const String& name)
 
 Object* Object::FindObjectByName(const String& name)
 {
+    NameSearch::Begin(*this);
     return mName == name ? this : nullptr;
 }
 
 void Object::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
+    NameSearch::Begin(*this);
     if (mName == name)
     {
         objects.Append(this);

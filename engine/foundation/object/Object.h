@@ -109,9 +109,10 @@ public:
     const String& GetName() const { return mName; }
     virtual void SetName(const String& name);
     // This object when its name equals the given one, else null; containers search
-    // their children too.
+    // their children too, each through NameSearch, which asks every object once.
     virtual Object* FindObjectByName(const String& name);
-    // Appends this object, without a reference, when its name equals the given one.
+    // Appends this object, without a reference, when its name equals the given one;
+    // containers as above, so an object reached twice is listed once.
     virtual void FindAllObjectsByName(const String& name, Array<Object*>& objects);
     // The name's length + 61.
     virtual int GetMemorySize() const;

@@ -1,5 +1,6 @@
 #include "foundation/resource/SceneObject.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/Controller.h"
@@ -106,12 +107,9 @@ Object* SceneObject::FindObjectByName(const String& name)
     }
     for (Node* node = mHead; node; node = node->mNext)
     {
-        if (node->mController)
+        if (Object* found = NameSearch::Find(node->mController, name))
         {
-            if (Object* found = node->mController->FindObjectByName(name))
-            {
-                return found;
-            }
+            return found;
         }
     }
     return nullptr;
@@ -122,10 +120,7 @@ void SceneObject::FindAllObjectsByName(const String& name, Array<Object*>& objec
     Object::FindAllObjectsByName(name, objects);
     for (Node* node = mHead; node; node = node->mNext)
     {
-        if (node->mController)
-        {
-            node->mController->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(node->mController, name, objects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scene/geometry/Geometry.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/IntArray.h"
@@ -75,32 +76,23 @@ Object* Geometry::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (Object* found = mVertices ? mVertices->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mVertices, name))
     {
         return found;
     }
-    if (Object* found = mNormals ? mNormals->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mNormals, name))
     {
         return found;
     }
-    return mModelBound ? mModelBound->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mModelBound, name);
 }
 
 void Geometry::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Spatial::FindAllObjectsByName(name, objects);
-    if (mVertices)
-    {
-        mVertices->FindAllObjectsByName(name, objects);
-    }
-    if (mNormals)
-    {
-        mNormals->FindAllObjectsByName(name, objects);
-    }
-    if (mModelBound)
-    {
-        mModelBound->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mVertices, name, objects);
+    NameSearch::FindAll(mNormals, name, objects);
+    NameSearch::FindAll(mModelBound, name, objects);
 }
 
 int Geometry::GetMemorySize() const

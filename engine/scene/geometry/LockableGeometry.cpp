@@ -1,6 +1,7 @@
 #include "scene/geometry/LockableGeometry.h"
 
 #include "foundation/logging/LogChannel.h"
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/profiler/Profiler.h"
@@ -168,16 +169,13 @@ Object* LockableGeometry::FindObjectByName(const String& name)
     {
         return found;
     }
-    return mModelBound ? mModelBound->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mModelBound, name);
 }
 
 void LockableGeometry::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Spatial::FindAllObjectsByName(name, objects);
-    if (mModelBound)
-    {
-        mModelBound->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mModelBound, name, objects);
 }
 
 int LockableGeometry::GetMemorySize() const

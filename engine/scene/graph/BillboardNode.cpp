@@ -1,6 +1,7 @@
 #include "scene/graph/BillboardNode.h"
 
 #include "foundation/math/Matrix3f.h"
+#include "foundation/object/NameSearch.h"
 #include "scene/camera/Camera.h"
 
 #include <cmath>
@@ -39,16 +40,13 @@ Object* BillboardNode::FindObjectByName(const String& name)
     {
         return found;
     }
-    return mBillboardCamera ? mBillboardCamera->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mBillboardCamera, name);
 }
 
 void BillboardNode::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Node::FindAllObjectsByName(name, objects);
-    if (mBillboardCamera)
-    {
-        mBillboardCamera->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mBillboardCamera, name, objects);
 }
 
 int BillboardNode::GetMemorySize() const

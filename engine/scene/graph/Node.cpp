@@ -1,5 +1,6 @@
 #include "scene/graph/Node.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/logging/LogChannel.h"
@@ -251,7 +252,7 @@ Object* Node::FindObjectByName(const String& name)
     }
     for (int i = 0; i < mChildren.GetQuantity(); ++i)
     {
-        if (Object* found = mChildren[i] ? mChildren[i]->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(mChildren[i], name))
         {
             return found;
         }
@@ -264,10 +265,7 @@ void Node::FindAllObjectsByName(const String& name, Array<Object*>& objects)
     Spatial::FindAllObjectsByName(name, objects);
     for (int i = 0; i < mChildren.GetQuantity(); ++i)
     {
-        if (mChildren[i])
-        {
-            mChildren[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mChildren[i], name, objects);
     }
 }
 

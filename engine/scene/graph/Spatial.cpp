@@ -1,5 +1,6 @@
 #include "scene/graph/Spatial.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/logging/LogChannel.h"
@@ -395,52 +396,40 @@ Object* Spatial::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (Object* found = mWorldBound ? mWorldBound->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mWorldBound, name))
     {
         return found;
     }
     for (ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
     {
-        if (Object* found = node->mItem ? node->mItem->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(node->mItem, name))
         {
             return found;
         }
     }
     for (ListNode<Light>* node = mLights; node; node = node->mNext)
     {
-        if (Object* found = node->mItem ? node->mItem->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(node->mItem, name))
         {
             return found;
         }
     }
-    return mCurrentEffect ? mCurrentEffect->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mCurrentEffect, name);
 }
 
 void Spatial::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     SceneObject::FindAllObjectsByName(name, objects);
-    if (mWorldBound)
-    {
-        mWorldBound->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mWorldBound, name, objects);
     for (ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
     {
-        if (node->mItem)
-        {
-            node->mItem->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(node->mItem, name, objects);
     }
     for (ListNode<Light>* node = mLights; node; node = node->mNext)
     {
-        if (node->mItem)
-        {
-            node->mItem->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(node->mItem, name, objects);
     }
-    if (mCurrentEffect)
-    {
-        mCurrentEffect->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mCurrentEffect, name, objects);
 }
 
 int Spatial::GetMemorySize() const

@@ -1,5 +1,6 @@
 #include "scene/renderer/Effect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/ColorRGBAArray.h"
@@ -67,24 +68,24 @@ Object* Effect::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (Object* found = mColorRGBs ? mColorRGBs->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mColorRGBs, name))
     {
         return found;
     }
-    if (Object* found = mColorRGBAs ? mColorRGBAs->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mColorRGBAs, name))
     {
         return found;
     }
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
-        if (Object* found = mTextures[i] ? mTextures[i]->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(mTextures[i], name))
         {
             return found;
         }
     }
     for (int i = 0; i < mUVs.GetQuantity(); ++i)
     {
-        if (Object* found = mUVs[i] ? mUVs[i]->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(mUVs[i], name))
         {
             return found;
         }
@@ -95,27 +96,15 @@ Object* Effect::FindObjectByName(const String& name)
 void Effect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     SceneObject::FindAllObjectsByName(name, objects);
-    if (mColorRGBs)
-    {
-        mColorRGBs->FindAllObjectsByName(name, objects);
-    }
-    if (mColorRGBAs)
-    {
-        mColorRGBAs->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mColorRGBs, name, objects);
+    NameSearch::FindAll(mColorRGBAs, name, objects);
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
-        if (mTextures[i])
-        {
-            mTextures[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mTextures[i], name, objects);
     }
     for (int i = 0; i < mUVs.GetQuantity(); ++i)
     {
-        if (mUVs[i])
-        {
-            mUVs[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mUVs[i], name, objects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scene/renderer/LockableEffect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "imaging/Texture.h"
@@ -82,7 +83,7 @@ Object* LockableEffect::FindObjectByName(const String& name)
     }
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
-        if (Object* found = mTextures[i] ? mTextures[i]->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(mTextures[i], name))
         {
             return found;
         }
@@ -95,10 +96,7 @@ void LockableEffect::FindAllObjectsByName(const String& name, Array<Object*>& ob
     SceneObject::FindAllObjectsByName(name, objects);
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
-        if (mTextures[i])
-        {
-            mTextures[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mTextures[i], name, objects);
     }
 }
 

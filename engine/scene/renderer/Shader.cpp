@@ -1,5 +1,6 @@
 #include "scene/renderer/Shader.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/renderer/Renderer.h"
@@ -42,7 +43,7 @@ Object* Shader::FindObjectByName(const String& name)
     }
     for (int i = 0; i < mConstants.GetQuantity(); ++i)
     {
-        if (Object* found = mConstants[i] ? mConstants[i]->FindObjectByName(name) : nullptr)
+        if (Object* found = NameSearch::Find(mConstants[i], name))
         {
             return found;
         }
@@ -55,10 +56,7 @@ void Shader::FindAllObjectsByName(const String& name, Array<Object*>& objects)
     SceneObject::FindAllObjectsByName(name, objects);
     for (int i = 0; i < mConstants.GetQuantity(); ++i)
     {
-        if (mConstants[i])
-        {
-            mConstants[i]->FindAllObjectsByName(name, objects);
-        }
+        NameSearch::FindAll(mConstants[i], name, objects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scene/renderer/ShaderEffect.h"
 
+#include "foundation/object/NameSearch.h"
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/renderer/PixelShader.h"
@@ -42,24 +43,18 @@ Object* ShaderEffect::FindObjectByName(const String& name)
     {
         return found;
     }
-    if (Object* found = mVertexShader ? mVertexShader->FindObjectByName(name) : nullptr)
+    if (Object* found = NameSearch::Find(mVertexShader, name))
     {
         return found;
     }
-    return mPixelShader ? mPixelShader->FindObjectByName(name) : nullptr;
+    return NameSearch::Find(mPixelShader, name);
 }
 
 void ShaderEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
     Effect::FindAllObjectsByName(name, objects);
-    if (mVertexShader)
-    {
-        mVertexShader->FindAllObjectsByName(name, objects);
-    }
-    if (mPixelShader)
-    {
-        mPixelShader->FindAllObjectsByName(name, objects);
-    }
+    NameSearch::FindAll(mVertexShader, name, objects);
+    NameSearch::FindAll(mPixelShader, name, objects);
 }
 
 int ShaderEffect::GetMemorySize() const

@@ -338,3 +338,37 @@ TEST(InverseKinematicsTest, AJointWhoseSpatialIsGoneIsSkipped)
     EXPECT_TRUE(loaded->Update(1.0));
     EXPECT_FALSE(joint->UpdateLocalR(2));
 }
+
+TEST(InverseKinematicsTest, NameSearchesEndWhereAJointOrGoalNamesASpatialAboveTheController)
+{
+    // The arm's controller sits on its first joint's own node; a second arm's
+    // goal targets the first arm's root, above that arm's controller.
+    PlanarArm arm;
+    arm.links[0]->SetName(String("shoulder"));
+    arm.links[2]->SetName(String("tip"));
+    PlanarArm other;
+    other.links[2]->SetName(String("tip"));
+    other.Reach(arm.links[0]);
+    arm.links[2]->AttachChild(other.links[0]);
+    arm.Reach(other.links[2]);
+
+    // Saved and loaded, as a file holding such links comes.
+    const SmartPointer<Node> loaded = LoadAs<Node>(Save(arm.links[0]));
+    ASSERT_NE(loaded.Get(), nullptr);
+    for (Node* root : {arm.links[0].Get(), loaded.Get()})
+    {
+        EXPECT_EQ(root->FindObjectByName("nothing"), nullptr);
+        EXPECT_EQ(root->FindObjectByName("shoulder"), root);
+        Object* tip = root->FindObjectByName("tip");
+        ASSERT_NE(tip, nullptr);
+        Array<Object*> tips;
+        root->FindAllObjectsByName("tip", tips);
+        ASSERT_EQ(tips.GetQuantity(), 2);
+        EXPECT_EQ(tips[0], tip);
+        EXPECT_NE(tips[1], tip);
+        IKController* controller = DynamicCast<IKController>(root->GetController(0));
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->FindObjectByName("shoulder"), root);
+        EXPECT_EQ(controller->GetJoint(0)->FindObjectByName("nothing"), nullptr);
+    }
+}

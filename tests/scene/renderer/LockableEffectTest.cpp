@@ -122,9 +122,11 @@ TEST(LockableEffectTest, ClonesShareTheVertexInterfaceAndCopyTheRest)
 
     effect->mTextures[1]->SetName(String("detail"));
     EXPECT_EQ(effect->FindObjectByName(String("detail")), effect->mTextures[1].Get());
+    // Two of the clone's slots hold the texture: a search lists it once.
     Array<Object*> found(0, 4);
     clone->FindAllObjectsByName(String("detail"), found);
-    EXPECT_EQ(found.GetQuantity(), 2);
+    ASSERT_EQ(found.GetQuantity(), 1);
+    EXPECT_EQ(found[0], effect->mTextures[1].Get());
 }
 
 TEST(LockableEffectTest, TheTextureMatrixScalesRotatesThenTranslates)
