@@ -15,16 +15,16 @@ using namespace Wm3;
 namespace
 {
 
-// Classes that hold memory their records do not pay for (tables and grids of a
-// fixed size, a record without most of its object): a load charges it to its
-// budget when it creates such an object, so a file of enough of them, each record
-// whole, fails the load with the budget's line, while a few load as before.
 class FixedMemoryTest : public GameTest::ClassesTest
 {
 };
 
 }
 
+// Classes that hold memory their records do not pay for (tables and grids of a
+// fixed size, a record without most of its object): a load charges it to its
+// budget when it creates such an object, so a file of enough of them, each record
+// whole, fails the load with the budget's line, while a few load as before.
 TEST_F(FixedMemoryTest, AFileOfManyObjectsWithFixedMemoryFailsTheLoadOnTheBudget)
 {
     for (const char* name :
