@@ -282,6 +282,10 @@ void BM_NameSearchAll(benchmark::State& state)
         scene.root->FindAllObjectsByName("nowhere", found);
         benchmark::DoNotOptimize(found.GetQuantity());
     });
+    // The scene's objects are unnamed: this lists every object a search asks.
+    Array<Object*> asked;
+    SmallMeshes().root->FindAllObjectsByName("", asked);
+    state.counters["asked"] = asked.GetQuantity();
 }
 
 }
