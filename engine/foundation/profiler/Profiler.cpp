@@ -3,6 +3,7 @@
 #include "foundation/profiler/ProfileEntry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Wm3
 {
@@ -12,6 +13,11 @@ Profiler::Profiler(const String& name)
       mSectionsByText(std::make_unique<HashTable<String, Section*>>(INITIAL_SIZE)),
       mSectionsByAddress(std::make_unique<HashTable<const char*, Section*>>(INITIAL_SIZE))
 {
+}
+
+std::size_t Profiler::GetInitialMemory()
+{
+    return sizeof(Profiler) + INITIAL_SIZE * (sizeof(std::int64_t) + 2 * sizeof(void*));
 }
 
 Profiler::~Profiler()

@@ -4,6 +4,7 @@
 #include "foundation/profiler/ProfileNode.h"
 #include "foundation/time/Timer.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace Wm3
@@ -32,10 +33,14 @@ public:
     // As ProfileNode's; pausing also stops every running section of this profiler.
     void SetPaused(bool paused) override;
 
+    // What a new profiler holds: itself, its first timer slots and the buckets of
+    // its two section tables.
+    static std::size_t GetInitialMemory();
+
+private:
     static constexpr int INITIAL_SIZE = 4;
     static constexpr int TABLE_SIZE = 128;
 
-private:
     struct Section
     {
         ProfileEntry* mEntry;

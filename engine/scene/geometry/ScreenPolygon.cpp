@@ -22,9 +22,7 @@ int ScreenPolygon::GetMemorySize() const
 
 std::int64_t ScreenPolygon::GetFixedMemory() const
 {
-    const std::size_t profiler =
-        sizeof(Profiler) + Profiler::INITIAL_SIZE * (sizeof(std::int64_t) + 2 * sizeof(void*));
-    return static_cast<std::int64_t>(sizeof(ScreenPolygon) + profiler + 2 * sizeof(SphereBV));
+    return static_cast<std::int64_t>(sizeof(ScreenPolygon) + Profiler::GetInitialMemory() + 2 * sizeof(SphereBV));
 }
 
 void ScreenPolygon::Load(Stream& stream, LinkRecord& record)
