@@ -9,6 +9,7 @@
 #include "scene/vertexdata/VertexInterface.h"
 
 #include <cstring>
+#include <utility>
 
 #include <string_view>
 
@@ -87,6 +88,38 @@ bool CountingController::PrepareForDraw(Camera* camera)
 {
     ++mPrepares;
     return Controller::PrepareForDraw(camera);
+}
+
+ScriptedController::ScriptedController(int* calls, std::function<void()> edit)
+    : mCalls(calls),
+      mEdit(std::move(edit))
+{
+}
+
+bool ScriptedController::Update(double)
+{
+    return Run();
+}
+
+bool ScriptedController::UpdateForViewer(Camera*)
+{
+    return Run();
+}
+
+bool ScriptedController::PrepareForDraw(Camera*)
+{
+    return Run();
+}
+
+bool ScriptedController::Run()
+{
+    const std::function<void()> edit = std::exchange(mEdit, nullptr);
+    if (edit)
+    {
+        edit();
+    }
+    ++*mCalls;
+    return mActive;
 }
 
 SmartPointer<SegmentedCurvef> StraightCurve(const Vector3f& from, const Vector3f& to, float segmentLength)

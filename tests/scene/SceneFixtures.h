@@ -10,6 +10,7 @@
 #include "scene/geometry/TriMesh.h"
 #include "scene/renderer/LockableEffect.h"
 
+#include <functional>
 #include <vector>
 
 // Small scenes and the renderer that draws them in the scene tests.
@@ -53,6 +54,26 @@ public:
 
     int mUpdates = 0;
     int mPrepares = 0;
+};
+
+// A controller that counts every hook a pass calls into a counter the test owns
+// (so that the controller may go meanwhile) and, at its first call, does what a
+// case asks: the edit a game's controller makes of the scene it drives. It
+// touches itself after the edit, as such a controller would.
+class ScriptedController : public Wm3::Controller
+{
+public:
+    explicit ScriptedController(int* calls, std::function<void()> edit = {});
+
+    bool Update(double applicationTime) override;
+    bool UpdateForViewer(Wm3::Camera* viewer) override;
+    bool PrepareForDraw(Wm3::Camera* camera) override;
+
+private:
+    bool Run();
+
+    int* mCalls;
+    std::function<void()> mEdit;
 };
 
 // A straight path from one point to the other, sampled every segment length.

@@ -4,6 +4,7 @@
 #include "foundation/objectfile/LinkRecord.h"
 #include "foundation/objectfile/Stream.h"
 #include "foundation/resource/Controller.h"
+#include "foundation/resource/PassSnapshot.h"
 
 namespace Wm3
 {
@@ -53,11 +54,16 @@ void SceneObject::AttachController(Controller* controller)
         }
     }
     *link = new Node{controller, nullptr};
+    ++mControllerEdits;
     controller->SetObject(this);
 }
 
 void SceneObject::RemoveAllControllers()
 {
+    if (mHead)
+    {
+        ++mControllerEdits;
+    }
     while (mHead)
     {
         Node* node = mHead;
@@ -65,18 +71,47 @@ void SceneObject::RemoveAllControllers()
         if (node->mController)
         {
             node->mController->SetObject(nullptr);
+            ScenePass::KeepAlive(node->mController);
         }
         delete node;
     }
 }
 
+bool SceneObject::HoldsController(const Controller* controller) const
+{
+    for (const Node* node = mHead; node; node = node->mNext)
+    {
+        if (node->mController.Get() == controller)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Hook>
 bool SceneObject::CallControllers(Hook hook)
 {
-    bool updated = false;
-    for (Node* node = mHead; node; node = node->mNext)
+    if (!mHead)
     {
-        if (node->mController && hook(*node->mController))
+        return false;
+    }
+    PassSnapshot<Controller> controllers;
+    for (const Node* node = mHead; node; node = node->mNext)
+    {
+        controllers.Add(node->mController);
+    }
+    const std::uint32_t edits = mControllerEdits;
+    bool updated = false;
+    for (int i = 0; i < controllers.GetQuantity(); ++i)
+    {
+        Controller* controller = controllers[i];
+        // The list is searched only once a callee has edited it.
+        if (!controller || (mControllerEdits != edits && !HoldsController(controller)))
+        {
+            continue;
+        }
+        if (hook(*controller))
         {
             updated = true;
         }

@@ -3,6 +3,8 @@
 #include "foundation/object/Object.h"
 #include "foundation/object/SmartPointer.h"
 
+#include <cstdint>
+
 namespace Wm3
 {
 
@@ -31,11 +33,14 @@ public:
     // the one it drives; nothing for null or a controller already in the list.
     void AttachController(Controller* controller);
     // Detaches each controller (Controller::SetObject with null), releases it and
-    // empties the list.
+    // empties the list. During a pass the controllers live on until it ends
+    // (ScenePass).
     void RemoveAllControllers();
 
     // Each calls the hook of every controller in list order, none skipped, and
-    // answers true when any of them answered true.
+    // answers true when any of them answered true. A hook may edit the list: the
+    // walk calls the controllers the list held when it began and still holds, so
+    // one removed meanwhile is not called and one attached waits for the next walk.
     bool UpdateControllers(double applicationTime);
     bool UpdateControllersForViewer(Camera* viewer);
     bool PrepareControllersForDraw(Camera* camera);
@@ -75,8 +80,11 @@ private:
     // any call answered true.
     template <class Hook>
     bool CallControllers(Hook hook);
+    bool HoldsController(const Controller* controller) const;
 
     Node* mHead = nullptr;
+    // Changes whenever the list gains or loses a controller.
+    std::uint32_t mControllerEdits = 0;
 };
 
 }

@@ -74,6 +74,7 @@ SmartPointer<Spatial> Node::DetachChildAt(int i)
     }
     SmartPointer<Spatial> child = mChildren[i];
     child->SetParent(nullptr);
+    ScenePass::KeepAlive(child);
     mChildren[i] = nullptr;
     --mChildCount;
     return child;
@@ -87,6 +88,7 @@ SmartPointer<Spatial> Node::SetChild(int i, Spatial* child)
         if (previous)
         {
             previous->SetParent(nullptr);
+            ScenePass::KeepAlive(previous);
             --mChildCount;
         }
         if (child)
@@ -134,13 +136,7 @@ SmartPointer<Spatial> Node::GetChild(int i) const
 void Node::UpdateForViewer(Camera* viewer)
 {
     Spatial::UpdateForViewer(viewer);
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        if (mChildren[i])
-        {
-            mChildren[i]->UpdateForViewer(viewer);
-        }
-    }
+    CallChildren([viewer](Spatial& child) { child.UpdateForViewer(viewer); });
 }
 
 void Node::Bind(Renderer* renderer, int flag)
@@ -183,13 +179,7 @@ void Node::UpdateWorldData(double time)
 
 void Node::UpdateChildren(double time)
 {
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        if (mChildren[i])
-        {
-            mChildren[i]->UpdateGeometricState(time, false);
-        }
-    }
+    CallChildren([time](Spatial& child) { child.UpdateGeometricState(time, false); });
 }
 
 void Node::UpdateWorldBound()
@@ -235,13 +225,7 @@ void Node::Draw(Renderer* renderer, int flag)
         renderer->DrawNode(this);
         return;
     }
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        if (mChildren[i])
-        {
-            mChildren[i]->OnDraw(renderer, flag);
-        }
-    }
+    CallChildren([renderer, flag](Spatial& child) { child.OnDraw(renderer, flag); });
 }
 
 Object* Node::FindObjectByName(const String& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/resource/PassSnapshot.h"
 #include "scene/graph/Spatial.h"
 
 namespace Wm3
@@ -87,6 +88,13 @@ public:
 protected:
     // Each child's geometric update, as a part of this node's.
     void UpdateChildren(double time);
+    // Calls the function with each child in slot order. It may edit the slots:
+    // the walk calls only the children that were in their slots when it began and
+    // still are, so a child detached or replaced meanwhile is not called and one
+    // attached waits for the next walk; what it detaches lives on until the pass
+    // ends (ScenePass).
+    template <class Call>
+    void CallChildren(Call call);
 
     Array<SmartPointer<Spatial>> mChildren;
     int mChildCount = 0;
@@ -96,6 +104,29 @@ private:
     bool CanHold(int i) const;
     static int LoadedGrowBy(std::int32_t growBy);
 };
+
+template <class Call>
+void Node::CallChildren(Call call)
+{
+    const int quantity = mChildren.GetQuantity();
+    if (quantity == 0)
+    {
+        return;
+    }
+    PassSnapshot<Spatial> children;
+    for (int i = 0; i < quantity; ++i)
+    {
+        children.Add(mChildren[i]);
+    }
+    for (int i = 0; i < quantity; ++i)
+    {
+        Spatial* child = children[i];
+        if (child && i < mChildren.GetQuantity() && mChildren[i].Get() == child)
+        {
+            call(*child);
+        }
+    }
+}
 
 }
 

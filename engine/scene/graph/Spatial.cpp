@@ -5,6 +5,7 @@
 #include "foundation/objectfile/Stream.h"
 #include "foundation/logging/LogChannel.h"
 #include "foundation/profiler/Profiler.h"
+#include "foundation/resource/PassSnapshot.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/camera/Camera.h"
 #include "scene/graph/Light.h"
@@ -57,6 +58,7 @@ void Spatial::ClearList(ListNode<T>*& head)
     {
         ListNode<T>* node = head;
         head = node->mNext;
+        ScenePass::KeepAlive(node->mItem);
         delete node;
     }
 }
@@ -163,26 +165,54 @@ void Spatial::AttachGlobalState(GlobalState* state)
     {
         if (node->mItem && node->mItem->GetStateType() == state->GetStateType())
         {
-            node->mItem = state;
+            if (node->mItem.Get() != state)
+            {
+                ++mAttachmentEdits;
+                ScenePass::KeepAlive(node->mItem);
+                node->mItem = state;
+            }
             return;
         }
     }
+    ++mAttachmentEdits;
     mGlobalStates = new ListNode<GlobalState>{state, mGlobalStates};
 }
 
 void Spatial::AttachLight(Light* light)
 {
+    ++mAttachmentEdits;
     mLights = new ListNode<Light>{light, mLights};
 }
 
 void Spatial::DetachAllGlobalStates()
 {
+    ++mAttachmentEdits;
     ClearList(mGlobalStates);
 }
 
 void Spatial::DetachAllLights()
 {
+    ++mAttachmentEdits;
     ClearList(mLights);
+}
+
+bool Spatial::IsAttached(const SceneObject* object) const
+{
+    for (const ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
+    {
+        if (node->mItem.Get() == object)
+        {
+            return true;
+        }
+    }
+    for (const ListNode<Light>* node = mLights; node; node = node->mNext)
+    {
+        if (node->mItem.Get() == object)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int Spatial::GetGlobalStateQuantity() const
@@ -350,20 +380,7 @@ void Spatial::DoPick(const Ray3f&, Array<PickRecord*>&)
 void Spatial::UpdateWorldData(double time)
 {
     UpdateControllers(time);
-    for (ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
-    {
-        if (node->mItem)
-        {
-            node->mItem->UpdateControllers(time);
-        }
-    }
-    for (ListNode<Light>* node = mLights; node; node = node->mNext)
-    {
-        if (node->mItem)
-        {
-            node->mItem->UpdateControllers(time);
-        }
-    }
+    UpdateAttachedControllers(time);
     if (mWorldIsCurrent)
     {
         return;
@@ -375,6 +392,33 @@ void Spatial::UpdateWorldData(double time)
     else
     {
         mWorld = mLocal;
+    }
+}
+
+void Spatial::UpdateAttachedControllers(double time)
+{
+    if (!mGlobalStates && !mLights)
+    {
+        return;
+    }
+    PassSnapshot<SceneObject> attached;
+    for (const ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
+    {
+        attached.Add(node->mItem);
+    }
+    for (const ListNode<Light>* node = mLights; node; node = node->mNext)
+    {
+        attached.Add(node->mItem);
+    }
+    const std::uint32_t edits = mAttachmentEdits;
+    for (int i = 0; i < attached.GetQuantity(); ++i)
+    {
+        SceneObject* object = attached[i];
+        // The lists are searched only once a callee has edited them.
+        if (object && (mAttachmentEdits == edits || IsAttached(object)))
+        {
+            object->UpdateControllers(time);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "foundation/resource/SceneObject.h"
 #include "scene/graph/StateStack.h"
 
+#include <cstdint>
+
 namespace Wm3
 {
 
@@ -65,6 +67,8 @@ public:
     void AttachGlobalState(GlobalState* state);
     // Puts the light at the head of the list. The light must not be null.
     void AttachLight(Light* light);
+    // During a pass what these drop (and a state that AttachGlobalState
+    // replaces) lives on until it ends (ScenePass).
     void DetachAllGlobalStates();
     void DetachAllLights();
     // The attached states and lights from the head; empty entries (ids a load did
@@ -109,7 +113,9 @@ public:
     virtual void DoPick(const Ray3f& ray, Array<PickRecord*>& results);
     // The controllers of the object, its states and lights; then World from the
     // parent's World and Local (Local alone at the root) unless it is given from
-    // outside.
+    // outside. A controller may edit the states and lights: those attached when
+    // the walk began and still attached are called, an added one from the next
+    // update on.
     virtual void UpdateWorldData(double time);
     virtual void UpdateWorldBound() = 0;
     // Receives the stacks with this object's and its ancestors' entries on top.
@@ -183,11 +189,16 @@ private:
     static void LinkList(ListNode<T>* head, Stream& stream, LinkRecord& record);
     // The next linked effect, null when it would close a cycle.
     Effect* JoinedEffect(Stream& stream, LinkRecord& record);
+    // The controllers of the attached states, then of the lights.
+    void UpdateAttachedControllers(double time);
+    bool IsAttached(const SceneObject* object) const;
 
     Profiler* mProfiler;
     WeakPointer<Wm3::Node> mParent;
     ListNode<GlobalState>* mGlobalStates = nullptr;
     ListNode<Light>* mLights = nullptr;
+    // Changes whenever a state or a light is attached, replaced or detached.
+    std::uint32_t mAttachmentEdits = 0;
 };
 
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +284,102 @@ TEST_F(SceneObjectTest, ControllersNestAtMost1024Deep)
         {
             EXPECT_EQ(log.Messages(),
                 std::vector<std::string>{"objectsystem|Stream::Link: the objects' links nest deeper than 1024"});
+        }
+    }
+}
+
+namespace
+{
+
+// Counts its hooks into a counter the test owns (the controller may go
+// meanwhile) and makes an edit at its first call, touching itself afterwards as
+// a game's controller would.
+class EditingController : public Controller
+{
+public:
+    EditingController(int* calls, std::function<void()> edit)
+        : mCalls(calls),
+          mEdit(std::move(edit))
+    {
+    }
+
+    bool Update(double) override { return Run(); }
+    bool UpdateForViewer(Camera*) override { return Run(); }
+    bool PrepareForDraw(Camera*) override { return Run(); }
+
+private:
+    bool Run()
+    {
+        const std::function<void()> edit = std::exchange(mEdit, nullptr);
+        if (edit)
+        {
+            edit();
+        }
+        ++*mCalls;
+        return mActive;
+    }
+
+    int* mCalls;
+    std::function<void()> mEdit;
+};
+
+}
+
+// The first of an object's two controllers edits the list while one of the three
+// walks calls it: the walk goes on over what the list held when it began, a
+// controller removed meanwhile is not called after its removal (nor freed under
+// its own call) and one added is called from the next walk on. Counters: the
+// first, the second, the one added.
+TEST_F(SceneObjectTest, AWalkOutlivesTheEditsOfTheControllersItCalls)
+{
+    enum
+    {
+        FIRST,
+        SECOND,
+        ADDED
+    };
+    struct Case
+    {
+        const char* mEdit;
+        bool mRemoves;
+        bool mAdds;
+        std::vector<int> mFirst;
+        std::vector<int> mSecond;
+    };
+    const Case cases[] = {
+        {"removes every controller", true, false, {1, 0, 0}, {1, 0, 0}},
+        {"removes every controller and attaches one", true, true, {1, 0, 0}, {1, 0, 1}},
+        {"attaches one", false, true, {1, 1, 0}, {2, 2, 1}},
+    };
+    using Walk = bool (*)(SceneObject& object, double time);
+    const std::pair<const char*, Walk> walks[] = {
+        {"update", [](SceneObject& object, double time) { return object.UpdateControllers(time); }},
+        {"viewer update", [](SceneObject& object, double) { return object.UpdateControllersForViewer(nullptr); }},
+        {"pre-draw step", [](SceneObject& object, double) { return object.PrepareControllersForDraw(nullptr); }},
+    };
+    for (const Case& edit : cases)
+    {
+        for (const auto& [walkName, walk] : walks)
+        {
+            SCOPED_TRACE(std::string(edit.mEdit) + ", " + walkName);
+            int calls[3] = {};
+            const SmartPointer<SceneObject> object(new SceneObject);
+            SceneObject* edited = object;
+            object->AttachController(SmartPointer<Controller>(new EditingController(&calls[FIRST], [&] {
+                if (edit.mRemoves)
+                {
+                    edited->RemoveAllControllers();
+                }
+                if (edit.mAdds)
+                {
+                    edited->AttachController(SmartPointer<Controller>(new EditingController(&calls[ADDED], {})));
+                }
+            })));
+            object->AttachController(SmartPointer<Controller>(new EditingController(&calls[SECOND], {})));
+            EXPECT_TRUE(walk(*object, 1.0));
+            EXPECT_EQ(std::vector<int>(calls, calls + 3), edit.mFirst);
+            walk(*object, 2.0);
+            EXPECT_EQ(std::vector<int>(calls, calls + 3), edit.mSecond);
         }
     }
 }

@@ -513,3 +513,142 @@ TEST(NodeTest, ASwitchNodeShowsOnlyItsActiveChild)
     ASSERT_NE(choice->GetCurrentEffect(), nullptr);
     EXPECT_EQ(rig.DrawnGeometries(choice), std::vector<const void*>{first.Get()});
 }
+
+namespace
+{
+
+// The passes that reach a child's controllers through its parent's walk.
+enum class Pass
+{
+    WORLD_DATA,
+    VIEWER,
+    DRAW
+};
+
+// root - parent - slots [a, b, empty, c], quads in view, only the root held (as
+// an application holds its scene). Each child counts its controller's calls; b
+// has two controllers, the first of which makes the case's edit at its first
+// call. A child d that a case attaches counts its calls too.
+class EditedScene
+{
+public:
+    enum Counter
+    {
+        A,
+        B,
+        B_SECOND,
+        C,
+        D,
+        COUNTERS
+    };
+
+    explicit EditedScene(void (*edit)(EditedScene& scene))
+        : mRoot(new Node),
+          mParent(new Node)
+    {
+        mRoot->AttachChild(mParent);
+        mA = Child(-3.0f);
+        mB = Child(0.0f);
+        const SmartPointer<TriMesh> c = Quad(Vector3f(3.0f, 0.0f, -5.0f));
+        mParent->SetChild(3, c);
+        mC = c;
+        mRoot->UpdateGeometricState(0.0, true);
+        mRoot->UpdateRenderState();
+        mA->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[A])));
+        mB->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[B], [this, edit] { edit(*this); })));
+        mB->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[B_SECOND])));
+        mC->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[C])));
+    }
+
+    void Run(Pass pass, double time)
+    {
+        switch (pass)
+        {
+        case Pass::WORLD_DATA:
+            mRoot->UpdateGeometricState(time, true);
+            break;
+        case Pass::VIEWER:
+            mRoot->UpdateForViewer(mRig.mCamera);
+            break;
+        case Pass::DRAW:
+            mRig.DrawnGeometries(mRoot);
+            break;
+        }
+    }
+
+    // A quad in view with a counting controller, its bound up to date.
+    SmartPointer<Spatial> NewD()
+    {
+        SmartPointer<TriMesh> d = Quad(Vector3f(0.0f, 2.0f, -5.0f));
+        d->UpdateGeometricState(0.0, false);
+        d->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[D])));
+        return d;
+    }
+
+    std::vector<int> Calls() const { return std::vector<int>(mCalls, mCalls + COUNTERS); }
+
+    SceneRig mRig;
+    SmartPointer<Node> mRoot;
+    // Valid while the scene holds them.
+    Node* mParent;
+    Spatial* mA = nullptr;
+    Spatial* mB = nullptr;
+    Spatial* mC = nullptr;
+
+private:
+    Spatial* Child(float x)
+    {
+        SmartPointer<TriMesh> child = Quad(Vector3f(x, 0.0f, -5.0f));
+        mParent->AttachChild(child);
+        return child;
+    }
+
+    int mCalls[COUNTERS] = {};
+};
+
+struct EditCase
+{
+    const char* mEdit;
+    void (*mMake)(EditedScene& scene);
+    // Calls per counter after the first pass and after the second.
+    std::vector<int> mFirst;
+    std::vector<int> mSecond;
+};
+
+}
+
+// A controller called by a pass edits the scene the pass walks: the callee and
+// its object live until the call is over, every walk goes on over what was
+// there when it began, a member removed meanwhile is not called after its
+// removal and one added is called from the next pass on. Counters: a, b, b's
+// second controller, c, d.
+TEST(NodeTest, APassOutlivesTheEditsOfWhatItCalls)
+{
+    const EditCase cases[] = {
+        {"detaches its own spatial", [](EditedScene& s) { s.mParent->DetachChild(s.mB); }, {1, 1, 1, 1, 0},
+            {2, 1, 1, 2, 0}},
+        {"removes its own object's controllers", [](EditedScene& s) { s.mB->RemoveAllControllers(); },
+            {1, 1, 0, 1, 0}, {2, 1, 0, 2, 0}},
+        {"detaches the sibling after it", [](EditedScene& s) { s.mParent->DetachChild(s.mC); }, {1, 1, 1, 0, 0},
+            {2, 2, 2, 0, 0}},
+        {"attaches a child to an empty slot after it", [](EditedScene& s) { s.mParent->AttachChild(s.NewD()); },
+            {1, 1, 1, 1, 0}, {2, 2, 2, 2, 1}},
+        {"puts a child in the slot of the sibling after it", [](EditedScene& s) { s.mParent->SetChild(3, s.NewD()); },
+            {1, 1, 1, 0, 0}, {2, 2, 2, 0, 1}},
+        {"detaches its parent from the root", [](EditedScene& s) { s.mRoot->DetachChild(s.mParent); },
+            {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0}},
+    };
+    for (const EditCase& edit : cases)
+    {
+        for (const auto& [pass, passName] :
+            {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
+        {
+            SCOPED_TRACE(std::string(edit.mEdit) + ", " + passName + " pass");
+            EditedScene scene(edit.mMake);
+            scene.Run(pass, 1.0);
+            EXPECT_EQ(scene.Calls(), edit.mFirst);
+            scene.Run(pass, 2.0);
+            EXPECT_EQ(scene.Calls(), edit.mSecond);
+        }
+    }
+}

@@ -11,11 +11,14 @@
 #include "scene/renderer/SkinningEffect.h"
 #include "scene/states/AlphaState.h"
 #include "scene/states/FogState.h"
+#include "scene/states/MaterialState.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace Wm3;
 using namespace SceneTest;
@@ -280,4 +283,105 @@ TEST(SpatialTest, AParentThatIsGoneReadsNullAndTheSpatialUpdatesAsARoot)
     EXPECT_EQ(child->GetParent(), nullptr);
     child->UpdateGeometricState(0.0, true);
     EXPECT_EQ(child->mWorld.GetTranslate().x, 1.0f);
+}
+
+namespace
+{
+
+// A quad (the only object held, as an application holds its scene) with the
+// states m (material) and f (fog) and the lights l2 and l1, walked in that order
+// by the world-data update. Each counts its controller's calls; a case puts an
+// acting controller before the counting one of m or of l2, which makes the
+// case's edit at its first call. A material state n that a case attaches counts
+// its calls too.
+class AttachedScene
+{
+public:
+    enum Counter
+    {
+        ACTOR,
+        M,
+        F,
+        L2,
+        L1,
+        N,
+        COUNTERS
+    };
+
+    AttachedScene(Counter actorOn, void (*edit)(AttachedScene& scene))
+        : mQuad(Quad(Vector3f(0.0f, 0.0f, -5.0f)))
+    {
+        const SmartPointer<GlobalState> f(new FogState);
+        const SmartPointer<GlobalState> m(new MaterialState);
+        const SmartPointer<Light> l1(new Light);
+        const SmartPointer<Light> l2(new Light);
+        mQuad->AttachGlobalState(f);
+        mQuad->AttachGlobalState(m);
+        mQuad->AttachLight(l1);
+        mQuad->AttachLight(l2);
+        mM = m;
+        mL2 = l2;
+        SceneObject* actorOwner = actorOn == M ? static_cast<SceneObject*>(m.Get()) : l2.Get();
+        actorOwner->AttachController(
+            SmartPointer<Controller>(new ScriptedController(&mCalls[ACTOR], [this, edit] { edit(*this); })));
+        const std::pair<SceneObject*, Counter> counted[] = {{m, M}, {f, F}, {l2, L2}, {l1, L1}};
+        for (const auto& [object, counter] : counted)
+        {
+            object->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[counter])));
+        }
+    }
+
+    SmartPointer<GlobalState> NewN()
+    {
+        SmartPointer<GlobalState> n(new MaterialState);
+        n->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[N])));
+        return n;
+    }
+
+    std::vector<int> Calls() const { return std::vector<int>(mCalls, mCalls + COUNTERS); }
+
+    SmartPointer<TriMesh> mQuad;
+    // Valid while the quad holds them.
+    GlobalState* mM;
+    Light* mL2;
+
+private:
+    int mCalls[COUNTERS] = {};
+};
+
+}
+
+// A controller of an attached state or light edits the attachments while the
+// world-data update walks them: the walk goes on over what was attached when it
+// began, an attachment removed meanwhile is not called after its removal and one
+// added is called from the next update on. Counters: the actor, m, f, l2, l1, n.
+TEST(SpatialTest, TheWorldDataUpdateOutlivesTheEditsOfTheStatesAndLightsItCalls)
+{
+    struct Case
+    {
+        const char* mEdit;
+        AttachedScene::Counter mActorOn;
+        void (*mMake)(AttachedScene& scene);
+        std::vector<int> mFirst;
+        std::vector<int> mSecond;
+    };
+    const Case cases[] = {
+        {"replaces its own state", AttachedScene::M, [](AttachedScene& s) { s.mQuad->AttachGlobalState(s.NewN()); },
+            {1, 1, 1, 1, 1, 0}, {1, 1, 2, 2, 2, 1}},
+        {"removes its own state's controllers", AttachedScene::M, [](AttachedScene& s) { s.mM->RemoveAllControllers(); },
+            {1, 0, 1, 1, 1, 0}, {1, 0, 2, 2, 2, 0}},
+        {"detaches every state", AttachedScene::M, [](AttachedScene& s) { s.mQuad->DetachAllGlobalStates(); },
+            {1, 1, 0, 1, 1, 0}, {1, 1, 0, 2, 2, 0}},
+        {"detaches every light", AttachedScene::L2, [](AttachedScene& s) { s.mQuad->DetachAllLights(); },
+            {1, 1, 1, 1, 0, 0}, {1, 2, 2, 1, 0, 0}},
+    };
+    for (const Case& edit : cases)
+    {
+        SCOPED_TRACE(edit.mEdit);
+        AttachedScene scene(edit.mActorOn, edit.mMake);
+        scene.mQuad->UpdateGeometricState(1.0, true);
+        EXPECT_EQ(scene.Calls(), edit.mFirst);
+        scene.mQuad->UpdateGeometricState(2.0, true);
+        EXPECT_EQ(scene.Calls(), edit.mSecond);
+    }
 }
