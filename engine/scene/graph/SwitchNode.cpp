@@ -1,6 +1,7 @@
 #include "scene/graph/SwitchNode.h"
 
 #include "foundation/objectfile/Stream.h"
+#include "foundation/resource/ScenePass.h"
 #include "scene/bounds/BoundingVolume.h"
 
 namespace Wm3
@@ -31,6 +32,9 @@ void SwitchNode::DoPick(const Ray3f& ray, Array<PickRecord*>& results)
 
 void SwitchNode::Draw(Renderer* renderer, int flag)
 {
+    // A pass: the active child lives through its draw even if its pre-draw step
+    // takes it out of its slot.
+    const ScenePass pass;
     if (Spatial* active = GetActiveSpatial())
     {
         active->OnDraw(renderer, flag);

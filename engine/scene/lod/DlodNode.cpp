@@ -43,6 +43,10 @@ void DlodNode::Choose(float distance)
 
 void DlodNode::SelectLevelOfDetail(Camera* camera)
 {
+    if (!camera)
+    {
+        return;
+    }
     UpdateWorldRanges();
     SetActiveChild(SN_INVALID_CHILD);
     if (GetQuantity() == 0)

@@ -32,7 +32,7 @@ public:
     float GetLastDistance() const { return mLastDistance; }
 
     // Chooses the active child by the distance from the camera; -1 when no range
-    // holds it or there are no child slots.
+    // holds it or there are no child slots. Without a camera nothing changes.
     virtual void SelectLevelOfDetail(Camera* camera);
 
     // Node's update, then the choice with the node's camera when it has one.

@@ -17,6 +17,10 @@ DlodNodeDraw::DlodNodeDraw(int maxQuantity, int growBy)
 
 void DlodNodeDraw::SelectLevelOfDetailForDraw(Camera* camera)
 {
+    if (!camera)
+    {
+        return;
+    }
     const float scale = UpdateWorldRanges();
     SetActiveChild(SN_INVALID_CHILD);
     if (GetQuantity() == 0)

@@ -19,6 +19,7 @@ class DlodNodeDraw : public DlodNode
 public:
     explicit DlodNodeDraw(int maxQuantity = 1, int growBy = 1);
 
+    // Without a camera nothing changes.
     void SelectLevelOfDetailForDraw(Camera* camera);
 
     // Node's update only.

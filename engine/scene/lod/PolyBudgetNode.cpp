@@ -69,19 +69,13 @@ int PolyBudgetNode::CountTriangles(const Spatial* spatial)
 int PolyBudgetNode::UpdateChildrenAndCount(double time)
 {
     std::int64_t total = 0;
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        Spatial* child = mChildren[i];
-        if (!child)
-        {
-            continue;
-        }
-        child->UpdateGeometricState(time, false);
-        if (DlodNode* lod = UpdateTimeLod(child))
+    CallChildren([time, &total](Spatial& child) {
+        child.UpdateGeometricState(time, false);
+        if (DlodNode* lod = UpdateTimeLod(&child))
         {
             total += CountTriangles(lod->GetChild(lod->GetActiveChild()));
         }
-    }
+    });
     return Saturated(total);
 }
 
@@ -162,14 +156,13 @@ void PolyBudgetNode::UpdateWorldData(double time)
 {
     Spatial::UpdateWorldData(time);
     EnforceBudget(UpdateChildrenAndCount(time));
-    for (int i = 0; i < mChildren.GetQuantity(); ++i)
-    {
-        auto* selective = DynamicCast<SelectiveUpdateDlodNode>(mChildren[i].Get());
-        if (Spatial* active = selective ? selective->GetChild(selective->GetActiveChild()).Get() : nullptr)
+    CallChildren([time](Spatial& child) {
+        auto* selective = DynamicCast<SelectiveUpdateDlodNode>(&child);
+        if (const SmartPointer<Spatial> active = selective ? selective->GetChild(selective->GetActiveChild()) : nullptr)
         {
             active->UpdateGeometricState(time, false);
         }
-    }
+    });
 }
 
 int PolyBudgetNode::GetMemorySize() const

@@ -61,15 +61,23 @@ void SelectiveUpdateDlodNode::BuildModelBound(int slotCount)
 bool SelectiveUpdateDlodNode::ChooseChild(double time)
 {
     Spatial::UpdateWorldData(time);
+    // The node's controllers may have taken the camera away.
+    if (!mLodCamera)
+    {
+        return false;
+    }
     SelectLevelOfDetail(mLodCamera);
     return GetChild(GetActiveChild()).Get() != nullptr;
 }
 
 void SelectiveUpdateDlodNode::UpdateVisibleChild(double time, Spatial* skeleton)
 {
-    const std::uint32_t planeState = mLodCamera->GetPlaneState();
-    mLodCamera->SetPlaneState(0xFFFFFFFFu);
-    if (mLodCamera->IsCulled(mWorldBound))
+    // The children's controllers may replace the camera or empty a slot: the
+    // camera tested is held to get its word back, and the slot is read again.
+    const SmartPointer<Camera> camera = mLodCamera;
+    const std::uint32_t planeState = camera->GetPlaneState();
+    camera->SetPlaneState(0xFFFFFFFFu);
+    if (camera->IsCulled(mWorldBound))
     {
         SetActiveChild(SN_INVALID_CHILD);
     }
@@ -79,12 +87,13 @@ void SelectiveUpdateDlodNode::UpdateVisibleChild(double time, Spatial* skeleton)
         {
             skeleton->UpdateGeometricState(time, false);
         }
-        if (!DynamicCast<PolyBudgetNode>(GetParent()))
+        const SmartPointer<Spatial> active = GetChild(GetActiveChild());
+        if (active && !DynamicCast<PolyBudgetNode>(GetParent()))
         {
-            GetChild(GetActiveChild())->UpdateGeometricState(time, false);
+            active->UpdateGeometricState(time, false);
         }
     }
-    mLodCamera->SetPlaneState(planeState);
+    camera->SetPlaneState(planeState);
 }
 
 void SelectiveUpdateDlodNode::LogMissingModelBound() const

@@ -459,3 +459,101 @@ TEST(SkinningDlodNodeTest, AMissingModelOrSkeletonOrBoundIsLogged)
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"|InitModelBound() must be called to initialize 'runner'."});
     EXPECT_EQ(level->mUpdates, 0);
 }
+
+// A controller that a level-of-detail node's own steps call edits the node (only
+// the node is held, as an application holds its scene): the node's steps go on
+// with what they hold and read again what may have changed. Counters: the
+// editing controller, then the other controllers the case names.
+TEST(DlodNodeTest, TheNodesOwnStepsOutliveTheEditsOfTheControllersTheyCall)
+{
+    struct Case
+    {
+        const char* mEdit;
+        SmartPointer<Spatial> (*mBuild)(int* calls);
+        bool mDraw;
+        std::vector<int> mCalls;
+    };
+    // A selective node 20 units in front of its camera, showing level 1.
+    static const auto shownFar = [](SelectiveUpdateDlodNode& node) {
+        node.InitModelBound();
+        node.mLodCamera = ViewerAt(Vector3f(0.0f, 0.0f, 20.0f));
+    };
+    const Case cases[] = {
+        {"a selective node's controller takes its camera away",
+            [](int* calls) {
+                SmartPointer<SelectiveUpdateDlodNode> node = TwoLevels<SelectiveUpdateDlodNode>();
+                shownFar(*node);
+                SelectiveUpdateDlodNode* edited = node;
+                node->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited] { edited->mLodCamera = nullptr; })));
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 0}},
+        {"the shown level's controller takes the selective node's camera away",
+            [](int* calls) {
+                SmartPointer<SelectiveUpdateDlodNode> node = TwoLevels<SelectiveUpdateDlodNode>();
+                shownFar(*node);
+                SelectiveUpdateDlodNode* edited = node;
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited] { edited->mLodCamera = nullptr; })));
+                node->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 1}},
+        {"the skeleton's controller empties the shown level's slot",
+            [](int* calls) {
+                SmartPointer<SkinningDlodNode> node = TwoLevels<SkinningDlodNode>();
+                node->AttachChild(Quad(Vector3f(100.0f, 0.0f, 0.0f)));
+                shownFar(*node);
+                SkinningDlodNode* edited = node;
+                node->GetChild(2)->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited] { edited->DetachChildAt(1); })));
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 0}},
+        {"a budget node's child detaches itself",
+            [](int* calls) {
+                SmartPointer<PolyBudgetNode> node(new PolyBudgetNode);
+                node->AttachChild(Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+                node->AttachChild(Quad(Vector3f(0.0f, 0.0f, 0.0f)));
+                PolyBudgetNode* edited = node;
+                Spatial* first = node->GetChild(0);
+                first->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited, first] { edited->DetachChild(first); })));
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 1}},
+        {"a draw-time node's shown level detaches itself before it is drawn",
+            [](int* calls) {
+                SmartPointer<DlodNodeDraw> node = TwoLevels<DlodNodeDraw>();
+                node->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, -5.0f));
+                node->UpdateGeometricState(0.0, true);
+                DlodNodeDraw* edited = node;
+                Spatial* shown = node->GetChild(0);
+                shown->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited, shown] { edited->DetachChild(shown); })));
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            true, {1, 0}},
+    };
+    for (const Case& edit : cases)
+    {
+        SCOPED_TRACE(edit.mEdit);
+        int calls[2] = {};
+        SceneRig rig;
+        const SmartPointer<Spatial> root = edit.mBuild(calls);
+        if (edit.mDraw)
+        {
+            rig.DrawnGeometries(root);
+        }
+        else
+        {
+            root->UpdateGeometricState(1.0, true);
+        }
+        EXPECT_EQ(std::vector<int>(calls, calls + 2), edit.mCalls);
+    }
+}
