@@ -503,7 +503,9 @@ void Renderer::DrawNode(Node* node)
         ++mDrawCount;
         return;
     }
-    Effect* effect = node->GetCurrentEffect();
+    // Held: the subtree's controllers may give the node another effect while this
+    // one draws it.
+    const SmartPointer<Effect> effect = node->GetCurrentEffect();
     if (!effect || !effect->mDraw)
     {
         return;

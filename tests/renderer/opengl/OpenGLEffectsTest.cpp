@@ -1,4 +1,5 @@
 #include "DrawProbe.h"
+#include "PreDrawEdit.h"
 #include "RendererFixture.h"
 #include "effects/planar/PlanarReflectionEffect.h"
 #include "effects/planar/PlanarShadowEffect.h"
@@ -943,6 +944,28 @@ TEST_F(OpenGLEffectsTest, PlanarReflectionsMarkOnePlanePerStencilValueAndLeaveTh
     EXPECT_EQ(scene.mNode->GetCurrentEffect(), reflection.Get());
     EXPECT_EQ(scene.mNode->GetEffectQuantity(), 1);
     EXPECT_FALSE(mRenderer->mReverseCull);
+}
+
+// A controller in the reflected subtree drops the plane, which only the effect
+// held, while the reflection is drawn: the plane is still drawn whole this frame.
+TEST_F(OpenGLEffectsTest, APlaneDroppedWhileTheReflectionIsDrawnIsStillDrawnWhole)
+{
+    SKIP_WITHOUT_RENDERER();
+    SmartPointer<PlanarReflectionEffect> reflection(new PlanarReflectionEffect(1));
+    reflection->SetPlane(0, Quad(0.0f, 0.0f, 1.0f, 0.5f));
+    reflection->SetReflectance(0, 0.5f);
+    const Geometry* plane = reflection->GetPlane(0);
+    EffectScene scene = SceneWith(reflection, Quad(0.25f, 0.25f, 0.75f, 0.75f));
+    PlanarReflectionEffect* edited = reflection;
+    scene.mQuad->AttachController(SmartPointer<Controller>(new PreDrawEdit([edited] { edited->SetPlane(0, nullptr); })));
+    int planeDraws = 0;
+    mRenderer->mDuringDraw = [&](Geometry* geometry) { planeDraws += geometry == plane ? 1 : 0; };
+    mRenderer->mWorldTransformation = false;
+    scene.mNode->Draw(mRenderer.get(), true);
+    mRenderer->mWorldTransformation = true;
+    mRenderer->mDuringDraw = nullptr;
+    EXPECT_EQ(planeDraws, 3) << "mark, depth reset and blend";
+    EXPECT_EQ(reflection->GetPlane(0), nullptr);
 }
 
 // A 2 x 2 texture of one RGBA texel, uploaded by the renderer's texture manager.

@@ -1,4 +1,5 @@
 #include "DrawProbe.h"
+#include "PreDrawEdit.h"
 #include "RendererFixture.h"
 #include "effects/shadow/ShadowMapEffect.h"
 #include "effects/texture/TextureEffect.h"
@@ -327,6 +328,30 @@ TEST_F(OpenGLShadowPassTest, TheCastersAreDrawnWithoutTheNodesFogAndTheViewerWit
     EXPECT_EQ(firstPassDraws, 1);
     EXPECT_EQ(secondPassDraws, 2);
     EXPECT_TRUE(fog->mEnabled) << "switched on again after the first pass";
+}
+
+// The caster's controller replaces the node's fog state, which only the node
+// held, during the first pass: the pass switches the fog it switched off on again
+// without writing into a freed state, and the node keeps the new one.
+TEST_F(OpenGLShadowPassTest, AFogStateReplacedDuringTheFirstPassIsLeftWhole)
+{
+    SKIP_WITHOUT_SHADOW_MAPS();
+    Prepare();
+    // Attached after the render-state update: only the node holds it.
+    {
+        SmartPointer<FogState> fog(new FogState);
+        fog->mEnabled = true;
+        mScene->AttachGlobalState(fog);
+    }
+    const SmartPointer<FogState> replacement(new FogState);
+    replacement->mEnabled = false;
+    Node* scene = mScene;
+    FogState* replacing = replacement;
+    mCaster->AttachController(
+        SmartPointer<Controller>(new PreDrawEdit([scene, replacing] { scene->AttachGlobalState(replacing); })));
+    DrawFrame();
+    EXPECT_EQ(mScene->GetGlobalState(GlobalState::FOG), replacement.Get());
+    EXPECT_FALSE(replacement->mEnabled) << "the pass leaves a state it did not switch off alone";
 }
 
 TEST_F(OpenGLShadowPassTest, TwoFramesMakeOneFramebufferAndOneLightCameraAndKeepTheNodesEffects)

@@ -283,7 +283,9 @@ void OpenGLRenderer::DrawPlanarReflection()
     const int planes = std::min(effect->GetPlaneQuantity(), mStencilRange - 1);
     for (int i = 0; i < planes; ++i)
     {
-        TriMesh* mesh = effect->GetPlane(i);
+        // Held: it is drawn again after the subtree, whose controllers may edit the
+        // effect.
+        const SmartPointer<TriMesh> mesh = effect->GetPlane(i);
         if (!mesh)
         {
             continue;

@@ -131,7 +131,9 @@ void OpenGLRenderer::DrawShadowMap()
     {
         effect->mLightCamera = new ParallelCamera;
     }
-    Camera* lightCamera = effect->mLightCamera;
+    // This camera and the fog state below are used again after the subtree is
+    // drawn, whose controllers may replace them.
+    const SmartPointer<Camera> lightCamera = effect->mLightCamera;
     PlaceLightCamera(*lightCamera, *light, *viewer, fitted[4], fitted[5], textureWidth, textureHeight);
 
     // The fit: the viewer's clamped view volume in world space, extended to the
@@ -184,7 +186,7 @@ void OpenGLRenderer::DrawShadowMap()
     mLightingEnabled = false;
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    FogState* fog = DynamicCast<FogState>(node->GetGlobalState(GlobalState::FOG));
+    const SmartPointer<FogState> fog = DynamicCast<FogState>(node->GetGlobalState(GlobalState::FOG));
     const bool fogWasEnabled = fog && fog->mEnabled;
     if (fog)
     {
