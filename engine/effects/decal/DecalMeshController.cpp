@@ -31,7 +31,7 @@ void Empty(A* array)
 bool DecalMeshController::UpdateForViewer(Camera* viewer)
 {
     auto* mesh = DynamicCast<DecalMesh>(GetObject());
-    if (!mesh)
+    if (!mesh || !viewer)
     {
         return false;
     }

@@ -20,7 +20,8 @@ class DecalMeshController : public Controller
 
 public:
     // The rebuild; the camera's active planes are the same afterwards. False
-    // always, and nothing is done for an object that is not a DecalMesh.
+    // always, and nothing is done without a viewer or for an object that is not a
+    // DecalMesh.
     bool UpdateForViewer(Camera* viewer) override;
 
     void Load(Stream& stream, LinkRecord& record) override;

@@ -180,6 +180,10 @@ int Particles::GetDrawableParticles() const
 
 void Particles::GenerateQuads(Camera* camera)
 {
+    if (!camera)
+    {
+        return;
+    }
     const int particles = GetDrawableParticles();
     if (mParticleUVs && mParticleFrames && mFramesPerRow > 1)
     {

@@ -52,7 +52,8 @@ public:
     ~Particles() override;
 
     // UVs, colours, the model bound from the positions, the quads, the camera
-    // frame remembered, then the model state with its normals.
+    // frame remembered, then the model state with its normals; nothing without a
+    // camera.
     void GenerateQuads(Camera* camera);
     Effect* GetTemplateEffect() const { return mTemplateEffect; }
 

@@ -46,7 +46,7 @@ void LodController::SetModelDistance(int i, float minDistance, float maxDistance
 bool LodController::PrepareForDraw(Camera* camera)
 {
     auto* node = DynamicCast<SwitchNode>(GetObject());
-    if (!node)
+    if (!node || !camera)
     {
         return false;
     }

@@ -34,7 +34,7 @@ public:
     float GetCurrentDistance() const { return mCurrentDistance; }
 
     // The choice for a switch node, whatever the active flag says: true; false,
-    // changing nothing, for any other object.
+    // changing nothing, without a camera or for any other object.
     bool PrepareForDraw(Camera* camera) override;
     // The node's active child for the camera; -1 when no range holds the distance
     // or the node has no child slots.

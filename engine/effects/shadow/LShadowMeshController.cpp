@@ -71,7 +71,7 @@ bool LShadowMeshController::Update(double applicationTime)
 bool LShadowMeshController::UpdateForViewer(Camera* viewer)
 {
     auto* mesh = DynamicCast<LShadowMesh>(GetObject());
-    if (!mActive || !IsFading() || !mesh || mCasters.GetQuantity() == 0 || !mCasters[0])
+    if (!mActive || !IsFading() || !mesh || !viewer || mCasters.GetQuantity() == 0 || !mCasters[0])
     {
         return false;
     }

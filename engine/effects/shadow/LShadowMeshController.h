@@ -54,7 +54,8 @@ public:
     // into [0, 1], d the camera's distance from the first caster (a step at equal
     // distances: 1 nearer, 0 from there on); the material's alphas become the full
     // ones times s and the shadow is made while s > 0. True then; false without
-    // fade distances, while inactive, without casters or for another object.
+    // fade distances or a viewer, while inactive, without casters or for another
+    // object.
     bool UpdateForViewer(Camera* viewer) override;
 
     // Makes the shadow. False, the mesh's vertices left as they were, for another

@@ -92,6 +92,10 @@ int DecalInstanceMesh::GetUsableInstances() const
 
 void DecalInstanceMesh::UpdateInstances(Camera* camera)
 {
+    if (!camera)
+    {
+        return;
+    }
     const int instances = GetUsableInstances();
     for (int i = 0; i < mInstanceFlags.GetQuantity(); ++i)
     {

@@ -54,6 +54,7 @@ public:
 
     // Rebuilds the quads, their atlas coordinates and colours for the camera; the
     // hidden flag of every instance without a quad is set, of the others cleared.
+    // Nothing without a camera.
     void UpdateInstances(Camera* camera) override;
 
     // InstanceMesh's + 116.

@@ -181,6 +181,19 @@ TEST(DecalControllersTest, ADecalWithAnIndexPastItsVerticesIsDroppedAndTheRestDr
         (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
 }
 
+// A viewer update without a viewer (an application's own call) has nothing to
+// cull for: the mesh is left as it was.
+TEST(DecalControllersTest, WithoutAViewerTheMeshIsLeftAsItWas)
+{
+    DecalMeshRig rig;
+    rig.mesh->AddDecal(FacingDecal(Vector3f(0, 0, -5), 0));
+    rig.mesh->GetDecal(0)->mCulled = true;
+    EXPECT_FALSE(rig.controller->UpdateForViewer(nullptr));
+    EXPECT_EQ(rig.mesh->mVertices->GetQuantity(), 12);
+    EXPECT_EQ(rig.mesh->mIndices->GetQuantity(), 18);
+    EXPECT_EQ(rig.Culled(), std::vector<bool>{true});
+}
+
 TEST(DecalControllersTest, TheControllersDoNothingForOtherObjects)
 {
     SceneRig rig;

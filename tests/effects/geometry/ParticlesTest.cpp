@@ -248,6 +248,22 @@ TEST(ParticlesTest, TheActiveQuantityStaysWithinEveryArrayItReads)
     EXPECT_EQ(crowded.mMesh->mIndices->GetQuantity(), 0);
 }
 
+// An application's call without a camera has nothing to face: in every mode the
+// quads are left as they were.
+TEST(ParticlesTest, WithoutACameraNoQuadIsBuilt)
+{
+    for (int orientation : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(orientation);
+        ParticleRig rig({Vector3f(0.0f, 0.0f, -10.0f)}, 1, orientation);
+        rig.mMesh->mParticleVelocities->GetData()[0] = Vector3f(0.0f, 1.0f, 0.0f);
+        rig.mMesh->mVertices->GetData()[0] = Vector3f(7.0f, 7.0f, 7.0f);
+        rig.mMesh->GenerateQuads(nullptr);
+        EXPECT_EQ(rig.mMesh->mVertices->GetData()[0].x, 7.0f);
+        EXPECT_EQ(rig.mMesh->mIndices->GetQuantity(), 6);
+    }
+}
+
 // A record may name no vertex array: such a mesh builds no quads and draws no
 // triangle, whatever its mode.
 TEST(ParticlesTest, AMeshWithoutVerticesDrawsNoTriangle)

@@ -242,6 +242,15 @@ TEST(LodControllerTest, OnlyASwitchNodeIsControlledWhateverTheActiveFlag)
     EXPECT_EQ(node->GetActiveChild(), 1);
 }
 
+TEST(LodControllerTest, WithoutACameraNoLevelIsChosen)
+{
+    SmartPointer<SwitchNode> node = Levels(2);
+    SmartPointer<LodController> controller = TwoRanges(node);
+    node->SetActiveChild(1);
+    EXPECT_FALSE(controller->PrepareForDraw(nullptr));
+    EXPECT_EQ(node->GetActiveChild(), 1);
+}
+
 TEST(LodControllerTest, TheDrawChoosesWithTheDrawsCamera)
 {
     // The rig's camera sits at the origin looking down -z.

@@ -249,12 +249,13 @@ TEST(LShadowMeshControllerTest, TheShadowFadesWithTheCamerasDistanceFromTheFirst
     }
 }
 
-TEST(LShadowMeshControllerTest, TheViewerHookDoesNothingWithoutFadingOrWhileInactive)
+TEST(LShadowMeshControllerTest, TheViewerHookDoesNothingWithoutFadingOrAViewerOrWhileInactive)
 {
     LockableShadowRig rig(8);
     rig.MoveCamera(5.0f);
     EXPECT_FALSE(rig.controller->UpdateForViewer(rig.rig.mCamera)) << "no fade distances";
     rig.controller->mFadeFarDistance = 20.0f;
+    EXPECT_FALSE(rig.controller->UpdateForViewer(nullptr)) << "no viewer";
     rig.controller->mActive = false;
     EXPECT_FALSE(rig.controller->UpdateForViewer(rig.rig.mCamera));
     rig.controller->mActive = true;

@@ -150,6 +150,27 @@ TEST(DecalInstanceMeshTest, CameraFacingAndAxisAlignedQuadsFollowTheCamera)
     ExpectQuadNear(axis.QuadCorners(0), {1, -3, -10, 1, 3, -10, -1, 3, -10, -1, -3, -10});
 }
 
+// An application's call without a camera has nothing to face: in every mode the
+// quads and the instance flags are left as they were.
+TEST(DecalInstanceMeshTest, WithoutACameraNothingIsWritten)
+{
+    for (int mode : {DecalInstanceMesh::CAMERA_FACING, DecalInstanceMesh::OBJECT_STREAK,
+             DecalInstanceMesh::CAMERA_STREAK, DecalInstanceMesh::AXIS_ALIGNED})
+    {
+        SCOPED_TRACE(mode);
+        InstanceQuadRig rig({Vector3f(0.0f, 0.0f, -10.0f)}, 1, mode);
+        rig.mMesh->mSecondVectors->GetData()[0] = Vector3f(0.0f, 2.0f, 0.0f);
+        rig.Update();
+        const V corners = rig.QuadCorners(0);
+        const int flag = rig.mMesh->GetInstanceFlag(0);
+        const int indices = rig.IndexCount();
+        rig.mMesh->UpdateInstances(nullptr);
+        EXPECT_EQ(rig.QuadCorners(0), corners);
+        EXPECT_EQ(rig.mMesh->GetInstanceFlag(0), flag);
+        EXPECT_EQ(rig.IndexCount(), indices);
+    }
+}
+
 TEST(DecalInstanceMeshTest, StreaksPackTheVisibleInstances)
 {
     // The first instance lies behind the camera, the second stands still in front:

@@ -179,6 +179,19 @@ TEST(DlodNodeTest, AChildWithoutARangeIsNeverChosen)
     EXPECT_EQ(loaded->GetActiveChild(), -1);
 }
 
+// An application's call without a camera has no distance to choose by.
+TEST(DlodNodeTest, WithoutACameraTheChoiceStays)
+{
+    SmartPointer<DlodNode> node = TwoLevels<DlodNode>();
+    node->SetActiveChild(1);
+    node->SelectLevelOfDetail(nullptr);
+    EXPECT_EQ(node->GetActiveChild(), 1);
+    SmartPointer<DlodNodeDraw> drawn = TwoLevels<DlodNodeDraw>();
+    drawn->SetActiveChild(1);
+    drawn->SelectLevelOfDetailForDraw(nullptr);
+    EXPECT_EQ(drawn->GetActiveChild(), 1);
+}
+
 TEST(DlodNodeTest, LoadedRecords)
 {
     SmartPointer<DlodNode> node = LoadAs<DlodNode>(DlodFile(2, 2, {0.0f, 10.0f}, {10.0f, 100.0f}));
