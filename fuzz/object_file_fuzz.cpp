@@ -10,7 +10,10 @@
 // Then, with the stream that loaded them gone, every controller the top-level
 // objects still reach is updated and every geometry among them drawn through the
 // scene tests' recording renderer: what a loaded scene does meets only the links
-// the scene kept.
+// the scene kept. Last, controllers that edit the scene as a game's do (remove
+// their object's controllers, detach their object from its parent, replace the
+// state or drop the lights they drive) are put on what was reached, which only
+// the scene then holds, and the top-level objects run the passes that call them.
 
 #include "InputLength.h"
 #include "ObjectFileRound.h"
@@ -40,6 +43,7 @@
 #include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Ray3f.h"
 #include "foundation/object/Main.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/reflection/AttributeArray.h"
 #include "foundation/reflection/AttributeDoubleLinkedList.h"
 #include "foundation/reflection/AttributeHashTable.h"
@@ -64,10 +68,12 @@
 #include "scene/geometry/TriMesh.h"
 #include "scene/graph/Node.h"
 #include "scene/graph/PickRecord.h"
+#include "scene/graph/Light.h"
 #include "scene/graph/Spatial.h"
 #include "scene/renderer/LockableEffect.h"
 #include "scene/shadow/GroundQuery.h"
 #include "scene/shadow/ShadowMeshController.h"
+#include "scene/states/GlobalState.h"
 #include "scene/vertexdata/IndexInterface.h"
 #include "scene/vertexdata/MemoryIndexBuffer.h"
 #include "scene/vertexdata/MemoryVertexBuffer.h"
@@ -457,10 +463,130 @@ void Walk(const Wm3::ParticleCascade& cascade)
 namespace
 {
 
+// Makes one edit of the scene at its first call, in whichever pass calls it.
+class SceneEdit : public Wm3::Controller
+{
+public:
+    enum Edit
+    {
+        REMOVE_CONTROLLERS,
+        DETACH_FROM_PARENT,
+        // Of the holder, the spatial whose state or light the controller drives.
+        REPLACE_STATE,
+        DETACH_LIGHTS
+    };
+
+    SceneEdit(Edit edit, Wm3::Spatial* holder)
+        : mEdit(edit),
+          mHolder(holder)
+    {
+    }
+
+    bool Update(double) override { return Run(); }
+    bool UpdateForViewer(Wm3::Camera*) override { return Run(); }
+    bool PrepareForDraw(Wm3::Camera*) override { return Run(); }
+
+private:
+    bool Run()
+    {
+        if (mDone)
+        {
+            return false;
+        }
+        mDone = true;
+        Wm3::SceneObject* object = GetObject();
+        auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object);
+        switch (mEdit)
+        {
+        case REMOVE_CONTROLLERS:
+            if (object)
+            {
+                object->RemoveAllControllers();
+            }
+            break;
+        case DETACH_FROM_PARENT:
+            if (Wm3::Node* parent = spatial ? spatial->GetParent() : nullptr)
+            {
+                parent->DetachChild(spatial);
+            }
+            break;
+        case REPLACE_STATE:
+            if (auto* state = mHolder ? Wm3::DynamicCast<Wm3::GlobalState>(object) : nullptr)
+            {
+                const Wm3::SmartPointer<Wm3::Object> fresh = Wm3::Object::New(state->GetType().GetName());
+                if (auto* replacement = Wm3::DynamicCast<Wm3::GlobalState>(fresh.Get()))
+                {
+                    mHolder->AttachGlobalState(replacement);
+                }
+            }
+            break;
+        case DETACH_LIGHTS:
+            if (mHolder)
+            {
+                mHolder->DetachAllLights();
+            }
+            break;
+        }
+        return true;
+    }
+
+    Edit mEdit;
+    Wm3::WeakPointer<Wm3::Spatial> mHolder;
+    bool mDone = false;
+};
+
+// Puts editing controllers on each reached spatial (removing its controllers or
+// detaching it, by turns), on its first state and on its first light.
+void AddSceneEdits(const std::vector<Wm3::SmartPointer<Wm3::Object>>& reached)
+{
+    int turn = 0;
+    for (const Wm3::SmartPointer<Wm3::Object>& object : reached)
+    {
+        auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(object.Get());
+        if (!spatial)
+        {
+            continue;
+        }
+        const SceneEdit::Edit own = turn++ % 2 == 0 ? SceneEdit::REMOVE_CONTROLLERS : SceneEdit::DETACH_FROM_PARENT;
+        spatial->AttachController(Wm3::SmartPointer<Wm3::Controller>(new SceneEdit(own, nullptr)));
+        if (Wm3::GlobalState* state = spatial->GetGlobalStateAt(0))
+        {
+            state->AttachController(
+                Wm3::SmartPointer<Wm3::Controller>(new SceneEdit(SceneEdit::REPLACE_STATE, spatial)));
+        }
+        if (Wm3::Light* light = spatial->GetAttachedLightAt(0))
+        {
+            light->AttachController(
+                Wm3::SmartPointer<Wm3::Controller>(new SceneEdit(SceneEdit::DETACH_LIGHTS, spatial)));
+        }
+    }
+}
+
+// The passes over the top-level spatials, twice: the geometric update, the
+// viewer update and a draw.
+void RunPasses(const std::vector<Wm3::SmartPointer<Wm3::Object>>& roots)
+{
+    SceneTest::RecordingRenderer renderer;
+    for (double time : {4.0, 5.0})
+    {
+        renderer.BeginScene(Viewer());
+        for (const Wm3::SmartPointer<Wm3::Object>& root : roots)
+        {
+            if (auto* spatial = Wm3::DynamicCast<Wm3::Spatial>(root.Get()))
+            {
+                spatial->UpdateGeometricState(time, true);
+                spatial->UpdateForViewer(Viewer());
+                spatial->OnDraw(&renderer, 0);
+            }
+        }
+        renderer.EndScene();
+    }
+}
+
 // What the roots still reach through the links a scene keeps (controllers, child
 // slots, effects, lockable effects), each object once and without recursion:
 // every controller is updated and every geometry drawn, the roots then drawn as
-// a scene.
+// a scene. Then the scene is edited by its controllers during its passes.
 void RunScene(const std::vector<Wm3::SmartPointer<Wm3::Object>>& roots)
 {
     std::vector<Wm3::SmartPointer<Wm3::Object>> reached;
@@ -540,6 +666,9 @@ void RunScene(const std::vector<Wm3::SmartPointer<Wm3::Object>>& roots)
         }
     }
     renderer.EndScene();
+    AddSceneEdits(reached);
+    reached.clear();
+    RunPasses(roots);
 }
 
 }
