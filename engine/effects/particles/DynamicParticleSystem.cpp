@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 namespace Wm3
@@ -171,8 +172,12 @@ void DynamicParticleSystem::IntegrateParticle(Particle& particle)
     const double y1 = particle.mPosition.y + d.y;
     double top = y1 + radius;
     bool collided = false;
-    for (ParticleCollider* collider : mColliders)
+    // The application's ground may add a collider while it casts: the walk goes
+    // by index over those there when it began.
+    const std::size_t colliders = mColliders.size();
+    for (std::size_t c = 0; c < colliders; ++c)
     {
+        ParticleCollider* collider = mColliders[c];
         ParticleCollider::Hit hit;
         const float origin[3] = {static_cast<float>(particle.mPosition.x + d.x), 10000.0f,
             static_cast<float>(particle.mPosition.z + d.z)};

@@ -347,6 +347,46 @@ TEST(DynamicParticleSystemTest, GroundThatMissesOrTiltsAway)
     EXPECT_GT(falling.mDirection.x, 0.5);
 }
 
+// The application's ground adds another at its first cast: the walk over the
+// colliders goes on over those it began with, and the new one is asked from the
+// next particle on.
+TEST(DynamicParticleSystemTest, AColliderAddedDuringACastIsAskedFromTheNextParticleOn)
+{
+    const SmartPointer<DecalInstanceMesh> mesh = MakeMesh(2);
+    const SmartPointer<DynamicParticleSystem> system = BindSystem(mesh);
+    PlaneCollider second(0.0f);
+    PlaneCollider added(0.0f);
+    struct AddingCollider : public ParticleCollider
+    {
+        bool CastRay(Hit&, const float*, const float*, float, int) override
+        {
+            if (mCalls++ == 0)
+            {
+                mSystem->AddCollider(mAdded);
+            }
+            return false;
+        }
+        ParticleSystem* mSystem = nullptr;
+        ParticleCollider* mAdded = nullptr;
+        int mCalls = 0;
+    } adding;
+    adding.mSystem = system;
+    adding.mAdded = &added;
+    system->AddCollider(&adding);
+    system->AddCollider(&second);
+    for (int i : {0, 1})
+    {
+        Particle& particle = MakeLive(*system, i);
+        particle.mPosition = Vector3d(0.0, 10.0, 0.0);
+        particle.mDirection = Vector3d(0.0, -1.0, 0.0);
+        particle.mSpeed = 1.0;
+    }
+    system->Integrate();
+    EXPECT_EQ(adding.mCalls, 2);
+    EXPECT_EQ(second.mCalls, 2);
+    EXPECT_EQ(added.mCalls, 1);
+}
+
 TEST(DynamicParticleSystemTest, TheMeshShowsTheLiveParticlesInPoolOrder)
 {
     struct Case
