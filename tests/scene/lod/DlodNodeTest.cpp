@@ -473,6 +473,22 @@ TEST(SkinningDlodNodeTest, AMissingModelOrSkeletonOrBoundIsLogged)
     EXPECT_EQ(level->mUpdates, 0);
 }
 
+namespace
+{
+
+// Child 0 gets a controller that detaches it from the node at its first call,
+// counting into calls[0]; child 1 one that counts into calls[1].
+void FirstChildDetachesItself(Node& node, int* calls)
+{
+    Node* parent = &node;
+    Spatial* first = node.GetChild(0);
+    first->AttachController(SmartPointer<Controller>(
+        new ScriptedController(&calls[0], [parent, first] { parent->DetachChild(first); })));
+    node.GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+}
+
+}
+
 // A controller that a level-of-detail node's own steps call edits the node (only
 // the node is held, as an application holds its scene): the node's steps go on
 // with what they hold and read again what may have changed. Counters: the
@@ -531,11 +547,7 @@ TEST(DlodNodeTest, TheNodesOwnStepsOutliveTheEditsOfTheControllersTheyCall)
                 SmartPointer<PolyBudgetNode> node(new PolyBudgetNode);
                 node->AttachChild(Quad(Vector3f(0.0f, 0.0f, 0.0f)));
                 node->AttachChild(Quad(Vector3f(0.0f, 0.0f, 0.0f)));
-                PolyBudgetNode* edited = node;
-                Spatial* first = node->GetChild(0);
-                first->AttachController(SmartPointer<Controller>(
-                    new ScriptedController(&calls[0], [edited, first] { edited->DetachChild(first); })));
-                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                FirstChildDetachesItself(*node, calls);
                 return SmartPointer<Spatial>(node);
             },
             false, {1, 1}},
@@ -544,11 +556,7 @@ TEST(DlodNodeTest, TheNodesOwnStepsOutliveTheEditsOfTheControllersTheyCall)
                 SmartPointer<DlodNodeDraw> node = TwoLevels<DlodNodeDraw>();
                 node->mLocal.SetTranslate(Vector3f(0.0f, 0.0f, -5.0f));
                 node->UpdateGeometricState(0.0, true);
-                DlodNodeDraw* edited = node;
-                Spatial* shown = node->GetChild(0);
-                shown->AttachController(SmartPointer<Controller>(
-                    new ScriptedController(&calls[0], [edited, shown] { edited->DetachChild(shown); })));
-                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                FirstChildDetachesItself(*node, calls);
                 return SmartPointer<Spatial>(node);
             },
             true, {1, 0}},
