@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 namespace Wm3
 {
