@@ -56,6 +56,21 @@ public:
     int mRequests = 0;
 };
 
+// A dynamic definition whose image request lets go of the texture it serves, the
+// last reference to it.
+class DroppingImage : public DynamicImageDefinition
+{
+public:
+    explicit DroppingImage(SmartPointer<Texture>& holder) : mHolder(holder) {}
+    SmartPointer<Image> CreateImage() override
+    {
+        mHolder = nullptr;
+        return nullptr;
+    }
+
+    SmartPointer<Texture>& mHolder;
+};
+
 // A renderer and its manager over a search path of one temporary folder.
 class TextureManagerImplTest : public testing::Test
 {
@@ -351,6 +366,86 @@ TEST_F(TextureManagerImplTest, ReleasedResourcesComeBackOnTheNextUpdate)
     EXPECT_EQ(Calls("CreateTexture").size(), 2u);
     EXPECT_NE(Report().find("Total texture memory used " + std::to_string(VideoBlockBytes)), std::string::npos)
         << "the memory is counted once";
+}
+
+TEST_F(TextureManagerImplTest, ATargetTextureHeldOnlyByItsTargetGoesOnceWithItsRelease)
+{
+    // The application dropped the texture; the target is the last to hold it, so
+    // the renderer's release of the target frees the texture inside the manager's
+    // call, and the texture's end comes back to the manager.
+    struct Case
+    {
+        const char* name;
+        bool active;
+        bool releaseAll;
+    };
+    const Case cases[] = {
+        {"released", false, false},
+        {"released while drawn into", true, false},
+        {"device reset", false, true},
+        {"device reset while drawn into", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int alive = Object::GetLiveObjectCount();
+        SmartPointer<Texture> other(new Texture(nullptr, true));
+        other->Bind(&mRenderer);
+        Texture* dropped = nullptr;
+        {
+            SmartPointer<Texture> held(new Texture(nullptr, true));
+            dropped = held;
+            held->Bind(&mRenderer);
+            mManager.Update(false);
+            ASSERT_TRUE(mRenderer.BeginRenderTarget(held));
+            if (!c.active)
+            {
+                mRenderer.EndRenderTarget();
+            }
+        }
+        mRenderer.ClearCalls();
+        if (c.releaseAll)
+        {
+            mManager.ReleaseAllResources();
+        }
+        else
+        {
+            mManager.Release(dropped);
+        }
+        EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1) << "only the other texture is left";
+        std::vector<Call> released;
+        for (const Call& call : mRenderer.GetCalls())
+        {
+            if (std::string(call.name) == "ReleaseTexture" && call.object == dropped)
+            {
+                released.push_back(call);
+            }
+        }
+        EXPECT_EQ(released.size(), 1u) << "the renderer's texture is deleted once";
+        EXPECT_EQ(Calls("RenderTarget::Destroy").size(), 1u);
+        EXPECT_EQ(mRenderer.GetCurrentRenderTarget(), nullptr);
+        mRenderer.ClearCalls();
+        mRenderer.EndRenderTarget();
+        EXPECT_TRUE(mRenderer.GetCalls().empty()) << "no target is left to end";
+        mManager.Update(false);
+        EXPECT_TRUE(mManager.IsUploaded(other));
+        mManager.Release(other);
+    }
+}
+
+TEST_F(TextureManagerImplTest, ATextureDroppedWhileItsLoadStartsLeavesTheUpdateWhole)
+{
+    const int alive = Object::GetLiveObjectCount();
+    SmartPointer<Texture> dropped;
+    dropped = new Texture(SmartPointer<DroppingImage>(new DroppingImage(dropped)));
+    dropped->Bind(&mRenderer);
+    SmartPointer<Texture> after(new Texture(nullptr, true));
+    after->Bind(&mRenderer);
+    mManager.Update(false);
+    EXPECT_EQ(dropped.Get(), nullptr);
+    EXPECT_TRUE(mManager.IsUploaded(after)) << "the entries after it are served";
+    EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1);
+    EXPECT_TRUE(mManager.AllLoaded());
 }
 
 TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
