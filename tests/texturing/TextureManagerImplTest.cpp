@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,20 @@ public:
     bool mMakes;
     int mRequests = 0;
 };
+
+// The calls of one name made on the object.
+std::vector<Call> CallsOn(std::span<const Call> calls, const char* name, const void* object)
+{
+    std::vector<Call> on;
+    for (const Call& call : Only(calls, name))
+    {
+        if (call.object == object)
+        {
+            on.push_back(call);
+        }
+    }
+    return on;
+}
 
 // A dynamic definition whose image request lets go of the texture it serves, the
 // last reference to it.
@@ -413,15 +428,8 @@ TEST_F(TextureManagerImplTest, ATargetTextureHeldOnlyByItsTargetGoesOnceWithItsR
             mManager.Release(dropped);
         }
         EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1) << "only the other texture is left";
-        std::vector<Call> released;
-        for (const Call& call : mRenderer.GetCalls())
-        {
-            if (std::string(call.name) == "ReleaseTexture" && call.object == dropped)
-            {
-                released.push_back(call);
-            }
-        }
-        EXPECT_EQ(released.size(), 1u) << "the renderer's texture is deleted once";
+        EXPECT_EQ(CallsOn(mRenderer.GetCalls(), "ReleaseTexture", dropped).size(), 1u)
+            << "the renderer's texture is deleted once";
         EXPECT_EQ(Calls("RenderTarget::Destroy").size(), 1u);
         EXPECT_EQ(mRenderer.GetCurrentRenderTarget(), nullptr);
         mRenderer.ClearCalls();
@@ -474,15 +482,7 @@ TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
             shared = nullptr;
             for (RecordingRenderer* renderer : {&mRenderer, &other})
             {
-                std::vector<Call> released;
-                for (const Call& call : renderer->GetCalls())
-                {
-                    if (std::string(call.name) == "ReleaseTexture" && call.object == dying)
-                    {
-                        released.push_back(call);
-                    }
-                }
-                EXPECT_EQ(released.size(), 1u);
+                EXPECT_EQ(CallsOn(renderer->GetCalls(), "ReleaseTexture", dying).size(), 1u);
             }
             EXPECT_TRUE(otherManager.IsUploaded(kept));
             other.SetTextureManager(nullptr);
