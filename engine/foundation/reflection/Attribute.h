@@ -20,8 +20,8 @@ class Stream;
 // never null. An attribute bound to a member links its object without a
 // reference: an object may hold an attribute of its own, and one kept longer (by
 // a script, say) must not keep its object. Once that object is gone the attribute
-// reads the storage it was made with, as a new attribute of its kind does, and
-// writes nothing: the object's memory is never touched again.
+// reads and loads the storage it was made with, as a new attribute of its kind
+// does, and its setters change nothing: the object's memory is never touched again.
 class Attribute : public Object
 {
     WM3_DECLARE_RTTI;
