@@ -175,7 +175,8 @@ TEST_F(NoticesTest, ADeactivationNoticeEndsARestrictedRun)
     const Case cases[] = {
         {"<html><b>x</b><div>Closed for good</div>tail", u"Closed for good"},
         {"<div>open to the end", u"open to the end"},
-        {"Plain \x1b[31mnotice\r\n", u"Plain  [31mnotice\n"},
+        // As it came: the window shows it escaped.
+        {"Plain \x1b[31mnotice\r\n", u"Plain \x1b[31mnotice\r\n"},
     };
     for (const Case& test : cases)
     {

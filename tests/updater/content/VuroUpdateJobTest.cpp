@@ -59,10 +59,11 @@ protected:
             UpdaterTest::Scrambled(ContentKeyText, reply));
     }
     // Runs a job until it finishes; fails the test after 20 seconds.
-    std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "")
+    std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "", std::int64_t runLimit = 1 << 30)
     {
         const std::string address = "http://" + mServer.GetAddress() + "/Service/update.asmx/GetUpdateFile" + query;
-        auto job = std::make_unique<VuroUpdateJob>(String(address.c_str()), "vuro", "g", "eu1", ContentKeyText.c_str());
+        auto job = std::make_unique<VuroUpdateJob>(
+            String(address.c_str()), "vuro", "g", "eu1", ContentKeyText.c_str(), runLimit);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!job->Step())
         {
