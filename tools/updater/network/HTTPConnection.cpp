@@ -554,7 +554,7 @@ try
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
     self->mLastActivity = std::chrono::steady_clock::now();
-    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > self->MaxBodySize())
+    if (self->mBodyLength + static_cast<std::int64_t>(length) > self->MaxBodySize())
     {
         self->mTooLarge = true;
         return 0;
