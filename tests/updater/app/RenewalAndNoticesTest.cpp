@@ -279,7 +279,8 @@ TEST_F(NoticesTest, AQuestionKeepsTheAddressInViewBelowALongNotice)
     };
     for (const Case& test : cases)
     {
-        Serve("upgrade.txt.bin", "<div id=\"text\">" + test.mText + "</div><div id=\"url\">https://example.org/v2</div>");
+        Serve("upgrade.txt.bin",
+            "<div id=\"text\">" + test.mText + "</div><div id=\"url\">https://example.org/v2</div>");
         TestApp app;
         Configure(app);
         EXPECT_FALSE(app.CheckUpgrade());

@@ -230,8 +230,9 @@ bool UpdaterApp::FetchNotice(const char* name, std::string& body) const
         return false;
     }
     // Text ends at a NUL byte: nothing after one could be shown.
-    const void* end = std::memchr(data, '\0', static_cast<std::size_t>(length));
-    body.assign(data, end ? static_cast<std::size_t>(static_cast<const char*>(end) - data) : static_cast<std::size_t>(length));
+    const char* text = data;
+    const void* end = std::memchr(text, '\0', static_cast<std::size_t>(length));
+    body.assign(text, end ? static_cast<const char*>(end) : text + length);
     return true;
 }
 

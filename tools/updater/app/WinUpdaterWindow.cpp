@@ -551,8 +551,9 @@ void WinUpdaterWindow::ShowMessage(std::u16string_view text, bool errorIcon)
 {
     const std::shared_ptr<Shared> shared = mShared;
     const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(shared->mNative.GetNativeId(),
-        ShownText(GetWindowTitle()), ShownText(text), errorIcon ? Platform::MessageSign::Error : Platform::MessageSign::NoSign,
-        false, [shared] { return shared->KeepBoxWaiting(); });
+        ShownText(GetWindowTitle()), ShownText(text),
+        errorIcon ? Platform::MessageSign::Error : Platform::MessageSign::NoSign, false,
+        [shared] { return shared->KeepBoxWaiting(); });
     if (answer == Platform::MessageAnswer::NotShown)
     {
         UpdaterWindow::ShowMessage(text, errorIcon);

@@ -49,7 +49,8 @@ void ApplyScrambler(const Wm3::String& key, char* bytes, int length)
 
 VuroUpdateJob::VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath,
     const Wm3::String& game, const Wm3::String& edition, const Wm3::String& keyText, std::int64_t runLimit)
-    : mServiceAddress(serviceAddress), mRunLimit(runLimit), mContentDirectory(ContentDirectoryOf(contentPath, edition)),
+    : mServiceAddress(serviceAddress), mRunLimit(runLimit),
+      mContentDirectory(ContentDirectoryOf(contentPath, edition)),
       mStagingDirectory(mContentDirectory + StagingFolder), mCurrentList(mContentDirectory, mContentDirectory),
       mStagingList(mStagingDirectory, mContentDirectory), mGame(game), mEdition(edition), mKeyText(keyText)
 {
@@ -283,7 +284,7 @@ bool VuroUpdateJob::MoveFiles()
     {
         if (entry->mName == ContentHashList::BannerName && !moved)
         {
-            AddError("Not moved while other files failed: " + Escaped(entry->mName));
+            AddError("Not moved while other files failed: " + entry->mName);
             break;
         }
         moved = MoveFile(*entry) && moved;

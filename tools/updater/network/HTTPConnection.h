@@ -29,17 +29,16 @@ namespace Updater
 //
 // Replies: 200 gives the body (room for its Content-Length, within the size cap,
 // is reserved as address space), or hands it to the reply sink as it arrives,
-// holding none of it; 301 and 302 are followed here (SetUrl) up to the
-// redirect cap of HttpSettings; any other status ends the transfer with no data and
-// the status readable. A reply cut short (fewer bytes than its Content-Length, a
+// holding none of it; 301 and 302 are followed here (SetUrl) up to the redirect
+// cap of HttpSettings; any other status ends the transfer with no data and the
+// status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed, silent or slow connection, the deadline) ends it with no
 // data; so does a body above the size cap, one there is no memory for or one the
 // sink does not take, which is refused (IsReplyRefused): asking again would bring
-// the same. A redirect keeps
-// the old query only on the same host, port and scheme: another server never
-// learns what the query carried. A proxy that cannot be reached is given up for
-// the life of the connection and the connect is tried once directly. Log lines go
-// to the "net" channel; the limits are HttpSettings'.
+// the same. A redirect keeps the old query only on the same host, port and
+// scheme: another server never learns what the query carried. A proxy that cannot
+// be reached is given up for the life of the connection and the connect is tried
+// once directly. Log lines go to the "net" channel; the limits are HttpSettings'.
 class HTTPConnection : public Connection
 {
 public:

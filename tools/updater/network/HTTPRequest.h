@@ -34,8 +34,8 @@ public:
     bool Update(std::chrono::steady_clock::time_point until = {});
     // The connection could not be made, or the request not sent.
     bool IsFailed() const;
-    // The reply was dropped for its size or for want of memory; asking again would
-    // bring the same.
+    // The reply was dropped for its size, for want of memory or by the sink;
+    // asking again would bring the same.
     bool IsReplyRefused() const;
     // The bodies of 200 replies go to the sink as they arrive, none of them held
     // (GetData stays null); set before the first Update. The sink outlives the
