@@ -102,9 +102,10 @@ mode_t NewFileMode(int directory, const std::string& leaf, bool executable, bool
 
 }
 
-int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
-    bool executable, StagedFile& staged)
+int OpenStagingFileBeneath(const std::string& root, const std::string& name, bool executable, StagedFile& staged,
+    int& descriptor)
 {
+    descriptor = -1;
     const std::vector<std::string> steps = Steps(name);
     Directory directory;
     if (const int error = OpenDirectories(root, steps, steps.size() - 1, directory))
@@ -134,29 +135,55 @@ int StageFileBeneath(const std::string& root, const std::string& name, const voi
     {
         return errno;
     }
-    int error = WriteAll(file, bytes, size);
     // A replaced file's bits are copied exactly, past the umask.
-    if (error == 0 && replacing && fchmod(file, mode) != 0)
+    if (replacing && fchmod(file, mode) != 0)
     {
-        error = errno;
-    }
-    if (error == 0 && fsync(file) != 0)
-    {
-        error = errno;
-    }
-    if (close(file) != 0 && error == 0)
-    {
-        error = errno;
-    }
-    if (error != 0)
-    {
+        const int error = errno;
+        close(file);
         unlinkat(directory.Get(), temporary, 0);
         return error;
     }
     staged.mRoot = root;
     staged.mName = name;
     staged.mTemporary = temporary;
+    descriptor = file;
     return 0;
+}
+
+int FinishStagingFile(const StagedFile& staged, int descriptor)
+{
+    int error = fsync(descriptor) == 0 ? 0 : errno;
+    if (close(descriptor) != 0 && error == 0)
+    {
+        error = errno;
+    }
+    if (error != 0)
+    {
+        DiscardStagedFile(staged);
+    }
+    return error;
+}
+
+void AbandonStagingFile(const StagedFile& staged, int descriptor)
+{
+    close(descriptor);
+    DiscardStagedFile(staged);
+}
+
+int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable, StagedFile& staged)
+{
+    int file = -1;
+    if (const int error = OpenStagingFileBeneath(root, name, executable, staged, file))
+    {
+        return error;
+    }
+    if (const int error = WriteAll(file, bytes, size))
+    {
+        AbandonStagingFile(staged, file);
+        return error;
+    }
+    return FinishStagingFile(staged, file);
 }
 
 int CommitStagedFile(const StagedFile& staged)

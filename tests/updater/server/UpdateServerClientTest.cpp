@@ -300,6 +300,63 @@ TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
     EXPECT_EQ(Installed().count("a.txt"), 1u);
 }
 
+// A new updater goes to disk as it arrives, within the options' cap: one that
+// passes it is cut off once; one of another hash is removed. Neither leaves a file,
+// a temporary included.
+TEST_F(UpdateServerClientTest, ANewUpdaterIsCappedAndAWrongOneLeavesNothing)
+{
+    mOptions.mNoHash = false;
+    mOptions.mMaxUpdaterSize = 4096;
+    mReleases = ServedReleases(mRoot.Path(), mServer.GetAddress(),
+        Sha256Text("updater program, release 2") + " " + mServer.GetAddress() + "/g/updater.bin");
+    PublishChain();
+    struct Case
+    {
+        const char* mWhat;
+        std::string mServed;
+        const char* mRedirect;
+        std::string mMessage;
+    };
+    const Case cases[] = {
+        {"no end", "", "/_endless/x",
+            "Couldn't download URL: the reply is larger than its 4096 bytes or than memory holds.\n" +
+                mServer.GetAddress() + "/g/updater.bin"},
+        {"one byte above the cap", std::string(4097, 'u'), nullptr,
+            "Couldn't download URL: the reply is larger than its 4096 bytes or than memory holds.\n" +
+                mServer.GetAddress() + "/g/updater.bin"},
+        {"another hash", "updater program, tampered", nullptr, "fail down updater"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        std::filesystem::remove(mRoot.Path() / "g/updater.bin");
+        std::filesystem::remove(mRoot.Path() / "g/updater.bin.redirect");
+        if (test.mRedirect)
+        {
+            UpdaterTest::WriteFile(mRoot.Path() / "g/updater.bin.redirect", test.mRedirect);
+        }
+        else
+        {
+            UpdaterTest::WriteFile(mRoot.Path() / "g/updater.bin", test.mServed);
+        }
+        const std::size_t asked = mServer.Requests().size();
+        auto client = MakeClient(mServer.GetAddress());
+        Run(*client);
+        EXPECT_EQ(client->GetState(), 9);
+        EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), test.mMessage);
+        // The version file, and the updater once (and where it redirects).
+        EXPECT_EQ(mServer.Requests().size() - asked, test.mRedirect ? 3u : 2u);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.dds", "game", "updater", "updater.log"}));
+        UpdateServerClient::ResetRetries();
+    }
+}
+
 TEST_F(UpdateServerClientTest, TheRetryBudgetIsSixThreeOfThemThroughTheProxy)
 {
     // The server is its own proxy: proxied requests carry the absolute form.

@@ -336,6 +336,7 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     }
     options.mInstallation = mInstallationId;
     options.mAllowOldReleaseTool = mAllowOldReleaseTool;
+    options.mMaxUpdaterSize = mMaxUpdaterSize;
     options.mInstalledUpdateNumber = mLocal ? -1 : ReadInstalledUpdateNumber();
     const UpdaterTexts& table = UpdaterTexts::GetInstance();
     const Wm3::String& language = table.GetCurrentLanguage();

@@ -43,6 +43,17 @@ public:
     // The time (s) the update may take, from the configuration on: its transfers,
     // the game's and the content's; "updatedeadline" sets another.
     static constexpr int UpdateDeadline = 1800;
+    // The time (s) the version check may take within it, from the configuration
+    // on: the notices, the version files and their retries; "versiondeadline" sets
+    // another.
+    static constexpr int VersionDeadline = 120;
+    // A server's notice is read up to this many bytes; a longer one counts as absent.
+    static constexpr int MaxNoticeSize = 64 << 10;
+    // A new updater may bring this many bytes; "maxupdatersize" sets another.
+    static constexpr int MaxUpdaterSize = 256 << 20;
+    // The content update may download this many bytes a run; "maxcontentdownload"
+    // sets another.
+    static constexpr int MaxContentDownload = 256 << 20;
 
     // The status machine's stages.
     enum Status
@@ -185,9 +196,11 @@ private:
     void ShowDownloadProgress(int state);
     // The error text and the client's message, in a box unless hidden, and logged.
     void ShowClientFailure();
-    // Ends the running update at its deadline: a line in the log, and the error
-    // text with the no-connection text in a box unless hidden.
-    void StopAtDeadline(const char* stage);
+    // Ends the running stage at its deadline of the given seconds: a line in the
+    // log, and the error text with the no-connection text in a box unless hidden.
+    void StopAtDeadline(const char* stage, int seconds);
+    // Once the client is past its version files, only the update's deadline holds.
+    void EndVersionCheck();
     // Holding the installation: completes or undoes what a stopped update left.
     void RecoverInstallation();
     // The name of the file the program was started from (the program path with
@@ -203,7 +216,8 @@ private:
     // Waits until no process runs the file; true then, or when there is none;
     // false when it cannot be written or is still busy after every attempt.
     bool WaitUntilUnused(const std::string& file) const;
-    // The notice's body from the update server; false when it is absent.
+    // The notice's body from the update server, up to its first NUL byte; false
+    // when it is absent or longer than MaxNoticeSize.
     bool FetchNotice(const char* name, std::string& body) const;
     // The update number stored for this installation's version file; -1 without.
     int ReadInstalledUpdateNumber() const;
@@ -245,6 +259,14 @@ private:
     std::string mStartArguments;
     int mLastClientState = 1;
     int mUpdateDeadline = UpdateDeadline;
+    int mVersionDeadline = VersionDeadline;
+    int mMaxUpdaterSize = MaxUpdaterSize;
+    int mMaxContentDownload = MaxContentDownload;
+    // When the update and its version check must end; the transfers end at the
+    // earlier until the version check is over.
+    std::chrono::steady_clock::time_point mUpdateEnd;
+    std::chrono::steady_clock::time_point mVersionCheckEnd;
+    bool mCheckingVersion = false;
     // The last whole second of download time whose status text was shown.
     unsigned int mLastProgressSecond = 0;
     std::u16string mErrorText;

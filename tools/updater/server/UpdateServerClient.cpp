@@ -16,6 +16,7 @@
 #include "updater/network/UniqueId.h"
 #include "updater/package/PaketArchive.h"
 #include "updater/package/VersionFile.h"
+#include "updater/server/StagedUpdater.h"
 #include "updater/text/TextConversions.h"
 
 #include <algorithm>
@@ -149,7 +150,9 @@ Wm3::String UpdateServerClient::BuildUrl(bool withDevice, const Wm3::String& url
 void UpdateServerClient::Download(const Wm3::String& url, std::int64_t maxSize)
 {
     mRequest.reset();
-    mCurrentMaxSize = maxSize;
+    // A new updater has its own cap and goes to disk as it arrives.
+    const bool updater = mState == 4;
+    mCurrentMaxSize = updater ? mOptions.mMaxUpdaterSize : maxSize;
     if (url.IsEmpty())
     {
         SetMessage("Couldn't download URL: no url.\n");
@@ -168,7 +171,15 @@ void UpdateServerClient::Download(const Wm3::String& url, std::int64_t maxSize)
     }
     mRequest = std::make_unique<HTTPRequest>(Wm3::String(address.mHost.c_str()), address.mPort,
         Wm3::String(address.mPath.c_str()), Wm3::String(),
-        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure, maxSize);
+        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure, mCurrentMaxSize);
+    if (updater)
+    {
+        // Stored in the installation folder under a name of one step that names the
+        // updater it renews.
+        mStagedUpdater = std::make_unique<StagedUpdater>(
+            std::string(MakeUniqueId().GetText()) + "_" + mInstalledUpdaterName.GetText());
+        mRequest->SetReplySink(mStagedUpdater.get());
+    }
 }
 
 bool UpdateServerClient::RetryWithProxy()
@@ -213,7 +224,8 @@ int UpdateServerClient::ReportMissingFile()
     }
     else if (status == 200 && length > 0)
     {
-        if (length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
+        // A body that went to disk as it came is judged by its hash instead.
+        if (mRequest->GetData() && length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
         {
             mMessage = mTexts.mNoData;
             mState = 9;
@@ -437,32 +449,31 @@ void UpdateServerClient::ReadLocalVersionFile()
 
 void UpdateServerClient::StepUpdater()
 {
-    // The new updater is started once saved: it must be the one the version file
-    // names.
-    const HashRecord record = HashBufferSha256(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()));
-    if (HashToHex(&record) != mUpdaterHash.GetText())
+    // The new updater is started once stored: it must be the one the version file
+    // names. A program, started from the installation folder: stored there as it
+    // came, with execute bits.
+    const Wm3::String name(mStagedUpdater->GetName().c_str());
+    Wm3::String stored;
+    const StagedUpdater::Outcome outcome = NormalizeInstallName(name, stored) && stored.FindChar('/') < 0
+        ? mStagedUpdater->Commit(mUpdaterHash.GetText())
+        : StagedUpdater::Outcome::NotStored;
+    mRequest.reset();
+    mStagedUpdater.reset();
+    if (outcome == StagedUpdater::Outcome::HashDiffers)
     {
         WriteLog(std::string("updater refused, its hash differs: ") + mUpdaterFileName.GetText());
         mMessage = mTexts.mFailDownUpdater;
         mState = 9;
-        mRequest.reset();
         return;
     }
-    mState = 5;
-    // A program, started from the installation folder: stored there as it came, with
-    // execute bits, under a name of one step that names the updater it renews.
-    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mInstalledUpdaterName;
     mUpdaterFileName = name;
-    Wm3::String stored;
-    if (!NormalizeInstallName(name, stored) || stored.FindChar('/') >= 0 ||
-        Platform::ReplaceFileBeneath("", stored.GetText(), mRequest->GetData(),
-            static_cast<std::size_t>(mRequest->GetLength()), true) != 0)
+    mState = 5;
+    if (outcome == StagedUpdater::Outcome::NotStored)
     {
         mMessage += mTexts.mFailFileUpdate;
         AppendMessage(name.GetText());
         mState = 9;
     }
-    mRequest.reset();
 }
 
 bool UpdateServerClient::StepPaket()

@@ -16,6 +16,7 @@ namespace Updater
 {
 
 class HTTPRequest;
+class StagedUpdater;
 class VersionFile;
 
 // The application's values the client reads: the game, platform and edition that
@@ -37,6 +38,9 @@ struct UpdateServerOptions
     Wm3::String mInstallation;
     int mInstalledUpdateNumber = -1;
     bool mAllowOldReleaseTool = false;
+    // A new updater larger than this is refused as it arrives; 0: the process's
+    // cap of any reply (HttpSettings).
+    std::int64_t mMaxUpdaterSize = 0;
 };
 
 // The texts of the updater's text table that the client shows, by their keys (the
@@ -66,7 +70,8 @@ struct UpdateServerTexts
 // Downloads that fail are retried within one budget of six per process: the first
 // three through the proxy (when there is one), the last three direct. A reply
 // larger than its cap is not retried: a version file's is MaxServerDataSize, a
-// packet's the size its version file lists.
+// packet's the size its version file lists, a new updater's the options'. A new
+// updater is written to disk as it arrives (StagedUpdater), never held in memory.
 //
 // The chain is checked before anything is installed. Each older version file must
 // carry the update number one below the file that named it. A bound version file
@@ -174,6 +179,8 @@ private:
     int mState = 0;
     // The end of the current step's time.
     std::chrono::steady_clock::time_point mStepEnd;
+    // Where the new updater goes as it arrives; the request writes to it.
+    std::unique_ptr<StagedUpdater> mStagedUpdater;
     std::unique_ptr<HTTPRequest> mRequest;
     std::u16string mMessage;
     Wm3::String mUpdaterFileName;
