@@ -135,13 +135,20 @@ protected:
             String(mReleases.NewestPath().c_str()), mOptions);
     }
 
-    // The installation's files (the updater and the log aside).
+    // The installation's files (the updater, the log and the record aside).
     Files Installed() const
     {
         Files files = UpdaterTest::FileDigests(Directory());
         files.erase("updater");
         files.erase("updater.log");
+        files.erase("updater.installed");
         return files;
+    }
+
+    // The record of the installed release; empty without one.
+    std::string Record() const
+    {
+        return std::filesystem::exists("updater.installed") ? TestSupport::ReadFile("updater.installed") : "";
     }
 
     Files Expected(const Files& source) const
@@ -188,6 +195,12 @@ TEST_F(UpdateServerClientTest, TheChainIsWalkedBackAndOnlyThePacketsInBetweenAre
     EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /g/pc/live/e/_main.txt.bin", "GET /g/pc/live/e/r2.txt.bin",
                            "GET /g/pc/live/e/r1.txt.bin", "GET /g/files/r2_patch_pc.qar",
                            "GET /g/files/r3_patch_pc.qar"}));
+    // Each release recorded its number as it committed.
+    EXPECT_EQ(Record(), "/g/pc/live/e/_main.txt.bin 2\n");
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_LT(std::find(log.begin(), log.end(), "installed update 1"), std::find(log.begin(), log.end(),
+        "download " + mServer.GetAddress() + "/g/files/r3_patch_pc.qar"));
+    EXPECT_NE(std::find(log.begin(), log.end(), "installed update 2"), log.end());
 }
 
 TEST_F(UpdateServerClientTest, AFullPacketThatDiffersIsTheOneQueued)
@@ -393,6 +406,8 @@ TEST_F(UpdateServerClientTest, ALocalVersionFileIsReadWithoutDownloads)
     EXPECT_EQ(client->GetState(), 8);
     EXPECT_EQ(client->GetVersionText(), "g.4");
     EXPECT_TRUE(mServer.Requests().empty());
+    // A local version file is no release of the server's: nothing is recorded.
+    EXPECT_EQ(Record(), "");
 
     mOptions.mLocalFile = "absent.txt";
     client = MakeClient(mServer.GetAddress());
