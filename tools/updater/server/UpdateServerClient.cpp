@@ -530,10 +530,13 @@ bool UpdateServerClient::QueueNextPackets()
         Wm3::String failedFile;
         if (!mInstall.CommitRelease(differingArchive, failedFile))
         {
-            mMessage = differingArchive.empty() ? mTexts.mFailFileUpdate + u"\n" + Utf8ToWideString(failedFile.GetText())
-                                                : mTexts.mWrongPaketHash;
-            if (!differingArchive.empty())
+            if (differingArchive.empty())
             {
+                mMessage = mTexts.mFailFileUpdate + u"\n" + Utf8ToWideString(failedFile.GetText());
+            }
+            else
+            {
+                mMessage = mTexts.mWrongPaketHash;
                 AppendMessage("\nArchive: " + differingArchive);
             }
             mState = 9;
@@ -722,7 +725,10 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
                 return;
             }
         }
-        mInstall.Plan(std::vector<VersionFile>(mHistory.rbegin(), mHistory.rend()), &versionFile);
+        mInstall.Plan(std::vector<VersionFile>(std::make_move_iterator(mHistory.rbegin()),
+                          std::make_move_iterator(mHistory.rend())),
+            &versionFile);
+        mHistory.clear();
         mState = 3;
         return;
     }
