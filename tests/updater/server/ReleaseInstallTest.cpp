@@ -138,6 +138,20 @@ protected:
         return found;
     }
 
+    // Stages the packet's archive, read from the folder as the update server would
+    // send it, in the release's commit; false with the message when it fails.
+    static bool Stage(ReleaseInstall& install, const PaketInfo& packet, const std::filesystem::path& archives,
+        std::u16string& message)
+    {
+        const std::string url = packet.GetUrl().GetText();
+        const std::string name = url.substr(url.rfind('/') + 1);
+        std::string archive = TestSupport::ReadFile(archives / name);
+        Wm3::ScrambleFileData(String(name.c_str()), archive.data(), static_cast<int>(archive.size()));
+        Updater::PaketInstall into;
+        into.mCommit = &install.GetCommit();
+        return Updater::ReadPaketArchive(archive.data(), archive.size(), message, &packet, into);
+    }
+
     // Takes the planned releases as the update-server client does, the archives
     // read from the folder; false at the first failure.
     static bool Take(ReleaseInstall& install, const std::filesystem::path& archives)
@@ -147,14 +161,8 @@ protected:
             const std::vector<PaketInfo> packets = install.NextPackets();
             for (const PaketInfo& packet : packets)
             {
-                const std::string url = packet.GetUrl().GetText();
-                const std::string name = url.substr(url.rfind('/') + 1);
-                std::string archive = TestSupport::ReadFile(archives / name);
-                Wm3::ScrambleFileData(String(name.c_str()), archive.data(), static_cast<int>(archive.size()));
-                Updater::PaketInstall into;
-                into.mCommit = &install.GetCommit();
                 std::u16string message;
-                if (!Updater::ReadPaketArchive(archive.data(), archive.size(), message, &packet, into))
+                if (!Stage(install, packet, archives, message))
                 {
                     return false;
                 }
@@ -292,15 +300,8 @@ TEST_F(ReleaseInstallTest, AReleaseWhosePacketsDoNotAllMatchCommitsNothing)
     ASSERT_EQ(packets.size(), 2u);
     for (const PaketInfo& packet : packets)
     {
-        const std::string url = packet.GetUrl().GetText();
-        const std::string name = url.substr(url.rfind('/') + 1);
-        std::string archive = TestSupport::ReadFile(archives / name);
-        Wm3::ScrambleFileData(String(name.c_str()), archive.data(), static_cast<int>(archive.size()));
-        Updater::PaketInstall into;
-        into.mCommit = &install.GetCommit();
         std::u16string message;
-        ASSERT_TRUE(Updater::ReadPaketArchive(archive.data(), archive.size(), message, &packet, into))
-            << UpdaterTest::Narrow(message);
+        ASSERT_TRUE(Stage(install, packet, archives, message)) << UpdaterTest::Narrow(message);
     }
     EXPECT_TRUE(install.NextPackets().empty());
     std::string differing;
