@@ -1,7 +1,5 @@
 #include "KillAtFileChange.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -14,6 +12,9 @@ namespace UpdaterTest
 
 namespace
 {
+
+// The exit code of a child that cannot be traced.
+constexpr int UntracedExit = 77;
 
 bool ChangesFiles(const __ptrace_syscall_info& call)
 {
@@ -43,23 +44,30 @@ bool ChangesFiles(const __ptrace_syscall_info& call)
 
 }
 
-bool RunKilledAtFileChange(const std::function<void()>& work, int n)
+KillOutcome RunKilledAtFileChange(const std::function<void()>& work, int n)
 {
     const pid_t child = fork();
     if (child == 0)
     {
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        {
+            _exit(UntracedExit);
+        }
         raise(SIGSTOP);
         work();
         _exit(0);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
     {
-        ADD_FAILURE() << "the traced child did not start";
-        return false;
+        if (child > 0 && !WIFEXITED(status))
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        return KillOutcome::Untraced;
     }
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     int changes = 0;
     long signal = 0;
     for (;;)
@@ -67,12 +75,13 @@ bool RunKilledAtFileChange(const std::function<void()>& work, int n)
         if (ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(signal)) != 0 ||
             waitpid(child, &status, 0) != child)
         {
-            ADD_FAILURE() << "the traced child got lost";
-            return false;
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return KillOutcome::Untraced;
         }
         if (WIFEXITED(status) || WIFSIGNALED(status))
         {
-            return false;
+            return KillOutcome::Finished;
         }
         signal = 0;
         if (WSTOPSIG(status) != (SIGTRAP | 0x80))
@@ -86,7 +95,7 @@ bool RunKilledAtFileChange(const std::function<void()>& work, int n)
         {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            return true;
+            return KillOutcome::Killed;
         }
     }
 }

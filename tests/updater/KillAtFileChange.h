@@ -9,10 +9,16 @@ namespace UpdaterTest
 // kill -9 would stop it) as it enters its nth system call that makes, renames or
 // removes a name: an open that may create a file (appends, as to a log, aside), a
 // rename, a removal or a new folder. The call itself is not made. What a kill
-// between such calls leaves is what one at the next of them leaves. Answers
-// whether the child was killed; false when the work ended before its nth such
-// call. Threads the work starts are not traced (the updater changes files on its
-// main thread only).
-bool RunKilledAtFileChange(const std::function<void()>& work, int n);
+// between such calls leaves is what one at the next of them leaves. Threads the
+// work starts are not traced (the updater changes files on its main thread only).
+enum class KillOutcome
+{
+    Killed,
+    // The work ended before its nth such call.
+    Finished,
+    // This system does not let a test trace its child.
+    Untraced
+};
+KillOutcome RunKilledAtFileChange(const std::function<void()>& work, int n);
 
 }

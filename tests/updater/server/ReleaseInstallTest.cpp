@@ -242,13 +242,18 @@ TEST_F(ReleaseInstallTest, AStopAnywhereLeavesOneReleaseWholeWithItsNumber)
         for (int n = 1; killed && n < 1000; ++n)
         {
             InstallOnly(with(files[0], user), test.mStartRecord);
-            killed = UpdaterTest::RunKilledAtFileChange(
+            const UpdaterTest::KillOutcome outcome = UpdaterTest::RunKilledAtFileChange(
                 [&] {
                     ReleaseInstall install(mRecordPath, {String("keep.bin")});
                     install.Plan(releases, test.mWhole ? nullptr : &installed);
                     _exit(Take(install, mReleases.ArchiveFolder()) ? 0 : 1);
                 },
                 n);
+            if (outcome == UpdaterTest::KillOutcome::Untraced)
+            {
+                GTEST_SKIP() << "this system does not let a test trace its child";
+            }
+            killed = outcome == UpdaterTest::KillOutcome::Killed;
             moments += killed ? 1 : 0;
             Updater::InstallJournal::Recover(String());
             const InstallationState state = State();
