@@ -60,12 +60,22 @@ private:
     int mDescriptor;
 };
 
+int OpenRoot(const std::string& root)
+{
+    return open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int OpenStep(int directory, const std::string& step)
+{
+    return openat(directory, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // Opens the root, then each of the first count steps below it, making the missing
 // ones; a step that is a symbolic link fails with ELOOP (or ENOTDIR).
 int OpenDirectories(const std::string& root, const std::vector<std::string>& steps, std::size_t count,
     Directory& directory)
 {
-    directory.Reset(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    directory.Reset(OpenRoot(root));
     if (directory.Get() < 0)
     {
         return errno;
@@ -76,7 +86,7 @@ int OpenDirectories(const std::string& root, const std::vector<std::string>& ste
         {
             return errno;
         }
-        const int next = openat(directory.Get(), steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = OpenStep(directory.Get(), steps[i]);
         if (next < 0)
         {
             return errno;
@@ -224,6 +234,33 @@ int ReplaceFileBeneath(const std::string& root, const std::string& name, const v
         return error;
     }
     return CommitStagedFile(staged);
+}
+
+int RemoveFileBeneath(const std::string& root, const std::string& name)
+{
+    const std::vector<std::string> steps = Steps(name);
+    // The root and each folder of the name, opened without making any.
+    std::vector<Directory> folders(steps.size());
+    folders[0].Reset(OpenRoot(root));
+    for (std::size_t i = 0; folders[i].Get() >= 0 && i + 1 < steps.size(); ++i)
+    {
+        folders[i + 1].Reset(OpenStep(folders[i].Get(), steps[i]));
+    }
+    if (folders.back().Get() < 0)
+    {
+        return errno;
+    }
+    if (unlinkat(folders.back().Get(), steps.back().c_str(), 0) != 0)
+    {
+        return errno;
+    }
+    std::size_t changed = steps.size() - 1;
+    while (changed > 0 && unlinkat(folders[changed - 1].Get(), steps[changed - 1].c_str(), AT_REMOVEDIR) == 0)
+    {
+        --changed;
+    }
+    fsync(folders[changed].Get());
+    return 0;
 }
 
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories)

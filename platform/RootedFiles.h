@@ -50,6 +50,12 @@ int CommitStagedFile(const StagedFile& staged);
 // Removes a staged file that is not to be committed.
 void DiscardStagedFile(const StagedFile& staged);
 
+// Removes the file root/name (a symbolic link there goes itself, unfollowed), then
+// every directory of the name that this leaves empty, nearest first, never the
+// root. Answers 0, ENOENT when there is no such file, or an errno value (EISDIR for
+// a directory, which stays).
+int RemoveFileBeneath(const std::string& root, const std::string& name);
+
 // Makes every directory of the relative path beneath the root; answers 0, or an
 // errno value.
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories);

@@ -1070,6 +1070,7 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         SCOPED_TRACE(moment);
         const std::function<bool(int, int)>& reached = condition;
         Install(mR1);
+        std::filesystem::remove(mInstallation / Updater::UpdaterApp::InstalledUpdateFile);
         {
             TestSupport::CurrentDirectory in(mInstallation);
             ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
@@ -1116,6 +1117,10 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         EXPECT_EQ(next.mExitCode, 0) << next.mOutput;
         const std::map<std::string, std::string> releases = Releases();
         EXPECT_TRUE(releases == AllAt("r1") || releases == AllAt("r2")) << testing::PrintToString(releases);
+        // The record came with the files: r2 is update 1, and r1 had none.
+        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
+        EXPECT_EQ(std::filesystem::exists(record) ? InstallationFile(Updater::UpdaterApp::InstalledUpdateFile) : "",
+            releases == AllAt("r2") ? mReleases->NewestPath() + " 1\n" : "");
         EXPECT_EQ(temporaries(), 0);
         EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater.journal"));
         EXPECT_TRUE(GameStarted());
@@ -1630,4 +1635,156 @@ TEST_F(UpdateChainTest, AReleaseOfAnotherChannelOrGameIsRefused)
     const Outcome outcome = RunUpdater();
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
     EXPECT_EQ(GameFiles(), StoredDigests(r2));
+}
+
+namespace
+{
+
+// Releases r0 to r3 of a small game, each changing one more file.
+class ReleaseUnitTest : public UpdateChainTest
+{
+protected:
+    ReleaseUnitTest()
+    {
+        mFiles.push_back({{"a.txt", "a0"}, {"b.txt", "b0"}, {"c.txt", "c0"}, {"bin/tool.exe", "tool 0"}});
+        for (const char* changed : {"a.txt", "b.txt", "c.txt"})
+        {
+            mFiles.push_back(mFiles.back());
+            mFiles.back()[changed] = std::string(changed, 1) + std::to_string(mFiles.size() - 1);
+        }
+    }
+
+    std::unique_ptr<ServedReleases> PublishAll(const std::vector<Files>& files)
+    {
+        std::unique_ptr<ServedReleases> releases = Serve();
+        for (std::size_t release = 0; release < files.size(); ++release)
+        {
+            PublishOn(*releases, "r" + std::to_string(release), files[release]);
+        }
+        return releases;
+    }
+
+    std::string Record() const
+    {
+        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
+        return std::filesystem::exists(record) ? TestSupport::ReadFile(record) : "none";
+    }
+
+    void WriteRecord(const std::string& bytes) const
+    {
+        UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, bytes);
+    }
+
+    bool StartedWithoutVersion() const
+    {
+        return InstallationFile("game.out").find("GetParameter;versionhash|<OK\n") != std::string::npos;
+    }
+
+    std::vector<Files> mFiles;
+};
+
+}
+
+// Run 1: an installation at r1, the server offers r3 and answers r3's patch with
+// 404. r2 commits with its number; nothing of r3 lands; the game starts on r2.
+// Run 2: the server offers r1's genuine version file as the newest: refused, the
+// installation stays at r2.
+TEST_F(ReleaseUnitTest, AnInterruptedChainKeepsTheReleaseItReachedAndRefusesARollBack)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishAll(mFiles);
+    std::filesystem::remove(releases->ArchiveFolder() / "r3_patch_pc.qar");
+    InstallRelease(mFiles[1]);
+    WriteRecord(releases->NewestPath() + " 1\n");
+
+    const Outcome interrupted = RunUpdater();
+    EXPECT_EQ(interrupted.mExitCode, 0);
+    EXPECT_EQ(interrupted.mOutput.find("set versionhash"), std::string::npos) << interrupted.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mFiles[2]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 2\n");
+    EXPECT_TRUE(StartedWithoutVersion());
+
+    ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
+    ExpectRefused("refused update 1: the installation is at update 2", mFiles[2]);
+    EXPECT_EQ(Record(), releases->NewestPath() + " 2\n");
+}
+
+// r0 and r1 come from an older release tool, r2 from the release mode, so an
+// installation at r0 takes r2 whole: its patch and its install packet, which
+// answers 404. Nothing of r2 lands, and the run ends as any failed update does:
+// exit code 0, the game started on r0. A fresh installation's first run, cut the
+// same way, ends with none of r2's files either.
+TEST_F(ReleaseUnitTest, ANewestReleaseTakenWholeLandsWholeOrNotAtAll)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
+    std::filesystem::remove(releases->ArchiveFolder() / "r2_install_pc_01.qar");
+    const std::pair<const char*, Files> installations[] = {{"at r0", mOlder0}, {"fresh", {}}};
+    for (const auto& [name, files] : installations)
+    {
+        SCOPED_TRACE(name);
+        InstallRelease(files);
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_EQ(outcome.mOutput.find("set versionhash"), std::string::npos) << outcome.mOutput;
+        EXPECT_NE(outcome.mOutput.find("Corrupt Installation. Please reinstall."), std::string::npos)
+            << outcome.mOutput;
+        EXPECT_EQ(GameFiles(), StoredDigests(files));
+        EXPECT_EQ(Record(), "none");
+        EXPECT_TRUE(StartedWithoutVersion());
+        const std::vector<std::string> archives = FetchedArchives();
+        for (const char* archive : {"GET /g/files/r2_patch_pc.qar", "GET /g/files/r2_install_pc_01.qar"})
+        {
+            EXPECT_NE(std::find(archives.begin(), archives.end(), archive), archives.end()) << archive;
+        }
+    }
+}
+
+// An honest server: r1 changes a and b, r2 puts a back to its r0 bytes, r3 changes
+// c. An installation at r0 ends byte for byte at r3, with its number.
+TEST_F(ReleaseUnitTest, AFileChangedBackByALaterReleaseEndsAtTheNewestRelease)
+{
+    std::vector<Files> files = {mFiles[0], mFiles[0]};
+    files[1]["a.txt"] = "a1";
+    files[1]["b.txt"] = "b1";
+    files.push_back(files[1]);
+    files[2]["a.txt"] = "a0";
+    files.push_back(files[2]);
+    files[3]["c.txt"] = "c3";
+    const std::unique_ptr<ServedReleases> releases = PublishAll(files);
+    InstallRelease(files[0]);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.3"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(files[3]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
+}
+
+// A record that cannot be read is reported and never makes a fresh installation:
+// a server that offers r1 to an installation at r2 is refused, since no release of
+// its chain matches the files. Where a release does, the update goes on from it
+// and the record is written anew.
+TEST_F(ReleaseUnitTest, ADamagedRecordIsReportedAndNeverMakesAFreshInstallation)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishAll(mFiles);
+    const std::string newest = TestSupport::ReadFile(releases->VersionFilePath("r3"));
+    ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
+    const std::string damage[] = {"", releases->NewestPath() + " 2147483648\n"};
+    for (const std::string& record : damage)
+    {
+        SCOPED_TRACE(record);
+        InstallRelease(mFiles[2]);
+        WriteRecord(record);
+        ExpectRefused("refused update 1: updater.installed cannot be read and the installation matches none of the "
+                      "releases offered",
+            mFiles[2]);
+        EXPECT_TRUE(Logged("updater.installed cannot be read: the installation's release is worked out from its "
+                           "files, and no older release is installed"));
+        EXPECT_EQ(Record(), record);
+    }
+
+    TestSupport::WriteFile(Directory() / "server" / releases->NewestPath().substr(1), newest);
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.3"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mFiles[3]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
 }

@@ -225,23 +225,6 @@ TEST_F(StatusMachineTest, NothingStepsWhileADialogIsOpen)
     EXPECT_EQ(app.GetStatus(), TestApp::GameUpdate);
 }
 
-// The newest update number is kept for the version file it came from, so that the
-// next run refuses an older one; a local version file keeps nothing.
-TEST_F(StatusMachineTest, AnInstalledUpdateKeepsItsNumber)
-{
-    {
-        TestApp app;
-        app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
-        RunStatus(app);
-        EXPECT_EQ(TestSupport::ReadFile(TestApp::InstalledUpdateFile), "/g/pc/live/e/_main.txt.bin 5\n");
-    }
-    std::filesystem::remove(TestApp::InstalledUpdateFile);
-    TestApp app;
-    app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
-    RunStatus(app, " -local version.txt");
-    EXPECT_FALSE(std::filesystem::exists(TestApp::InstalledUpdateFile));
-}
-
 // A saved updater is started only when it is a program in the installation folder;
 // otherwise the failure is shown and the game starts.
 TEST_F(StatusMachineTest, OnlyARunnableSavedUpdaterIsScheduled)

@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 #include "foundation/application/CommandLine.h"
 #include "updater/app/CrashReport.h"
+#include "updater/files/InstalledRelease.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,8 +34,9 @@ class UpdaterApp
 {
 public:
     static constexpr int ResultInitFailed = 4;
-    // The installation's update number and the version file it belongs to.
-    static constexpr const char* InstalledUpdateFile = "updater.installed";
+    // The installation's update number and the version file it belongs to
+    // (InstalledRelease).
+    static constexpr const char* InstalledUpdateFile = InstalledRelease::FileName;
     // Waiting for the program that runs a file to end: attempts and pause (ms).
     static constexpr int RenewalAttempts = 180;
     static constexpr int RenewalPause = 300;
@@ -219,9 +221,8 @@ private:
     // The notice's body from the update server, up to its first NUL byte; false
     // when it is absent or longer than MaxNoticeSize.
     bool FetchNotice(const char* name, std::string& body) const;
-    // The update number stored for this installation's version file; -1 without.
-    int ReadInstalledUpdateNumber() const;
-    void StoreInstalledUpdateNumber(int number) const;
+    // The record of the installed release; a damaged one is reported in the log.
+    InstalledRelease ReadInstalledRelease() const;
     // The content-update job, when the content path is given.
     void CreateContentJob();
 

@@ -175,10 +175,6 @@ bool UpdaterApp::StepGameUpdate()
         {
             mOnline = true;
             result = false;
-            if (!mLocal && mUpdateClient->GetUpdateNumber() >= 0)
-            {
-                StoreInstalledUpdateNumber(mUpdateClient->GetUpdateNumber());
-            }
         }
         break;
     case UpdateClient::Failed:

@@ -7,6 +7,7 @@
 #include "updater/files/FileHashCache.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/InstallName.h"
+#include "updater/files/InstalledRelease.h"
 #include "updater/files/Scrambling.h"
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
@@ -57,6 +58,14 @@ std::string WithoutQuery(const Wm3::String& url)
     return text.substr(0, text.find('?'));
 }
 
+// The files no release removes: the options' and the updater's own program.
+std::vector<Wm3::String> KeptNames(const UpdateServerOptions& options, const Wm3::String& updaterName)
+{
+    std::vector<Wm3::String> names = options.mKeptFiles;
+    names.push_back(updaterName);
+    return names;
+}
+
 // The part after the last '/'; empty when there is none.
 Wm3::String NameAfterLastSlash(const Wm3::String& url)
 {
@@ -78,7 +87,9 @@ UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::Strin
       mNowTick(mStartTick),
       mUseProxy(ReadProxySettings(mProxy)),
       mOptions(options),
-      mTexts(texts)
+      mTexts(texts),
+      mInstall(options.mLocalFile.IsEmpty() ? versionFilePath : Wm3::String(),
+          KeptNames(options, mInstalledUpdaterName))
 {
     const std::optional<HashRecord> record = CachedFileHash(updaterFileName);
     mUpdaterHash = Wm3::String(HashToHex(record ? &*record : nullptr).c_str());
@@ -111,7 +122,12 @@ int UpdateServerClient::GetProgressTotal() const
     {
         return mRequest ? mRequest->GetLength() : 1;
     }
-    return static_cast<int>(std::clamp<long long>(mTotalBytes, 1, INT_MAX));
+    return static_cast<int>(std::clamp<long long>(mTotalBytes + mInstall.GetPlannedBytes(), 1, INT_MAX));
+}
+
+int UpdateServerClient::GetPaketCount() const
+{
+    return mPaketCount + mInstall.GetPlannedPackets();
 }
 
 int UpdateServerClient::GetProgressDone() const
@@ -320,13 +336,6 @@ bool UpdateServerClient::Step(std::chrono::steady_clock::time_point until)
         }
         return false;
     case 3:
-        SetFileHashCacheEnabled(false);
-        ClearFileHashCache();
-        for (const PaketInfo& paket : mQueue)
-        {
-            mTotalBytes += paket.GetSize();
-            ++mPaketCount;
-        }
         StartNextDownload();
         return false;
     case 4:
@@ -503,15 +512,66 @@ bool UpdateServerClient::StepPaket()
 
 void UpdateServerClient::StartNextDownload()
 {
-    if (mQueue.empty())
+    if (mQueue.empty() && !QueueNextPackets())
     {
-        mState = 8;
         return;
     }
     mState = 6;
     mUpdaterFileName = NameAfterLastSlash(mQueue.front().GetUrl());
     // The archive is no larger than the version file says.
     Download(mQueue.front().GetUrl(), std::max(mQueue.front().GetSize(), 1));
+}
+
+bool UpdateServerClient::QueueNextPackets()
+{
+    while (!mInstall.IsDone())
+    {
+        for (const PaketInfo& paket : mInstall.NextPackets())
+        {
+            mFullPaketPending = mFullPaketPending || paket.IsFull();
+            mTotalBytes += paket.GetSize();
+            ++mPaketCount;
+            mQueue.push_back(paket);
+        }
+        if (!mQueue.empty())
+        {
+            return true;
+        }
+        std::string differingArchive;
+        Wm3::String failedFile;
+        if (!mInstall.CommitRelease(differingArchive, failedFile))
+        {
+            if (differingArchive.empty())
+            {
+                mMessage = mTexts.mFailFileUpdate + u"\n" + Utf8ToWideString(failedFile.GetText());
+            }
+            else
+            {
+                mMessage = mTexts.mWrongPaketHash;
+                AppendMessage("\nArchive: " + differingArchive);
+            }
+            mState = 9;
+            return false;
+        }
+        WriteLog("installed update " + std::to_string(mInstall.GetCommittedNumber()));
+    }
+    RecordNewest();
+    mState = 8;
+    return false;
+}
+
+void UpdateServerClient::RecordNewest()
+{
+    const bool known = mOptions.mInstalledUpdateNumber == mUpdateNumber && !mOptions.mInstalledRecordDamaged;
+    if (!mOptions.mLocalFile.IsEmpty() || mUpdateNumber < 0 || known || mInstall.GetCommittedNumber() == mUpdateNumber)
+    {
+        return;
+    }
+    const std::string record = InstalledRelease::Format(mChainPath, mUpdateNumber);
+    if (Platform::ReplaceFileBeneath("", InstalledRelease::FileName, record.data(), record.size(), false) != 0)
+    {
+        WriteLog(std::string("could not store the update number in ") + InstalledRelease::FileName);
+    }
 }
 
 bool UpdateServerClient::SavePaket(const PaketInfo& paket)
@@ -530,6 +590,7 @@ bool UpdateServerClient::SavePaket(const PaketInfo& paket)
     }
     Wm3::ScrambleFileData(name, mRequest->GetData(), mRequest->GetLength());
     PaketInstall install;
+    install.mCommit = &mInstall.GetCommit();
     install.mFailFileUpdateText = mTexts.mFailFileUpdate;
     install.mWrongPaketHashText = mTexts.mWrongPaketHash;
     mMessage.clear();
@@ -537,6 +598,7 @@ bool UpdateServerClient::SavePaket(const PaketInfo& paket)
             install))
     {
         AppendMessage(std::string("\nArchive: ") + name.GetText());
+        mInstall.Discard();
         return false;
     }
     return true;
@@ -608,11 +670,13 @@ void UpdateServerClient::QueueNewestWhole()
         Refuse(mHistory.front().GetUpdateNumber(), linkRefusal);
         return;
     }
-    for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
+    if (mOptions.mInstalledRecordDamaged)
     {
-        mFullPaketPending = mFullPaketPending || paket.IsFull();
-        mQueue.push_back(paket);
+        Refuse(mHistory.front().GetUpdateNumber(), std::string(InstalledRelease::FileName) +
+            " cannot be read and the installation matches none of the releases offered");
+        return;
     }
+    mInstall.Plan({mHistory.front()}, nullptr);
     mState = 3;
 }
 
@@ -661,8 +725,8 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     }
     if (versionFile.GetDifferingPackets().empty())
     {
-        // The installation is at this version: each newer one's first differing
-        // packet brings it one step on, oldest first.
+        // The installation is at this version: each newer one brings it one step
+        // on, oldest first.
         for (std::size_t index = 0; index < mHistory.size(); ++index)
         {
             const std::string linkRefusal = LinkRefusal(index);
@@ -672,12 +736,10 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
                 return;
             }
         }
-        for (const VersionFile& newer : mHistory)
-        {
-            const PaketInfo& paket = newer.GetDifferingPackets().front();
-            mFullPaketPending = mFullPaketPending || paket.IsFull();
-            mQueue.push_front(paket);
-        }
+        mInstall.Plan(std::vector<VersionFile>(std::make_move_iterator(mHistory.rbegin()),
+                          std::make_move_iterator(mHistory.rend())),
+            &versionFile);
+        mHistory.clear();
         mState = 3;
         return;
     }
