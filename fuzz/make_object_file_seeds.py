@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed object files of object_file_fuzz into corpus/object_file_fuzz.
+"""Writes the seed object files of object_file_fuzz into corpus/object_file_fuzz, or,
+with --large BYTES FOLDER, one scene of at least that many bytes into the folder.
 
 The ids need not be real object hashes; the loader only pairs them up."""
 
 import pathlib
 import struct
+import sys
 
 HEADER = b"Corvantisel Object File %s\0"
 
@@ -611,6 +613,18 @@ PARTICLES = (PER_CAMERA
              + particle_system("Wm3.StaticParticleSystem", 332, "grass", 250, (304,), ()))
 
 
+def bsp_tree(real, ident, name, nodes):
+    """A compressed solid BSP tree: the node count, then per node the plane's
+    normal and constant and the two child indices."""
+    kind = "Wm3.CompressedSolidBspTreef" if real is f32 else "Wm3.CompressedSolidBspTreed"
+    return (obj(kind, ident, name, True) + i32(len(nodes))
+            + b"".join(b"".join(real(v) for v in plane) + i32(front) + i32(back) for plane, front, back in nodes)
+            + i32(0))
+
+
+# A box corner cut by three planes; -1 and -2 stand for the empty and solid cells.
+BSP_NODES = [((1, 0, 0, 2), 1, -1), ((0, 1, 0, -0.5), 2, -1), ((0, 0, 1, 0.25), -2, -1)]
+
 SEEDS = {
     "abc": header() + i32(0) + i32(0) + obj("Wm3.Object", 0x7B7C5C6D, "abc", True) + i32(0),
     "shared-arrays": SHARED_ARRAYS,
@@ -681,9 +695,47 @@ SEEDS = {
     "per-camera-geometry": PER_CAMERA,
     "morphs": MORPHS,
     "particles": PARTICLES,
+    "bsp-trees": header() + i32(0) + i32(0)
+    + bsp_tree(f32, 400, "float", BSP_NODES) + bsp_tree(f64, 401, "double", BSP_NODES),
 }
 
+def large_scene(size):
+    """A node over as many small meshes as fit in size bytes: a seed for runs whose
+    inputs may be that long (libFuzzer cuts longer ones)."""
+    def frame(children, meshes, root):
+        return (header() + i32(0) + i32(0) + sphere(root, 100) + meshes
+                + node_with(root + 1, "root", (), root, children, True) + i32(0))
+
+    parts = []
+    children = []
+    used = len(frame([], b"", 0))
+    ident = 1000
+    while True:
+        world, model, vertices, indices, mesh = range(ident, ident + 5)
+        part = (sphere(world, 1) + sphere(model, 1)
+                + obj("Wm3.Vector3fArray", vertices, "vertices") + i32(0) + i32(4) + i32(4)
+                + b"".join(f32(x + len(children)) for x in QUAD_POINTS) + i32(1) + i32(0)
+                + obj("Wm3.IntArray", indices, "indices") + i32(0) + i32(6) + i32(6)
+                + b"".join(i32(v) for v in TRIANGLES) + i32(1) + i32(0)
+                + obj("Wm3.TriMesh", mesh, "mesh%d" % len(children)) + geometry(world, vertices, model, indices)
+                + i32(0))
+        # Each child also costs its id in the node; the root's own ids may grow.
+        if used + len(part) + 4 + 16 > size:
+            break
+        parts.append(part)
+        children.append(mesh)
+        used += len(part) + 4
+        ident += 5
+    return frame(children, b"".join(parts), ident)
+
+
 if __name__ == "__main__":
+    # With --large BYTES FOLDER: only the large scene, into that folder.
+    if len(sys.argv) == 4 and sys.argv[1] == "--large":
+        target = pathlib.Path(sys.argv[3])
+        target.mkdir(parents=True, exist_ok=True)
+        (target / "large-scene.bin").write_bytes(large_scene(int(sys.argv[2])))
+        sys.exit(0)
     folder = pathlib.Path(__file__).parent / "corpus" / "object_file_fuzz"
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in SEEDS.items():

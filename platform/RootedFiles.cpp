@@ -60,12 +60,22 @@ private:
     int mDescriptor;
 };
 
+int OpenRoot(const std::string& root)
+{
+    return open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int OpenStep(int directory, const std::string& step)
+{
+    return openat(directory, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // Opens the root, then each of the first count steps below it, making the missing
 // ones; a step that is a symbolic link fails with ELOOP (or ENOTDIR).
 int OpenDirectories(const std::string& root, const std::vector<std::string>& steps, std::size_t count,
     Directory& directory)
 {
-    directory.Reset(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    directory.Reset(OpenRoot(root));
     if (directory.Get() < 0)
     {
         return errno;
@@ -76,7 +86,7 @@ int OpenDirectories(const std::string& root, const std::vector<std::string>& ste
         {
             return errno;
         }
-        const int next = openat(directory.Get(), steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = OpenStep(directory.Get(), steps[i]);
         if (next < 0)
         {
             return errno;
@@ -102,9 +112,10 @@ mode_t NewFileMode(int directory, const std::string& leaf, bool executable, bool
 
 }
 
-int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
-    bool executable, StagedFile& staged)
+int OpenStagingFileBeneath(const std::string& root, const std::string& name, bool executable, StagedFile& staged,
+    int& descriptor)
 {
+    descriptor = -1;
     const std::vector<std::string> steps = Steps(name);
     Directory directory;
     if (const int error = OpenDirectories(root, steps, steps.size() - 1, directory))
@@ -134,29 +145,55 @@ int StageFileBeneath(const std::string& root, const std::string& name, const voi
     {
         return errno;
     }
-    int error = WriteAll(file, bytes, size);
     // A replaced file's bits are copied exactly, past the umask.
-    if (error == 0 && replacing && fchmod(file, mode) != 0)
+    if (replacing && fchmod(file, mode) != 0)
     {
-        error = errno;
-    }
-    if (error == 0 && fsync(file) != 0)
-    {
-        error = errno;
-    }
-    if (close(file) != 0 && error == 0)
-    {
-        error = errno;
-    }
-    if (error != 0)
-    {
+        const int error = errno;
+        close(file);
         unlinkat(directory.Get(), temporary, 0);
         return error;
     }
     staged.mRoot = root;
     staged.mName = name;
     staged.mTemporary = temporary;
+    descriptor = file;
     return 0;
+}
+
+int FinishStagingFile(const StagedFile& staged, int descriptor)
+{
+    int error = fsync(descriptor) == 0 ? 0 : errno;
+    if (close(descriptor) != 0 && error == 0)
+    {
+        error = errno;
+    }
+    if (error != 0)
+    {
+        DiscardStagedFile(staged);
+    }
+    return error;
+}
+
+void AbandonStagingFile(const StagedFile& staged, int descriptor)
+{
+    close(descriptor);
+    DiscardStagedFile(staged);
+}
+
+int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
+    bool executable, StagedFile& staged)
+{
+    int file = -1;
+    if (const int error = OpenStagingFileBeneath(root, name, executable, staged, file))
+    {
+        return error;
+    }
+    if (const int error = WriteAll(file, bytes, size))
+    {
+        AbandonStagingFile(staged, file);
+        return error;
+    }
+    return FinishStagingFile(staged, file);
 }
 
 int CommitStagedFile(const StagedFile& staged)
@@ -197,6 +234,33 @@ int ReplaceFileBeneath(const std::string& root, const std::string& name, const v
         return error;
     }
     return CommitStagedFile(staged);
+}
+
+int RemoveFileBeneath(const std::string& root, const std::string& name)
+{
+    const std::vector<std::string> steps = Steps(name);
+    // The root and each folder of the name, opened without making any.
+    std::vector<Directory> folders(steps.size());
+    folders[0].Reset(OpenRoot(root));
+    for (std::size_t i = 0; folders[i].Get() >= 0 && i + 1 < steps.size(); ++i)
+    {
+        folders[i + 1].Reset(OpenStep(folders[i].Get(), steps[i]));
+    }
+    if (folders.back().Get() < 0)
+    {
+        return errno;
+    }
+    if (unlinkat(folders.back().Get(), steps.back().c_str(), 0) != 0)
+    {
+        return errno;
+    }
+    std::size_t changed = steps.size() - 1;
+    while (changed > 0 && unlinkat(folders[changed - 1].Get(), steps[changed - 1].c_str(), AT_REMOVEDIR) == 0)
+    {
+        --changed;
+    }
+    fsync(folders[changed].Get());
+    return 0;
 }
 
 int CreateDirectoriesBeneath(const std::string& root, const std::string& directories)

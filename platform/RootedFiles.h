@@ -35,10 +35,26 @@ struct StagedFile
 // could replace).
 int StageFileBeneath(const std::string& root, const std::string& name, const void* bytes, std::size_t size,
     bool executable, StagedFile& staged);
+// The first half in steps, for bytes that come piece by piece: the temporary file
+// is made and its descriptor given, to which the caller writes (WriteAll); then
+// FinishStagingFile syncs and closes it. Each answers 0, or an errno value
+// (nothing is left behind then). A killed writer leaves a temporary of the staging
+// form, which the next start's repair removes.
+int OpenStagingFileBeneath(const std::string& root, const std::string& name, bool executable, StagedFile& staged,
+    int& descriptor);
+int FinishStagingFile(const StagedFile& staged, int descriptor);
+// Closes a temporary being written and removes it.
+void AbandonStagingFile(const StagedFile& staged, int descriptor);
 // The second half: renames the staged file over its target. 0, or an errno value.
 int CommitStagedFile(const StagedFile& staged);
 // Removes a staged file that is not to be committed.
 void DiscardStagedFile(const StagedFile& staged);
+
+// Removes the file root/name (a symbolic link there goes itself, unfollowed), then
+// every directory of the name that this leaves empty, nearest first, never the
+// root. Answers 0, ENOENT when there is no such file, or an errno value (EISDIR for
+// a directory, which stays).
+int RemoveFileBeneath(const std::string& root, const std::string& name);
 
 // Makes every directory of the relative path beneath the root; answers 0, or an
 // errno value.

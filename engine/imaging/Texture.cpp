@@ -118,18 +118,18 @@ void Texture::ComputeSettingsKey()
     mSettingsKey[3] = 0;
 }
 
-Object* Texture::FindObjectByName(const String& name)
+Object* Texture::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
     return NameSearch::Find(mImageDefinition, name);
 }
 
-void Texture::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Texture::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mImageDefinition, name, objects);
 }
 

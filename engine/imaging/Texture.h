@@ -92,9 +92,6 @@ public:
     const std::int64_t* GetSettingsKey() const { return mSettingsKey; }
     void ComputeSettingsKey();
 
-    // SceneObject's answer, else the image definition's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     void Load(Stream& stream, LinkRecord& record) override;
     void Link(Stream& stream, LinkRecord& record) override;
     // Reached from another object, the texture is recorded as an external reference
@@ -144,6 +141,11 @@ public:
     // The index of the texture's render target in its renderer's list, -1 without
     // one; written by the renderer.
     int mRenderTargetIndex = -1;
+
+protected:
+    // SceneObject's answer, else the image definition's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     static inline BindFunction sBind = nullptr;

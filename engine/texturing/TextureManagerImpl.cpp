@@ -18,6 +18,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace Wm3
 {
@@ -125,6 +127,7 @@ void TextureManagerImpl::Bind(Texture* texture)
     Entry* entry = new Entry;
     entry->mBinding = binding;
     entry->mTexture = texture;
+    entry->mSerial = ++mLastSerial;
     entry->mNameHash = texture->GetName().ComputeHash();
     if (slot == mEntries.GetQuantity())
     {
@@ -154,20 +157,29 @@ void TextureManagerImpl::Release(Texture* texture)
     {
         mNames.Remove(entry->mNameHash);
     }
-    ReleaseRendererTexture(entry);
-    delete entry;
+    // The entry leaves the table before anything is released: the releases may
+    // free textures, whose ends come back here.
     mEntries[slot] = nullptr;
+    const std::unique_ptr<Entry> released(entry);
+    ReleaseRendererTexture(entry);
 }
 
 void TextureManagerImpl::ReleaseRendererTexture(Entry* entry)
 {
-    if (entry->mRendererTexture)
+    // Taken from the entry first: the renderer's release may free the texture (a
+    // render target held it last), whose end releases the entry.
+    const std::unique_ptr<BindingInfo> record(std::exchange(entry->mRendererTexture, nullptr));
+    if (record)
     {
-        ResourceId id = entry->mRendererTexture->GetId();
+        ResourceId id = record->GetId();
         mRenderer->ReleaseTexture(id, entry->mTexture);
-        delete entry->mRendererTexture;
-        entry->mRendererTexture = nullptr;
     }
+}
+
+TextureManagerImpl::Entry* TextureManagerImpl::FindAgain(int slot, std::uint64_t serial) const
+{
+    Entry* entry = mEntries[slot];
+    return entry && entry->mSerial == serial ? entry : nullptr;
 }
 
 SmartPointer<ImageLoader> TextureManagerImpl::StartImageLoad(Texture* texture, bool background)
@@ -243,6 +255,9 @@ void TextureManagerImpl::Update(bool background)
     {
         return;
     }
+    // Starting a load may run the application's code (its image loaders, a
+    // dynamic definition's image), which may release textures: the entry is found
+    // again after each start.
     for (int i = 0; i < mEntries.GetQuantity(); ++i)
     {
         Entry* entry = mEntries[i];
@@ -250,7 +265,8 @@ void TextureManagerImpl::Update(bool background)
         {
             continue;
         }
-        SceneObject* definition = entry->mTexture->GetImageDefinition();
+        const std::uint64_t serial = entry->mSerial;
+        const SmartPointer<SceneObject> definition = entry->mTexture->GetImageDefinition();
         if (!entry->mLoader)
         {
             if (!definition)
@@ -260,13 +276,24 @@ void TextureManagerImpl::Update(bool background)
             }
             if (definition->IsDerivedFrom(StaticImageDefinition::ClassType()))
             {
-                entry->mLoader = StartImageLoad(entry->mTexture, background);
+                SmartPointer<ImageLoader> loader = StartImageLoad(entry->mTexture, background);
+                entry = FindAgain(i, serial);
+                if (!entry)
+                {
+                    continue;
+                }
+                entry->mLoader = loader;
             }
         }
-        DynamicImageDefinition* dynamic = DynamicCast<DynamicImageDefinition>(definition);
+        DynamicImageDefinition* dynamic = DynamicCast<DynamicImageDefinition>(definition.Get());
         if (!entry->mRequest && dynamic)
         {
-            entry->mRequest = AsyncRequest::Start(SmartPointer<AsyncSource>(new DynamicImageSource(dynamic)));
+            SmartPointer<AsyncRequest> request =
+                AsyncRequest::Start(SmartPointer<AsyncSource>(new DynamicImageSource(dynamic)));
+            if ((entry = FindAgain(i, serial)))
+            {
+                entry->mRequest = request;
+            }
         }
     }
     if (mRenderer->IsAvailable())
@@ -340,6 +367,8 @@ bool TextureManagerImpl::IsUploaded(Texture* texture) const
 
 void TextureManagerImpl::ReleaseAllResources()
 {
+    // A release may end the entry's texture and with it the entry, or others:
+    // each slot is read when its turn comes.
     for (int i = 0; i < mEntries.GetQuantity(); ++i)
     {
         if (mEntries[i])

@@ -85,6 +85,8 @@ private:
         Texture* mTexture = nullptr;
         // The hash the entry was entered in the name table under.
         std::uint32_t mNameHash = 0;
+        // Tells the entry from one bound later in its slot.
+        std::uint64_t mSerial = 0;
         // The renderer's texture; owned, null until uploaded.
         BindingInfo* mRendererTexture = nullptr;
         int mRecordSlot = 0;
@@ -104,6 +106,8 @@ private:
     // records it with the image's sizes.
     void Upload(Entry* entry, Image* image, int mipmapsOmitted);
     void ReleaseRendererTexture(Entry* entry);
+    // The slot's entry when it is still the one of that serial, else null.
+    Entry* FindAgain(int slot, std::uint64_t serial) const;
     // Releases every entry's texture.
     void ReleaseEntries();
     std::int64_t GetTotalMemory() const;
@@ -115,6 +119,7 @@ private:
     int mMaximumSize = 0;
     bool mKeepCompressed;
     TextureManagerStatistics* mStatistics = nullptr;
+    std::uint64_t mLastSerial = 0;
 };
 
 }

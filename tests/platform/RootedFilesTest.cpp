@@ -52,7 +52,7 @@ std::vector<std::string> Listing(const std::filesystem::path& folder)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
-        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+        names.push_back(entry.path().lexically_relative(folder).string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -102,4 +102,35 @@ TEST(RootedFilesTest, AStagedFileIsSyncedBeforeItsRename)
     EXPECT_EQ(staged.rfind(".updater-", 0), 0u) << staged;
     EXPECT_EQ(calls, (std::vector<std::string>{"sync " + staged, "rename " + staged + " file", "sync dir"}));
     EXPECT_EQ(TestSupport::ReadFile(root / "dir/file"), "abc");
+}
+
+// A removal takes the file and the folders it leaves empty, never the root, never
+// a folder that holds anything else, and never follows a link below the root.
+TEST(RootedFilesTest, ARemovalTakesTheFoldersItEmptiesAndFollowsNoLink)
+{
+    TempDir root;
+    TempDir outside;
+    for (const char* file : {"a/b/c/gone.txt", "a/kept.txt", "top.txt"})
+    {
+        TestSupport::WriteFile(root / file, "x");
+    }
+    TestSupport::WriteFile(outside / "victim.txt", "outside");
+    std::filesystem::create_directory_symlink(outside.Path(), root / "link");
+    std::filesystem::create_directories(root / "folder");
+
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "a/b/c/gone.txt"), 0);
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "top.txt"), 0);
+    EXPECT_EQ(Listing(root.Path()), (std::vector<std::string>{"a", "a/kept.txt", "folder", "link"}));
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "a/kept.txt"), 0);
+    EXPECT_EQ(Listing(root.Path()), (std::vector<std::string>{"folder", "link"}));
+
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "a/kept.txt"), ENOENT);
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "folder"), EISDIR);
+    const int linked = Platform::RemoveFileBeneath(root.Path().string(), "link/victim.txt");
+    EXPECT_TRUE(linked == ELOOP || linked == ENOTDIR) << linked;
+    EXPECT_EQ(TestSupport::ReadFile(outside / "victim.txt"), "outside");
+    // A link itself goes, not what it leads to.
+    EXPECT_EQ(Platform::RemoveFileBeneath(root.Path().string(), "link"), 0);
+    EXPECT_EQ(Listing(root.Path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(TestSupport::ReadFile(outside / "victim.txt"), "outside");
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,35 @@ public:
 
     bool mMakes;
     int mRequests = 0;
+};
+
+// The calls of one name made on the object.
+std::vector<Call> CallsOn(std::span<const Call> calls, const char* name, const void* object)
+{
+    std::vector<Call> on;
+    for (const Call& call : Only(calls, name))
+    {
+        if (call.object == object)
+        {
+            on.push_back(call);
+        }
+    }
+    return on;
+}
+
+// A dynamic definition whose image request lets go of the texture it serves, the
+// last reference to it.
+class DroppingImage : public DynamicImageDefinition
+{
+public:
+    explicit DroppingImage(SmartPointer<Texture>& holder) : mHolder(holder) {}
+    SmartPointer<Image> CreateImage() override
+    {
+        mHolder = nullptr;
+        return nullptr;
+    }
+
+    SmartPointer<Texture>& mHolder;
 };
 
 // A renderer and its manager over a search path of one temporary folder.
@@ -353,6 +383,79 @@ TEST_F(TextureManagerImplTest, ReleasedResourcesComeBackOnTheNextUpdate)
         << "the memory is counted once";
 }
 
+TEST_F(TextureManagerImplTest, ATargetTextureHeldOnlyByItsTargetGoesOnceWithItsRelease)
+{
+    // The application dropped the texture; the target is the last to hold it, so
+    // the renderer's release of the target frees the texture inside the manager's
+    // call, and the texture's end comes back to the manager.
+    struct Case
+    {
+        const char* name;
+        bool active;
+        bool releaseAll;
+    };
+    const Case cases[] = {
+        {"released", false, false},
+        {"released while drawn into", true, false},
+        {"device reset", false, true},
+        {"device reset while drawn into", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int alive = Object::GetLiveObjectCount();
+        SmartPointer<Texture> other(new Texture(nullptr, true));
+        other->Bind(&mRenderer);
+        Texture* dropped = nullptr;
+        {
+            SmartPointer<Texture> held(new Texture(nullptr, true));
+            dropped = held;
+            held->Bind(&mRenderer);
+            mManager.Update(false);
+            ASSERT_TRUE(mRenderer.BeginRenderTarget(held));
+            if (!c.active)
+            {
+                mRenderer.EndRenderTarget();
+            }
+        }
+        mRenderer.ClearCalls();
+        if (c.releaseAll)
+        {
+            mManager.ReleaseAllResources();
+        }
+        else
+        {
+            mManager.Release(dropped);
+        }
+        EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1) << "only the other texture is left";
+        EXPECT_EQ(CallsOn(mRenderer.GetCalls(), "ReleaseTexture", dropped).size(), 1u)
+            << "the renderer's texture is deleted once";
+        EXPECT_EQ(Calls("RenderTarget::Destroy").size(), 1u);
+        EXPECT_EQ(mRenderer.GetCurrentRenderTarget(), nullptr);
+        mRenderer.ClearCalls();
+        mRenderer.EndRenderTarget();
+        EXPECT_TRUE(mRenderer.GetCalls().empty()) << "no target is left to end";
+        mManager.Update(false);
+        EXPECT_TRUE(mManager.IsUploaded(other));
+        mManager.Release(other);
+    }
+}
+
+TEST_F(TextureManagerImplTest, ATextureDroppedWhileItsLoadStartsLeavesTheUpdateWhole)
+{
+    const int alive = Object::GetLiveObjectCount();
+    SmartPointer<Texture> dropped;
+    dropped = new Texture(SmartPointer<DroppingImage>(new DroppingImage(dropped)));
+    dropped->Bind(&mRenderer);
+    SmartPointer<Texture> after(new Texture(nullptr, true));
+    after->Bind(&mRenderer);
+    mManager.Update(false);
+    EXPECT_EQ(dropped.Get(), nullptr);
+    EXPECT_TRUE(mManager.IsUploaded(after)) << "the entries after it are served";
+    EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1);
+    EXPECT_TRUE(mManager.AllLoaded());
+}
+
 TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
 {
     Put("video.dds", VideoDds);
@@ -379,15 +482,7 @@ TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)
             shared = nullptr;
             for (RecordingRenderer* renderer : {&mRenderer, &other})
             {
-                std::vector<Call> released;
-                for (const Call& call : renderer->GetCalls())
-                {
-                    if (std::string(call.name) == "ReleaseTexture" && call.object == dying)
-                    {
-                        released.push_back(call);
-                    }
-                }
-                EXPECT_EQ(released.size(), 1u);
+                EXPECT_EQ(CallsOn(renderer->GetCalls(), "ReleaseTexture", dying).size(), 1u);
             }
             EXPECT_TRUE(otherManager.IsUploaded(kept));
             other.SetTextureManager(nullptr);

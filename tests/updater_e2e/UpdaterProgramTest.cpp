@@ -46,7 +46,31 @@ struct Outcome
     int mExitCode = -1;
     std::string mOutput;
     bool mKilled = false;
+    // What the terminal showed (RunOnTerminal).
+    std::string mTerminal;
+    // The updater's peak resident memory as last read while it ran (RunUpdater).
+    long mPeakKilobytes = 0;
 };
+
+// The process's peak resident memory so far ("VmHWM"); 0 once it has ended.
+long PeakKilobytesOf(int processId)
+{
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(processId) + "/status").c_str(), "r");
+    long kilobytes = 0;
+    char line[256];
+    while (status && std::fgets(line, sizeof(line), status))
+    {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+        {
+            break;
+        }
+    }
+    if (status)
+    {
+        std::fclose(status);
+    }
+    return kilobytes;
+}
 
 std::string Noise(std::size_t size, unsigned seed)
 {
@@ -247,6 +271,7 @@ protected:
                 killAfter = 0;
             }
             Platform::ReadAvailable(process.mOutput, outcome.mOutput);
+            outcome.mPeakKilobytes = std::max(outcome.mPeakKilobytes, PeakKilobytesOf(process.mProcessId));
             if (Platform::QueryProcess(process.mProcessId, running, outcome.mExitCode) != 0 ||
                 std::chrono::steady_clock::now() > deadline)
             {
@@ -264,7 +289,8 @@ protected:
     }
 
     // Runs the updater with its standard input and error on a terminal where the
-    // input was typed ahead; its standard output is the outcome's.
+    // input was typed ahead; its standard output is the outcome's, and so is what
+    // the terminal showed.
     Outcome RunOnTerminal(const std::string& input)
     {
         TestSupport::CurrentDirectory in(mInstallation);
@@ -299,11 +325,10 @@ protected:
         fcntl(terminal, F_SETFL, O_NONBLOCK);
         fcntl(output[0], F_SETFL, O_NONBLOCK);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::string echoed;
         int status = 0;
         while (error == 0 && waitpid(child, &status, WNOHANG) == 0)
         {
-            Platform::ReadAvailable(terminal, echoed);
+            Platform::ReadAvailable(terminal, outcome.mTerminal);
             Platform::ReadAvailable(output[0], outcome.mOutput);
             if (std::chrono::steady_clock::now() > deadline)
             {
@@ -313,6 +338,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         outcome.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Platform::ReadAvailable(terminal, outcome.mTerminal);
         Platform::ReadAvailable(output[0], outcome.mOutput);
         close(output[0]);
         close(terminal);
@@ -1044,6 +1070,7 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         SCOPED_TRACE(moment);
         const std::function<bool(int, int)>& reached = condition;
         Install(mR1);
+        std::filesystem::remove(mInstallation / Updater::UpdaterApp::InstalledUpdateFile);
         {
             TestSupport::CurrentDirectory in(mInstallation);
             ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
@@ -1090,6 +1117,10 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         EXPECT_EQ(next.mExitCode, 0) << next.mOutput;
         const std::map<std::string, std::string> releases = Releases();
         EXPECT_TRUE(releases == AllAt("r1") || releases == AllAt("r2")) << testing::PrintToString(releases);
+        // The record came with the files: r2 is update 1, and r1 had none.
+        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
+        EXPECT_EQ(std::filesystem::exists(record) ? InstallationFile(Updater::UpdaterApp::InstalledUpdateFile) : "",
+            releases == AllAt("r2") ? mReleases->NewestPath() + " 1\n" : "");
         EXPECT_EQ(temporaries(), 0);
         EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater.journal"));
         EXPECT_TRUE(GameStarted());
@@ -1136,6 +1167,190 @@ TEST_F(UpdaterProgramTest, NamesFromAnArchiveCannotForgeLogLines)
     {
         EXPECT_EQ(entry.find("the update is done\x1b"), std::string::npos) << entry;
         EXPECT_NE(entry.rfind("the update is done", 0), 0u) << entry;
+    }
+}
+
+// A notice of 256 MiB is refused as its length is announced: never held, never
+// printed; the update goes on as without a notice.
+TEST_F(UpdaterProgramTest, AHugeNoticeIsRefusedUnread)
+{
+    Prepare();
+    UpdaterTest::WriteFile(Directory() / "server/g/pc/live/e/upgrade.txt.bin.redirect", "/_large/268435456/x");
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_TRUE(Logged("notice upgrade.txt.bin refused: larger than 65536 bytes"))
+        << testing::PrintToString(LogEntries());
+    EXPECT_LT(outcome.mOutput.size(), 4096u);
+    EXPECT_LT(outcome.mPeakKilobytes, 128 * 1024);
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput.substr(0, 4096);
+    EXPECT_EQ(Releases(), AllAt("r2"));
+}
+
+// The unsigned notice's text and address are whoever answered: the terminal shows
+// its control characters escaped and the whole address the yes opens.
+TEST_F(UpdaterProgramTest, ANoticeReachesTheTerminalEscapedWithTheAddressItOpens)
+{
+    Prepare();
+    const std::string address = "https://example.org/v2?from=" + std::string(300, 'q');
+    UpdaterTest::WriteFile(Directory() / "server/g/pc/live/e/upgrade.txt.bin",
+        "<div id=\"title\">New\x1b]0;owned\x07</div><div id=\"text\">Get it \x1b[2J\x1b[31mnow\x07</div>"
+        "<div id=\"url\">" + address + "</div>");
+    TestSupport::FakeOpener opener;
+
+    const Outcome outcome = RunOnTerminal("y\n");
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_NE(outcome.mTerminal.find("New\\x1b]0;owned\\x07: Get it \\x1b[2J\\x1b[31mnow\\x07\r\n" + address +
+                  " [y/N] "),
+        std::string::npos)
+        << outcome.mTerminal;
+    for (const char* raw : {"\x1b]0;", "\x1b[2J", "\x1b[31m", "\x07"})
+    {
+        EXPECT_EQ(outcome.mTerminal.find(raw), std::string::npos) << outcome.mTerminal;
+    }
+    EXPECT_EQ(opener.Arguments(), address + "|\n");
+    // The yes ends the run before the update.
+    EXPECT_EQ(Releases(), AllAt("r1"));
+}
+
+// A server that trickles or never answers holds the game back no longer than the
+// version check's time, shared by the notice, the version files and every retry
+// (here the defaults' 60 s low-speed time and 120 s check, shortened to 1 s and
+// 2 s; a notice that takes all of it leaves no time for the version files).
+TEST_F(UpdaterProgramTest, ASlowVersionCheckEndsAtItsTimeAndTheGameStarts)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mPath;
+        const char* mLocation;
+    };
+    const Case cases[] = {
+        {"a version file a byte a second", "g/pc/live/e/_main.txt.bin", "/_trickle/1/g/pc/live/e/r2.txt.bin"},
+        {"a version file never answered", "g/pc/live/e/_main.txt.bin", "/_silent/x"},
+        {"a notice a byte a second", "g/pc/live/e/upgrade.txt.bin", "/_trickle/1/g/pc/live/e/r2.txt.bin"},
+    };
+    mExtraOptions = " -lowspeedlimit 1000 -lowspeedtime 1 -silencetimeout 1 -versiondeadline 2";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        Prepare();
+        const std::filesystem::path served = Directory() / "server" / test.mPath;
+        std::filesystem::remove(served);
+        UpdaterTest::WriteFile(served.string() + ".redirect", test.mLocation);
+
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_TRUE(Logged("the version check stopped: not done within 2 s")) << testing::PrintToString(LogEntries());
+        EXPECT_EQ(outcome.mOutput.find("set versionhash"), std::string::npos);
+        EXPECT_EQ(Releases(), AllAt("r1"));
+        EXPECT_TRUE(GameStarted());
+        std::filesystem::remove(served.string() + ".redirect");
+    }
+}
+
+// A new updater goes to disk as it arrives: an answer whose hash differs holds no
+// memory of its size and is removed; one above the cap is cut off there, once.
+// Either way nothing of it stays and the game starts on the old release.
+TEST_F(UpdaterProgramTest, ALargeNewUpdaterIsNeverHeldAndAWrongOneNeverStays)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mLocation;
+        const char* mOptions;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"128 MiB with another hash", "/_large/134217728/x", "", "updater refused, its hash differs: updater"},
+        {"no end, above a cap of 1 MiB", "/_endless/x", " -maxupdatersize 1048576",
+            "Couldn't download URL: the reply is larger than its 1048576 bytes or than memory holds."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        mExtraOptions = test.mOptions;
+        Prepare(std::string(64, 'a'));
+        UpdaterTest::WriteFile(Directory() / "server/g/updater.redirect", test.mLocation);
+        std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater",
+            std::filesystem::copy_options::overwrite_existing);
+
+        const Outcome outcome = RunUpdater(0, {"./updater"});
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_LT(outcome.mPeakKilobytes, 64 * 1024);
+        const std::vector<std::string> log = LogEntries();
+        bool logged = false;
+        for (const std::string& entry : log)
+        {
+            logged = logged || entry.find(test.mLine) != std::string::npos;
+        }
+        EXPECT_TRUE(logged) << testing::PrintToString(log);
+        const std::vector<std::string> requests = mServer.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), std::string("GET ") + test.mLocation), 1);
+        EXPECT_TRUE(StagedUpdaters().empty()) << testing::PrintToString(StagedUpdaters());
+        for (const auto& entry : std::filesystem::directory_iterator(mInstallation))
+        {
+            EXPECT_FALSE(Platform::IsStagingName(entry.path().filename().string())) << entry.path();
+        }
+        EXPECT_EQ(InstallationFile("updater"), TestSupport::ReadFile(UPDATER_PROGRAM));
+        EXPECT_EQ(Releases(), AllAt("r1"));
+        EXPECT_TRUE(GameStarted());
+    }
+}
+
+// A hostile content list: files that fail their MD5, addresses that carry terminal
+// commands, and more than a run may download. Nothing that failed stays, run after
+// run; the message shows the addresses escaped; the run stops at its limit.
+TEST_F(UpdaterProgramTest, AHostileContentListLeavesNothingAndShowsItsNamesEscaped)
+{
+    Prepare();
+    const std::string& key = UpdaterTest::ContentKeyText;
+    const std::string cdn = "http://" + mServer.GetAddress() + "/cdn/";
+    std::string list;
+    std::vector<std::string> wrongNames;
+    for (int i = 0; i < 4; ++i)
+    {
+        // Listed under the MD5 of other bytes than it brings.
+        const std::string name = UpdaterTest::Md5Text("listed " + std::to_string(i)) + ".dds";
+        UpdaterTest::WriteFile("server/cdn/" + name, Noise(300000, 10 + i));
+        list += name.substr(0, 32) + " " + cdn + name + "\r\n";
+        wrongNames.push_back(name);
+    }
+    const std::string forged = UpdaterTest::Md5Text("forged");
+    list += forged + " " + cdn + "\x1b]0;owned\x07\x1b[2J/" + forged + ".dds\r\n";
+    UpdaterTest::WriteFile("server/Service/update.asmx/GetUpdateFile", UpdaterTest::Scrambled(key, list));
+    {
+        TestSupport::CurrentDirectory in(mInstallation);
+        String config;
+        ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", config));
+        config += String((" -vuropath vuro -contenthost " + mServer.GetAddress() + " -contentkey " + key +
+                          " -maxcontentdownload 1000000").c_str());
+        ASSERT_TRUE(Updater::WriteConfig(config, "gameconfig.bin"));
+    }
+    // What an earlier run of an older updater left.
+    UpdaterTest::WriteFile(mInstallation / "vuro/E/new" / wrongNames[0], "left by an earlier run");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_NE(outcome.mOutput.find("VURO ERROR: update failed!"), std::string::npos) << outcome.mOutput;
+        EXPECT_NE(outcome.mOutput.find("download error: " + cdn + "\\x1b]0;owned\\x07\\x1b[2J/" + forged + ".dds"),
+            std::string::npos)
+            << outcome.mOutput;
+        EXPECT_EQ(outcome.mOutput.find("\x1b]0;"), std::string::npos);
+        EXPECT_EQ(outcome.mOutput.find("\x1b[2J"), std::string::npos);
+        EXPECT_EQ(UpdaterTest::FileDigests(mInstallation / "vuro"), (std::map<std::string, std::string>{}));
+        // Three files of 300,000 bytes fit in the run's 1,000,000; the fourth is
+        // refused as its length is announced. Each address is asked for once.
+        const std::string watchdog = UTF16ToAscii(InstallationFile("watchdog.log"));
+        EXPECT_NE(watchdog.find("HTTPConnection: reply larger than "), std::string::npos) << watchdog;
+        const std::vector<std::string> requests = mServer.Requests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                      [](const std::string& request) { return request.rfind("GET /cdn/", 0) == 0; }),
+            (run + 1) * 5);
+        EXPECT_TRUE(GameStarted());
     }
 }
 
@@ -1420,4 +1635,156 @@ TEST_F(UpdateChainTest, AReleaseOfAnotherChannelOrGameIsRefused)
     const Outcome outcome = RunUpdater();
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
     EXPECT_EQ(GameFiles(), StoredDigests(r2));
+}
+
+namespace
+{
+
+// Releases r0 to r3 of a small game, each changing one more file.
+class ReleaseUnitTest : public UpdateChainTest
+{
+protected:
+    ReleaseUnitTest()
+    {
+        mFiles.push_back({{"a.txt", "a0"}, {"b.txt", "b0"}, {"c.txt", "c0"}, {"bin/tool.exe", "tool 0"}});
+        for (const char* changed : {"a.txt", "b.txt", "c.txt"})
+        {
+            mFiles.push_back(mFiles.back());
+            mFiles.back()[changed] = std::string(changed, 1) + std::to_string(mFiles.size() - 1);
+        }
+    }
+
+    std::unique_ptr<ServedReleases> PublishAll(const std::vector<Files>& files)
+    {
+        std::unique_ptr<ServedReleases> releases = Serve();
+        for (std::size_t release = 0; release < files.size(); ++release)
+        {
+            PublishOn(*releases, "r" + std::to_string(release), files[release]);
+        }
+        return releases;
+    }
+
+    std::string Record() const
+    {
+        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
+        return std::filesystem::exists(record) ? TestSupport::ReadFile(record) : "none";
+    }
+
+    void WriteRecord(const std::string& bytes) const
+    {
+        UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, bytes);
+    }
+
+    bool StartedWithoutVersion() const
+    {
+        return InstallationFile("game.out").find("GetParameter;versionhash|<OK\n") != std::string::npos;
+    }
+
+    std::vector<Files> mFiles;
+};
+
+}
+
+// Run 1: an installation at r1, the server offers r3 and answers r3's patch with
+// 404. r2 commits with its number; nothing of r3 lands; the game starts on r2.
+// Run 2: the server offers r1's genuine version file as the newest: refused, the
+// installation stays at r2.
+TEST_F(ReleaseUnitTest, AnInterruptedChainKeepsTheReleaseItReachedAndRefusesARollBack)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishAll(mFiles);
+    std::filesystem::remove(releases->ArchiveFolder() / "r3_patch_pc.qar");
+    InstallRelease(mFiles[1]);
+    WriteRecord(releases->NewestPath() + " 1\n");
+
+    const Outcome interrupted = RunUpdater();
+    EXPECT_EQ(interrupted.mExitCode, 0);
+    EXPECT_EQ(interrupted.mOutput.find("set versionhash"), std::string::npos) << interrupted.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mFiles[2]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 2\n");
+    EXPECT_TRUE(StartedWithoutVersion());
+
+    ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
+    ExpectRefused("refused update 1: the installation is at update 2", mFiles[2]);
+    EXPECT_EQ(Record(), releases->NewestPath() + " 2\n");
+}
+
+// r0 and r1 come from an older release tool, r2 from the release mode, so an
+// installation at r0 takes r2 whole: its patch and its install packet, which
+// answers 404. Nothing of r2 lands, and the run ends as any failed update does:
+// exit code 0, the game started on r0. A fresh installation's first run, cut the
+// same way, ends with none of r2's files either.
+TEST_F(ReleaseUnitTest, ANewestReleaseTakenWholeLandsWholeOrNotAtAll)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishToolChange();
+    std::filesystem::remove(releases->ArchiveFolder() / "r2_install_pc_01.qar");
+    const std::pair<const char*, Files> installations[] = {{"at r0", mOlder0}, {"fresh", {}}};
+    for (const auto& [name, files] : installations)
+    {
+        SCOPED_TRACE(name);
+        InstallRelease(files);
+        const Outcome outcome = RunUpdater();
+        EXPECT_EQ(outcome.mExitCode, 0);
+        EXPECT_EQ(outcome.mOutput.find("set versionhash"), std::string::npos) << outcome.mOutput;
+        EXPECT_NE(outcome.mOutput.find("Corrupt Installation. Please reinstall."), std::string::npos)
+            << outcome.mOutput;
+        EXPECT_EQ(GameFiles(), StoredDigests(files));
+        EXPECT_EQ(Record(), "none");
+        EXPECT_TRUE(StartedWithoutVersion());
+        const std::vector<std::string> archives = FetchedArchives();
+        for (const char* archive : {"GET /g/files/r2_patch_pc.qar", "GET /g/files/r2_install_pc_01.qar"})
+        {
+            EXPECT_NE(std::find(archives.begin(), archives.end(), archive), archives.end()) << archive;
+        }
+    }
+}
+
+// An honest server: r1 changes a and b, r2 puts a back to its r0 bytes, r3 changes
+// c. An installation at r0 ends byte for byte at r3, with its number.
+TEST_F(ReleaseUnitTest, AFileChangedBackByALaterReleaseEndsAtTheNewestRelease)
+{
+    std::vector<Files> files = {mFiles[0], mFiles[0]};
+    files[1]["a.txt"] = "a1";
+    files[1]["b.txt"] = "b1";
+    files.push_back(files[1]);
+    files[2]["a.txt"] = "a0";
+    files.push_back(files[2]);
+    files[3]["c.txt"] = "c3";
+    const std::unique_ptr<ServedReleases> releases = PublishAll(files);
+    InstallRelease(files[0]);
+
+    const Outcome outcome = RunUpdater();
+    EXPECT_EQ(outcome.mExitCode, 0);
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.3"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(files[3]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
+}
+
+// A record that cannot be read is reported and never makes a fresh installation:
+// a server that offers r1 to an installation at r2 is refused, since no release of
+// its chain matches the files. Where a release does, the update goes on from it
+// and the record is written anew.
+TEST_F(ReleaseUnitTest, ADamagedRecordIsReportedAndNeverMakesAFreshInstallation)
+{
+    const std::unique_ptr<ServedReleases> releases = PublishAll(mFiles);
+    const std::string newest = TestSupport::ReadFile(releases->VersionFilePath("r3"));
+    ServeInstead(releases->VersionFilePath("r1"), releases->NewestPath());
+    const std::string damage[] = {"", releases->NewestPath() + " 2147483648\n"};
+    for (const std::string& record : damage)
+    {
+        SCOPED_TRACE(record);
+        InstallRelease(mFiles[2]);
+        WriteRecord(record);
+        ExpectRefused("refused update 1: updater.installed cannot be read and the installation matches none of the "
+                      "releases offered",
+            mFiles[2]);
+        EXPECT_TRUE(Logged("updater.installed cannot be read: the installation's release is worked out from its "
+                           "files, and no older release is installed"));
+        EXPECT_EQ(Record(), record);
+    }
+
+    TestSupport::WriteFile(Directory() / "server" / releases->NewestPath().substr(1), newest);
+    const Outcome outcome = RunUpdater();
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.3"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(GameFiles(), StoredDigests(mFiles[3]));
+    EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
 }

@@ -229,9 +229,9 @@ bool KeyframeController::Update(double applicationTime)
     return true;
 }
 
-Object* KeyframeController::FindObjectByName(const String& name)
+Object* KeyframeController::SearchObjectByName(const String& name)
 {
-    if (Object* found = Controller::FindObjectByName(name))
+    if (Object* found = Controller::SearchObjectByName(name))
     {
         return found;
     }
@@ -247,9 +247,9 @@ Object* KeyframeController::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void KeyframeController::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void KeyframeController::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Controller::FindAllObjectsByName(name, objects);
+    Controller::SearchAllObjectsByName(name, objects);
     Object* const arrays[] = {mTranslationTimes, mTranslationData, mRotationTimes, mRotationData, mScaleTimes,
         mScaleData, mScaleVectorData};
     for (Object* array : arrays)

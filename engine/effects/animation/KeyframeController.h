@@ -42,9 +42,6 @@ public:
     // into the local transformation of the driven Spatial.
     bool Update(double applicationTime) override;
 
-    // SceneObject's answer, then the seven arrays in field order.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Controller's + 40.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -63,6 +60,11 @@ public:
     SmartPointer<FloatArray> mScaleData;
     // Used only without uniform scale data.
     SmartPointer<Vector3fArray> mScaleVectorData;
+
+protected:
+    // SceneObject's answer, then the seven arrays in field order.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     struct KeyInfo

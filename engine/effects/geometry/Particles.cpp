@@ -88,9 +88,9 @@ void Particles::SetName(const String& name)
     }
 }
 
-Object* Particles::FindObjectByName(const String& name)
+Object* Particles::SearchObjectByName(const String& name)
 {
-    if (Object* found = TriMesh::FindObjectByName(name))
+    if (Object* found = TriMesh::SearchObjectByName(name))
     {
         return found;
     }
@@ -101,9 +101,9 @@ Object* Particles::FindObjectByName(const String& name)
     return NameSearch::Find(mParticleSizes, name);
 }
 
-void Particles::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Particles::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    TriMesh::FindAllObjectsByName(name, objects);
+    TriMesh::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mParticlePositions, name, objects);
     NameSearch::FindAll(mParticleSizes, name, objects);
 }

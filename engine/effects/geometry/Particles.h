@@ -59,9 +59,6 @@ public:
 
     // Names effect i of the alternatives name + "-TEffect-" + i.
     void SetName(const String& name) override;
-    // TriMesh's answer, then the positions and the sizes.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Keeps the effect as the template (null only clears it) and draws with a
     // clone that has a colour per corner and the quads' coordinates.
     void AddEffect(Effect* effect) override;
@@ -103,6 +100,11 @@ public:
     int mFramesPerRow = 0;
     float mFrameWidth = 0.0f;
     float mFrameHeight = 0.0f;
+
+protected:
+    // TriMesh's answer, then the positions and the sizes.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     void PrepareEffect();

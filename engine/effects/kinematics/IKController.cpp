@@ -86,9 +86,9 @@ void IKController::RefreshFrom(int k)
     }
 }
 
-Object* IKController::FindObjectByName(const String& name)
+Object* IKController::SearchObjectByName(const String& name)
 {
-    if (Object* found = Controller::FindObjectByName(name))
+    if (Object* found = Controller::SearchObjectByName(name))
     {
         return found;
     }
@@ -109,9 +109,9 @@ Object* IKController::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void IKController::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void IKController::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Controller::FindAllObjectsByName(name, objects);
+    Controller::SearchAllObjectsByName(name, objects);
     for (int k = 0; k < mJoints.GetQuantity(); ++k)
     {
         NameSearch::FindAll(mJoints[k], name, objects);

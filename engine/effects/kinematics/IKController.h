@@ -37,9 +37,6 @@ public:
 
     bool Update(double applicationTime) override;
 
-    // SceneObject's answer, then each joint's, then each goal's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Controller's + 24 + 4 per joint and per goal.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -54,6 +51,11 @@ public:
     int mIterations = 0;
     // Each pass visits the joints from the last to the first.
     bool mBackwards = false;
+
+protected:
+    // SceneObject's answer, then each joint's, then each goal's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     // The joint's steps along and about its allowed axes.

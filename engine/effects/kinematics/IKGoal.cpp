@@ -27,9 +27,9 @@ Vector3f IKGoal::GetEffectorPosition() const
     return mEffector->mWorld.GetTranslate();
 }
 
-Object* IKGoal::FindObjectByName(const String& name)
+Object* IKGoal::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -40,9 +40,9 @@ Object* IKGoal::FindObjectByName(const String& name)
     return NameSearch::Find(mEffector, name);
 }
 
-void IKGoal::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void IKGoal::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mTarget, name, objects);
     NameSearch::FindAll(mEffector, name, objects);
 }

@@ -29,9 +29,6 @@ public:
     Vector3f GetTargetPosition() const;
     Vector3f GetEffectorPosition() const;
 
-    // SceneObject's answer, then the target's, then the effector's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 12.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -45,6 +42,11 @@ public:
     float mWeight = 1.0f;
     SmartPointer<Spatial> mTarget;
     SmartPointer<Spatial> mEffector;
+
+protected:
+    // SceneObject's answer, then the target's, then the effector's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

@@ -221,9 +221,9 @@ bool IKJoint::UpdateLocalR(int i)
     return true;
 }
 
-Object* IKJoint::FindObjectByName(const String& name)
+Object* IKJoint::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -241,9 +241,9 @@ Object* IKJoint::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void IKJoint::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void IKJoint::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mObject, name, objects);
     for (int g = 0; g < mGoals.GetQuantity(); ++g)
     {

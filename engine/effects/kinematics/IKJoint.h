@@ -51,9 +51,6 @@ public:
     bool UpdateLocalT(int i);
     bool UpdateLocalR(int i);
 
-    // SceneObject's answer, then the object's, then each goal's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 68 + 4 per goal.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -70,6 +67,11 @@ public:
     bool mAllowRotation[3] = {false, false, false};
     float mMinRotation[3];
     float mMaxRotation[3];
+
+protected:
+    // SceneObject's answer, then the object's, then each goal's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     WeakPointer<Spatial> mObject;

@@ -79,9 +79,9 @@ bool MorphController::Update(double applicationTime)
     return true;
 }
 
-Object* MorphController::FindObjectByName(const String& name)
+Object* MorphController::SearchObjectByName(const String& name)
 {
-    if (Object* found = Controller::FindObjectByName(name))
+    if (Object* found = Controller::SearchObjectByName(name))
     {
         return found;
     }
@@ -106,9 +106,9 @@ Object* MorphController::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void MorphController::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void MorphController::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Controller::FindAllObjectsByName(name, objects);
+    Controller::SearchAllObjectsByName(name, objects);
     for (int i = 0; i < mTargets.GetQuantity(); ++i)
     {
         NameSearch::FindAll(mTargets[i], name, objects);

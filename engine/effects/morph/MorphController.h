@@ -31,9 +31,6 @@ public:
     // base target.
     bool Update(double applicationTime) override;
 
-    // SceneObject's answer, then each target, the times and each key-weight array.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Controller's + 32 + 4 per target and per key.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -47,6 +44,11 @@ public:
     Array<SmartPointer<Vector3fArray>> mTargets;
     SmartPointer<FloatArray> mTimes;
     Array<SmartPointer<FloatArray>> mKeyWeights;
+
+protected:
+    // SceneObject's answer, then each target, the times and each key-weight array.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     // The keys the times and the key weights both hold.

@@ -228,7 +228,8 @@ void DynamicParticleSystem::IntegrateParticle(Particle& particle)
 
 void DynamicParticleSystem::UpdateMesh()
 {
-    InstanceMesh* mesh = GetMesh();
+    // The light sampler is the application's: the mesh is held while it is written.
+    const SmartPointer<InstanceMesh> mesh = GetMesh();
     if (!mesh)
     {
         return;
@@ -241,7 +242,7 @@ void DynamicParticleSystem::UpdateMesh()
     Vector3fArray* positions = mesh->GetPositions();
     auto* lights = DynamicCast<FloatArray>(mesh->GetInstanceArray(2));
     auto* alphas = DynamicCast<FloatArray>(mesh->GetInstanceArray(3));
-    auto* decal = DynamicCast<DecalInstanceMesh>(mesh);
+    auto* decal = DynamicCast<DecalInstanceMesh>(mesh.Get());
     Vector3fArray* seconds = decal ? decal->mSecondVectors.Get() : nullptr;
     FloatArray* sizes = decal ? decal->mSizes.Get() : nullptr;
     IntArray* tiles = decal ? decal->mTiles.Get() : nullptr;

@@ -63,7 +63,8 @@ void StaticParticleSystem::EmitParticles()
 
 void StaticParticleSystem::UpdateMesh()
 {
-    auto* mesh = DynamicCast<DecalInstanceMesh>(GetMesh());
+    // The light sampler is the application's: the mesh is held while it is written.
+    const SmartPointer<DecalInstanceMesh> mesh = DynamicCast<DecalInstanceMesh>(GetMesh());
     if (!mesh)
     {
         return;

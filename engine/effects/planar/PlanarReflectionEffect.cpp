@@ -81,9 +81,9 @@ void PlanarReflectionEffect::CopyTo(Effect* target)
     }
 }
 
-Object* PlanarReflectionEffect::FindObjectByName(const String& name)
+Object* PlanarReflectionEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = Effect::FindObjectByName(name))
+    if (Object* found = Effect::SearchObjectByName(name))
     {
         return found;
     }
@@ -97,9 +97,9 @@ Object* PlanarReflectionEffect::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void PlanarReflectionEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void PlanarReflectionEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Effect::FindAllObjectsByName(name, objects);
+    Effect::SearchAllObjectsByName(name, objects);
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
         NameSearch::FindAll(plane, name, objects);

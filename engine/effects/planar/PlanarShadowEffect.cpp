@@ -118,9 +118,9 @@ void PlanarShadowEffect::CopyTo(Effect* target)
     }
 }
 
-Object* PlanarShadowEffect::FindObjectByName(const String& name)
+Object* PlanarShadowEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = Effect::FindObjectByName(name))
+    if (Object* found = Effect::SearchObjectByName(name))
     {
         return found;
     }
@@ -141,9 +141,9 @@ Object* PlanarShadowEffect::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void PlanarShadowEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void PlanarShadowEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Effect::FindAllObjectsByName(name, objects);
+    Effect::SearchAllObjectsByName(name, objects);
     for (const SmartPointer<TriMesh>& plane : mPlanes)
     {
         NameSearch::FindAll(plane, name, objects);

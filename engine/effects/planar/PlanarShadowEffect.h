@@ -45,9 +45,6 @@ public:
     // the target holds.
     void CopyTo(Effect* target) override;
 
-    // Effect's answer, then each plane's, then each light's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Effect's + 16, + 24 per plane.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -56,6 +53,11 @@ public:
     void Save(Stream& stream) const override;
     // Effect's + 4, + 24 per plane.
     int GetDiskSize(const StreamVersion& version) const override;
+
+protected:
+    // Effect's answer, then each plane's, then each light's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     std::vector<SmartPointer<TriMesh>> mPlanes;

@@ -101,7 +101,9 @@ bool LShadowMeshController::UpdateForViewer(Camera* viewer)
 
 bool LShadowMeshController::Update()
 {
-    auto* mesh = DynamicCast<LShadowMesh>(GetObject());
+    // The ground query is the application's: the mesh is held while its shadow is
+    // made.
+    const SmartPointer<LShadowMesh> mesh = DynamicCast<LShadowMesh>(GetObject());
     if (!mesh || mCasters.GetQuantity() == 0)
     {
         return false;

@@ -163,18 +163,18 @@ void BumpMapEffect::CopyTo(Effect* target)
     }
 }
 
-Object* BumpMapEffect::FindObjectByName(const String& name)
+Object* BumpMapEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = Effect::FindObjectByName(name))
+    if (Object* found = Effect::SearchObjectByName(name))
     {
         return found;
     }
     return NameSearch::Find(mLight, name);
 }
 
-void BumpMapEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void BumpMapEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Effect::FindAllObjectsByName(name, objects);
+    Effect::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mLight, name, objects);
 }
 

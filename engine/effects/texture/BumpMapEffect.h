@@ -36,9 +36,6 @@ public:
     // Effect's, then the light (shared).
     void CopyTo(Effect* target) override;
 
-    // Effect's answer, then the light's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Effect's + 4.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -49,6 +46,11 @@ public:
     int GetDiskSize(const StreamVersion& version) const override;
 
     SmartPointer<Light> mLight;
+
+protected:
+    // Effect's answer, then the light's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

@@ -35,18 +35,18 @@ void ProjectedTextureEffect::CopyTo(Effect* target)
     }
 }
 
-Object* ProjectedTextureEffect::FindObjectByName(const String& name)
+Object* ProjectedTextureEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = Effect::FindObjectByName(name))
+    if (Object* found = Effect::SearchObjectByName(name))
     {
         return found;
     }
     return NameSearch::Find(mProjector, name);
 }
 
-void ProjectedTextureEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void ProjectedTextureEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Effect::FindAllObjectsByName(name, objects);
+    Effect::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mProjector, name, objects);
 }
 

@@ -24,9 +24,6 @@ public:
     // Effect's, then the projector (shared).
     void CopyTo(Effect* target) override;
 
-    // Effect's answer, then the projector's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Effect's + 4.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -37,6 +34,11 @@ public:
     int GetDiskSize(const StreamVersion& version) const override;
 
     SmartPointer<Camera> mProjector;
+
+protected:
+    // Effect's answer, then the projector's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

@@ -7,6 +7,7 @@
 #include "foundation/time/UtcTime.h"
 
 #include <mutex>
+#include <utility>
 
 namespace Wm3
 {
@@ -118,13 +119,14 @@ LogTarget* LogTarget::FindOrCreate(const String& fileName, bool openFlag, bool w
 void LogTarget::DeleteAll()
 {
     std::lock_guard<CriticalSection> lock(LogChannel::GetLock());
-    Array<LogTarget*>& targets = Targets();
+    // The channels forget the targets and the list is emptied before any target
+    // ends: a target that logs as it ends finds none of them.
+    const Array<LogTarget*> targets(std::move(Targets()));
+    LogChannel::ForgetTargets();
     for (int i = 0; i < targets.GetQuantity(); ++i)
     {
         delete targets[i];
     }
-    targets.RemoveAll();
-    LogChannel::ForgetTargets();
 }
 
 }

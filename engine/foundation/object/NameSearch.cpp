@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Wm3
@@ -86,7 +87,7 @@ private:
 
 struct Walk
 {
-    // Links being followed; 0 between searches and at the object a search began at.
+    // Links being followed; 0 at the object the search began at.
     int mDepth = 0;
     AskedObjects mAsked;
     // Objects past MAX_DEPTH, asked once the walk is back at depth 0.
@@ -96,7 +97,48 @@ struct Walk
     bool Ask(const Object* object) { return object && mAsked.Insert(object); }
 };
 
-thread_local Walk tsWalk;
+// The thread's walks, one per search in progress, innermost last; kept for reuse
+// so that a search allocates nothing once the thread has made searches that
+// deep.
+struct Walks
+{
+    std::vector<std::unique_ptr<Walk>> mWalks;
+    std::size_t mActive = 0;
+    Walk* mCurrent = nullptr;
+};
+
+thread_local Walks tsWalks;
+
+// A search of its own for its lifetime, whatever ends the call below.
+class SearchScope
+{
+public:
+    explicit SearchScope(const Object& start)
+        : mOuter(tsWalks.mCurrent)
+    {
+        Walks& walks = tsWalks;
+        if (walks.mActive == walks.mWalks.size())
+        {
+            walks.mWalks.push_back(std::make_unique<Walk>());
+        }
+        Walk& walk = *walks.mWalks[walks.mActive++];
+        walk.mDepth = 0;
+        walk.mAsked.Clear();
+        walk.mWaiting.clear();
+        walk.mAsked.Insert(&start);
+        walks.mCurrent = &walk;
+    }
+    SearchScope(const SearchScope&) = delete;
+    SearchScope& operator=(const SearchScope&) = delete;
+    ~SearchScope()
+    {
+        --tsWalks.mActive;
+        tsWalks.mCurrent = mOuter;
+    }
+
+private:
+    Walk* mOuter;
+};
 
 // One link deeper for its lifetime, whatever ends the call below.
 class LinkStep
@@ -115,12 +157,12 @@ private:
     Walk& mWalk;
 };
 
-// Runs ask(object) one link deeper; past MAX_DEPTH the object waits. At depth 0
-// the waiting objects are asked in turn until done(), and then forgotten.
+// Runs ask(object) one link deeper in the walk; past MAX_DEPTH the object waits.
+// At depth 0 the waiting objects are asked in turn until done(), and then
+// forgotten.
 template <class Ask, class Done>
-void Follow(Object* linked, Ask ask, Done done)
+void Follow(Walk& walk, Object* linked, Ask ask, Done done)
 {
-    Walk& walk = tsWalk;
     if (!walk.Ask(linked))
     {
         return;
@@ -148,30 +190,45 @@ void Follow(Object* linked, Ask ask, Done done)
 
 }
 
-void NameSearch::Begin(const Object& object)
+Object* NameSearch::Search(Object& object, const String& name)
 {
-    Walk& walk = tsWalk;
-    if (walk.mDepth > 0)
-    {
-        return;
-    }
-    walk.mAsked.Clear();
-    walk.mWaiting.clear();
-    walk.mAsked.Insert(&object);
+    SearchScope scope(object);
+    return object.SearchObjectByName(name);
+}
+
+void NameSearch::SearchAll(Object& object, const String& name, Array<Object*>& objects)
+{
+    SearchScope scope(object);
+    object.SearchAllObjectsByName(name, objects);
 }
 
 Object* NameSearch::Find(Object* linked, const String& name)
 {
+    Walk* walk = tsWalks.mCurrent;
+    if (!walk)
+    {
+        return linked ? Search(*linked, name) : nullptr;
+    }
     Object* found = nullptr;
     Follow(
-        linked, [&](Object& object) { found = object.FindObjectByName(name); }, [&] { return found != nullptr; });
+        *walk, linked, [&](Object& object) { found = object.SearchObjectByName(name); },
+        [&] { return found != nullptr; });
     return found;
 }
 
 void NameSearch::FindAll(Object* linked, const String& name, Array<Object*>& objects)
 {
+    Walk* walk = tsWalks.mCurrent;
+    if (!walk)
+    {
+        if (linked)
+        {
+            SearchAll(*linked, name, objects);
+        }
+        return;
+    }
     Follow(
-        linked, [&](Object& object) { object.FindAllObjectsByName(name, objects); }, [] { return false; });
+        *walk, linked, [&](Object& object) { object.SearchAllObjectsByName(name, objects); }, [] { return false; });
 }
 
 }

@@ -180,13 +180,21 @@ void Object::SetName(const String& name)
 
 Object* Object::FindObjectByName(const String& name)
 {
-    NameSearch::Begin(*this);
-    return mName == name ? this : nullptr;
+    return NameSearch::Search(*this, name);
 }
 
 void Object::FindAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    NameSearch::Begin(*this);
+    NameSearch::SearchAll(*this, name, objects);
+}
+
+Object* Object::SearchObjectByName(const String& name)
+{
+    return mName == name ? this : nullptr;
+}
+
+void Object::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
+{
     if (mName == name)
     {
         objects.Append(this);

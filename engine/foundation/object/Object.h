@@ -108,12 +108,13 @@ public:
 
     const String& GetName() const { return mName; }
     virtual void SetName(const String& name);
-    // This object when its name equals the given one, else null; containers search
-    // their children too, each through NameSearch, which asks every object once.
-    virtual Object* FindObjectByName(const String& name);
-    // Appends this object, without a reference, when its name equals the given one;
-    // containers as above, so an object reached twice is listed once.
-    virtual void FindAllObjectsByName(const String& name, Array<Object*>& objects);
+    // This object when its name equals the given one, else the first match among
+    // the objects it links to (SearchObjectByName); every object is asked once. A
+    // search of its own, even when begun inside another.
+    Object* FindObjectByName(const String& name);
+    // Appends, without references, every object of the name among this object and
+    // those it links to (SearchAllObjectsByName); one reached twice is listed once.
+    void FindAllObjectsByName(const String& name, Array<Object*>& objects);
     // The name's length + 61.
     virtual int GetMemorySize() const;
     // The bytes the object holds whatever its record says (tables and grids sized
@@ -207,11 +208,20 @@ public:
     static constexpr Main::Initializer DeclareAttributes = &DoNothing;
 
 protected:
+    // The object's share of a name search in progress: this object when its name
+    // equals the given one, else null. Containers override it to go on into the
+    // objects they link to through NameSearch::Find, after their base's answer.
+    virtual Object* SearchObjectByName(const String& name);
+    // Appends this object when its name equals the given one; containers go on
+    // through NameSearch::FindAll after their base.
+    virtual void SearchAllObjectsByName(const String& name, Array<Object*>& objects);
+
     // Declarations this object carries besides its class attributes; owned, searched
     // before the class attributes.
     Array<AttributeDeclaration*> mInstanceAttributes;
 
 private:
+    friend class NameSearch;
     friend class WeakLink;
 
     String mName;

@@ -62,12 +62,13 @@ void WeakLink::SetFrom(const WeakLink& other)
     }
     if (!other.GetTarget() && !GetTarget())
     {
-        mLost.store(false, std::memory_order_relaxed);
+        mLost.store(other.IsLost(), std::memory_order_relaxed);
         return;
     }
     // The other link may lose its object meanwhile: both halves under the lock.
     Object::EnterGlobalLock();
     Set(other.mObject, other.GetTarget());
+    mLost.store(other.IsLost(), std::memory_order_relaxed);
     Object::LeaveGlobalLock();
 }
 

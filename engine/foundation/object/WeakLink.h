@@ -17,7 +17,8 @@ class Object;
 // every link the engine keeps), or under the global object lock.
 //
 // A link remembers that its object went (IsLost) until it is set again, so that
-// the one who reads it can tell a link that lost its object from one never set.
+// the one who reads it can tell a link that lost its object from one never set;
+// copies (and links an array moves as it grows) keep the loss.
 // WeakPointer gives a link its type.
 class WeakLink
 {
@@ -38,7 +39,8 @@ protected:
     // Names the object, given again as the target pointer to hand back (both null:
     // nothing); the link is no longer lost.
     void Set(Object* object, void* target);
-    // Names what the other link names.
+    // Names what the other link names, lost when the other is: a copy of a link
+    // that lost its object tells the loss too.
     void SetFrom(const WeakLink& other);
 
 private:

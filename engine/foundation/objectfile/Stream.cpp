@@ -203,8 +203,10 @@ void Stream::PrepareSave()
     mLoadedReferences.clear();
     mLoadedReferenceKeys.RemoveAll();
     mResolvedReferences.clear();
-    for (const SmartPointer<Object>& object : mTopLevel)
+    // A registration may put more objects at the top level: they are walked too.
+    for (std::size_t top = 0; top < mTopLevel.size(); ++top)
     {
+        const SmartPointer<Object> object = mTopLevel[top];
         Register(object, nullptr, nullptr);
         // What waited registers in the order it came; what it links to past the
         // depth waits behind it.

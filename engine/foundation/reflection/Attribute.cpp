@@ -13,6 +13,30 @@ Attribute::Attribute(int valueSize, bool variableSize, const char* typeText)
 {
 }
 
+void Attribute::SetValuePointer(void* value)
+{
+    mBoundObject = nullptr;
+    mValue = value;
+}
+
+void Attribute::BindToMember(Object* object, void* member)
+{
+    mBoundObject = object;
+    mValue = member;
+}
+
+void Attribute::SetOwnStorage(void* storage)
+{
+    mOwnStorage = storage;
+    SetValuePointer(storage);
+}
+
+Object* Attribute::GetValueHolder()
+{
+    Object* object = mBoundObject;
+    return object ? object : this;
+}
+
 bool Attribute::IsObjectReference() const
 {
     return std::strcmp(mTypeText, "Object") == 0;
@@ -30,16 +54,17 @@ int Attribute::GetValueSize() const
 
 void Attribute::CopyValue(const Attribute& other)
 {
-    if (!mVariableSize && !other.mVariableSize && mValueSize == other.mValueSize && mTypeText == other.mTypeText)
+    if (!mVariableSize && !other.mVariableSize && mValueSize == other.mValueSize && mTypeText == other.mTypeText
+        && !HasLostObject())
     {
-        std::memcpy(mValue, other.mValue, static_cast<std::size_t>(mValueSize));
+        std::memcpy(GetValuePointer(), other.GetValuePointer(), static_cast<std::size_t>(mValueSize));
     }
 }
 
 bool Attribute::Equals(const Attribute& other) const
 {
     return !mVariableSize && !other.mVariableSize && mValueSize == other.mValueSize && mTypeText == other.mTypeText
-        && std::memcmp(mValue, other.mValue, static_cast<std::size_t>(mValueSize)) == 0;
+        && std::memcmp(GetValuePointer(), other.GetValuePointer(), static_cast<std::size_t>(mValueSize)) == 0;
 }
 
 void Attribute::RegisterValue(Stream&, Object*, const String*)

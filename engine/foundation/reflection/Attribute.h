@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/object/Object.h"
+#include "foundation/object/WeakPointer.h"
 
 namespace Wm3
 {
@@ -16,16 +17,26 @@ class Stream;
 // bound attribute never owns the member it refers to.
 //
 // Every concrete kind starts bound to storage of its own, so its value pointer is
-// never null.
+// never null. An attribute bound to a member links its object without a
+// reference: an object may hold an attribute of its own, and one kept longer (by
+// a script, say) must not keep its object. Once that object is gone the attribute
+// reads and loads the storage it was made with, as a new attribute of its kind
+// does, and its setters change nothing: the object's memory is never touched again.
 class Attribute : public Object
 {
     WM3_DECLARE_RTTI;
     WM3_DECLARE_REGISTRATION;
 
 public:
-    void* GetValuePointer() const { return mValue; }
-    // Binds the attribute to storage that holds a value of the kind's type.
-    void SetValuePointer(void* value) { mValue = value; }
+    void* GetValuePointer() const { return mBoundObject.IsLost() ? mOwnStorage : mValue; }
+    // Binds the attribute to storage that holds a value of the kind's type and
+    // that outlives the attribute's use.
+    void SetValuePointer(void* value);
+    // Binds the attribute to storage inside the object (a member, or an element
+    // of a member), which it uses only while the object lives.
+    void BindToMember(Object* object, void* member);
+    // Whether the object the attribute was bound into is gone.
+    bool HasLostObject() const { return mBoundObject.IsLost(); }
     // Set for kinds whose size depends on the value (texts, collections, object
     // references); their values are never copied byte by byte.
     bool IsVariableSize() const { return mVariableSize; }
@@ -58,9 +69,16 @@ protected:
     Attribute(int valueSize, bool variableSize, const char* typeText);
 
     void SetOwnsValue(bool ownsValue) { mOwnsValue = ownsValue; }
+    // Binds a new attribute to the storage of its own that it was made with.
+    void SetOwnStorage(void* storage);
+    // The object whose memory holds the value: the one bound to, else this
+    // attribute (its own storage, or storage it was handed).
+    Object* GetValueHolder();
 
 private:
     void* mValue = nullptr;
+    void* mOwnStorage = nullptr;
+    WeakPointer<Object> mBoundObject;
     int mValueSize;
     bool mVariableSize;
     bool mOwnsValue = false;
@@ -77,7 +95,13 @@ public:
     using ValueType = T;
 
     const T& Get() const { return *static_cast<const T*>(GetValuePointer()); }
-    void Set(const T& value) { *static_cast<T*>(GetValuePointer()) = value; }
+    void Set(const T& value)
+    {
+        if (!HasLostObject())
+        {
+            *static_cast<T*>(GetValuePointer()) = value;
+        }
+    }
     static void* BindValue(T& member) { return &member; }
 
     void AllocateValue() override
@@ -91,7 +115,7 @@ protected:
     AttributeValue(int valueSize, bool variableSize, const char* typeText)
         : Attribute(valueSize, variableSize, typeText)
     {
-        SetValuePointer(&mOwnValue);
+        SetOwnStorage(&mOwnValue);
     }
 
 private:

@@ -12,7 +12,7 @@ WM3_IMPLEMENT_FACTORY(AttributeArray);
 AttributeArray::AttributeArray()
     : AttributeSequence("Array")
 {
-    SetValuePointer(static_cast<ArrayBase*>(&mOwned));
+    SetOwnStorage(static_cast<ArrayBase*>(&mOwned));
 }
 
 int AttributeArray::GetMemorySize() const
@@ -49,7 +49,7 @@ SmartPointer<Attribute> AttributeArray::GetElementAttribute(int index)
     {
         return nullptr;
     }
-    element->SetValuePointer(GetArray()->GetElementAddress(index));
+    element->BindToMember(GetValueHolder(), GetArray()->GetElementAddress(index));
     return element;
 }
 

@@ -9,7 +9,7 @@ WM3_IMPLEMENT_FACTORY(AttributeDoubleLinkedList);
 AttributeDoubleLinkedList::AttributeDoubleLinkedList()
     : AttributeSequence("DoubleLinkedList")
 {
-    SetValuePointer(static_cast<DoubleLinkedListBase*>(&mOwned));
+    SetOwnStorage(static_cast<DoubleLinkedListBase*>(&mOwned));
 }
 
 const char* AttributeDoubleLinkedList::GetElementTypeName() const

@@ -12,7 +12,7 @@ WM3_IMPLEMENT_FACTORY(AttributeHashTable);
 AttributeHashTable::AttributeHashTable()
     : AttributeCollection("HashTable")
 {
-    SetValuePointer(static_cast<HashTableBase*>(&mUnbound));
+    SetOwnStorage(static_cast<HashTableBase*>(&mUnbound));
 }
 
 int AttributeHashTable::GetMemorySize() const

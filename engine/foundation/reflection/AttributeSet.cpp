@@ -16,7 +16,7 @@ AttributeSet::AttributeSet()
 AttributeSet::AttributeSet(const char* typeText)
     : AttributeSequence(typeText)
 {
-    SetValuePointer(static_cast<SetBase*>(&mOwned));
+    SetOwnStorage(static_cast<SetBase*>(&mOwned));
 }
 
 const char* AttributeSet::GetElementTypeName() const
@@ -47,7 +47,7 @@ SmartPointer<Attribute> AttributeSet::GetElementAttribute(int index)
     SmartPointer<Attribute> element = CreateTypedElement();
     if (element)
     {
-        element->SetValuePointer(GetSet()->GetElementAddress(index));
+        element->BindToMember(GetValueHolder(), GetSet()->GetElementAddress(index));
     }
     return element;
 }

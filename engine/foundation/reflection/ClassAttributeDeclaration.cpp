@@ -26,7 +26,7 @@ void ClassAttributeDeclaration::CreateAttribute(SmartPointer<Attribute>& attribu
         return;
     }
     auto* bound = static_cast<Attribute*>(created);
-    bound->SetValuePointer(mBinder(object));
+    bound->BindToMember(object, mBinder(object));
     bound->SetName(GetName());
     attribute = bound;
 }

@@ -134,9 +134,9 @@ bool SceneObject::PrepareControllersForDraw(Camera* camera)
     return CallControllers([camera](Controller& controller) { return controller.PrepareForDraw(camera); });
 }
 
-Object* SceneObject::FindObjectByName(const String& name)
+Object* SceneObject::SearchObjectByName(const String& name)
 {
-    if (Object* found = Object::FindObjectByName(name))
+    if (Object* found = Object::SearchObjectByName(name))
     {
         return found;
     }
@@ -150,9 +150,9 @@ Object* SceneObject::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void SceneObject::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void SceneObject::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Object::FindAllObjectsByName(name, objects);
+    Object::SearchAllObjectsByName(name, objects);
     for (Node* node = mHead; node; node = node->mNext)
     {
         NameSearch::FindAll(node->mController, name, objects);

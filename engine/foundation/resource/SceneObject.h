@@ -45,10 +45,6 @@ public:
     bool UpdateControllersForViewer(Camera* viewer);
     bool PrepareControllersForDraw(Camera* camera);
 
-    // This object when its name matches, else the first match among the
-    // controllers, else null.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Object's + 8 per controller.
     int GetMemorySize() const override;
 
@@ -68,6 +64,12 @@ public:
     void Save(Stream& stream) const override;
     // Object's + 4 + 4 per controller.
     int GetDiskSize(const StreamVersion& version) const override;
+
+protected:
+    // This object when its name matches, else the first match among the
+    // controllers, else null.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     struct Node

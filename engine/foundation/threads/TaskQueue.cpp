@@ -1,6 +1,7 @@
 #include "foundation/threads/TaskQueue.h"
 
 #include <thread>
+#include <utility>
 
 namespace Wm3
 {
@@ -24,8 +25,20 @@ TaskQueue::~TaskQueue()
             std::this_thread::yield();
         }
     }
-    // The entries left release their objects with the queues.
-    mQueues.SetMaxQuantity(0, false);
+    // The entries left release their objects, outside the queues: an object's end
+    // may post more, which go the same way.
+    for (;;)
+    {
+        Array<Array<Entry>> left;
+        {
+            std::lock_guard<CriticalSection> lock(*mLock);
+            if (mQueues.GetQuantity() == 0)
+            {
+                break;
+            }
+            left = std::move(mQueues);
+        }
+    }
     System::DeleteCriticalSection(mLock);
 }
 

@@ -183,10 +183,11 @@ int WglRenderer::UploadVideoFrames()
 {
     int uploaded = 0;
     Texture* texture = nullptr;
+    // The streaming thread copies frames in and its sinks add and remove their
+    // frames: the walk holds the lock from its first step to its last.
+    Lock();
     for (VideoFrame* frame = mVideoFrames.GetFirst(&texture); frame; frame = mVideoFrames.GetNext(&texture))
     {
-        // The streaming thread may be copying a new frame in: the upload waits.
-        Lock();
         GLuint name = 0;
         if (!frame->mUploaded && mTextures)
         {
@@ -203,8 +204,8 @@ int WglRenderer::UploadVideoFrames()
             frame->mUploaded = true;
             ++uploaded;
         }
-        Unlock();
     }
+    Unlock();
     if (uploaded > 0)
     {
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -70,9 +70,9 @@ void Geometry::Draw(Renderer* renderer, int)
     renderer->DrawGeometry(this);
 }
 
-Object* Geometry::FindObjectByName(const String& name)
+Object* Geometry::SearchObjectByName(const String& name)
 {
-    if (Object* found = Spatial::FindObjectByName(name))
+    if (Object* found = Spatial::SearchObjectByName(name))
     {
         return found;
     }
@@ -87,9 +87,9 @@ Object* Geometry::FindObjectByName(const String& name)
     return NameSearch::Find(mModelBound, name);
 }
 
-void Geometry::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Geometry::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Spatial::FindAllObjectsByName(name, objects);
+    Spatial::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mVertices, name, objects);
     NameSearch::FindAll(mNormals, name, objects);
     NameSearch::FindAll(mModelBound, name, objects);

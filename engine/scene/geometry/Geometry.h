@@ -69,10 +69,6 @@ public:
     // The renderer's geometry drawing.
     void Draw(Renderer* renderer, int flag) override;
 
-    // Spatial's answer, then the vertices, the normals and the model bound; the
-    // indices are not searched.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Spatial's + 92.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -90,6 +86,11 @@ public:
     SmartPointer<IntArray> mIndices;
 
 protected:
+    // Spatial's answer, then the vertices, the normals and the model bound; the
+    // indices are not searched.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
+
     explicit Geometry(int geometryType);
     // With the vertices (null is allowed) and a model bound fitted to them.
     Geometry(int geometryType, Vector3fArray* vertices);

@@ -163,18 +163,18 @@ void LockableGeometry::Draw(Renderer* renderer, int)
     renderer->DrawLockable(this);
 }
 
-Object* LockableGeometry::FindObjectByName(const String& name)
+Object* LockableGeometry::SearchObjectByName(const String& name)
 {
-    if (Object* found = Spatial::FindObjectByName(name))
+    if (Object* found = Spatial::SearchObjectByName(name))
     {
         return found;
     }
     return NameSearch::Find(mModelBound, name);
 }
 
-void LockableGeometry::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void LockableGeometry::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Spatial::FindAllObjectsByName(name, objects);
+    Spatial::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mModelBound, name, objects);
 }
 

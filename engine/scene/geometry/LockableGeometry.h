@@ -63,9 +63,6 @@ public:
     // The renderer's lockable drawing.
     void Draw(Renderer* renderer, int flag) override;
 
-    // Spatial's answer, then the model bound's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Spatial's + 112.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -80,6 +77,10 @@ public:
     SmartPointer<BoundingVolume> mModelBound;
 
 protected:
+    // Spatial's answer, then the model bound's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
+
     explicit LockableGeometry(int geometryType);
     LockableGeometry(int geometryType, IndexInterface* indexInterface, VertexInterface* vertexInterface);
 

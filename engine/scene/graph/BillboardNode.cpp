@@ -34,18 +34,18 @@ void BillboardNode::UpdateWorldData(double time)
     UpdateChildren(time);
 }
 
-Object* BillboardNode::FindObjectByName(const String& name)
+Object* BillboardNode::SearchObjectByName(const String& name)
 {
-    if (Object* found = Node::FindObjectByName(name))
+    if (Object* found = Node::SearchObjectByName(name))
     {
         return found;
     }
     return NameSearch::Find(mBillboardCamera, name);
 }
 
-void BillboardNode::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void BillboardNode::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Node::FindAllObjectsByName(name, objects);
+    Node::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mBillboardCamera, name, objects);
 }
 

@@ -20,9 +20,6 @@ public:
     // Spatial's update, the turn towards the camera, then the children.
     void UpdateWorldData(double time) override;
 
-    // Node's answer, then the camera's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Node's + 4.
     int GetMemorySize() const override;
 
@@ -31,6 +28,11 @@ public:
     static void FaceCamera(Transformation& world, const Camera& camera);
 
     SmartPointer<Camera> mBillboardCamera;
+
+protected:
+    // Node's answer, then the camera's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

@@ -228,9 +228,9 @@ void Node::Draw(Renderer* renderer, int flag)
     CallChildren([renderer, flag](Spatial& child) { child.OnDraw(renderer, flag); });
 }
 
-Object* Node::FindObjectByName(const String& name)
+Object* Node::SearchObjectByName(const String& name)
 {
-    if (Object* found = Spatial::FindObjectByName(name))
+    if (Object* found = Spatial::SearchObjectByName(name))
     {
         return found;
     }
@@ -244,9 +244,9 @@ Object* Node::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void Node::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Node::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Spatial::FindAllObjectsByName(name, objects);
+    Spatial::SearchAllObjectsByName(name, objects);
     for (int i = 0; i < mChildren.GetQuantity(); ++i)
     {
         NameSearch::FindAll(mChildren[i], name, objects);

@@ -67,9 +67,6 @@ public:
     // each child in slot order.
     void Draw(Renderer* renderer, int flag) override;
 
-    // Spatial's answer, else the children's in slot order.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Spatial's + 24 + 4 per slot of the capacity.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -86,6 +83,10 @@ public:
     int GetDiskSize(const StreamVersion& version) const override;
 
 protected:
+    // Spatial's answer, else the children's in slot order.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
+
     // Each child's geometric update, as a part of this node's.
     void UpdateChildren(double time);
     // Calls the function with each child in slot order. It may edit the slots:

@@ -434,9 +434,9 @@ void Spatial::SetName(const String& name)
     mProfiler->SetName(name.GetLength() > 0 ? name : AddressName(this));
 }
 
-Object* Spatial::FindObjectByName(const String& name)
+Object* Spatial::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -461,9 +461,9 @@ Object* Spatial::FindObjectByName(const String& name)
     return NameSearch::Find(mCurrentEffect, name);
 }
 
-void Spatial::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Spatial::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mWorldBound, name, objects);
     for (ListNode<GlobalState>* node = mGlobalStates; node; node = node->mNext)
     {

@@ -127,10 +127,6 @@ public:
 
     // The profiler takes the name; an empty name names it after the address.
     void SetName(const String& name) override;
-    // SceneObject's answer, then the world bound, each state, each light and the
-    // current effect, in turn; the alternative effects are not searched.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 180 + 8 per state and per light.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -160,6 +156,11 @@ public:
     bool mForceCull = false;
 
 protected:
+    // SceneObject's answer, then the world bound, each state, each light and the
+    // current effect, in turn; the alternative effects are not searched.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
+
     Spatial();
 
     // The steps of UpdateRenderState.

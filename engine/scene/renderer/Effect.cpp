@@ -62,9 +62,9 @@ void Effect::CopyTo(Effect* target)
     }
 }
 
-Object* Effect::FindObjectByName(const String& name)
+Object* Effect::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -93,9 +93,9 @@ Object* Effect::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void Effect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Effect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mColorRGBs, name, objects);
     NameSearch::FindAll(mColorRGBAs, name, objects);
     for (int i = 0; i < mTextures.GetQuantity(); ++i)

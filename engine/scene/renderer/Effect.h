@@ -44,9 +44,6 @@ public:
     // effect's textures and coordinate sets to the target's.
     virtual void CopyTo(Effect* target);
 
-    // SceneObject's answer, then the colours, each texture and each coordinate set.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 52 + 4 per slot of both arrays' capacities.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -64,6 +61,11 @@ public:
     // Both with capacity 8 and growth step 8.
     Array<SmartPointer<Texture>> mTextures;
     Array<SmartPointer<Vector2fArray>> mUVs;
+
+protected:
+    // SceneObject's answer, then the colours, each texture and each coordinate set.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

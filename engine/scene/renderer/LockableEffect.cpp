@@ -75,9 +75,9 @@ void LockableEffect::SetVertexInterface(VertexInterface* vertexInterface)
     mVertexInterface = vertexInterface;
 }
 
-Object* LockableEffect::FindObjectByName(const String& name)
+Object* LockableEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -91,9 +91,9 @@ Object* LockableEffect::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void LockableEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void LockableEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     for (int i = 0; i < mTextures.GetQuantity(); ++i)
     {
         NameSearch::FindAll(mTextures[i], name, objects);

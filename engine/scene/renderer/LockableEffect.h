@@ -47,9 +47,6 @@ public:
     VertexInterface* GetVertexInterface() const { return mVertexInterface; }
     void SetVertexInterface(VertexInterface* vertexInterface);
 
-    // SceneObject's answer, then each texture's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 68 per slot of the textures' capacity + 56.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -64,6 +61,11 @@ public:
     Array<SmartPointer<Texture>> mTextures;
     // Entry i belongs to texture i; capacity 0, growth step 1.
     Array<TextureTransform> mTransforms;
+
+protected:
+    // SceneObject's answer, then each texture's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 
 private:
     SmartPointer<VertexInterface> mVertexInterface;

@@ -456,7 +456,9 @@ bool Renderer::ReleaseTextureRenderTarget(Texture* texture)
     {
         return false;
     }
-    Texture* previous = mCurrentRenderTarget;
+    // The release may free the texture, the active target's among them: the link
+    // to the previous one is kept as a link, so a target that went reads null.
+    WeakPointer<Texture> previous(mCurrentRenderTarget);
     mCurrentRenderTarget = texture;
     ReleaseRenderTarget();
     mCurrentRenderTarget = previous;

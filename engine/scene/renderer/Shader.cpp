@@ -35,9 +35,9 @@ void Shader::SetProgram(const char* text, const Requirements& requirements)
     mRequirements = requirements;
 }
 
-Object* Shader::FindObjectByName(const String& name)
+Object* Shader::SearchObjectByName(const String& name)
 {
-    if (Object* found = SceneObject::FindObjectByName(name))
+    if (Object* found = SceneObject::SearchObjectByName(name))
     {
         return found;
     }
@@ -51,9 +51,9 @@ Object* Shader::FindObjectByName(const String& name)
     return nullptr;
 }
 
-void Shader::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void Shader::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    SceneObject::FindAllObjectsByName(name, objects);
+    SceneObject::SearchAllObjectsByName(name, objects);
     for (int i = 0; i < mConstants.GetQuantity(); ++i)
     {
         NameSearch::FindAll(mConstants[i], name, objects);

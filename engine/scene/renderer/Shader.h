@@ -65,9 +65,6 @@ public:
     const char* GetProgramText() const { return mProgramText; }
     BindingList& GetBindings() { return mBindings; }
 
-    // SceneObject's answer, then each constant's in order.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // SceneObject's + 4 per slot of the constants' capacity + 72.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -83,6 +80,10 @@ public:
     Array<SmartPointer<ShaderConstant>> mConstants{0, 1};
 
 protected:
+    // SceneObject's answer, then each constant's in order.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
+
     explicit Shader(int kind);
 
     // For the built-in programs' constructors.

@@ -37,9 +37,9 @@ void ShaderEffect::CopyTo(Effect* target)
     }
 }
 
-Object* ShaderEffect::FindObjectByName(const String& name)
+Object* ShaderEffect::SearchObjectByName(const String& name)
 {
-    if (Object* found = Effect::FindObjectByName(name))
+    if (Object* found = Effect::SearchObjectByName(name))
     {
         return found;
     }
@@ -50,9 +50,9 @@ Object* ShaderEffect::FindObjectByName(const String& name)
     return NameSearch::Find(mPixelShader, name);
 }
 
-void ShaderEffect::FindAllObjectsByName(const String& name, Array<Object*>& objects)
+void ShaderEffect::SearchAllObjectsByName(const String& name, Array<Object*>& objects)
 {
-    Effect::FindAllObjectsByName(name, objects);
+    Effect::SearchAllObjectsByName(name, objects);
     NameSearch::FindAll(mVertexShader, name, objects);
     NameSearch::FindAll(mPixelShader, name, objects);
 }

@@ -27,9 +27,6 @@ public:
     // Effect's, then both shaders (shared).
     void CopyTo(Effect* target) override;
 
-    // Effect's answer, then the vertex shader's, then the pixel shader's.
-    Object* FindObjectByName(const String& name) override;
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override;
     // Effect's + 8.
     int GetMemorySize() const override;
     void Load(Stream& stream, LinkRecord& record) override;
@@ -42,6 +39,11 @@ public:
     // Released in reverse order: the pixel shader first.
     SmartPointer<VertexShader> mVertexShader;
     SmartPointer<PixelShader> mPixelShader;
+
+protected:
+    // Effect's answer, then the vertex shader's, then the pixel shader's.
+    Object* SearchObjectByName(const String& name) override;
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override;
 };
 
 }

@@ -29,6 +29,8 @@ first step begins with "_" ask for a behaviour; FILE is a path below the root:
   /_trickle/RATE/FILE        the header, then the file at RATE bytes a second
   /_slowheaders/ANY          a status line, then a header line every 0.1 s, no end
   /_endless/ANY              status 200 without Content-Length, then bytes, no end
+  /_large/N/ANY              status 200 with a Content-Length of N, then N bytes
+                             (a line of text again and again), made as they go
   /_doctype/ANY              status 200 and an HTML page
 
 A path that names no file but has a file of its name with ".redirect" added
@@ -131,6 +133,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             block = bytes(65536)
             while True:
                 self.wfile.write(block)
+        if kind == "_large":
+            self.serve_large(int(steps[1]))
+            return
         if kind == "_trickle":
             self.serve_trickle(int(steps[1]), "/".join(steps[2:]))
             return
@@ -176,6 +181,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data[start:start + piece])
             self.wfile.flush()
             time.sleep(piece / rate)
+
+    def serve_large(self, size):
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"A large reply, made as it goes.\r\n" * 2048
+        for start in range(0, size, len(block)):
+            self.wfile.write(block[:min(len(block), size - start)])
 
     def serve_chunked(self, width, relative):
         data = self.file_bytes(relative)

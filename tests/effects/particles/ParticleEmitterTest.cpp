@@ -288,6 +288,24 @@ TEST(ParticleEmitterTest, AnEmitterKeptAfterItsSystemIsDroppedEmitsNothingWithOn
                                   "particles|Emitter cover lost its particle system"}));
 }
 
+TEST(ParticleEmitterTest, ACopyOfAnEmitterWhoseSystemIsGoneTellsTheLossToo)
+{
+    SmartPointer<PointEmitter> point(new PointEmitter);
+    point->mRate = 100.0;
+    {
+        EmitterFixture f(8);
+        f.system->AddEmitter(point);
+        f.mesh->RemoveAllControllers();
+    }
+    SmartPointer<PointEmitter> copy(new PointEmitter);
+    copy->SetName("copy");
+    copy->CopyParameters(*point);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(copy->Emit(), 0);
+    EXPECT_EQ(copy->GetParticleSystem(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"particles|Emitter copy lost its particle system"});
+}
+
 TEST(ParticleEmitterTest, CascadeCopiesOfATemplateWhoseSystemIsGoneJoinNoSystem)
 {
     // The template belonged to a system that is gone; the emitter whose particles

@@ -593,3 +593,50 @@ TEST(DynamicParticleSystemTest, TheSecondFlagIsOnWheneverTheFirstIsOff)
         EXPECT_EQ(system->GetSecondFlag(), f[3]);
     }
 }
+
+namespace
+{
+
+// A light sampler that lets go of the mesh its system writes, the last reference.
+class DroppingLight : public ParticleLightSampler
+{
+public:
+    explicit DroppingLight(SmartPointer<DecalInstanceMesh>& mesh) : mMesh(mesh) {}
+    int Sample(const float*, int) override
+    {
+        mMesh = nullptr;
+        return 100;
+    }
+
+    SmartPointer<DecalInstanceMesh>& mMesh;
+};
+
+template <class S>
+void DropTheMeshWhileItIsWritten()
+{
+    SmartPointer<DecalInstanceMesh> mesh = MakeMesh(4);
+    const SmartPointer<S> system = BindSystem<S>(mesh);
+    DroppingLight light(mesh);
+    system->SetLightSampler(&light);
+    for (int i = 0; i < 3; ++i)
+    {
+        MakeLive(*system, i).mAlphaScale = 1.0;
+    }
+    system->UpdateMesh();
+    EXPECT_EQ(mesh.Get(), nullptr);
+    EXPECT_EQ(system->GetObject(), nullptr) << "the mesh went once the system was done with it";
+}
+
+}
+
+TEST(ParticleSystemTest, AMeshDroppedByTheLightSamplerIsWrittenWholeAndThenGoes)
+{
+    {
+        SCOPED_TRACE("dynamic");
+        DropTheMeshWhileItIsWritten<DynamicParticleSystem>();
+    }
+    {
+        SCOPED_TRACE("static");
+        DropTheMeshWhileItIsWritten<StaticParticleSystem>();
+    }
+}

@@ -327,6 +327,31 @@ TEST(LShadowMeshControllerTest, FailuresAreLoggedInTheSystemsWords)
     }
 }
 
+TEST(LShadowMeshControllerTest, AMeshTheGroundQueryDropsIsMadeWholeAndThenGoes)
+{
+    // The application's ground query lets go of the shadow mesh, the last
+    // reference to it, at its first ray.
+    class DroppingGround : public AnalyticGround
+    {
+    public:
+        explicit DroppingGround(SmartPointer<LShadowMesh>& mesh) : AnalyticGround(Flat()), mMesh(mesh) {}
+        bool CastRay(Hit& hit, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+            void* argument) override
+        {
+            mMesh = nullptr;
+            return AnalyticGround::CastRay(hit, origin, direction, maxDistance, argument);
+        }
+
+        SmartPointer<LShadowMesh>& mMesh;
+    };
+    LockableShadowRig rig(8);
+    DroppingGround ground(rig.mesh);
+    rig.controller->SetGroundQuery(&ground);
+    EXPECT_TRUE(rig.controller->Update(1.0));
+    EXPECT_EQ(rig.mesh.Get(), nullptr);
+    EXPECT_EQ(rig.controller->GetObject(), nullptr) << "the mesh went once the controller was done with it";
+}
+
 TEST(LShadowMeshControllerTest, TheRecordAndSizes)
 {
     LockableShadowRig rig(8);

@@ -185,6 +185,34 @@ TEST(LogChannelTest, TargetsAreFoundByNameFromTheSecondOn)
     LogTarget::DeleteAll();
 }
 
+TEST(LogChannelTest, ATargetThatLogsAsItEndsWritesToNoTargetAlreadyGone)
+{
+    // The default target goes first; the second says goodbye on a channel that
+    // wrote to the default one.
+    class ClosingTarget : public LogTarget
+    {
+    public:
+        ClosingTarget(const String& name, LogChannel& channel) : LogTarget(name, false), mChannel(channel) {}
+        ~ClosingTarget() override { mChannel.Error("closing %s", GetName().GetText()); }
+        LogTarget* Create(const String&, bool, bool) override { return nullptr; }
+        void WriteNarrow(bool, const char*) override {}
+        void WriteWide(bool, std::u16string_view) override {}
+
+    private:
+        LogChannel& mChannel;
+    };
+    std::vector<std::string> lines;
+    LogChannel channel("closing", 2);
+    LogTarget::DeleteAll();
+    LogTarget::Register(new NarrowTarget(&lines));
+    LogTarget::Register(new ClosingTarget("second.log", channel));
+    channel.Info("open");
+    LogTarget::DeleteAll();
+    EXPECT_THAT(lines, ElementsAre(testing::HasSubstr("|closing|open")));
+    channel.Info("after");
+    EXPECT_EQ(channel.GetTarget(), nullptr);
+}
+
 TEST(LogChannelTest, ChannelsAreNumberedInConstructionOrder)
 {
     LogChannel::GetDefault();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using Wm3::Array;
@@ -22,13 +23,17 @@ class Linker : public Object
 public:
     explicit Linker(const char* name) { SetName(name); }
 
-    Object* FindObjectByName(const String& name) override
+    Object* SearchObjectByName(const String& name) override
     {
-        if (Object* found = Object::FindObjectByName(name))
+        if (Object* found = Object::SearchObjectByName(name))
         {
             return found;
         }
         ++mAsked;
+        if (mOnAsked)
+        {
+            mOnAsked();
+        }
         for (Object* link : mLinks)
         {
             if (Object* found = NameSearch::Find(link, name))
@@ -39,10 +44,14 @@ public:
         return nullptr;
     }
 
-    void FindAllObjectsByName(const String& name, Array<Object*>& objects) override
+    void SearchAllObjectsByName(const String& name, Array<Object*>& objects) override
     {
-        Object::FindAllObjectsByName(name, objects);
+        Object::SearchAllObjectsByName(name, objects);
         ++mAsked;
+        if (mOnAsked)
+        {
+            mOnAsked();
+        }
         for (Object* link : mLinks)
         {
             NameSearch::FindAll(link, name, objects);
@@ -52,6 +61,8 @@ public:
     // Links hold no reference: the scene below owns its objects.
     std::vector<Object*> mLinks;
     int mAsked = 0;
+    // Runs while the object is asked, after its own name and before its links.
+    std::function<void()> mOnAsked;
 };
 
 // Objects owned by the test, linked by hand.
@@ -185,4 +196,70 @@ TEST(NameSearchTest, EverySearchBeginsAfresh)
     EXPECT_EQ(a->FindObjectByName("c"), c);
     EXPECT_EQ(FindAll(*a, "c"), std::vector<Object*>{c});
     EXPECT_EQ(FindAll(*b, "c"), std::vector<Object*>{c});
+}
+
+TEST(NameSearchTest, ASearchBegunInsideAnotherKeepsItsOwnRecord)
+{
+    // root -> a, c; a -> b; b -> root; c -> b. A search runs while one object of
+    // another search is asked; each answers as it does alone.
+    Scene scene;
+    Linker* root = scene.Add("root");
+    Linker* a = scene.Add("a");
+    Linker* b = scene.Add("b");
+    Linker* c = scene.Add("c");
+    root->mLinks = {a, c};
+    a->mLinks = {b};
+    b->mLinks = {root};
+    c->mLinks = {b};
+
+    struct Search
+    {
+        Linker* start;
+        const char* name;
+        bool all;
+    };
+    // What a search answers: the one object, or every object found.
+    auto run = [](const Search& search) {
+        if (search.all)
+        {
+            return FindAll(*search.start, search.name);
+        }
+        return std::vector<Object*>{search.start->FindObjectByName(search.name)};
+    };
+    struct Case
+    {
+        const char* name;
+        Linker* asked;
+        Search outer;
+        Search inner;
+    };
+    const Case cases[] = {
+        {"inside the first object, over the same objects", root, {root, "b", false}, {a, "root", false}},
+        {"inside a linked object, for an object the outer asked", a, {root, "c", false}, {root, "a", false}},
+        {"inside a linked object, for the outer's name", a, {root, "c", false}, {c, "c", false}},
+        {"a whole list inside a single search", b, {root, "c", false}, {root, "b", true}},
+        {"a single search inside a whole list", c, {root, "b", true}, {c, "root", false}},
+        {"a whole list inside a whole list", a, {c, "a", true}, {b, "c", true}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::vector<Object*> outerAlone = run(test.outer);
+        const std::vector<Object*> innerAlone = run(test.inner);
+        std::vector<std::vector<Object*>> innerAnswers;
+        bool inner = false;
+        test.asked->mOnAsked = [&] {
+            // Only the outer search's visit begins one.
+            if (!inner)
+            {
+                inner = true;
+                innerAnswers.push_back(run(test.inner));
+                inner = false;
+            }
+        };
+        EXPECT_EQ(run(test.outer), outerAlone);
+        test.asked->mOnAsked = nullptr;
+        ASSERT_EQ(innerAnswers.size(), 1u);
+        EXPECT_EQ(innerAnswers[0], innerAlone);
+    }
 }

@@ -117,6 +117,72 @@ TEST(WeakPointerTest, ALinkSetToNullIsNotLostAndLinksGoneFirstLeaveTheObjectWhol
     EXPECT_TRUE(kept.IsLost());
 }
 
+TEST(WeakPointerTest, ACopyOfALostLinkIsLostAndACopyOfALiveOneIsNot)
+{
+    struct Case
+    {
+        const char* name;
+        // The link that ends up holding what the source held, made from it.
+        std::function<bool(const WeakPointer<Counted>& source)> copyIsLost;
+    };
+    const Case cases[] = {
+        {"copy-constructed", [](const WeakPointer<Counted>& source) { return WeakPointer<Counted>(source).IsLost(); }},
+        {"assigned over an empty link",
+            [](const WeakPointer<Counted>& source) {
+                WeakPointer<Counted> copy;
+                copy = source;
+                return copy.IsLost();
+            }},
+        {"assigned over a live link",
+            [](const WeakPointer<Counted>& source) {
+                SmartPointer<Counted> other(new Counted);
+                WeakPointer<Counted> copy(other);
+                copy = source;
+                return copy.IsLost();
+            }},
+        {"moved by its array's growth",
+            [](const WeakPointer<Counted>& source) {
+                Array<WeakPointer<Counted>> links(1, 1);
+                links.Append(source);
+                for (int i = 0; i < 4; ++i)
+                {
+                    links.Append(WeakPointer<Counted>());
+                }
+                return links[0].IsLost();
+            }},
+        {"moved down by a removal before it",
+            [](const WeakPointer<Counted>& source) {
+                Array<WeakPointer<Counted>> links(2, 1);
+                links.Append(WeakPointer<Counted>());
+                links.Append(source);
+                links.RemoveAt(0);
+                return links[0].IsLost();
+            }},
+        {"swapped",
+            [](const WeakPointer<Counted>& source) {
+                WeakPointer<Counted> copy(source);
+                WeakPointer<Counted> other;
+                std::swap(copy, other);
+                return other.IsLost() && !copy.IsLost();
+            }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WeakPointer<Counted> lost;
+        {
+            SmartPointer<Counted> held(new Counted);
+            lost = held;
+        }
+        ASSERT_TRUE(lost.IsLost());
+        EXPECT_TRUE(c.copyIsLost(lost));
+        SmartPointer<Counted> held(new Counted);
+        WeakPointer<Counted> live(held);
+        EXPECT_FALSE(c.copyIsLost(live));
+        EXPECT_FALSE(c.copyIsLost(WeakPointer<Counted>()));
+    }
+}
+
 TEST(WeakPointerTest, DestructorsFindLinksToTheDyingObjectNull)
 {
     // The release clears the links before the destructors run: a destructor that

@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace StreamTestClasses;
 using TestSupport::LogCapture;
@@ -518,6 +521,44 @@ TEST_F(StreamFormatTest, APointerToAnObjectOutsideTheStreamFailsTheSave)
     EXPECT_EQ(buffer, nullptr);
     EXPECT_THAT(capture.Messages(),
         ElementsAre("|Stream::Save: object 'stray' is pointed to but neither saved nor an external reference"));
+}
+
+TEST_F(StreamFormatTest, ObjectsARegistrationAddsAtTheTopLevelAreSavedInTheSameSave)
+{
+    // Its registration puts more objects at the stream's top level.
+    class Adding : public Object
+    {
+    public:
+        bool Register(Stream& stream, Object* parent, const String* externalName) override
+        {
+            for (const SmartPointer<Object>& added : mAdded)
+            {
+                stream.Insert(added);
+            }
+            return Object::Register(stream, parent, externalName);
+        }
+
+        std::vector<SmartPointer<Object>> mAdded;
+    };
+    SmartPointer<Adding> adding(new Adding);
+    for (int i = 0; i < 16; ++i)
+    {
+        adding->mAdded.emplace_back(new Object);
+        adding->mAdded.back()->SetName(String(std::to_string(i).c_str()));
+    }
+    SmartPointer<Object> next(new Object);
+    Stream stream;
+    stream.Insert(adding);
+    stream.Insert(next);
+    stream.PrepareSave();
+    char* buffer = nullptr;
+    int size = 0;
+    ASSERT_TRUE(stream.Save(buffer, size));
+    EXPECT_EQ(stream.GetObjectQuantity(), 18);
+    Stream loaded;
+    ASSERT_TRUE(loaded.Load(buffer, size));
+    std::free(buffer);
+    EXPECT_EQ(loaded.GetObjectQuantity(), 18);
 }
 
 namespace

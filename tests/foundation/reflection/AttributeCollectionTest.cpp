@@ -316,3 +316,63 @@ TEST_F(AttributeCollectionTest, NestedArraysAreReachedThroughTheirInterface)
     EXPECT_EQ(static_cast<AttributeInt*>(elementArray->GetElementAttribute(1).Get())->Get(), 5);
     EXPECT_EQ(outer->GetValueSize(), 5 + 22 + (5 + 20 + 8)) << "the outer and the inner typed array";
 }
+
+TEST_F(AttributeCollectionTest, AnAttributeKeptPastItsObjectNeitherReadsNorWritesIt)
+{
+    // Every kind, as GetAttribute and the script bridge hand it out: once the object
+    // is gone the attribute reads as a new one of its kind, and writes change nothing.
+    SmartPointer<Everything> source = SmallEverything();
+    source->mObject = new Object;
+    const char* names[] = {"Int", "Float", "Double", "Bool", "String", "Wide", "Object", "Array", "Table", "Set",
+        "SortedSet", "List", "Vector2", "Vector3", "Quaternion", "Matrix"};
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        SmartPointer<Attribute> kept;
+        SmartPointer<Attribute> element;
+        {
+            SmartPointer<Everything> object = SmallEverything();
+            kept = object->GetAttribute(name);
+            ASSERT_NE(kept.Get(), nullptr);
+            if (auto* array = DynamicCast<AttributeArray>(kept.Get()))
+            {
+                element = array->GetElementAttribute(0);
+                ASSERT_NE(element.Get(), nullptr);
+            }
+        }
+        SmartPointer<Attribute> fresh(static_cast<Attribute*>(Object::CreateFromRtti(kept->GetType())));
+        ASSERT_NE(fresh.Get(), nullptr);
+        EXPECT_EQ(kept->GetValueSize(), fresh->GetValueSize());
+        if (auto* collection = DynamicCast<AttributeCollection>(kept.Get()))
+        {
+            EXPECT_EQ(collection->GetQuantity(), 0);
+        }
+        if (!kept->IsVariableSize())
+        {
+            kept->CopyValue(*source->GetAttribute(name));
+            EXPECT_TRUE(kept->Equals(*fresh));
+        }
+        if (element)
+        {
+            auto* number = static_cast<AttributeInt*>(element.Get());
+            number->Set(5);
+            EXPECT_EQ(number->Get(), 0);
+        }
+    }
+
+    SmartPointer<Attribute> count;
+    SmartPointer<Attribute> target;
+    {
+        SmartPointer<Everything> object = SmallEverything();
+        count = object->GetAttribute("Int");
+        target = object->GetAttribute("Object");
+    }
+    auto* number = static_cast<AttributeInt*>(count.Get());
+    number->Set(12);
+    EXPECT_EQ(number->Get(), 0);
+    auto* reference = static_cast<AttributeObject*>(target.Get());
+    const int references = source->mObject->GetReferences();
+    reference->Set(source->mObject);
+    EXPECT_EQ(reference->Get().Get(), nullptr);
+    EXPECT_EQ(source->mObject->GetReferences(), references) << "no reference is taken";
+}

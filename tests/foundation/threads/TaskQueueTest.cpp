@@ -85,6 +85,34 @@ TEST(TaskQueueTest, DestroyingAQueueNobodyDrainsReleasesItsEntriesAtOnce)
     EXPECT_EQ(system.mSleeps, 0);
 }
 
+TEST(TaskQueueTest, EntriesPostedAsTheEntriesOfADyingQueueEndGoToo)
+{
+    // Each one's end posts the next, three deep.
+    class Reposting : public Counted
+    {
+    public:
+        Reposting(TaskQueue& queue, int left) : mQueue(queue), mLeft(left) {}
+        ~Reposting() override
+        {
+            if (mLeft > 0)
+            {
+                mQueue.Post(Succeed, new Reposting(mQueue, mLeft - 1), mLeft);
+            }
+        }
+
+    private:
+        TaskQueue& mQueue;
+        int mLeft;
+    };
+    TestSystem system;
+    {
+        TaskQueue queue;
+        queue.Post(Succeed, new Reposting(queue, 3), 0);
+        queue.Post(Succeed, new Reposting(queue, 3), 1);
+    }
+    EXPECT_EQ(Counted::sAlive, 0);
+}
+
 TEST(TaskQueueTest, DestroyingAQueueWaitsForItsAttachedDrainerToStop)
 {
     TestSystem system;

@@ -443,6 +443,26 @@ TEST_F(SoundObjectsTest, AMemberNothingHoldsAfterTheLoadLeavesAnEmptyPlace)
     EXPECT_EQ(log.Messages().size(), 1u) << "the loss is told once";
 }
 
+TEST_F(SoundObjectsTest, AMemberGoneBeforeTheGroupGrowsIsStillToldLost)
+{
+    SmartPointer<Group> group(new Group);
+    group->SetName(String("band"));
+    {
+        SmartPointer<Channel> gone(new Channel);
+        group->AddMember(gone);
+    }
+    SmartPointer<Channel> stays(new Channel);
+    stays->SetName(String("stays"));
+    for (int i = 0; i < 4; ++i)
+    {
+        group->AddMember(stays);
+    }
+    TestSupport::LogCapture log;
+    const Bytes saved = SceneTest::Save(group);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"sound|Group band lost member 0"});
+    EXPECT_EQ(SceneTest::ReadInt(saved, SceneTest::AfterName(saved, "band") + 8), 0) << "a null id in its place";
+}
+
 TEST_F(SoundObjectsTest, AGroupCountTheFileOrTheBudgetCannotHoldFailsTheLoad)
 {
     FileWriter file(9);

@@ -175,7 +175,8 @@ TEST_F(NoticesTest, ADeactivationNoticeEndsARestrictedRun)
     const Case cases[] = {
         {"<html><b>x</b><div>Closed for good</div>tail", u"Closed for good"},
         {"<div>open to the end", u"open to the end"},
-        {"Plain \x1b[31mnotice\r\n", u"Plain  [31mnotice\n"},
+        // As it came: the window shows it escaped.
+        {"Plain \x1b[31mnotice\r\n", u"Plain \x1b[31mnotice\r\n"},
     };
     for (const Case& test : cases)
     {
@@ -193,27 +194,36 @@ TEST_F(NoticesTest, ADeactivationNoticeEndsARestrictedRun)
     EXPECT_EQ(mServer.Requests().back(), "GET /g/pc/live/e/deactivated.txt.bin");
 }
 
-// The upgrade address opens only when it is http or https and the person said yes.
+// The upgrade address opens only when it is http or https, the person saw all of
+// it in the question (it is shown as it is: no blank, no control character, not
+// longer than a browser takes) and said yes.
 TEST_F(NoticesTest, AnUpgradeAddressOpensOnlyAfterAYes)
 {
     struct Case
     {
-        const char* mUrl;
+        std::string mUrl;
         bool mAnswer;
         bool mEnds;
         const char* mOpened;
         std::size_t mQuestions;
     };
+    const std::string longest = "https://example.org/" + std::string(2048 - 20, 'a');
     const Case cases[] = {
         {"", true, false, "", 0},
         {" http://example.org/get?v=2\n", true, true, "http://example.org/get?v=2|\n", 1},
         {"https://example.org/get", false, false, "", 1},
         {"file:///etc/passwd", true, false, "", 0},
         {"--help http://x/", true, false, "", 0},
+        {"http://example.org/\x1b[8mhttp://evil.example/", true, false, "", 0},
+        {"http://example.org/\xC2\x9B" "8m", true, false, "", 0},
+        {"http://example.org/ http://evil.example/", true, false, "", 0},
+        {"http://example.org/a\r\nb", true, false, "", 0},
+        {longest, false, false, "", 1},
+        {longest + "a", true, false, "", 0},
     };
     for (const Case& test : cases)
     {
-        const std::string url = *test.mUrl ? std::string("<div id=\"url\">") + test.mUrl + "</div>" : "";
+        const std::string url = !test.mUrl.empty() ? "<div id=\"url\">" + test.mUrl + "</div>" : "";
         Serve("upgrade.txt.bin", "<div id=\"title\">New</div><div id=\"text\">Version 2 is out</div>" + url);
         FakeOpener opener;
         TestApp app;
@@ -223,7 +233,9 @@ TEST_F(NoticesTest, AnUpgradeAddressOpensOnlyAfterAYes)
         EXPECT_EQ(app.Window().mQuestions.size(), test.mQuestions) << test.mUrl;
         if (test.mQuestions > 0)
         {
-            EXPECT_EQ(app.Window().mQuestions[0].rfind("New: Version 2 is out\n", 0), 0u) << app.Window().mQuestions[0];
+            const std::string shown = test.mUrl.substr(test.mUrl.find_first_not_of(' '));
+            EXPECT_EQ(app.Window().mQuestions[0],
+                "New: Version 2 is out\n" + shown.substr(0, shown.find_last_not_of('\n') + 1));
             EXPECT_TRUE(app.Window().mMessages.empty());
         }
         else
@@ -238,6 +250,85 @@ TEST_F(NoticesTest, AnUpgradeAddressOpensOnlyAfterAYes)
     Configure(app);
     EXPECT_FALSE(app.CheckUpgrade());
     EXPECT_EQ(mServer.Requests().back(), "GET /g/pc/live/e/upgrade.txt.bin");
+}
+
+// However long the notice, the address stays in view below its first lines.
+TEST_F(NoticesTest, AQuestionKeepsTheAddressInViewBelowALongNotice)
+{
+    struct Case
+    {
+        std::string mText;
+        std::string mShown;
+    };
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+    {
+        lines += "line " + std::to_string(i) + "\n";
+    }
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+    {
+        sixteen += (i > 0 ? "\n" : "") + ("line " + std::to_string(i));
+    }
+    const std::string accents = std::string(1023, 'a') + "\xC3\xA9 more";
+    const Case cases[] = {
+        {"Short notice", "Short notice"},
+        {lines, sixteen + "..."},
+        {std::string(3000, 'x'), std::string(1024, 'x') + "..."},
+        {accents, std::string(1023, 'a') + "..."},
+    };
+    for (const Case& test : cases)
+    {
+        Serve("upgrade.txt.bin",
+            "<div id=\"text\">" + test.mText + "</div><div id=\"url\">https://example.org/v2</div>");
+        TestApp app;
+        Configure(app);
+        EXPECT_FALSE(app.CheckUpgrade());
+        EXPECT_EQ(app.Window().mQuestions, std::vector<std::string>{": " + test.mShown + "\nhttps://example.org/v2"});
+    }
+}
+
+// A notice is read up to 64 KiB, and as text: up to its first NUL byte. A longer
+// one counts as absent, after one request for it, with a line in the log.
+TEST_F(NoticesTest, ANoticeIsReadUpToItsCapAndItsFirstNulByte)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mName;
+        std::string mBody;
+        std::vector<std::u16string> mShown;
+    };
+    const std::string text = "<div id=\"text\">";
+    const Case cases[] = {
+        {"upgrade notice of 64 KiB", "upgrade.txt.bin", text + std::string(65536 - text.size(), 'a'),
+            {std::u16string(65536 - text.size(), u'a')}},
+        {"upgrade notice above", "upgrade.txt.bin", text + std::string(65537 - text.size(), 'a'), {}},
+        {"deactivation notice above", "deactivated.txt.bin", std::string(65537, 'd'), {}},
+        {"a NUL before the address", "upgrade.txt.bin",
+            text + "Update</div>" + std::string(1, '\0') + "<div id=\"url\">http://example.org/</div>", {u"Update"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        std::filesystem::remove(Directory() / "updater.log");
+        Serve(test.mName, test.mBody);
+        const std::size_t asked = mServer.Requests().size();
+        FakeOpener opener;
+        TestApp app;
+        Configure(app, " -restricted 1");
+        app.Window().mAnswer = true;
+        const bool deactivation = std::string(test.mName) == "deactivated.txt.bin";
+        EXPECT_EQ(deactivation ? app.CheckDeactivated() : app.CheckUpgrade(), deactivation && !test.mShown.empty());
+        EXPECT_EQ(app.Window().mMessages, test.mShown);
+        EXPECT_TRUE(app.Window().mQuestions.empty());
+        EXPECT_FALSE(opener.Ran());
+        const bool refused = test.mShown.empty();
+        EXPECT_EQ(Logged(std::string("notice ") + test.mName + " refused: larger than 65536 bytes"), refused);
+        // Asked for with a probe and once for the body.
+        EXPECT_EQ(mServer.Requests().size() - asked, 2u);
+        std::filesystem::remove(Directory() / "server/g/pc/live/e" / test.mName);
+    }
 }
 
 // The crash report leaves only with the person's yes, and only for a web page.

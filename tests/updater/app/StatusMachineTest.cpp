@@ -121,24 +121,49 @@ TEST_F(StatusMachineTest, AFailedUpdateIsShownAndTheGameStartsUnlessRestricted)
 // From the configuration on the update has 1800 s ("updatedeadline" sets
 // another); past them it ends as a failure does, whatever the client is doing,
 // and the game starts.
+// The version check (the notices, the version files and their retries) has a time
+// of its own within the update's: until the client is past its version files the
+// transfers end at the earlier of the two, and the one that passes ends the update.
 TEST_F(StatusMachineTest, TheDeadlineEndsTheUpdateAsAFailureDoes)
 {
-    const Updater::HttpSettings saved = Updater::HttpSettings::Get();
-    for (const auto& [options, seconds] :
-        std::vector<std::pair<std::string, int>>{{"", 1800}, {" -updatedeadline 60", 60}})
+    struct Case
     {
-        SCOPED_TRACE(seconds);
+        const char* mOptions;
+        std::vector<ClientStep> mScript;
+        int mSeconds;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"", {{UpdateClient::FetchingVersionFile}}, 120, "the version check stopped: not done within 120 s"},
+        {" -versiondeadline 30", {{UpdateClient::FetchingVersionFile}, {UpdateClient::ParsingVersionFile}}, 30,
+            "the version check stopped: not done within 30 s"},
+        {" -updatedeadline 60", {{UpdateClient::FetchingVersionFile}}, 60, "the update stopped: not done within 60 s"},
+        {"", {{UpdateClient::FetchingVersionFile}, {UpdateClient::FetchingPacket}}, 1800,
+            "the update stopped: not done within 1800 s"},
+        {" -versiondeadline 0", {{UpdateClient::FetchingVersionFile}}, 120,
+            "the version check stopped: not done within 120 s"},
+        {" -updatedeadline 90", {{UpdateClient::FetchingUpdater}}, 90, "the update stopped: not done within 90 s"},
+    };
+    const Updater::HttpSettings saved = Updater::HttpSettings::Get();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mOptions + std::to_string(test.mSeconds));
+        std::filesystem::remove("updater.log");
         TestApp app;
-        app.mScript = {{UpdateClient::FetchingPacket}};
-        WriteConfiguration(Config + options);
+        app.mScript = test.mScript;
+        WriteConfiguration(Config + std::string(test.mOptions));
         const auto configured = std::chrono::steady_clock::now();
         ASSERT_TRUE(app.Configure("updater"));
+        app.StartStatus(&mServer);
+        for (std::size_t i = 0; i < test.mScript.size(); ++i)
+        {
+            app.UpdateStatus();
+        }
         const auto deadline = Updater::HttpSettings::Get().mDeadline;
-        EXPECT_GE(deadline, configured + std::chrono::seconds(seconds));
-        EXPECT_LE(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+        EXPECT_GE(deadline, configured + std::chrono::seconds(test.mSeconds));
+        EXPECT_LE(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(test.mSeconds));
 
         Updater::HttpSettings::Get().mDeadline = std::chrono::steady_clock::now();
-        app.StartStatus(&mServer);
         for (int i = 0; i < 100 && app.GetWindow()->Step(); ++i)
         {
             app.UpdateStatus();
@@ -148,9 +173,7 @@ TEST_F(StatusMachineTest, TheDeadlineEndsTheUpdateAsAFailureDoes)
         EXPECT_EQ(app.GetProgramToStart(), "game");
         EXPECT_EQ(app.Window().mMessages, std::vector<std::u16string>{u"Error\nNo Connection"});
         const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
-        EXPECT_NE(std::find(log.begin(), log.end(),
-                      "the update stopped: not done within " + std::to_string(seconds) + " s"),
-            log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), test.mLine), log.end()) << testing::PrintToString(log);
     }
     Updater::HttpSettings::Get() = saved;
 }
@@ -200,23 +223,6 @@ TEST_F(StatusMachineTest, NothingStepsWhileADialogIsOpen)
     app.SetDialogOpen(false);
     app.UpdateStatus();
     EXPECT_EQ(app.GetStatus(), TestApp::GameUpdate);
-}
-
-// The newest update number is kept for the version file it came from, so that the
-// next run refuses an older one; a local version file keeps nothing.
-TEST_F(StatusMachineTest, AnInstalledUpdateKeepsItsNumber)
-{
-    {
-        TestApp app;
-        app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
-        RunStatus(app);
-        EXPECT_EQ(TestSupport::ReadFile(TestApp::InstalledUpdateFile), "/g/pc/live/e/_main.txt.bin 5\n");
-    }
-    std::filesystem::remove(TestApp::InstalledUpdateFile);
-    TestApp app;
-    app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::Installed}};
-    RunStatus(app, " -local version.txt");
-    EXPECT_FALSE(std::filesystem::exists(TestApp::InstalledUpdateFile));
 }
 
 // A saved updater is started only when it is a program in the installation folder;

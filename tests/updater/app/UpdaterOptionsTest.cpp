@@ -172,6 +172,16 @@ TEST_F(UpdaterOptionsTest, TheProgramsOwnVersionIs33)
     Updater::SetInstalledPrograms({});
 }
 
+// The limits of a run that the README gives, which the configuration changes.
+TEST_F(UpdaterOptionsTest, TheLimitsOfARunAreThoseTheReadmeGives)
+{
+    EXPECT_EQ(Updater::UpdaterApp::UpdateDeadline, 1800);
+    EXPECT_EQ(Updater::UpdaterApp::VersionDeadline, 120);
+    EXPECT_EQ(Updater::UpdaterApp::MaxNoticeSize, 65536);
+    EXPECT_EQ(Updater::UpdaterApp::MaxUpdaterSize, 268435456);
+    EXPECT_EQ(Updater::UpdaterApp::MaxContentDownload, 268435456);
+}
+
 TEST_F(UpdaterOptionsTest, FlagsCountWithAValueOtherThanZero)
 {
     WriteConfiguration(std::string(BaseConfig) +

@@ -39,6 +39,25 @@ TEST_F(UpdaterWindowTest, TextsGoToStandardOutputOnceEachAndMessagesToStandardEr
     EXPECT_FALSE(window.IsInitialised());
 }
 
+// Titles, status texts, printed messages and message boxes carry names and
+// messages from outside: they reach the console with their lines, and with every
+// other control character escaped.
+TEST_F(UpdaterWindowTest, TextsReachTheConsoleWithTheirControlCharactersEscaped)
+{
+    UpdaterWindow window(nullptr);
+    ASSERT_TRUE(window.Initialize(1, "", nullptr, "en", "G\x1b]0;x\x07", nullptr, true, true));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    window.SetTitleText(u"name\u001B[2J");
+    window.SetStatusText(u"a\r\nb\u0007");
+    window.PrintMessage(u"%S\n", "printed \x1b[31m");
+    window.ShowMessage(u"download error: http://x/\u001B]0;evil\u0007.dds\n\rnext \u009B", true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "name\\x1b[2J\na\nb\\x07\nprinted \\x1b[31m\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "G\\x1b]0;x\\x07 Tarnby Updater: download error: http://x/\\x1b]0;evil\\x07.dds\nnext \\x9b\n");
+    window.WaitClosed();
+}
+
 TEST_F(UpdaterWindowTest, AQuestionWithoutATerminalIsAnsweredCancel)
 {
     UpdaterAppTest::TestApp app;

@@ -59,10 +59,11 @@ protected:
             UpdaterTest::Scrambled(ContentKeyText, reply));
     }
     // Runs a job until it finishes; fails the test after 20 seconds.
-    std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "")
+    std::unique_ptr<VuroUpdateJob> Run(const std::string& query = "", std::int64_t runLimit = 1 << 30)
     {
         const std::string address = "http://" + mServer.GetAddress() + "/Service/update.asmx/GetUpdateFile" + query;
-        auto job = std::make_unique<VuroUpdateJob>(String(address.c_str()), "vuro", "g", "eu1", ContentKeyText.c_str());
+        auto job = std::make_unique<VuroUpdateJob>(
+            String(address.c_str()), "vuro", "g", "eu1", ContentKeyText.c_str(), runLimit);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!job->Step())
         {
@@ -228,4 +229,107 @@ TEST_F(VuroUpdateJobTest, FailuresLeaveTheContentDirectoryAndSayWhy)
             EXPECT_EQ(name.rfind("new/", 0), 0u) << item.mWhat << ": " << name;
         }
     }
+}
+
+// Nothing stays in "new/" that failed its check or that the list no longer names,
+// run after run: only files of the list that match it wait there.
+TEST_F(VuroUpdateJobTest, WhatFailsItsCheckNeverStaysInTheStagingFolder)
+{
+    const std::string unlisted = Md5Text("unlisted") + ".dds";
+    // Left by earlier runs: a file of the list that is wrong, one no list names.
+    UpdaterTest::WriteFile("vuro/EU1/new/" + mPixelsName, "wrong pixels");
+    UpdaterTest::WriteFile("vuro/EU1/new/" + unlisted, Stored(unlisted, "unlisted"));
+    Serve(mGlowName, "gloom");
+    WriteReply(Reply());
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const std::unique_ptr<VuroUpdateJob> job = Run();
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+        EXPECT_EQ(std::string(job->GetErrorText().GetText()), "Wrong hashes or missing files:\n\r" + mGlowName);
+        // The two that matched wait for the next run; the one that did not is gone.
+        EXPECT_EQ(ContentFiles(),
+            StoredFiles({{"new/banners.xml", mBanner}, {"new/" + mPixelsName, "pixels"}}));
+    }
+    // Once everything is in place, nothing is left waiting.
+    Serve(mGlowName, "glow");
+    UpdaterTest::WriteFile("vuro/EU1/new/" + unlisted, Stored(unlisted, "unlisted"));
+    EXPECT_EQ(Run()->GetState(), VuroUpdateJob::Done);
+    EXPECT_EQ(Run()->GetState(), VuroUpdateJob::Done);
+    EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", mBanner}, {mPixelsName, "pixels"}, {mGlowName, "glow"}}));
+}
+
+// A run downloads at most its limit of bytes, every attempt counted: a file that
+// would pass what is left is refused as its length is announced, and once nothing
+// is left no file is asked for.
+TEST_F(VuroUpdateJobTest, ARunDownloadsNoMoreThanItsLimit)
+{
+    std::string reply;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string bytes(1000, static_cast<char>('a' + i));
+        const std::string name = Md5Text(bytes) + ".dds";
+        Serve(name, bytes);
+        reply += Line(Md5Text(bytes), name);
+    }
+    WriteReply(reply);
+    struct Case
+    {
+        std::int64_t mLimit;
+        std::size_t mRequests;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {1000, 1, "download limit of 1000 bytes reached: 2 files not downloaded"},
+        {1500, 3, "download error: "},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLimit);
+        std::filesystem::remove_all(Directory() / "vuro");
+        const std::size_t asked = mServer.Requests().size();
+        const std::unique_ptr<VuroUpdateJob> job = Run("", test.mLimit);
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+        EXPECT_NE(std::string(job->GetErrorText().GetText()).find(test.mError), std::string::npos)
+            << job->GetErrorText().GetText();
+        EXPECT_EQ(mServer.Requests().size() - asked, 1 + test.mRequests);
+        EXPECT_EQ(ContentFiles().size(), 1u);
+    }
+}
+
+// Addresses and names from the list reach the error text, and with it a message
+// box, escaped as the log escapes them.
+TEST_F(VuroUpdateJobTest, NamesFromTheListReachTheErrorTextEscaped)
+{
+    const std::string hash = Md5Text("listed");
+    // The updater asks for the name percent-encoded; the server has a file so named.
+    Serve(hash + ".d%1B[2Jds", "not what was listed");
+    const std::string missing = "http://" + mServer.GetAddress() + "/cdn\x1b]0;owned\x07/" + hash + ".dds";
+    WriteReply(hash + " " + Url(hash + ".d\x1b[2Jds") + "\r\n" + hash + " " + missing + "\r\n");
+    std::unique_ptr<VuroUpdateJob> job = Run();
+    EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+        "download error: http://" + mServer.GetAddress() + "/cdn\\x1b]0;owned\\x07/" + hash +
+            ".dds\n\rCould not download all files.");
+
+    WriteReply(hash + " " + Url(hash + ".d\x1b[2Jds") + "\r\n");
+    job = Run();
+    EXPECT_EQ(std::string(job->GetErrorText().GetText()), "Wrong hashes or missing files:\n\r" + hash + ".d\\x1b[2Jds");
+}
+
+// The banner description names the other files: it takes its place last, and not
+// at all when another file could not, so the old description stays whole.
+TEST_F(VuroUpdateJobTest, TheBannerDescriptionMovesLastAndOnlyWhenTheRestDid)
+{
+    const std::string oldBanner = "<banners><banner name=\"old\"/></banners>";
+    UpdaterTest::WriteFile("vuro/EU1/banners.xml", Stored("banners.xml", oldBanner));
+    // A folder where a texture is to go: that file cannot take its place.
+    std::filesystem::create_directories(Directory() / "vuro/EU1" / mPixelsName);
+    WriteReply(Reply());
+    const std::unique_ptr<VuroUpdateJob> job = Run();
+    EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+    EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+        "Could not move file: vuro/EU1/new/" + mPixelsName + " to vuro/EU1/" + mPixelsName +
+            "\n\rNot moved while other files failed: banners.xml");
+    EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", oldBanner}, {mGlowName, "glow"},
+                                  {"new/banners.xml", mBanner}, {"new/" + mPixelsName, "pixels"}}));
 }

@@ -4,6 +4,7 @@
 #include "updater/network/HTTPConnection.h"
 #include "updater/network/HttpSettings.h"
 #include "updater/network/ProxySettings.h"
+#include "updater/network/ReplySink.h"
 
 #include "HttpFixtureServer.h"
 #include "UpdaterTestFiles.h"
@@ -259,6 +260,80 @@ TEST_F(ServedTest, FaultyRepliesEndWithoutData)
         EXPECT_EQ(request->GetLength(), 0);
         EXPECT_EQ(request->IsReplyRefused(), test.mRefused);
         EXPECT_TRUE(Logged(log, std::string("net|") + test.mLine)) << testing::PrintToString(log.Messages());
+    }
+}
+
+namespace
+{
+
+// A sink that keeps what it was given, or refuses it.
+class RecordingSink : public Updater::ReplySink
+{
+public:
+    bool Begin() override
+    {
+        ++mBegins;
+        mBytes.clear();
+        return true;
+    }
+    bool Write(const char* bytes, std::size_t length) override
+    {
+        mBytes.append(bytes, length);
+        return !mRefuse;
+    }
+
+    int mBegins = 0;
+    std::string mBytes;
+    bool mRefuse = false;
+};
+
+}
+
+// With a sink, a 200 reply's body goes there as it arrives and none of it is held;
+// other replies' bodies go nowhere. The size cap holds for what the sink got, and
+// a sink that takes no more refuses the reply.
+TEST_F(ServedTest, ABodyForTheSinkGoesThereAndIsNotHeld)
+{
+    struct Case
+    {
+        const char* mPath;
+        std::int64_t mMaxBodySize;
+        bool mRefuse;
+        int mLength;
+        int mBegins;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"/data.bin", 0, false, 2500, 1, nullptr},
+        {"/_chunked/4/data.bin", 0, false, 2500, 1, nullptr},
+        {"/_redirect/302/%2Fdata.bin", 0, false, 2500, 1, nullptr},
+        {"/_status/404", 0, false, 0, 0, "HTTPConnection: HTTP Response code 404"},
+        {"/_endless/x", 100000, false, 0, 1, "HTTPConnection: reply larger than 100000 bytes, closing"},
+        {"/data.bin", 0, true, 0, 1, "HTTPConnection: the reply could not be stored, closing"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.mPath) + (test.mRefuse ? " refused" : ""));
+        TestSupport::LogCapture log;
+        RecordingSink sink;
+        sink.mRefuse = test.mRefuse;
+        HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String(test.mPath), String(), ProxySettings(),
+            true, false, test.mMaxBodySize);
+        request.SetReplySink(&sink);
+        RunToEnd(request);
+        EXPECT_EQ(request.GetData(), nullptr);
+        EXPECT_EQ(request.GetLength(), test.mLength);
+        EXPECT_EQ(sink.mBegins, test.mBegins);
+        if (test.mLength > 0)
+        {
+            EXPECT_EQ(sink.mBytes, mFile);
+        }
+        EXPECT_LE(static_cast<std::int64_t>(sink.mBytes.size()), test.mMaxBodySize > 0 ? test.mMaxBodySize : 2500);
+        EXPECT_EQ(request.IsReplyRefused(), test.mMaxBodySize > 0 || test.mRefuse);
+        if (test.mLine)
+        {
+            EXPECT_TRUE(Logged(log, std::string("net|") + test.mLine)) << testing::PrintToString(log.Messages());
+        }
     }
 }
 

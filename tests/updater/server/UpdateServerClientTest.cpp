@@ -135,13 +135,20 @@ protected:
             String(mReleases.NewestPath().c_str()), mOptions);
     }
 
-    // The installation's files (the updater and the log aside).
+    // The installation's files (the updater, the log and the record aside).
     Files Installed() const
     {
         Files files = UpdaterTest::FileDigests(Directory());
         files.erase("updater");
         files.erase("updater.log");
+        files.erase("updater.installed");
         return files;
+    }
+
+    // The record of the installed release; empty without one.
+    std::string Record() const
+    {
+        return std::filesystem::exists("updater.installed") ? TestSupport::ReadFile("updater.installed") : "";
     }
 
     Files Expected(const Files& source) const
@@ -188,6 +195,12 @@ TEST_F(UpdateServerClientTest, TheChainIsWalkedBackAndOnlyThePacketsInBetweenAre
     EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /g/pc/live/e/_main.txt.bin", "GET /g/pc/live/e/r2.txt.bin",
                            "GET /g/pc/live/e/r1.txt.bin", "GET /g/files/r2_patch_pc.qar",
                            "GET /g/files/r3_patch_pc.qar"}));
+    // Each release recorded its number as it committed.
+    EXPECT_EQ(Record(), "/g/pc/live/e/_main.txt.bin 2\n");
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    EXPECT_LT(std::find(log.begin(), log.end(), "installed update 1"), std::find(log.begin(), log.end(),
+        "download " + mServer.GetAddress() + "/g/files/r3_patch_pc.qar"));
+    EXPECT_NE(std::find(log.begin(), log.end(), "installed update 2"), log.end());
 }
 
 TEST_F(UpdateServerClientTest, AFullPacketThatDiffersIsTheOneQueued)
@@ -300,6 +313,63 @@ TEST_F(UpdateServerClientTest, OnlyTheUpdaterTheVersionFileNamesIsSaved)
     EXPECT_EQ(Installed().count("a.txt"), 1u);
 }
 
+// A new updater goes to disk as it arrives, within the options' cap: one that
+// passes it is cut off once; one of another hash is removed. Neither leaves a file,
+// a temporary included.
+TEST_F(UpdateServerClientTest, ANewUpdaterIsCappedAndAWrongOneLeavesNothing)
+{
+    mOptions.mNoHash = false;
+    mOptions.mMaxUpdaterSize = 4096;
+    mReleases = ServedReleases(mRoot.Path(), mServer.GetAddress(),
+        Sha256Text("updater program, release 2") + " " + mServer.GetAddress() + "/g/updater.bin");
+    PublishChain();
+    struct Case
+    {
+        const char* mWhat;
+        std::string mServed;
+        const char* mRedirect;
+        std::string mMessage;
+    };
+    const Case cases[] = {
+        {"no end", "", "/_endless/x",
+            "Couldn't download URL: the reply is larger than its 4096 bytes or than memory holds.\n" +
+                mServer.GetAddress() + "/g/updater.bin"},
+        {"one byte above the cap", std::string(4097, 'u'), nullptr,
+            "Couldn't download URL: the reply is larger than its 4096 bytes or than memory holds.\n" +
+                mServer.GetAddress() + "/g/updater.bin"},
+        {"another hash", "updater program, tampered", nullptr, "fail down updater"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        std::filesystem::remove(mRoot.Path() / "g/updater.bin");
+        std::filesystem::remove(mRoot.Path() / "g/updater.bin.redirect");
+        if (test.mRedirect)
+        {
+            UpdaterTest::WriteFile(mRoot.Path() / "g/updater.bin.redirect", test.mRedirect);
+        }
+        else
+        {
+            UpdaterTest::WriteFile(mRoot.Path() / "g/updater.bin", test.mServed);
+        }
+        const std::size_t asked = mServer.Requests().size();
+        auto client = MakeClient(mServer.GetAddress());
+        Run(*client);
+        EXPECT_EQ(client->GetState(), 9);
+        EXPECT_EQ(UpdaterTest::Narrow(client->GetMessage()), test.mMessage);
+        // The version file, and the updater once (and where it redirects).
+        EXPECT_EQ(mServer.Requests().size() - asked, test.mRedirect ? 3u : 2u);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.dds", "game", "updater", "updater.log"}));
+        UpdateServerClient::ResetRetries();
+    }
+}
+
 TEST_F(UpdateServerClientTest, TheRetryBudgetIsSixThreeOfThemThroughTheProxy)
 {
     // The server is its own proxy: proxied requests carry the absolute form.
@@ -393,6 +463,8 @@ TEST_F(UpdateServerClientTest, ALocalVersionFileIsReadWithoutDownloads)
     EXPECT_EQ(client->GetState(), 8);
     EXPECT_EQ(client->GetVersionText(), "g.4");
     EXPECT_TRUE(mServer.Requests().empty());
+    // A local version file is no release of the server's: nothing is recorded.
+    EXPECT_EQ(Record(), "");
 
     mOptions.mLocalFile = "absent.txt";
     client = MakeClient(mServer.GetAddress());
@@ -586,4 +658,74 @@ TEST_F(UpdateServerClientTest, OnlyABoundVersionFileRenewsTheUpdater)
     client = MakeClient(mServer.GetAddress());
     Run(*client);
     EXPECT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
+}
+
+// Release histories, each installed from every release before the newest: the
+// installation ends as the newest release byte for byte, with no file more, and
+// records its number. Which packets a release needs is decided against the files
+// as the releases before it left them, so a file changed back by a later release
+// takes that release's bytes; a file a release no longer lists goes with it.
+TEST_F(UpdateServerClientTest, EveryHistoryEndsExactlyAtTheNewestRelease)
+{
+    const Files base = {{"w.txt", "w0"}, {"x.txt", "x0"}, {"y.txt", "y0"}, {"data/level.txt", "level0"}};
+    // Each release changes what its edit says, starting from the one before.
+    using Change = std::function<void(Files&)>;
+    struct History
+    {
+        const char* mName;
+        std::vector<Change> mChanges;
+    };
+    const History histories[] = {
+        {"changed and changed back",
+            {[](Files& f) { f["x.txt"] = "x1", f["y.txt"] = "y1"; }, [](Files& f) { f["x.txt"] = "x0"; },
+                [](Files& f) { f["w.txt"] = "w3"; }}},
+        {"added and removed",
+            {[](Files& f) { f["data/z/z.txt"] = "z1", f["w.txt"] = "w1"; },
+                [](Files& f) { f.erase("data/z/z.txt"), f["x.txt"] = "x2"; }}},
+        {"removed and added again",
+            {[](Files& f) { f.erase("y.txt"), f["w.txt"] = "w1"; }, [](Files& f) { f["y.txt"] = "y0"; },
+                [](Files& f) { f.erase("data/level.txt"); }, [](Files& f) { f["data/level.txt"] = "level4"; }}},
+        {"renamed in case only",
+            {[](Files& f) { f["X.txt"] = f["x.txt"], f.erase("x.txt"); },
+                [](Files& f) { f["Data/level.txt"] = f["data/level.txt"], f.erase("data/level.txt"); },
+                [](Files& f) { f["w.txt"] = "w3"; }}},
+    };
+    for (std::size_t index = 0; index < std::size(histories); ++index)
+    {
+        const History& history = histories[index];
+        SCOPED_TRACE(history.mName);
+        const std::string game = "h" + std::to_string(index);
+        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
+        std::vector<Files> files = {base};
+        for (const Change& change : history.mChanges)
+        {
+            files.push_back(files.back());
+            change(files.back());
+        }
+        for (std::size_t release = 0; release < files.size(); ++release)
+        {
+            const std::string tag = "r" + std::to_string(release);
+            WriteSource(mSources / game / tag, files[release]);
+            releases.Publish(tag, mSources / game / tag);
+        }
+        mOptions.mGame = game.c_str();
+        for (std::size_t start = 0; start + 1 < files.size(); ++start)
+        {
+            SCOPED_TRACE(start);
+            for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+            {
+                if (entry.path().filename() != "updater")
+                {
+                    std::filesystem::remove_all(entry.path());
+                }
+            }
+            Install(Directory(), files[start]);
+            const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
+                String("updater"), String(releases.NewestPath().c_str()), mOptions);
+            Run(*client);
+            EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+            EXPECT_EQ(Installed(), Expected(files.back()));
+            EXPECT_EQ(Record(), releases.NewestPath() + " " + std::to_string(files.size() - 1) + "\n");
+        }
+    }
 }

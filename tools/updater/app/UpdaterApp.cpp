@@ -2,7 +2,6 @@
 
 #include "foundation/hardware/HardwareInfo.h"
 #include "platform/Files.h"
-#include "platform/RootedFiles.h"
 #include "updater/app/GameStart.h"
 #include "updater/app/ServerUpdateClient.h"
 #include "updater/app/UpdateClient.h"
@@ -21,7 +20,6 @@
 #include "updater/watchdog/WinWatchdogServer.h"
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -283,25 +281,15 @@ CrashReportSource UpdaterApp::GetCrashReportSource() const
     return source;
 }
 
-int UpdaterApp::ReadInstalledUpdateNumber() const
+InstalledRelease UpdaterApp::ReadInstalledRelease() const
 {
-    std::ifstream file(InstalledUpdateFile);
-    std::string path;
-    int number = -1;
-    if (!(file >> path >> number) || path != mVersionFilePath.GetText())
+    const InstalledRelease record = InstalledRelease::Read(Wm3::String(), mVersionFilePath);
+    if (record.GetState() == InstalledRelease::State::Damaged)
     {
-        return -1;
+        WriteLog(std::string(InstalledUpdateFile) + " cannot be read: the installation's release is worked out "
+            "from its files, and no older release is installed");
     }
-    return number;
-}
-
-void UpdaterApp::StoreInstalledUpdateNumber(int number) const
-{
-    const std::string text = std::string(mVersionFilePath.GetText()) + " " + std::to_string(number) + "\n";
-    if (Platform::ReplaceFileBeneath("", InstalledUpdateFile, text.data(), text.size(), false) != 0)
-    {
-        WriteLog(std::string("could not store the update number in ") + InstalledUpdateFile);
-    }
+    return record;
 }
 
 void UpdaterApp::Exit()
@@ -336,7 +324,14 @@ std::unique_ptr<UpdateClient> UpdaterApp::CreateUpdateClient(const Wm3::String& 
     }
     options.mInstallation = mInstallationId;
     options.mAllowOldReleaseTool = mAllowOldReleaseTool;
-    options.mInstalledUpdateNumber = mLocal ? -1 : ReadInstalledUpdateNumber();
+    options.mMaxUpdaterSize = mMaxUpdaterSize;
+    if (!mLocal)
+    {
+        const InstalledRelease record = ReadInstalledRelease();
+        options.mInstalledUpdateNumber = record.GetNumber();
+        options.mInstalledRecordDamaged = record.GetState() == InstalledRelease::State::Damaged;
+    }
+    options.mKeptFiles = {mConfigFileName};
     const UpdaterTexts& table = UpdaterTexts::GetInstance();
     const Wm3::String& language = table.GetCurrentLanguage();
     UpdateServerTexts texts;

@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 #include "foundation/application/CommandLine.h"
 #include "updater/app/CrashReport.h"
+#include "updater/files/InstalledRelease.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,8 +34,9 @@ class UpdaterApp
 {
 public:
     static constexpr int ResultInitFailed = 4;
-    // The installation's update number and the version file it belongs to.
-    static constexpr const char* InstalledUpdateFile = "updater.installed";
+    // The installation's update number and the version file it belongs to
+    // (InstalledRelease).
+    static constexpr const char* InstalledUpdateFile = InstalledRelease::FileName;
     // Waiting for the program that runs a file to end: attempts and pause (ms).
     static constexpr int RenewalAttempts = 180;
     static constexpr int RenewalPause = 300;
@@ -43,6 +45,17 @@ public:
     // The time (s) the update may take, from the configuration on: its transfers,
     // the game's and the content's; "updatedeadline" sets another.
     static constexpr int UpdateDeadline = 1800;
+    // The time (s) the version check may take within it, from the configuration
+    // on: the notices, the version files and their retries; "versiondeadline" sets
+    // another.
+    static constexpr int VersionDeadline = 120;
+    // A server's notice is read up to this many bytes; a longer one counts as absent.
+    static constexpr int MaxNoticeSize = 64 << 10;
+    // A new updater may bring this many bytes; "maxupdatersize" sets another.
+    static constexpr int MaxUpdaterSize = 256 << 20;
+    // The content update may download this many bytes a run; "maxcontentdownload"
+    // sets another.
+    static constexpr int MaxContentDownload = 256 << 20;
 
     // The status machine's stages.
     enum Status
@@ -185,9 +198,11 @@ private:
     void ShowDownloadProgress(int state);
     // The error text and the client's message, in a box unless hidden, and logged.
     void ShowClientFailure();
-    // Ends the running update at its deadline: a line in the log, and the error
-    // text with the no-connection text in a box unless hidden.
-    void StopAtDeadline(const char* stage);
+    // Ends the running stage at its deadline of the given seconds: a line in the
+    // log, and the error text with the no-connection text in a box unless hidden.
+    void StopAtDeadline(const char* stage, int seconds);
+    // Once the client is past its version files, only the update's deadline holds.
+    void EndVersionCheck();
     // Holding the installation: completes or undoes what a stopped update left.
     void RecoverInstallation();
     // The name of the file the program was started from (the program path with
@@ -203,11 +218,11 @@ private:
     // Waits until no process runs the file; true then, or when there is none;
     // false when it cannot be written or is still busy after every attempt.
     bool WaitUntilUnused(const std::string& file) const;
-    // The notice's body from the update server; false when it is absent.
+    // The notice's body from the update server, up to its first NUL byte; false
+    // when it is absent or longer than MaxNoticeSize.
     bool FetchNotice(const char* name, std::string& body) const;
-    // The update number stored for this installation's version file; -1 without.
-    int ReadInstalledUpdateNumber() const;
-    void StoreInstalledUpdateNumber(int number) const;
+    // The record of the installed release; a damaged one is reported in the log.
+    InstalledRelease ReadInstalledRelease() const;
     // The content-update job, when the content path is given.
     void CreateContentJob();
 
@@ -245,6 +260,14 @@ private:
     std::string mStartArguments;
     int mLastClientState = 1;
     int mUpdateDeadline = UpdateDeadline;
+    int mVersionDeadline = VersionDeadline;
+    int mMaxUpdaterSize = MaxUpdaterSize;
+    int mMaxContentDownload = MaxContentDownload;
+    // When the update and its version check must end; the transfers end at the
+    // earlier until the version check is over.
+    std::chrono::steady_clock::time_point mUpdateEnd;
+    std::chrono::steady_clock::time_point mVersionCheckEnd;
+    bool mCheckingVersion = false;
     // The last whole second of download time whose status text was shown.
     unsigned int mLastProgressSecond = 0;
     std::u16string mErrorText;

@@ -24,8 +24,8 @@ void UpdaterApp::CreateContentJob()
     const Wm3::String& host = settings.GetContentHost();
     const bool scheme = host.StartsWithNoCase("http://") || host.StartsWithNoCase("https://");
     const Wm3::String address = (scheme ? host : "http://" + host) + "/Service/update.asmx/GetUpdateFile";
-    mContentJob =
-        std::make_unique<VuroUpdateJob>(address, mContentPath, mGame, mEdition, settings.GetContentKeyText());
+    mContentJob = std::make_unique<VuroUpdateJob>(
+        address, mContentPath, mGame, mEdition, settings.GetContentKeyText(), mMaxContentDownload);
 }
 
 bool UpdaterApp::StepVuroUpdate()
@@ -36,7 +36,7 @@ bool UpdaterApp::StepVuroUpdate()
     }
     if (HttpSettings::Get().IsPastDeadline())
     {
-        StopAtDeadline("the content update");
+        StopAtDeadline("the content update", mUpdateDeadline);
         return false;
     }
     bool finished = false;

@@ -16,7 +16,9 @@
 #include "updater/settings/DeploymentSettings.h"
 #include "updater/text/TextConversions.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 
 namespace Updater
@@ -70,6 +72,16 @@ bool ReadFlag(Wm3::CommandLine& options, const char* name)
 bool ReadText(Wm3::CommandLine& options, const char* name, Wm3::String& value)
 {
     return options.GetOption(name, value) > 0;
+}
+
+// The option's number, when it is given and lies within the bounds.
+void ReadBounded(Wm3::CommandLine& options, const char* name, int lowest, int highest, int& value)
+{
+    int given = 0;
+    if (options.GetIntOption(name, given) > 0 && given >= lowest && given <= highest)
+    {
+        value = given;
+    }
 }
 
 // The installation's own configuration, whichever configuration the run reads;
@@ -240,7 +252,11 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
         return false;
     }
     RecoverInstallation();
-    HttpSettings::Get().mDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(mUpdateDeadline);
+    const auto now = std::chrono::steady_clock::now();
+    mUpdateEnd = now + std::chrono::seconds(mUpdateDeadline);
+    mVersionCheckEnd = now + std::chrono::seconds(mVersionDeadline);
+    mCheckingVersion = true;
+    HttpSettings::Get().mDeadline = std::min(mUpdateEnd, mVersionCheckEnd);
     WriteLog("connect");
     mUpdateClient = CreateUpdateClient(DeploymentSettings::Get().GetServerHost(), mProgramPath, mVersionFilePath);
     CreateContentJob();
@@ -367,11 +383,10 @@ bool UpdaterApp::ParseOptions(Wm3::CommandLine& options)
     {
         mWaitForProcesses = false;
     }
-    int deadline = 0;
-    if (options.GetIntOption("updatedeadline", deadline) > 0 && deadline > 0 && deadline <= 86400)
-    {
-        mUpdateDeadline = deadline;
-    }
+    ReadBounded(options, "updatedeadline", 1, 86400, mUpdateDeadline);
+    ReadBounded(options, "versiondeadline", 1, 86400, mVersionDeadline);
+    ReadBounded(options, "maxupdatersize", 1, INT_MAX, mMaxUpdaterSize);
+    ReadBounded(options, "maxcontentdownload", 1, INT_MAX, mMaxContentDownload);
     int minimumVersion = 0;
     if (options.GetIntOption("updaterversion", minimumVersion) == 0)
     {

@@ -10,10 +10,13 @@
 #include "updater/files/ConfigFile.h"
 #include "updater/logging/UpdaterLog.h"
 #include "updater/settings/DeploymentSettings.h"
+#include "updater/text/EscapedText.h"
 #include "updater/text/TextConversions.h"
 #include "updater/watchdog/WinWatchdogServer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -45,24 +48,36 @@ bool IsStagedUpdaterName(const std::string& name)
     return name.find_first_not_of("0123456789abcdef") == underscore;
 }
 
-// A notice's text as a console shows it: no control character but line ends and
-// tabs reaches the terminal.
-std::u16string Printable(const std::string& text)
+// The notice's first lines, as the question shows them above the address: however
+// long the notice, the address stays in view.
+std::string QuestionText(const std::string& text)
 {
-    std::string printable;
-    for (const char character : text)
+    constexpr std::size_t MaxLength = 1024;
+    constexpr int MaxLines = 16;
+    std::size_t end = std::min(text.size(), MaxLength);
+    int lines = 0;
+    for (std::size_t i = 0; i < end; ++i)
     {
-        const unsigned char byte = static_cast<unsigned char>(character);
-        if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte != 0x7F))
+        if (text[i] == '\n' && ++lines == MaxLines)
         {
-            printable += character;
-        }
-        else if (byte != '\r')
-        {
-            printable += ' ';
+            end = i;
         }
     }
-    return Utf8ToWideString(printable.c_str());
+    // Never inside a UTF-8 sequence.
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    {
+        --end;
+    }
+    return end < text.size() ? text.substr(0, end) + "..." : text;
+}
+
+// An address the person can read whole before it opens: http or https, no longer
+// than a browser takes, and shown exactly as it is (no blank, no control character).
+bool IsOpenableAddress(const std::string& address)
+{
+    constexpr std::size_t MaxLength = 2048;
+    return Platform::IsWebAddress(address) && address.size() <= MaxLength &&
+        address.find_first_of(" \t\n") == std::string::npos && ShownText(address) == address;
 }
 
 // The text after the opening tag up to the next "</div>"; all the text after the
@@ -198,13 +213,26 @@ bool UpdaterApp::FetchNotice(const char* name, std::string& body) const
     const Wm3::String address = DeploymentSettings::Get().GetServerHost() + "/" + mGame + "/" + mPlatformName +
                                 (mTest ? "/test/" : "/live/") + mEdition + "/" + name;
     FileTransfer transfer;
+    transfer.SetMaxReplySize(MaxNoticeSize);
     char* data = nullptr;
     int length = 0;
-    if (!transfer.Probe(address) || !transfer.Fetch(address, Wm3::String(), data, length))
+    if (!transfer.Probe(address))
     {
         return false;
     }
-    body.assign(data, static_cast<std::size_t>(length));
+    if (!transfer.Fetch(address, Wm3::String(), data, length))
+    {
+        if (transfer.IsReplyRefused())
+        {
+            WriteLog(std::string("notice ") + name + " refused: larger than " + std::to_string(MaxNoticeSize) +
+                " bytes");
+        }
+        return false;
+    }
+    // Text ends at a NUL byte: nothing after one could be shown.
+    const char* text = data;
+    const void* end = std::memchr(text, '\0', static_cast<std::size_t>(length));
+    body.assign(text, end ? static_cast<const char*>(end) : text + length);
     return true;
 }
 
@@ -220,7 +248,7 @@ bool UpdaterApp::CheckDeactivated()
     {
         message = body;
     }
-    mWindow->ShowMessage(Printable(message), false);
+    mWindow->ShowMessage(Utf8ToWideString(message.c_str()), false);
     return true;
 }
 
@@ -242,19 +270,19 @@ bool UpdaterApp::CheckUpgrade()
     FindSection(body, "<div id=\"url\">", address);
     const std::size_t first = address.find_first_not_of(" \t\r\n");
     address = first == std::string::npos ? std::string() : address.substr(first, address.find_last_not_of(" \t\r\n") - first + 1);
-    if (!address.empty() && !Platform::IsWebAddress(address))
+    if (!address.empty() && !IsOpenableAddress(address))
     {
-        WriteLog("upgrade address refused: no http or https address");
+        WriteLog("upgrade address refused: no http or https address of at most 2048 characters without blanks "
+                 "or control characters");
         address.clear();
     }
     if (address.empty())
     {
-        mWindow->ShowMessage(Printable(text), false);
+        mWindow->ShowMessage(Utf8ToWideString(text.c_str()), false);
         return false;
     }
-    // The person sees where the yes leads.
-    const std::u16string question = Printable(text + "\n" + address);
-    if (!mWindow->AskOkCancel(WideToString(Printable(title)), WideToString(question), false))
+    // The person sees where the yes leads: the whole address, below the notice.
+    if (!mWindow->AskOkCancel(title.c_str(), (QuestionText(text) + "\n" + address).c_str(), false))
     {
         return false;
     }

@@ -118,11 +118,23 @@ bool UpdaterApp::StepGameUpdate()
     }
     if (HttpSettings::Get().IsPastDeadline())
     {
-        StopAtDeadline("the update");
+        if (mCheckingVersion && mVersionCheckEnd < mUpdateEnd)
+        {
+            StopAtDeadline("the version check", mVersionDeadline);
+        }
+        else
+        {
+            StopAtDeadline("the update", mUpdateDeadline);
+        }
         return false;
     }
     bool result = !mUpdateClient->Step(mStepEnd);
     const int state = mUpdateClient->GetState();
+    if (state != UpdateClient::Created && state != UpdateClient::FetchingVersionFile &&
+        state != UpdateClient::ParsingVersionFile)
+    {
+        EndVersionCheck();
+    }
     const bool changed = state != mLastClientState;
     if (changed)
     {
@@ -163,10 +175,6 @@ bool UpdaterApp::StepGameUpdate()
         {
             mOnline = true;
             result = false;
-            if (!mLocal && mUpdateClient->GetUpdateNumber() >= 0)
-            {
-                StoreInstalledUpdateNumber(mUpdateClient->GetUpdateNumber());
-            }
         }
         break;
     case UpdateClient::Failed:
@@ -200,9 +208,18 @@ void UpdaterApp::ShowClientFailure()
     WriteLogWide(text);
 }
 
-void UpdaterApp::StopAtDeadline(const char* stage)
+void UpdaterApp::EndVersionCheck()
 {
-    WriteLog(std::string(stage) + " stopped: not done within " + std::to_string(mUpdateDeadline) + " s");
+    if (mCheckingVersion)
+    {
+        mCheckingVersion = false;
+        HttpSettings::Get().mDeadline = mUpdateEnd;
+    }
+}
+
+void UpdaterApp::StopAtDeadline(const char* stage, int seconds)
+{
+    WriteLog(std::string(stage) + " stopped: not done within " + std::to_string(seconds) + " s");
     if (!mHidden)
     {
         mWindow->ShowMessage(mWindowTexts[TextError] + u"\n" + UpdaterTexts::GetInstance().Get("no connection",

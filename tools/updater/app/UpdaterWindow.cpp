@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "updater/app/UpdaterApp.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/text/EscapedText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +25,6 @@ constexpr std::size_t MessageLength = 1023;
 
 UpdaterWindow* gsWindow = nullptr;
 std::atomic<bool> gsVisible{false};
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string utf8;
-    Wm3::System::WideToUtf8(text, utf8);
-    return utf8;
-}
 
 }
 
@@ -113,7 +107,7 @@ int UpdaterWindow::PrintMessage(const char16_t* format, ...)
         return 0;
     }
     WriteLogWide(text);
-    Print(Utf8(text));
+    Print(ShownText(text));
     return static_cast<int>(text.size());
 }
 
@@ -151,7 +145,7 @@ bool UpdaterWindow::AskOkCancel(const Wm3::String& caption, const Wm3::String& t
         mApplication->SetDialogOpen(true);
     }
     ClearBar();
-    const bool confirmed = Platform::AskOkCancel(0, caption.GetText(), text.GetText());
+    const bool confirmed = Platform::AskOkCancel(0, ShownText(caption.GetText()), ShownText(text.GetText()));
     if (mApplication)
     {
         mApplication->SetDialogOpen(false);
@@ -162,7 +156,7 @@ bool UpdaterWindow::AskOkCancel(const Wm3::String& caption, const Wm3::String& t
 void UpdaterWindow::ShowMessage(std::u16string_view text, bool)
 {
     ClearBar();
-    Platform::ShowMessageBox(0, Utf8(mWindowTitle), Utf8(text));
+    Platform::ShowMessageBox(0, ShownText(mWindowTitle), ShownText(text));
 }
 
 void UpdaterWindow::LastErrorMessage(std::u16string_view text)
@@ -191,7 +185,7 @@ std::u16string UpdaterWindow::DescribeError(int error) const
 
 void UpdaterWindow::PrintLine(std::u16string_view text)
 {
-    Print(Utf8(text) + "\n");
+    Print(ShownText(text) + "\n");
 }
 
 void UpdaterWindow::Print(const std::string& text)

@@ -17,7 +17,9 @@ class UpdateClient;
 // standard output as lines (a text is written again only once it changed), the progress to a bar on standard error when that is a
 // terminal (nothing when it is not), message boxes to standard error, and a
 // question is answered from the terminal, or "cancel" without one. The application
-// reaches the user only through this object; one global pointer names it.
+// reaches the user only through this object; one global pointer names it. Texts
+// carry names and messages from outside, so each reaches the person in its shown
+// form (ShownText): its lines kept, every other control character escaped.
 class UpdaterWindow
 {
 public:

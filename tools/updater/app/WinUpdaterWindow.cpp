@@ -12,6 +12,7 @@
 #include "updater/app/UpdaterTexts.h"
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/text/EscapedText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -486,7 +487,7 @@ void WinUpdaterWindow::SetTitleText(std::u16string_view text)
         UpdaterWindow::SetTitleText(text);
         return;
     }
-    mShared->mNative.SetTitleText(Utf8(text));
+    mShared->mNative.SetTitleText(ShownText(text));
 }
 
 void WinUpdaterWindow::SetInfoText(std::u16string_view text)
@@ -523,7 +524,7 @@ void WinUpdaterWindow::SetStatusText(std::u16string_view text)
         UpdaterWindow::SetStatusText(text);
         return;
     }
-    mShared->mNative.SetStatusText(Utf8(text));
+    mShared->mNative.SetStatusText(ShownText(text));
 }
 
 void WinUpdaterWindow::SetVisible(bool visible)
@@ -537,7 +538,8 @@ void WinUpdaterWindow::SetVisible(bool visible)
 
 bool WinUpdaterWindow::AskOkCancel(const Wm3::String& caption, const Wm3::String& text, bool warning)
 {
-    const Platform::MessageAnswer answer = mShared->Ask(caption, text, warning);
+    const Platform::MessageAnswer answer =
+        mShared->Ask(ShownText(caption.GetText()).c_str(), ShownText(text.GetText()).c_str(), warning);
     if (answer == Platform::MessageAnswer::NotShown)
     {
         return UpdaterWindow::AskOkCancel(caption, text, warning);
@@ -549,8 +551,9 @@ void WinUpdaterWindow::ShowMessage(std::u16string_view text, bool errorIcon)
 {
     const std::shared_ptr<Shared> shared = mShared;
     const Platform::MessageAnswer answer = Platform::ShowMessageOnDisplay(shared->mNative.GetNativeId(),
-        Utf8(GetWindowTitle()), Utf8(text), errorIcon ? Platform::MessageSign::Error : Platform::MessageSign::NoSign,
-        false, [shared] { return shared->KeepBoxWaiting(); });
+        ShownText(GetWindowTitle()), ShownText(text),
+        errorIcon ? Platform::MessageSign::Error : Platform::MessageSign::NoSign, false,
+        [shared] { return shared->KeepBoxWaiting(); });
     if (answer == Platform::MessageAnswer::NotShown)
     {
         UpdaterWindow::ShowMessage(text, errorIcon);

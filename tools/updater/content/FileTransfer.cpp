@@ -4,6 +4,7 @@
 #include "updater/network/HTTPRequest.h"
 #include "updater/network/ServerAddress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -51,12 +52,14 @@ bool FileTransfer::Start(const Wm3::String& url, const Wm3::String& body)
     }
     mBody = body;
     mAttemptsLeft = Attempts;
+    mReceived = 0;
     return true;
 }
 
 void FileTransfer::NewRequest()
 {
-    mRequest = std::make_unique<HTTPRequest>(mHost, mPort, mPath, mBody, mProxy, true, mSecure, mMaxReplySize);
+    const std::int64_t cap = mMaxReplySize > 0 ? std::max<std::int64_t>(mMaxReplySize - mReceived, 1) : 0;
+    mRequest = std::make_unique<HTTPRequest>(mHost, mPort, mPath, mBody, mProxy, true, mSecure, cap);
 }
 
 bool FileTransfer::Poll(bool& ok, char*& data, int& length, std::chrono::steady_clock::time_point until)
@@ -74,6 +77,7 @@ bool FileTransfer::Poll(bool& ok, char*& data, int& length, std::chrono::steady_
     {
         return false;
     }
+    mReceived += mRequest->GetReceivedCount();
     const int status = mRequest->GetStatus();
     if (mRequest->GetLength() > 0 && status == 200)
     {
@@ -92,6 +96,16 @@ bool FileTransfer::Poll(bool& ok, char*& data, int& length, std::chrono::steady_
     }
     mRequest.reset();
     return false;
+}
+
+bool FileTransfer::IsReplyRefused() const
+{
+    return mRequest && mRequest->IsReplyRefused();
+}
+
+std::int64_t FileTransfer::GetReceivedCount() const
+{
+    return mReceived;
 }
 
 bool FileTransfer::Fetch(const Wm3::String& url, const Wm3::String& body, char*& data, int& length)
@@ -137,6 +151,7 @@ HTTPRequest* FileTransfer::Get(const Wm3::String& url)
         return nullptr;
     }
     mBody = Wm3::String();
+    mReceived = 0;
     NewRequest();
     for (;;)
     {

@@ -48,8 +48,13 @@ public:
     const Wm3::String& GetPath() const { return mPath; }
     bool IsSecure() const { return mSecure; }
     int GetAttemptsLeft() const { return mAttemptsLeft; }
-    // A reply above this many bytes brings no data (0: the process's cap,
-    // HttpSettings).
+    // The last reply was dropped for its size or for want of memory.
+    bool IsReplyRefused() const;
+    // The bytes the attempts since Start have received, headers included.
+    std::int64_t GetReceivedCount() const;
+    // The attempts since Start together may bring this many bytes: a reply above
+    // what the earlier ones left brings no data (0: the process's cap of any
+    // reply, HttpSettings).
     void SetMaxReplySize(std::int64_t size) { mMaxReplySize = size; }
 
     static constexpr int Attempts = 3;
@@ -69,6 +74,8 @@ private:
     Wm3::String mBody;
     int mAttemptsLeft = 0;
     std::int64_t mMaxReplySize = 0;
+    // What the finished attempts since Start received.
+    std::int64_t mReceived = 0;
 };
 
 }

@@ -7,10 +7,13 @@
 #include "updater/files/Scrambling.h"
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
+#include "updater/text/EscapedText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -30,6 +33,12 @@ Wm3::String ContentDirectoryOf(const Wm3::String& contentPath, const Wm3::String
     return directory + edition.ToUpper() + "/";
 }
 
+// A name or address from the service as a message may carry it.
+Wm3::String Escaped(const Wm3::String& text)
+{
+    return Wm3::String(EscapeControls(text.GetText()).c_str());
+}
+
 // Scrambles or descrambles (the same operation) the bytes in place.
 void ApplyScrambler(const Wm3::String& key, char* bytes, int length)
 {
@@ -39,8 +48,9 @@ void ApplyScrambler(const Wm3::String& key, char* bytes, int length)
 }
 
 VuroUpdateJob::VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath,
-    const Wm3::String& game, const Wm3::String& edition, const Wm3::String& keyText)
-    : mServiceAddress(serviceAddress), mContentDirectory(ContentDirectoryOf(contentPath, edition)),
+    const Wm3::String& game, const Wm3::String& edition, const Wm3::String& keyText, std::int64_t runLimit)
+    : mServiceAddress(serviceAddress), mRunLimit(runLimit),
+      mContentDirectory(ContentDirectoryOf(contentPath, edition)),
       mStagingDirectory(mContentDirectory + StagingFolder), mCurrentList(mContentDirectory, mContentDirectory),
       mStagingList(mStagingDirectory, mContentDirectory), mGame(game), mEdition(edition), mKeyText(keyText)
 {
@@ -130,13 +140,16 @@ bool VuroUpdateJob::ReadReply(std::chrono::steady_clock::time_point until)
 
 bool VuroUpdateJob::CompareHashes()
 {
-    if (mCurrentList.Verify())
+    const bool matching = mCurrentList.Verify();
+    mStagingList.SetEntries(mCurrentList.GetWrongEntries());
+    mDownloadList.clear();
+    const bool staged = mStagingList.Verify();
+    CleanStagingDirectory();
+    if (matching)
     {
         return false;
     }
-    mStagingList.SetEntries(mCurrentList.GetWrongEntries());
-    mDownloadList.clear();
-    if (!mStagingList.Verify())
+    if (!staged)
     {
         for (const ContentEntry* entry : mStagingList.GetWrongEntries())
         {
@@ -152,6 +165,16 @@ bool VuroUpdateJob::CompareHashes()
 
 bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
 {
+    const std::int64_t left = mRunLimit - mDownloaded;
+    if (mDone < mToDownload && left <= 0)
+    {
+        const std::string line = "download limit of " + std::to_string(mRunLimit) + " bytes reached: " +
+            std::to_string(mToDownload - mDone) + " files not downloaded";
+        AddError(line.c_str());
+        WriteLog(line);
+        mFailures += mToDownload - mDone;
+        mDone = mToDownload;
+    }
     if (mDone < mToDownload)
     {
         const ContentEntry& entry = mDownloadList[mDone];
@@ -159,7 +182,8 @@ bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
         {
             ++mLastStarted;
             WriteLog(std::string("download file: ") + entry.mUrl.GetText());
-            mTransfer.SetMaxReplySize(MaxFileSize);
+            // A file's attempts may bring what is left of the run's limit.
+            mTransfer.SetMaxReplySize(std::min(MaxFileSize, left));
             static_cast<void>(mTransfer.Start(entry.mUrl, Wm3::String()));
         }
         bool ok = false;
@@ -169,15 +193,16 @@ bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
         {
             return false;
         }
+        // Every attempt's bytes count, those of refused replies too.
+        mDownloaded += mTransfer.GetReceivedCount();
         if (ok)
         {
             StageFile(entry, data, length);
         }
         else
         {
-            const Wm3::String line = "download error: " + entry.mUrl;
-            WriteLog(line.GetText());
-            AddError(line);
+            AddError("download error: " + Escaped(entry.mUrl));
+            WriteLog(std::string("download error: ") + entry.mUrl.GetText());
             ++mFailures;
         }
         if (++mDone != mToDownload)
@@ -186,6 +211,8 @@ bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
         }
     }
     const bool staged = mStagingList.Verify();
+    // What failed its check goes: it would stay in "new/" for good.
+    CleanStagingDirectory();
     if (mFailures > 0)
     {
         Fail("Could not download all files.");
@@ -195,7 +222,7 @@ bool VuroUpdateJob::DownloadFiles(std::chrono::steady_clock::time_point until)
         Wm3::String text = "Wrong hashes or missing files:";
         for (int i = 0; i < mStagingList.GetWrongNames().GetQuantity(); ++i)
         {
-            text += "\n\r" + mStagingList.GetWrongNames()[i];
+            text += "\n\r" + Escaped(mStagingList.GetWrongNames()[i]);
         }
         Fail(text);
     }
@@ -222,32 +249,70 @@ void VuroUpdateJob::StageFile(const ContentEntry& entry, char* bytes, int length
     static_cast<void>(StoreFile(mContentDirectory, StagingFolder + entry.mName, bytes, static_cast<std::size_t>(length)));
 }
 
+void VuroUpdateJob::CleanStagingDirectory()
+{
+    std::set<std::string> wrong;
+    for (int i = 0; i < mStagingList.GetWrongNames().GetQuantity(); ++i)
+    {
+        wrong.insert(mStagingList.GetWrongNames()[i].GetText());
+    }
+    std::error_code error;
+    std::vector<std::string> gone;
+    for (const auto& item : std::filesystem::directory_iterator(mStagingDirectory.GetText(), error))
+    {
+        const std::string name = item.path().filename().string();
+        if (!item.is_directory(error) && (wrong.count(name) > 0 || !mStagingList.Find(name.c_str())))
+        {
+            gone.push_back(item.path().string());
+        }
+    }
+    for (const std::string& path : gone)
+    {
+        static_cast<void>(Platform::RemoveFile(path));
+    }
+}
+
 bool VuroUpdateJob::MoveFiles()
 {
+    // The banner description names the other files: it moves last, and only when
+    // they all did.
+    std::vector<const ContentEntry*> entries = mCurrentList.GetWrongEntries();
+    std::stable_partition(entries.begin(), entries.end(),
+        [](const ContentEntry* entry) { return entry->mName != ContentHashList::BannerName; });
     bool moved = true;
-    for (const ContentEntry* entry : mCurrentList.GetWrongEntries())
+    for (const ContentEntry* entry : entries)
     {
-        const Wm3::String source = mStagingDirectory + entry->mName;
-        const Wm3::String destination = mContentDirectory + entry->mName;
-        char* bytes = nullptr;
-        int size = 0;
-        bool copied = Wm3::System::Load(source.GetText(), bytes, size);
-        if (copied)
+        if (entry->mName == ContentHashList::BannerName && !moved)
         {
-            copied = StoreFile(mContentDirectory, entry->mName, bytes, static_cast<std::size_t>(size));
-            std::free(bytes);
+            AddError("Not moved while other files failed: " + entry->mName);
+            break;
         }
-        if (copied)
-        {
-            static_cast<void>(Platform::RemoveFile(source.GetText()));
-            continue;
-        }
-        const Wm3::String line = "Could not move file: " + source + " to " + destination;
-        AddError(line);
-        WriteLog(line.GetText());
-        moved = false;
+        moved = MoveFile(*entry) && moved;
     }
     return moved;
+}
+
+bool VuroUpdateJob::MoveFile(const ContentEntry& entry)
+{
+    const Wm3::String source = mStagingDirectory + entry.mName;
+    const Wm3::String destination = mContentDirectory + entry.mName;
+    char* bytes = nullptr;
+    int size = 0;
+    bool copied = Wm3::System::Load(source.GetText(), bytes, size);
+    if (copied)
+    {
+        copied = StoreFile(mContentDirectory, entry.mName, bytes, static_cast<std::size_t>(size));
+        std::free(bytes);
+    }
+    if (copied)
+    {
+        static_cast<void>(Platform::RemoveFile(source.GetText()));
+        return true;
+    }
+    const Wm3::String line = "Could not move file: " + source + " to " + destination;
+    AddError(Escaped(line));
+    WriteLog(line.GetText());
+    return false;
 }
 
 void VuroUpdateJob::AddError(const Wm3::String& text)

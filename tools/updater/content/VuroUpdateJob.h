@@ -21,8 +21,14 @@ namespace Updater
 //
 // Content directory: the content path + "/" + the edition in upper case + "/".
 // The service's reply may bring at most MaxReplySize bytes and list at most
-// ContentHashList::MaxEntries files, each of at most MaxFileSize bytes; a larger
-// reply or file brings no data.
+// ContentHashList::MaxEntries files, each of at most MaxFileSize bytes, and a run
+// may download at most its limit of bytes in all; a larger reply or file brings no
+// data, and once the limit is spent no file is asked for. Nothing stays in "new/"
+// but files of the current list that match it: one that does not is removed.
+// Names and addresses from the list reach the error text escaped (EscapeControls).
+// The files move into place one by one, each replaced whole, the banner
+// description last and only once every other file has moved: a failure leaves
+// the old description, which names none of the new files.
 class VuroUpdateJob
 {
 public:
@@ -45,7 +51,7 @@ public:
     static constexpr std::int64_t MaxFileSize = 64 << 20;
 
     VuroUpdateJob(const Wm3::String& serviceAddress, const Wm3::String& contentPath, const Wm3::String& game,
-        const Wm3::String& edition, const Wm3::String& keyText);
+        const Wm3::String& edition, const Wm3::String& keyText, std::int64_t runLimit);
     virtual ~VuroUpdateJob();
     VuroUpdateJob(const VuroUpdateJob&) = delete;
     VuroUpdateJob& operator=(const VuroUpdateJob&) = delete;
@@ -74,6 +80,11 @@ private:
     // Writes a downloaded file into the staging directory, stored as the content
     // directory will hold it.
     void StageFile(const ContentEntry& entry, char* bytes, int length);
+    // Removes from "new/" every file the staging list does not name, and those it
+    // found wrong in its last check.
+    void CleanStagingDirectory();
+    // Moves the staged file into place; false with the error text's line.
+    bool MoveFile(const ContentEntry& entry);
     // Every addition after the first follows "\n\r".
     void AddError(const Wm3::String& text);
     void Fail(const Wm3::String& text);
@@ -85,6 +96,8 @@ private:
     int mLastStarted = -1;
     int mDone = 0;
     int mFailures = 0;
+    std::int64_t mRunLimit;
+    std::int64_t mDownloaded = 0;
     std::vector<ContentEntry> mDownloadList;
     Wm3::String mContentDirectory;
     Wm3::String mStagingDirectory;

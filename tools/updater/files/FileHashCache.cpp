@@ -32,6 +32,11 @@ void ClearFileHashCache()
     GetCache().mRecords.RemoveAll();
 }
 
+void ForgetFileHash(const Wm3::String& path)
+{
+    GetCache().mRecords.Remove(path);
+}
+
 std::optional<HashRecord> CachedFileHash(const Wm3::String& path)
 {
     return CachedFileHashes({path}).front();

@@ -12,11 +12,13 @@ namespace Updater
 
 // Records of files by path (exact text), kept while the cache is switched on so
 // that a file listed by several packets is read once. The update-server client
-// switches it on while it compares packets and off, emptying it, before it
-// installs any. A file that changes while it is cached keeps its first record
-// until the cache is emptied.
+// switches it on for its run; the install commit forgets the files it changes. A
+// file that changes otherwise while it is cached keeps its first record until the
+// cache is emptied.
 void SetFileHashCacheEnabled(bool enabled);
 void ClearFileHashCache();
+// Drops the record of the path, so that the file is read again.
+void ForgetFileHash(const Wm3::String& path);
 
 // HashFilePlainSha256 through the cache: a cached record when there is one; else
 // the file is hashed and, with the cache on, its record kept.

@@ -4,11 +4,13 @@
 #include "updater/files/InstallName.h"
 #include "updater/logging/UpdaterLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 namespace Updater
@@ -17,8 +19,12 @@ namespace Updater
 namespace
 {
 
-constexpr char Magic[] = "UPJ1";
+constexpr char Magic[] = "UPJ2";
+// The journal of an earlier updater: its steps all put files in place.
+constexpr char FilesOnlyMagic[] = "UPJ1";
 constexpr std::size_t MagicSize = sizeof(Magic) - 1;
+constexpr std::uint32_t PutKind = 1;
+constexpr std::uint32_t RemovalKind = 2;
 
 void AppendUInt32(std::string& bytes, std::uint32_t value)
 {
@@ -61,7 +67,7 @@ bool ReadText(const std::string& bytes, std::size_t& at, std::string& text)
     return true;
 }
 
-// Puts the files of a journal left in the root in place and removes it.
+// Takes the steps of a journal left in the root and removes it.
 void CompleteJournal(const Wm3::String& root)
 {
     const std::string path = JoinPath(root, Wm3::String(InstallJournal::FileName)).GetText();
@@ -72,25 +78,26 @@ void CompleteJournal(const Wm3::String& root)
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
-    std::vector<Platform::StagedFile> files;
-    if (!InstallJournal::Parse(bytes, root, files))
+    std::vector<JournalStep> steps;
+    if (!InstallJournal::Parse(bytes, root, steps))
     {
         WriteLog(std::string("install journal not followed: ") + path + " is malformed");
         InstallJournal::Remove(root);
         return;
     }
-    std::size_t placed = 0;
-    std::size_t failed = 0;
-    for (const Platform::StagedFile& staged : files)
-    {
-        // A temporary that is gone had taken its place before the stop.
-        const int error = Platform::CommitStagedFile(staged);
-        placed += error == 0 ? 1 : 0;
-        failed += error != 0 && error != ENOENT ? 1 : 0;
-    }
-    WriteLog("install journal: an interrupted install of " + std::to_string(files.size()) + " files completed, " +
-        std::to_string(placed) + " put in place now, " + std::to_string(failed) + " could not be");
+    const JournalOutcome outcome = InstallJournal::Take(steps);
+    WriteLog("install journal: an interrupted install of " + std::to_string(steps.size()) + " steps completed, " +
+        std::to_string(outcome.mPlaced) + " put in place now, " + std::to_string(outcome.mRemoved) +
+        " removed now, " + std::to_string(outcome.mFailed) + " could not be");
     InstallJournal::Remove(root);
+}
+
+// Which file the name leads to now; nothing when there is none.
+std::optional<Platform::FileIdentity> IdentityOf(const Platform::StagedFile& file)
+{
+    Platform::FileStatus status;
+    const Wm3::String path = JoinPath(Wm3::String(file.mRoot.c_str()), Wm3::String(file.mName.c_str()));
+    return Platform::GetFileStatus(path.GetText(), status) ? std::optional(status.mIdentity) : std::nullopt;
 }
 
 void RemoveStaleTemporaries(const Wm3::String& root)
@@ -117,9 +124,9 @@ void RemoveStaleTemporaries(const Wm3::String& root)
 
 }
 
-bool InstallJournal::Write(const Wm3::String& root, const std::vector<Platform::StagedFile>& files)
+bool InstallJournal::Write(const Wm3::String& root, const std::vector<JournalStep>& steps)
 {
-    const std::string bytes = Format(files);
+    const std::string bytes = Format(steps);
     return Platform::ReplaceFileBeneath(root.GetText(), FileName, bytes.data(), bytes.size(), false) == 0;
 }
 
@@ -128,50 +135,104 @@ void InstallJournal::Remove(const Wm3::String& root)
     static_cast<void>(Platform::RemoveFile(JoinPath(root, Wm3::String(FileName)).GetText()));
 }
 
+JournalOutcome InstallJournal::Take(const std::vector<JournalStep>& steps)
+{
+    JournalOutcome outcome;
+    const bool removes = std::any_of(steps.begin(), steps.end(), [](const JournalStep& step) { return step.mRemoval; });
+    std::vector<Platform::FileIdentity> placed;
+    for (const JournalStep& step : steps)
+    {
+        if (!outcome.mFailedName.empty())
+        {
+            if (!step.mRemoval)
+            {
+                Platform::DiscardStagedFile(step.mFile);
+            }
+            continue;
+        }
+        if (step.mRemoval)
+        {
+            const std::optional<Platform::FileIdentity> identity = IdentityOf(step.mFile);
+            if (!identity || std::find(placed.begin(), placed.end(), *identity) != placed.end())
+            {
+                continue;
+            }
+            const int error = Platform::RemoveFileBeneath(step.mFile.mRoot, step.mFile.mName);
+            outcome.mRemoved += error == 0 ? 1 : 0;
+            outcome.mFailed += error != 0 && error != ENOENT ? 1 : 0;
+            continue;
+        }
+        const int error = Platform::CommitStagedFile(step.mFile);
+        if (error != 0 && error != ENOENT)
+        {
+            ++outcome.mFailed;
+            outcome.mFailedName = step.mFile.mName;
+            continue;
+        }
+        outcome.mPlaced += error == 0 ? 1 : 0;
+        const std::optional<Platform::FileIdentity> identity = removes ? IdentityOf(step.mFile) : std::nullopt;
+        if (identity)
+        {
+            placed.push_back(*identity);
+        }
+    }
+    return outcome;
+}
+
 void InstallJournal::Recover(const Wm3::String& root)
 {
     CompleteJournal(root);
     RemoveStaleTemporaries(root);
 }
 
-std::string InstallJournal::Format(const std::vector<Platform::StagedFile>& files)
+std::string InstallJournal::Format(const std::vector<JournalStep>& steps)
 {
     std::string bytes(Magic, MagicSize);
-    AppendUInt32(bytes, static_cast<std::uint32_t>(files.size()));
-    for (const Platform::StagedFile& file : files)
+    AppendUInt32(bytes, static_cast<std::uint32_t>(steps.size()));
+    for (const JournalStep& step : steps)
     {
-        AppendText(bytes, file.mName);
-        AppendText(bytes, file.mTemporary);
+        AppendUInt32(bytes, step.mRemoval ? RemovalKind : PutKind);
+        AppendText(bytes, step.mFile.mName);
+        if (!step.mRemoval)
+        {
+            AppendText(bytes, step.mFile.mTemporary);
+        }
     }
     return bytes;
 }
 
-bool InstallJournal::Parse(const std::string& bytes, const Wm3::String& root, std::vector<Platform::StagedFile>& files)
+bool InstallJournal::Parse(const std::string& bytes, const Wm3::String& root, std::vector<JournalStep>& steps)
 {
-    files.clear();
+    steps.clear();
+    const bool filesOnly = bytes.compare(0, MagicSize, FilesOnlyMagic) == 0;
     std::size_t at = MagicSize;
     std::uint32_t count = 0;
-    if (bytes.compare(0, MagicSize, Magic) != 0 || !ReadUInt32(bytes, at, count))
+    if ((!filesOnly && bytes.compare(0, MagicSize, Magic) != 0) || !ReadUInt32(bytes, at, count))
     {
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        Platform::StagedFile file;
+        JournalStep step;
+        std::uint32_t kind = PutKind;
         Wm3::String normalized;
-        if (!ReadText(bytes, at, file.mName) || !ReadText(bytes, at, file.mTemporary) ||
-            !NormalizeInstallName(Wm3::String(file.mName.c_str()), normalized) || file.mName != normalized.GetText() ||
-            !Platform::IsStagingName(file.mTemporary))
+        const bool read = (filesOnly || ReadUInt32(bytes, at, kind)) && (kind == PutKind || kind == RemovalKind) &&
+            ReadText(bytes, at, step.mFile.mName);
+        step.mRemoval = kind == RemovalKind;
+        if (!read || (!step.mRemoval && !ReadText(bytes, at, step.mFile.mTemporary)) ||
+            !NormalizeInstallName(Wm3::String(step.mFile.mName.c_str()), normalized) ||
+            step.mFile.mName != normalized.GetText() ||
+            (!step.mRemoval && !Platform::IsStagingName(step.mFile.mTemporary)))
         {
-            files.clear();
+            steps.clear();
             return false;
         }
-        file.mRoot = root.GetText();
-        files.push_back(std::move(file));
+        step.mFile.mRoot = root.GetText();
+        steps.push_back(std::move(step));
     }
     if (at != bytes.size())
     {
-        files.clear();
+        steps.clear();
         return false;
     }
     return true;

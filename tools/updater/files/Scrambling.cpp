@@ -2,13 +2,11 @@
 
 #include "platform/RootedFiles.h"
 #include "system/ScrambleStream.h"
-#include "updater/files/InstallJournal.h"
 #include "updater/files/InstallName.h"
 #include "updater/logging/UpdaterLog.h"
 
 #include <atomic>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace Updater
@@ -111,63 +109,6 @@ bool ShouldScramble(const Wm3::String& name)
 bool StoreFile(const Wm3::String& root, const Wm3::String& name, const char* bytes, std::size_t length)
 {
     return Platform::ReplaceFileBeneath(root.GetText(), name.GetText(), bytes, length, IsInstalledProgram(name)) == 0;
-}
-
-bool StoreFiles(const Wm3::String& root, const std::vector<FileToStore>& files, Wm3::String& failedName)
-{
-    if (files.empty())
-    {
-        return true;
-    }
-    std::vector<Platform::StagedFile> staged(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-    {
-        const FileToStore& file = files[i];
-        if (Platform::StageFileBeneath(root.GetText(), file.mName.GetText(), file.mBytes, file.mLength,
-                IsInstalledProgram(file.mName), staged[i]) != 0)
-        {
-            for (std::size_t j = 0; j < i; ++j)
-            {
-                Platform::DiscardStagedFile(staged[j]);
-            }
-            failedName = file.mName;
-            return false;
-        }
-    }
-    // The temporaries' names reach the disk before the journal that names them (as
-    // far as the file system keeps folders synced: the renames do the same).
-    std::set<std::string> folders;
-    for (const FileToStore& file : files)
-    {
-        const int slash = file.mName.FindLastChar('/');
-        folders.insert(slash < 0 ? std::string() : std::string(file.mName.GetText(), static_cast<std::size_t>(slash)));
-    }
-    for (const std::string& folder : folders)
-    {
-        static_cast<void>(Platform::SyncDirectoryBeneath(root.GetText(), folder));
-    }
-    if (!InstallJournal::Write(root, staged))
-    {
-        for (const Platform::StagedFile& file : staged)
-        {
-            Platform::DiscardStagedFile(file);
-        }
-        failedName = InstallJournal::FileName;
-        return false;
-    }
-    // From here on the packet only goes forward: a stop leaves the journal, which
-    // the next start completes.
-    bool committed = true;
-    for (std::size_t i = 0; i < files.size(); ++i)
-    {
-        if (Platform::CommitStagedFile(staged[i]) != 0 && committed)
-        {
-            failedName = files[i].mName;
-            committed = false;
-        }
-    }
-    InstallJournal::Remove(root);
-    return committed;
 }
 
 bool ReplaceFile(const Wm3::String& path, const char* bytes, std::size_t length)

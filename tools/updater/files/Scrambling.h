@@ -41,25 +41,6 @@ bool ShouldScramble(const Wm3::String& name);
 [[nodiscard]] bool StoreFile(const Wm3::String& root, const Wm3::String& name, const char* bytes,
     std::size_t length);
 
-// A file to store with StoreFiles.
-struct FileToStore
-{
-    Wm3::String mName;
-    const char* mBytes;
-    std::size_t mLength;
-};
-
-// Stores the files as StoreFile does, all or none, through the install journal
-// (InstallJournal): each is first written in full and synced beside its target,
-// the journal naming them all is written, and only then do they take their
-// places, so that after a stop at any moment the next start (InstallJournal::
-// Recover) finds the files all old or all new. False with the name of the file
-// that failed: when it or the journal could not be written, no file changed; when
-// it could not take its place (a rename refused, which only a failing disk does),
-// the others did.
-[[nodiscard]] bool StoreFiles(const Wm3::String& root, const std::vector<FileToStore>& files,
-    Wm3::String& failedName);
-
 // Stores the bytes at a path of the operator's choice in the same way: the folder
 // part must exist; the file is replaced atomically.
 [[nodiscard]] bool ReplaceFile(const Wm3::String& path, const char* bytes, std::size_t length);

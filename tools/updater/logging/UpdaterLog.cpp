@@ -1,45 +1,12 @@
 #include "updater/logging/UpdaterLog.h"
 
+#include "updater/text/EscapedText.h"
 #include "updater/text/TextConversions.h"
 
 #include <cstdio>
 
 namespace Updater
 {
-
-namespace
-{
-
-// One character of an entry (a byte, or a Latin-1 character of a wide entry), a
-// control character escaped.
-void AppendEscaped(std::string& line, unsigned code)
-{
-    static const char digits[] = "0123456789abcdef";
-    switch (code)
-    {
-    case '\r':
-        line += "\\r";
-        return;
-    case '\n':
-        line += "\\n";
-        return;
-    case '\t':
-        line += "\\t";
-        return;
-    default:
-        break;
-    }
-    if (code < 32 || code == 127 || (code >= 128 && code < 160))
-    {
-        line += "\\x";
-        line += digits[code >> 4];
-        line += digits[code & 15];
-        return;
-    }
-    line += static_cast<char>(code);
-}
-
-}
 
 UpdaterLog::UpdaterLog(std::string path)
     : mPath(std::move(path))
@@ -54,21 +21,7 @@ UpdaterLog& UpdaterLog::GetProcessLog()
 
 void UpdaterLog::Write(std::string_view text)
 {
-    std::string line;
-    line.reserve(text.size());
-    for (char byte : text)
-    {
-        // Bytes from 128 on belong to UTF-8 names and pass as they are.
-        if (static_cast<unsigned char>(byte) >= 128)
-        {
-            line += byte;
-        }
-        else
-        {
-            AppendEscaped(line, static_cast<unsigned char>(byte));
-        }
-    }
-    Append(line);
+    Append(EscapeControls(text));
 }
 
 void UpdaterLog::WriteWide(std::u16string_view text)

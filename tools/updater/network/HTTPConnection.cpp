@@ -263,6 +263,9 @@ bool HTTPConnection::Start()
     mReceivedCount = 0;
     mTooLarge = false;
     mOutOfMemory = false;
+    mSinkRefused = false;
+    mSinkBegun = false;
+    mDeliveredLength = 0;
     if (curl_multi_add_handle(Multi(mMulti), easy) != CURLM_OK)
     {
         log.Error("HTTPConnection::SocketOpen: Error, socket creation failed");
@@ -325,6 +328,7 @@ bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
         {
             output.swap(mReplyBody);
             mReplyBody = Wm3::ByteBuffer();
+            mDeliveredLength = mBodyLength;
             mState = mKeepAlive ? 1 : 0;
             return true;
         }
@@ -399,6 +403,11 @@ bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
         if (mOutOfMemory)
         {
             log.Error("HTTPConnection: no memory for the reply, closing");
+            break;
+        }
+        if (mSinkRefused)
+        {
+            log.Error("HTTPConnection: the reply could not be stored, closing");
             break;
         }
         [[fallthrough]];
@@ -513,6 +522,7 @@ try
         self->mStatus = line.size() > 9 ? std::atoi(line.c_str() + 9) : 0;
         self->mDeclaredLength = -1;
         self->mBodyLength = 0;
+        self->mSinkBegun = false;
         self->mLocation = Wm3::String();
     }
     else if (StartsWithNoCase(line, "Content-Length:"))
@@ -520,7 +530,7 @@ try
         self->mDeclaredLength = std::strtoll(line.c_str() + 15, nullptr, 10);
         // Room for the announced body, within the cap, saves copying it as it grows;
         // its pages are used only as the bytes arrive.
-        if (self->mDeclaredLength > 0 && self->mDeclaredLength <= self->MaxBodySize())
+        if (!self->mSink && self->mDeclaredLength > 0 && self->mDeclaredLength <= self->MaxBodySize())
         {
             self->mReplyBody.reserve(static_cast<std::size_t>(self->mDeclaredLength));
         }
@@ -544,14 +554,29 @@ try
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
     self->mLastActivity = std::chrono::steady_clock::now();
-    if (static_cast<std::int64_t>(self->mReplyBody.size() + length) > self->MaxBodySize())
+    if (self->mBodyLength + static_cast<std::int64_t>(length) > self->MaxBodySize())
     {
         self->mTooLarge = true;
         return 0;
     }
     self->mReceivedCount += static_cast<int>(length);
     self->mBodyLength += static_cast<std::int64_t>(length);
-    self->mReplyBody.insert(self->mReplyBody.end(), bytes, bytes + length);
+    if (!self->mSink)
+    {
+        self->mReplyBody.insert(self->mReplyBody.end(), bytes, bytes + length);
+        return length;
+    }
+    // Only a 200 reply's body is the sink's; any other is dropped as it comes.
+    if (self->mStatus == 200)
+    {
+        const bool begun = self->mSinkBegun || self->mSink->Begin();
+        self->mSinkBegun = true;
+        if (!begun || !self->mSink->Write(bytes, length))
+        {
+            self->mSinkRefused = true;
+            return 0;
+        }
+    }
     return length;
 }
 catch (const std::bad_alloc&)

@@ -2,6 +2,7 @@
 
 #include "updater/foundation/BlockAllocator.h"
 #include "updater/network/Connection.h"
+#include "updater/network/ReplySink.h"
 
 #include <chrono>
 #include <cstddef>
@@ -27,16 +28,17 @@ namespace Updater
 // path below '!' or above '~' are percent-encoded.
 //
 // Replies: 200 gives the body (room for its Content-Length, within the size cap,
-// is reserved as address space); 301 and 302 are followed here (SetUrl) up to the
-// redirect cap of HttpSettings; any other status ends the transfer with no data and
-// the status readable. A reply cut short (fewer bytes than its Content-Length, a
+// is reserved as address space), or hands it to the reply sink as it arrives,
+// holding none of it; 301 and 302 are followed here (SetUrl) up to the redirect
+// cap of HttpSettings; any other status ends the transfer with no data and the
+// status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed, silent or slow connection, the deadline) ends it with no
-// data; so does a body above the size cap or one there is no memory for, which is
-// refused (IsReplyRefused): asking again would bring the same. A redirect keeps
-// the old query only on the same host, port and scheme: another server never
-// learns what the query carried. A proxy that cannot be reached is given up for
-// the life of the connection and the connect is tried once directly. Log lines go
-// to the "net" channel; the limits are HttpSettings'.
+// data; so does a body above the size cap, one there is no memory for or one the
+// sink does not take, which is refused (IsReplyRefused): asking again would bring
+// the same. A redirect keeps the old query only on the same host, port and
+// scheme: another server never learns what the query carried. A proxy that cannot
+// be reached is given up for the life of the connection and the connect is tried
+// once directly. Log lines go to the "net" channel; the limits are HttpSettings'.
 class HTTPConnection : public Connection
 {
 public:
@@ -64,11 +66,17 @@ public:
     // The reply's Content-Length, or the body bytes received so far without one.
     int GetContentLength() const;
     bool IsProxyFailed() const { return mProxyFailed; }
-    // The last reply was dropped for its size or for want of memory.
-    bool IsReplyRefused() const { return mTooLarge || mOutOfMemory; }
+    // The last reply was dropped for its size, for want of memory or by the sink.
+    bool IsReplyRefused() const { return mTooLarge || mOutOfMemory || mSinkRefused; }
     // A size cap for the replies of this connection below the process's
     // (HttpSettings); 0 keeps the process's.
     void SetMaxBodySize(std::int64_t size) { mMaxBodySize = size; }
+    // Where the bodies of 200 replies go from now on instead of the output (null:
+    // the output); the sink outlives the transfer.
+    void SetReplySink(ReplySink* sink) { mSink = sink; }
+    // The body bytes of the last reply that ended well (in the output or the
+    // sink); 0 for any other end.
+    std::int64_t GetDeliveredLength() const { return mDeliveredLength; }
 
 private:
     // Configures the transfer for the target and starts it; false (state 13) when
@@ -100,6 +108,11 @@ private:
     bool mProxyFailed = false;
     bool mTooLarge = false;
     bool mOutOfMemory = false;
+    bool mSinkRefused = false;
+    // Begin was called for the current reply's body.
+    bool mSinkBegun = false;
+    ReplySink* mSink = nullptr;
+    std::int64_t mDeliveredLength = 0;
     int mRedirects = 0;
     std::int64_t mMaxBodySize = 0;
     Wm3::String mBody;

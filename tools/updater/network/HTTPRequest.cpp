@@ -2,6 +2,9 @@
 
 #include "updater/network/HTTPConnection.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Updater
 {
 
@@ -34,6 +37,20 @@ bool HTTPRequest::IsFailed() const
 bool HTTPRequest::IsReplyRefused() const
 {
     return mConnection->IsReplyRefused();
+}
+
+void HTTPRequest::SetReplySink(ReplySink* sink)
+{
+    mConnection->SetReplySink(sink);
+}
+
+int HTTPRequest::GetLength() const
+{
+    if (!mDone)
+    {
+        return 0;
+    }
+    return static_cast<int>(std::min<std::int64_t>(mConnection->GetDeliveredLength(), INT32_MAX));
 }
 
 char* HTTPRequest::GetData()

@@ -11,6 +11,7 @@ namespace Updater
 {
 
 class HTTPConnection;
+class ReplySink;
 struct ProxySettings;
 
 // One transfer (target, body, proxy), polled by its owner until it is done. In
@@ -33,12 +34,17 @@ public:
     bool Update(std::chrono::steady_clock::time_point until = {});
     // The connection could not be made, or the request not sent.
     bool IsFailed() const;
-    // The reply was dropped for its size or for want of memory; asking again would
-    // bring the same.
+    // The reply was dropped for its size, for want of memory or by the sink;
+    // asking again would bring the same.
     bool IsReplyRefused() const;
+    // The bodies of 200 replies go to the sink as they arrive, none of them held
+    // (GetData stays null); set before the first Update. The sink outlives the
+    // request.
+    void SetReplySink(ReplySink* sink);
     // The body of a 200 reply once done; null when there is none.
     char* GetData();
-    int GetLength() const { return static_cast<int>(mData.size()); }
+    // The byte count of that body, held or given to the sink; 0 until done.
+    int GetLength() const;
     HTTPConnection* GetConnection() const { return mConnection.get(); }
     int GetStatus() const;
     void GetReplyText(Wm3::String& text) const;

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "system/ScrambleStream.h"
 #include "updater/codec/Bzip2Codec.h"
+#include "updater/files/InstallCommit.h"
 #include "updater/files/InstallName.h"
 #include "updater/files/Scrambling.h"
 #include "updater/logging/UpdaterLog.h"
@@ -32,14 +33,23 @@ std::uint32_t ReadUInt32(const char* bytes)
         (std::uint32_t(static_cast<unsigned char>(bytes[3])) << 24);
 }
 
-using PlannedFile = FileToStore;
-
-// Whether the files, and the listed files the archive does not hold as they are
-// installed, give the packet's hashes.
-bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& files, const Wm3::String& root)
+// A file of the archive to install, with its record once the packet's hash was
+// checked.
+struct PlannedFile
 {
-    std::map<std::string, const PlannedFile*> byName;
-    for (const PlannedFile& file : files)
+    Wm3::String mName;
+    const char* mBytes;
+    std::size_t mLength;
+    std::optional<HashRecord> mRecord;
+};
+
+// Records the files' records, and answers whether they, and the listed files the
+// archive does not hold as the installation and the commit hold them, give the
+// packet's hashes.
+bool MatchesPaketHash(const PaketInfo& packet, std::vector<PlannedFile>& files, const PaketInstall& install)
+{
+    std::map<std::string, PlannedFile*> byName;
+    for (PlannedFile& file : files)
     {
         byName[file.mName.GetText()] = &file;
     }
@@ -52,8 +62,9 @@ bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& f
         const auto found = byName.find(listed[i].GetText());
         if (found != byName.end())
         {
-            records[static_cast<std::size_t>(i)] =
-                StoredFileRecord(listed[i], found->second->mBytes, found->second->mLength);
+            PlannedFile& file = *found->second;
+            file.mRecord = StoredFileRecord(listed[i], file.mBytes, file.mLength);
+            records[static_cast<std::size_t>(i)] = file.mRecord;
         }
         else
         {
@@ -61,12 +72,27 @@ bool MatchesPaketHash(const PaketInfo& packet, const std::vector<PlannedFile>& f
             installedIndices.push_back(static_cast<std::size_t>(i));
         }
     }
-    const std::vector<std::optional<HashRecord>> installedRecords = InstalledFileRecords(root, installed);
+    const std::vector<std::optional<HashRecord>> installedRecords =
+        InstalledFileRecords(install.mRoot, installed, install.mCommit);
     for (std::size_t j = 0; j < installedRecords.size(); ++j)
     {
         records[installedIndices[j]] = installedRecords[j];
     }
     return MatchesPaket(packet, records);
+}
+
+// Stages the files in the commit; false with the name of the one that failed.
+bool StageFiles(InstallCommit& commit, const std::vector<PlannedFile>& files, Wm3::String& failedName)
+{
+    for (const PlannedFile& file : files)
+    {
+        if (commit.Stage(file.mName, file.mBytes, file.mLength, IsInstalledProgram(file.mName), file.mRecord) != 0)
+        {
+            failedName = file.mName;
+            return false;
+        }
+    }
+    return true;
 }
 
 }
@@ -199,12 +225,12 @@ bool InstallPayload(const char* data, std::size_t length, std::u16string& messag
             WriteLog(std::string("scrambling file ") + entry.mName.GetText());
             Wm3::ScrambleStream(entry.mName).Apply(bytes, size);
         }
-        files.push_back({entry.mName, bytes, size});
+        files.push_back({entry.mName, bytes, size, std::nullopt});
     }
     if (packet)
     {
         WriteLog("check paket hash ...");
-        if (!MatchesPaketHash(*packet, files, install.mRoot))
+        if (!MatchesPaketHash(*packet, files, install))
         {
             message += install.mWrongPaketHashText;
             WriteLog("check paket hash ... failed.");
@@ -213,7 +239,10 @@ bool InstallPayload(const char* data, std::size_t length, std::u16string& messag
     }
     // The packet's files change together: a full disk leaves the installation as it was.
     Wm3::String failedName;
-    if (!StoreFiles(install.mRoot, files, failedName))
+    InstallCommit own(install.mRoot);
+    const bool stored = install.mCommit ? StageFiles(*install.mCommit, files, failedName)
+                                        : StageFiles(own, files, failedName) && own.Commit(failedName);
+    if (!stored)
     {
         message += install.mFailFileUpdateText + u"\n" + Utf8ToWideString(failedName.GetText());
         return false;

@@ -10,6 +10,7 @@
 namespace Updater
 {
 
+class InstallCommit;
 class PaketInfo;
 
 // A packet archive (".qar"), all integers uint32 little-endian. The file as stored
@@ -58,6 +59,9 @@ struct PaketInstall
 {
     // The installation directory; empty: the current one.
     Wm3::String mRoot;
+    // The commit that the files join, for the root; none: the archive's files are
+    // committed on their own.
+    InstallCommit* mCommit = nullptr;
     std::u16string mFailFileUpdateText = u"fail file update";
     std::u16string mWrongPaketHashText = u"wrong paket hash";
 };
@@ -65,9 +69,10 @@ struct PaketInstall
 // Installs the files of a descrambled archive. With a packet, only the files it
 // lists are installed ("skip " + name in the updater log for the others), and the
 // packet's hash is checked in memory first over the files as they would then be
-// installed: on a mismatch nothing is written. The payload is capped by the
-// packet's listed size, or without a packet by the archive's. The files replace
-// the old ones all or none (StoreFiles). Failures append their text to the
+// installed (with the commit's other changes): on a mismatch nothing is written.
+// The payload is capped by the packet's listed size, or without a packet by the
+// archive's. The files are staged in the commit, or, without one, replace the old
+// ones all or none (InstallCommit). Failures append their text to the
 // message: "Bad Magic Bytes", "Decompression Error " + the bzip2 code (-3 when
 // there is no memory for the archive), "Bad Archive Header", the fail-file-update
 // text + "\n" + the name, or the wrong-paket-hash text.

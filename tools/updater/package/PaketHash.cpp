@@ -4,6 +4,7 @@
 #include "updater/crypto/Sha256.h"
 #include "updater/files/FileHashCache.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/InstallCommit.h"
 #include "updater/files/InstallName.h"
 #include "updater/files/Scrambling.h"
 #include "updater/package/PaketInfo.h"
@@ -23,23 +24,36 @@ bool IsReleasedScrambledButStoredPlain(const Wm3::String& name)
 }
 
 std::vector<std::optional<HashRecord>> InstalledFileRecords(const Wm3::String& directory,
-    const std::vector<Wm3::String>& names)
+    const std::vector<Wm3::String>& names, const InstallCommit* commit)
 {
+    std::vector<std::optional<HashRecord>> records(names.size());
     std::vector<FileToHash> files;
-    files.reserve(names.size());
-    for (const Wm3::String& name : names)
+    std::vector<std::size_t> hashed;
+    for (std::size_t i = 0; i < names.size(); ++i)
     {
-        const bool scrambled = IsReleasedScrambledButStoredPlain(name);
-        files.push_back({JoinPath(directory, name), scrambled ? name : Wm3::String()});
+        if (const std::optional<HashRecord>* changed = commit ? commit->Find(names[i]) : nullptr)
+        {
+            records[i] = *changed;
+            continue;
+        }
+        const bool scrambled = IsReleasedScrambledButStoredPlain(names[i]);
+        files.push_back({JoinPath(directory, names[i]), scrambled ? names[i] : Wm3::String()});
+        hashed.push_back(i);
     }
-    return CachedFileHashes(files);
+    const std::vector<std::optional<HashRecord>> fromDisk = CachedFileHashes(files);
+    for (std::size_t j = 0; j < hashed.size(); ++j)
+    {
+        records[hashed[j]] = fromDisk[j];
+    }
+    return records;
 }
 
-std::vector<std::optional<HashRecord>> InstalledPaketRecords(const Wm3::String& directory, const PaketInfo& packet)
+std::vector<std::optional<HashRecord>> InstalledPaketRecords(const Wm3::String& directory, const PaketInfo& packet,
+    const InstallCommit* commit)
 {
     const Wm3::Array<Wm3::String>& files = packet.GetFiles();
     const std::vector<Wm3::String> names(files.GetArray(), files.GetArray() + files.GetQuantity());
-    return InstalledFileRecords(directory, names);
+    return InstalledFileRecords(directory, names, commit);
 }
 
 HashRecord StoredFileRecord(const Wm3::String& name, const char* bytes, std::size_t length)

@@ -12,6 +12,7 @@
 namespace Updater
 {
 
+class InstallCommit;
 class PaketInfo;
 
 // A packet's files are checked by two hashes over their records (a record is a
@@ -26,11 +27,14 @@ class PaketInfo;
 // The records of the files of these installation names below the directory
 // (empty: the current one), in order; none for a file that is absent. A file is
 // hashed as it is stored, except a program (IsInstalledProgram) that the name rule
-// scrambles: it is stored plain, so its bytes are scrambled in memory first.
+// scrambles: it is stored plain, so its bytes are scrambled in memory first. With
+// a commit, the files it changes answer as it will leave them (their staged
+// records, none for a file that goes).
 std::vector<std::optional<HashRecord>> InstalledFileRecords(const Wm3::String& directory,
-    const std::vector<Wm3::String>& names);
+    const std::vector<Wm3::String>& names, const InstallCommit* commit = nullptr);
 // The same for the packet's files, in listed order.
-std::vector<std::optional<HashRecord>> InstalledPaketRecords(const Wm3::String& directory, const PaketInfo& packet);
+std::vector<std::optional<HashRecord>> InstalledPaketRecords(const Wm3::String& directory, const PaketInfo& packet,
+    const InstallCommit* commit = nullptr);
 
 // The record of bytes stored under the name, in the same form.
 HashRecord StoredFileRecord(const Wm3::String& name, const char* bytes, std::size_t length);

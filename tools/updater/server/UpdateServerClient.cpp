@@ -7,6 +7,7 @@
 #include "updater/files/FileHashCache.h"
 #include "updater/files/FileHashing.h"
 #include "updater/files/InstallName.h"
+#include "updater/files/InstalledRelease.h"
 #include "updater/files/Scrambling.h"
 #include "updater/foundation/UrlEncode.h"
 #include "updater/logging/UpdaterLog.h"
@@ -16,6 +17,7 @@
 #include "updater/network/UniqueId.h"
 #include "updater/package/PaketArchive.h"
 #include "updater/package/VersionFile.h"
+#include "updater/server/StagedUpdater.h"
 #include "updater/text/TextConversions.h"
 
 #include <algorithm>
@@ -56,6 +58,14 @@ std::string WithoutQuery(const Wm3::String& url)
     return text.substr(0, text.find('?'));
 }
 
+// The files no release removes: the options' and the updater's own program.
+std::vector<Wm3::String> KeptNames(const UpdateServerOptions& options, const Wm3::String& updaterName)
+{
+    std::vector<Wm3::String> names = options.mKeptFiles;
+    names.push_back(updaterName);
+    return names;
+}
+
 // The part after the last '/'; empty when there is none.
 Wm3::String NameAfterLastSlash(const Wm3::String& url)
 {
@@ -77,7 +87,9 @@ UpdateServerClient::UpdateServerClient(const Wm3::String& host, const Wm3::Strin
       mNowTick(mStartTick),
       mUseProxy(ReadProxySettings(mProxy)),
       mOptions(options),
-      mTexts(texts)
+      mTexts(texts),
+      mInstall(options.mLocalFile.IsEmpty() ? versionFilePath : Wm3::String(),
+          KeptNames(options, mInstalledUpdaterName))
 {
     const std::optional<HashRecord> record = CachedFileHash(updaterFileName);
     mUpdaterHash = Wm3::String(HashToHex(record ? &*record : nullptr).c_str());
@@ -110,7 +122,12 @@ int UpdateServerClient::GetProgressTotal() const
     {
         return mRequest ? mRequest->GetLength() : 1;
     }
-    return static_cast<int>(std::clamp<long long>(mTotalBytes, 1, INT_MAX));
+    return static_cast<int>(std::clamp<long long>(mTotalBytes + mInstall.GetPlannedBytes(), 1, INT_MAX));
+}
+
+int UpdateServerClient::GetPaketCount() const
+{
+    return mPaketCount + mInstall.GetPlannedPackets();
 }
 
 int UpdateServerClient::GetProgressDone() const
@@ -149,7 +166,9 @@ Wm3::String UpdateServerClient::BuildUrl(bool withDevice, const Wm3::String& url
 void UpdateServerClient::Download(const Wm3::String& url, std::int64_t maxSize)
 {
     mRequest.reset();
-    mCurrentMaxSize = maxSize;
+    // A new updater has its own cap and goes to disk as it arrives.
+    const bool updater = mState == 4;
+    mCurrentMaxSize = updater ? mOptions.mMaxUpdaterSize : maxSize;
     if (url.IsEmpty())
     {
         SetMessage("Couldn't download URL: no url.\n");
@@ -168,7 +187,15 @@ void UpdateServerClient::Download(const Wm3::String& url, std::int64_t maxSize)
     }
     mRequest = std::make_unique<HTTPRequest>(Wm3::String(address.mHost.c_str()), address.mPort,
         Wm3::String(address.mPath.c_str()), Wm3::String(),
-        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure, maxSize);
+        mUseProxy ? mProxy : ProxySettings(), true, address.mSecure, mCurrentMaxSize);
+    if (updater)
+    {
+        // Stored in the installation folder under a name of one step that names the
+        // updater it renews.
+        mStagedUpdater = std::make_unique<StagedUpdater>(
+            std::string(MakeUniqueId().GetText()) + "_" + mInstalledUpdaterName.GetText());
+        mRequest->SetReplySink(mStagedUpdater.get());
+    }
 }
 
 bool UpdateServerClient::RetryWithProxy()
@@ -213,7 +240,8 @@ int UpdateServerClient::ReportMissingFile()
     }
     else if (status == 200 && length > 0)
     {
-        if (length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
+        // A body that went to disk as it came is judged by its hash instead.
+        if (mRequest->GetData() && length >= 9 && std::string(mRequest->GetData(), 9) == "<!DOCTYPE")
         {
             mMessage = mTexts.mNoData;
             mState = 9;
@@ -308,13 +336,6 @@ bool UpdateServerClient::Step(std::chrono::steady_clock::time_point until)
         }
         return false;
     case 3:
-        SetFileHashCacheEnabled(false);
-        ClearFileHashCache();
-        for (const PaketInfo& paket : mQueue)
-        {
-            mTotalBytes += paket.GetSize();
-            ++mPaketCount;
-        }
         StartNextDownload();
         return false;
     case 4:
@@ -437,32 +458,31 @@ void UpdateServerClient::ReadLocalVersionFile()
 
 void UpdateServerClient::StepUpdater()
 {
-    // The new updater is started once saved: it must be the one the version file
-    // names.
-    const HashRecord record = HashBufferSha256(mRequest->GetData(), static_cast<std::size_t>(mRequest->GetLength()));
-    if (HashToHex(&record) != mUpdaterHash.GetText())
+    // The new updater is started once stored: it must be the one the version file
+    // names. A program, started from the installation folder: stored there as it
+    // came, with execute bits.
+    const Wm3::String name(mStagedUpdater->GetName().c_str());
+    Wm3::String stored;
+    const StagedUpdater::Outcome outcome = NormalizeInstallName(name, stored) && stored.FindChar('/') < 0
+        ? mStagedUpdater->Commit(mUpdaterHash.GetText())
+        : StagedUpdater::Outcome::NotStored;
+    mRequest.reset();
+    mStagedUpdater.reset();
+    if (outcome == StagedUpdater::Outcome::HashDiffers)
     {
         WriteLog(std::string("updater refused, its hash differs: ") + mUpdaterFileName.GetText());
         mMessage = mTexts.mFailDownUpdater;
         mState = 9;
-        mRequest.reset();
         return;
     }
-    mState = 5;
-    // A program, started from the installation folder: stored there as it came, with
-    // execute bits, under a name of one step that names the updater it renews.
-    const Wm3::String name = MakeUniqueId() + Wm3::String("_") + mInstalledUpdaterName;
     mUpdaterFileName = name;
-    Wm3::String stored;
-    if (!NormalizeInstallName(name, stored) || stored.FindChar('/') >= 0 ||
-        Platform::ReplaceFileBeneath("", stored.GetText(), mRequest->GetData(),
-            static_cast<std::size_t>(mRequest->GetLength()), true) != 0)
+    mState = 5;
+    if (outcome == StagedUpdater::Outcome::NotStored)
     {
         mMessage += mTexts.mFailFileUpdate;
         AppendMessage(name.GetText());
         mState = 9;
     }
-    mRequest.reset();
 }
 
 bool UpdateServerClient::StepPaket()
@@ -492,15 +512,66 @@ bool UpdateServerClient::StepPaket()
 
 void UpdateServerClient::StartNextDownload()
 {
-    if (mQueue.empty())
+    if (mQueue.empty() && !QueueNextPackets())
     {
-        mState = 8;
         return;
     }
     mState = 6;
     mUpdaterFileName = NameAfterLastSlash(mQueue.front().GetUrl());
     // The archive is no larger than the version file says.
     Download(mQueue.front().GetUrl(), std::max(mQueue.front().GetSize(), 1));
+}
+
+bool UpdateServerClient::QueueNextPackets()
+{
+    while (!mInstall.IsDone())
+    {
+        for (const PaketInfo& paket : mInstall.NextPackets())
+        {
+            mFullPaketPending = mFullPaketPending || paket.IsFull();
+            mTotalBytes += paket.GetSize();
+            ++mPaketCount;
+            mQueue.push_back(paket);
+        }
+        if (!mQueue.empty())
+        {
+            return true;
+        }
+        std::string differingArchive;
+        Wm3::String failedFile;
+        if (!mInstall.CommitRelease(differingArchive, failedFile))
+        {
+            if (differingArchive.empty())
+            {
+                mMessage = mTexts.mFailFileUpdate + u"\n" + Utf8ToWideString(failedFile.GetText());
+            }
+            else
+            {
+                mMessage = mTexts.mWrongPaketHash;
+                AppendMessage("\nArchive: " + differingArchive);
+            }
+            mState = 9;
+            return false;
+        }
+        WriteLog("installed update " + std::to_string(mInstall.GetCommittedNumber()));
+    }
+    RecordNewest();
+    mState = 8;
+    return false;
+}
+
+void UpdateServerClient::RecordNewest()
+{
+    const bool known = mOptions.mInstalledUpdateNumber == mUpdateNumber && !mOptions.mInstalledRecordDamaged;
+    if (!mOptions.mLocalFile.IsEmpty() || mUpdateNumber < 0 || known || mInstall.GetCommittedNumber() == mUpdateNumber)
+    {
+        return;
+    }
+    const std::string record = InstalledRelease::Format(mChainPath, mUpdateNumber);
+    if (Platform::ReplaceFileBeneath("", InstalledRelease::FileName, record.data(), record.size(), false) != 0)
+    {
+        WriteLog(std::string("could not store the update number in ") + InstalledRelease::FileName);
+    }
 }
 
 bool UpdateServerClient::SavePaket(const PaketInfo& paket)
@@ -519,6 +590,7 @@ bool UpdateServerClient::SavePaket(const PaketInfo& paket)
     }
     Wm3::ScrambleFileData(name, mRequest->GetData(), mRequest->GetLength());
     PaketInstall install;
+    install.mCommit = &mInstall.GetCommit();
     install.mFailFileUpdateText = mTexts.mFailFileUpdate;
     install.mWrongPaketHashText = mTexts.mWrongPaketHash;
     mMessage.clear();
@@ -526,6 +598,7 @@ bool UpdateServerClient::SavePaket(const PaketInfo& paket)
             install))
     {
         AppendMessage(std::string("\nArchive: ") + name.GetText());
+        mInstall.Discard();
         return false;
     }
     return true;
@@ -597,11 +670,13 @@ void UpdateServerClient::QueueNewestWhole()
         Refuse(mHistory.front().GetUpdateNumber(), linkRefusal);
         return;
     }
-    for (const PaketInfo& paket : mHistory.front().GetDifferingPackets())
+    if (mOptions.mInstalledRecordDamaged)
     {
-        mFullPaketPending = mFullPaketPending || paket.IsFull();
-        mQueue.push_back(paket);
+        Refuse(mHistory.front().GetUpdateNumber(), std::string(InstalledRelease::FileName) +
+            " cannot be read and the installation matches none of the releases offered");
+        return;
     }
+    mInstall.Plan({mHistory.front()}, nullptr);
     mState = 3;
 }
 
@@ -650,8 +725,8 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
     }
     if (versionFile.GetDifferingPackets().empty())
     {
-        // The installation is at this version: each newer one's first differing
-        // packet brings it one step on, oldest first.
+        // The installation is at this version: each newer one brings it one step
+        // on, oldest first.
         for (std::size_t index = 0; index < mHistory.size(); ++index)
         {
             const std::string linkRefusal = LinkRefusal(index);
@@ -661,12 +736,10 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
                 return;
             }
         }
-        for (const VersionFile& newer : mHistory)
-        {
-            const PaketInfo& paket = newer.GetDifferingPackets().front();
-            mFullPaketPending = mFullPaketPending || paket.IsFull();
-            mQueue.push_front(paket);
-        }
+        mInstall.Plan(std::vector<VersionFile>(std::make_move_iterator(mHistory.rbegin()),
+                          std::make_move_iterator(mHistory.rend())),
+            &versionFile);
+        mHistory.clear();
         mState = 3;
         return;
     }

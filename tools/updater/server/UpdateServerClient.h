@@ -3,6 +3,7 @@
 #include "foundation/core/String.h"
 #include "updater/network/ProxySettings.h"
 #include "updater/package/PaketInfo.h"
+#include "updater/server/ReleaseInstall.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace Updater
 {
 
 class HTTPRequest;
+class StagedUpdater;
 class VersionFile;
 
 // The application's values the client reads: the game, platform and edition that
@@ -24,7 +26,8 @@ class VersionFile;
 // renew the updater), "installation" (the installation id sent along) and
 // "allowoldreleasetool" (version files without the binding may install). The
 // installed update number, when the application knows it, stops a roll-back to
-// an older version.
+// an older version; a damaged record (InstalledRelease) knows none, but it does
+// not make the installation fresh either.
 struct UpdateServerOptions
 {
     Wm3::String mGame;
@@ -36,7 +39,14 @@ struct UpdateServerOptions
     bool mNoHash = false;
     Wm3::String mInstallation;
     int mInstalledUpdateNumber = -1;
+    bool mInstalledRecordDamaged = false;
     bool mAllowOldReleaseTool = false;
+    // A new updater larger than this is refused as it arrives; 0: the process's
+    // cap of any reply (HttpSettings).
+    std::int64_t mMaxUpdaterSize = 0;
+    // Files of the installation no release removes (the configuration); the
+    // updater's own program, journal and record are never removed either.
+    std::vector<Wm3::String> mKeptFiles;
 };
 
 // The texts of the updater's text table that the client shows, by their keys (the
@@ -55,18 +65,22 @@ struct UpdateServerTexts
 // application: each Step does one poll of the current download or reads one line
 // of a version file. It fetches the newest version file, renews the updater when
 // the version file names another one, walks back through the older version files
-// until one matches the installation, then downloads and installs the packets in
-// between, oldest first. Every transfer goes through one non-blocking HTTPRequest.
+// until one matches the installation, then takes the releases in between, oldest
+// first, each whole or not at all (ReleaseInstall): the packets one release needs
+// are fetched and staged, and the release commits with its number in
+// "updater.installed" before the next begins. Every transfer goes through one
+// non-blocking HTTPRequest.
 //
-// States: 0 created, 1 offline (final), 2 fetching a version file, 3 packets
+// States: 0 created, 1 offline (final), 2 fetching a version file, 3 releases
 // chosen, 4 fetching a new updater, 5 new updater saved (final), 6 fetching a
-// packet, 7 packet saved, 8 installation up to date (final), 9 error (final; the
+// packet, 7 packet staged, 8 installation up to date (final), 9 error (final; the
 // message says which), 10 reading a version file.
 //
 // Downloads that fail are retried within one budget of six per process: the first
 // three through the proxy (when there is one), the last three direct. A reply
 // larger than its cap is not retried: a version file's is MaxServerDataSize, a
-// packet's the size its version file lists.
+// packet's the size its version file lists, a new updater's the options'. A new
+// updater is written to disk as it arrives (StagedUpdater), never held in memory.
 //
 // The chain is checked before anything is installed. Each older version file must
 // carry the update number one below the file that named it. A bound version file
@@ -77,9 +91,12 @@ struct UpdateServerTexts
 // file of the chain is bound and the options allow an older release tool. Where the
 // newest file is bound and has the strong hashes, a link that cannot install for
 // that reason ends the walk: the newest file's packets that differ install instead,
-// as where there is no older version file to consult. The updater a version file
-// names is fetched only from a bound one, or where the options allow an older
-// release tool. A refusal stops the client with "refused update N: " and the reason.
+// as where there is no older version file to consult; but where the installation's
+// record is damaged, a walk that finds no release the installation matches is
+// refused, since the files may be newer than the newest file offered. The updater
+// a version file names is fetched only from a bound one, or where the options
+// allow an older release tool. A refusal stops the client with "refused update N: "
+// and the reason.
 class UpdateServerClient
 {
 public:
@@ -110,7 +127,9 @@ public:
     unsigned GetElapsedTime() const { return mNowTick - mStartTick; }
     // The version file being read, or null.
     const VersionFile* GetVersionFile() const { return mVersionFile.get(); }
-    int GetPaketCount() const { return mPaketCount; }
+    // The packets fetched so far and those the releases still planned will likely
+    // fetch.
+    int GetPaketCount() const;
     int GetPreviousUpdateNumber() const { return mPreviousUpdateNumber; }
     // The newest version file's update number; -1 before it was read.
     int GetUpdateNumber() const { return mUpdateNumber; }
@@ -138,8 +157,8 @@ private:
     // it is weak (an older release tool's, or not named by a bound file) below a
     // bound newest file that has its packets' strong hashes.
     bool IsWeakLinkBelowBoundNewest(std::size_t index) const;
-    // Queues the newest version file's packets, all that differ from the
-    // installation, or refuses it when it cannot install.
+    // Plans the newest version file's release whole, or refuses it when it cannot
+    // install.
     void QueueNewestWhole();
     // Stops the client: the version file of the number is refused for the reason.
     void Refuse(int number, const std::string& reason);
@@ -148,6 +167,12 @@ private:
     // Starts the transfer; a reply above the size (0: the process's cap) is refused.
     void Download(const Wm3::String& url, std::int64_t maxSize = 0);
     void StartNextDownload();
+    // Queues the packets the current release needs next, committing the releases
+    // that need none; false when none is left (installation up to date) or a
+    // commit failed.
+    bool QueueNextPackets();
+    // Once every release is taken: the record names the newest one.
+    void RecordNewest();
     // 0: take the data; 1: a retry has been arranged; 2: give up.
     int ReportMissingFile();
     // Polls the current download and judges it once it has ended; without one the
@@ -174,6 +199,8 @@ private:
     int mState = 0;
     // The end of the current step's time.
     std::chrono::steady_clock::time_point mStepEnd;
+    // Where the new updater goes as it arrives; the request writes to it.
+    std::unique_ptr<StagedUpdater> mStagedUpdater;
     std::unique_ptr<HTTPRequest> mRequest;
     std::u16string mMessage;
     Wm3::String mUpdaterFileName;
@@ -206,6 +233,7 @@ private:
     bool mFullPaketPending = false;
     UpdateServerOptions mOptions;
     UpdateServerTexts mTexts;
+    ReleaseInstall mInstall;
 };
 
 }
