@@ -37,10 +37,11 @@ public:
     // (ScenePass).
     void RemoveAllControllers();
 
-    // Each calls the hook of every controller in list order, none skipped, and
-    // answers true when any of them answered true. A hook may edit the list: the
-    // walk calls the controllers the list held when it began and still holds, so
-    // one removed meanwhile is not called and one attached waits for the next walk.
+    // Each calls the hook of every controller in list order, also after one has
+    // answered true, and answers true when any of them did. A hook may edit the
+    // list: the walk calls the controllers the list held when it began and still
+    // holds, so one removed meanwhile is not called and one attached waits for the
+    // next walk.
     bool UpdateControllers(double applicationTime);
     bool UpdateControllersForViewer(Camera* viewer);
     bool PrepareControllersForDraw(Camera* camera);
@@ -78,8 +79,8 @@ private:
         Node* mNext = nullptr;
     };
 
-    // Calls the hook with every controller in list order, none skipped; true when
-    // any call answered true.
+    // Calls the hook with every controller in list order, as above; true when any
+    // call answered true.
     template <class Hook>
     bool CallControllers(Hook hook);
     bool HoldsController(const Controller* controller) const;
