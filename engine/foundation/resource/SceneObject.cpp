@@ -96,6 +96,13 @@ bool SceneObject::CallControllers(Hook hook)
     {
         return false;
     }
+    if (!mHead->mNext)
+    {
+        // One controller: the walk reads nothing of the list after the call.
+        const ScenePass pass;
+        Controller* controller = mHead->mController;
+        return controller && hook(*controller);
+    }
     PassSnapshot<Controller> controllers;
     for (const Node* node = mHead; node; node = node->mNext)
     {

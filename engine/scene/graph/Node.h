@@ -114,6 +114,16 @@ void Node::CallChildren(Call call)
     {
         return;
     }
+    if (quantity == 1)
+    {
+        // One slot: the walk reads nothing of the slots after the call.
+        const ScenePass pass;
+        if (Spatial* child = mChildren[0])
+        {
+            call(*child);
+        }
+        return;
+    }
     PassSnapshot<Spatial> children;
     for (int i = 0; i < quantity; ++i)
     {

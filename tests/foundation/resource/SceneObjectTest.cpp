@@ -325,11 +325,11 @@ private:
 
 }
 
-// The first of an object's two controllers edits the list while one of the three
-// walks calls it: the walk goes on over what the list held when it began, a
-// controller removed meanwhile is not called after its removal (nor freed under
-// its own call) and one added is called from the next walk on. Counters: the
-// first, the second, the one added.
+// The first of an object's controllers (alone, or before a second) edits the list
+// while one of the three walks calls it: the walk goes on over what the list held
+// when it began, a controller removed meanwhile is not called after its removal
+// (nor freed under its own call) and one added is called from the next walk on.
+// Counters: the first, the second, the one added.
 TEST_F(SceneObjectTest, AWalkOutlivesTheEditsOfTheControllersItCalls)
 {
     enum
@@ -361,25 +361,36 @@ TEST_F(SceneObjectTest, AWalkOutlivesTheEditsOfTheControllersItCalls)
     {
         for (const auto& [walkName, walk] : walks)
         {
-            SCOPED_TRACE(std::string(edit.mEdit) + ", " + walkName);
-            int calls[3] = {};
-            const SmartPointer<SceneObject> object(new SceneObject);
-            SceneObject* edited = object;
-            object->AttachController(SmartPointer<Controller>(new EditingController(&calls[FIRST], [&] {
-                if (edit.mRemoves)
+            for (const bool second : {true, false})
+            {
+                SCOPED_TRACE(std::string(edit.mEdit) + ", " + walkName + (second ? "" : ", alone"));
+                int calls[3] = {};
+                const SmartPointer<SceneObject> object(new SceneObject);
+                SceneObject* edited = object;
+                object->AttachController(SmartPointer<Controller>(new EditingController(&calls[FIRST], [&] {
+                    if (edit.mRemoves)
+                    {
+                        edited->RemoveAllControllers();
+                    }
+                    if (edit.mAdds)
+                    {
+                        edited->AttachController(SmartPointer<Controller>(new EditingController(&calls[ADDED], {})));
+                    }
+                })));
+                if (second)
                 {
-                    edited->RemoveAllControllers();
+                    object->AttachController(SmartPointer<Controller>(new EditingController(&calls[SECOND], {})));
                 }
-                if (edit.mAdds)
-                {
-                    edited->AttachController(SmartPointer<Controller>(new EditingController(&calls[ADDED], {})));
-                }
-            })));
-            object->AttachController(SmartPointer<Controller>(new EditingController(&calls[SECOND], {})));
-            EXPECT_TRUE(walk(*object, 1.0));
-            EXPECT_EQ(std::vector<int>(calls, calls + 3), edit.mFirst);
-            walk(*object, 2.0);
-            EXPECT_EQ(std::vector<int>(calls, calls + 3), edit.mSecond);
+                // Alone, the first's counts are the same and the second is never called.
+                std::vector<int> first = edit.mFirst;
+                std::vector<int> then = edit.mSecond;
+                first[SECOND] *= second ? 1 : 0;
+                then[SECOND] *= second ? 1 : 0;
+                EXPECT_TRUE(walk(*object, 1.0));
+                EXPECT_EQ(std::vector<int>(calls, calls + 3), first);
+                walk(*object, 2.0);
+                EXPECT_EQ(std::vector<int>(calls, calls + 3), then);
+            }
         }
     }
 }
