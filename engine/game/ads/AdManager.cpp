@@ -6,6 +6,8 @@
 #include "game/ads/AdTarget.h"
 #include "game/ads/VuroGeneralLog.h"
 
+#include <utility>
+
 namespace Wm3
 {
 
@@ -19,8 +21,7 @@ AdManager::~AdManager()
 {
     for (int i = 0; i < mRegistrations.GetQuantity(); ++i)
     {
-        delete mRegistrations[i].mTarget;
-        delete mRegistrations[i].mRendererEntry;
+        Delete(mRegistrations[i]);
     }
     for (int i = 0; i < mCollections.GetQuantity(); ++i)
     {
@@ -42,6 +43,41 @@ bool AdManager::ShownWith(const Registration& registration, Renderer* renderer)
     return !renderer || registration.mTarget->GetRenderer() == renderer;
 }
 
+void AdManager::Delete(const Registration& registration)
+{
+    delete registration.mTarget;
+    delete registration.mRendererEntry;
+}
+
+bool AdManager::IsRegistered(const AdTarget* target) const
+{
+    for (int i = 0; i < mRegistrations.GetQuantity(); ++i)
+    {
+        if (mRegistrations[i].mTarget == target)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AdManager::RemoveRegistrationAt(int i)
+{
+    const Registration removed = mRegistrations[i];
+    const int last = mRegistrations.GetQuantity() - 1;
+    mRegistrations[i] = mRegistrations[last];
+    mRegistrations[last] = Registration();
+    mRegistrations.SetQuantity(last);
+    if (mWalkDepth > 0)
+    {
+        mRemovedDuringWalk.Append(removed);
+    }
+    else
+    {
+        Delete(removed);
+    }
+}
+
 void AdManager::RemoveRegistrations(Renderer* renderer)
 {
     int i = 0;
@@ -53,13 +89,11 @@ void AdManager::RemoveRegistrations(Renderer* renderer)
             continue;
         }
         ApplyProfile(renderer);
-        Registration& freed = mRegistrations[i];
-        delete freed.mTarget;
-        delete freed.mRendererEntry;
-        const int last = mRegistrations.GetQuantity() - 1;
-        freed = mRegistrations[last];
-        mRegistrations[last] = Registration();
-        mRegistrations.SetQuantity(last);
+        // The targets may have edited the registrations: the place is looked at again.
+        if (i < mRegistrations.GetQuantity() && ShownWith(mRegistrations[i], renderer))
+        {
+            RemoveRegistrationAt(i);
+        }
     }
 }
 
@@ -70,16 +104,42 @@ void AdManager::ApplyProfile(Renderer* renderer)
     {
         collection = CreateCollection(mProfileName);
     }
+    const int first = mWalkTargets.GetQuantity();
     for (int i = 0; i < mRegistrations.GetQuantity(); ++i)
     {
         if (ShownWith(mRegistrations[i], renderer))
         {
-            mRegistrations[i].mTarget->TakeCollection(collection, 1);
+            mWalkTargets.Append(mRegistrations[i].mTarget);
         }
     }
+    ++mWalkDepth;
+    for (int i = first; i < mWalkTargets.GetQuantity(); ++i)
+    {
+        // A target removed by one before it is not handed the collection; it is
+        // deleted only after the walk.
+        if (IsRegistered(mWalkTargets[i]))
+        {
+            mWalkTargets[i]->TakeCollection(collection, 1);
+        }
+    }
+    --mWalkDepth;
+    mWalkTargets.SetQuantity(first);
     if (!renderer && mDefaultTarget)
     {
         mDefaultTarget->TakeCollection(collection, 1);
+    }
+    if (mWalkDepth == 0)
+    {
+        // In the order they were removed; a target's end that removes more
+        // registrations leaves them for the next turn.
+        while (mRemovedDuringWalk.GetQuantity() > 0)
+        {
+            const Array<Registration> removed(std::move(mRemovedDuringWalk));
+            for (int i = 0; i < removed.GetQuantity(); ++i)
+            {
+                Delete(removed[i]);
+            }
+        }
     }
 }
 

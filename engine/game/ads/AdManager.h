@@ -33,11 +33,15 @@ public:
     // For each registration whose target is shown with the renderer (each one
     // when the renderer is null): applies the profile, deletes the target and its
     // renderer entry, and moves the last registration into the freed place, where
-    // it is examined next.
+    // it is examined next. Inside ApplyProfile (a target's TakeCollection) the
+    // targets are deleted once the outermost ApplyProfile has ended.
     void RemoveRegistrations(Renderer* renderer);
     // Hands the current profile's collection, created when missing, with flag 1
     // to every target shown with the renderer (every target when the renderer is
-    // null, and then to the default target as well).
+    // null, and then to the default target as well). A target may edit the
+    // registrations as it takes the collection: the targets registered when the
+    // walk began are handed it while they are still registered; one registered
+    // meanwhile waits for the next walk.
     void ApplyProfile(Renderer* renderer);
     // The first collection whose profile name equals the name exactly, or null.
     AdProfileCollection* FindCollection(const String& name) const;
@@ -67,10 +71,20 @@ private:
     };
 
     static bool ShownWith(const Registration& registration, Renderer* renderer);
+    bool IsRegistered(const AdTarget* target) const;
+    // Takes the registration out of the array (the last one moves into its place)
+    // and deletes it, or keeps it for deletion while a walk runs.
+    void RemoveRegistrationAt(int i);
+    static void Delete(const Registration& registration);
 
     Renderer* mRenderer = nullptr;
     AdTarget* mDefaultTarget = nullptr;
     Array<Registration> mRegistrations;
+    // The walks of ApplyProfile in progress: how deep, their targets (each walk's
+    // above its caller's), and the registrations removed meanwhile.
+    int mWalkDepth = 0;
+    Array<AdTarget*> mWalkTargets;
+    Array<Registration> mRemovedDuringWalk;
     // Owned, one per profile seen.
     Array<AdProfileCollection*> mCollections;
     String mProfileName;

@@ -11,7 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wm3;
@@ -126,4 +129,88 @@ TEST_F(AdManagerTest, AProfileGetsOneCollectionCreatedWithALineOnVurogeneral)
     channel.SetThreshold(0);
     EXPECT_THAT(log.Messages(), ElementsAre("vurogeneral|AdManager: creating empty collection for profile Summer"));
     EXPECT_THAT(mJournal, ElementsAre("default takes summer", "default takes Summer"));
+}
+
+namespace
+{
+
+// A target that edits the manager the first time it takes a collection.
+class EditingTarget : public JournalTarget
+{
+public:
+    EditingTarget(Renderer* renderer, const char* name, Journal& journal, std::function<void()> edit)
+        : JournalTarget(renderer, name, journal),
+          mEdit(std::move(edit))
+    {
+    }
+
+    void TakeCollection(AdProfileCollection* collection, int flag) override
+    {
+        JournalTarget::TakeCollection(collection, flag);
+        if (mEdit)
+        {
+            std::function<void()> edit = std::move(mEdit);
+            mEdit = nullptr;
+            edit();
+        }
+    }
+
+private:
+    std::function<void()> mEdit;
+};
+
+struct TargetEdit
+{
+    const char* mName;
+    std::function<void(AdManager&, Renderer*, Journal&)> mEdit;
+    // What the targets saw while the manager applied the profile to the first
+    // renderer's targets ("a", the editing one, then "b", both of the first).
+    std::vector<std::string> mJournal;
+    int mRegistrationsLeft;
+};
+
+}
+
+TEST_F(AdManagerTest, ATargetThatEditsTheRegistrationsAsItTakesTheCollectionLeavesTheWalkWhole)
+{
+    // Registered: "a" (edits) and "b" with the first renderer, "c" with the second;
+    // the profile is applied to the first renderer's targets.
+    const TargetEdit edits[] = {
+        {"removes its renderer's registrations, its own among them",
+            [](AdManager& manager, Renderer* renderer, Journal&) { manager.RemoveRegistrations(renderer); },
+            {"a takes summer", "a takes summer", "b takes summer", "b takes summer", "a deleted", "b deleted"}, 1},
+        {"ends the renderer, which removes every registration",
+            [](AdManager& manager, Renderer*, Journal&) { manager.SetRenderer(nullptr); },
+            {"a takes summer", "a takes summer", "b takes summer", "c takes summer", "default takes summer",
+                "c takes summer", "b takes summer", "default takes summer", "b takes summer",
+                "default takes summer", "a deleted", "c deleted", "b deleted"},
+            0},
+        {"registers another target, which waits for the next walk",
+            [](AdManager& manager, Renderer* renderer, Journal& journal)
+            { manager.AddRegistration(new JournalTarget(renderer, "d", journal)); },
+            {"a takes summer", "b takes summer"}, 4},
+    };
+    for (const TargetEdit& edit : edits)
+    {
+        SCOPED_TRACE(edit.mName);
+        Journal journal;
+        {
+            JournalTarget defaultTarget(nullptr, "default", journal);
+            AdManager manager;
+            manager.SetProfileName(String("summer"));
+            manager.SetDefaultTarget(&defaultTarget);
+            manager.AddRegistration(new EditingTarget(&mFirst, "a", journal,
+                [&manager, &edit, &journal, this] { edit.mEdit(manager, &mFirst, journal); }));
+            manager.AddRegistration(new JournalTarget(&mFirst, "b", journal));
+            manager.AddRegistration(new JournalTarget(&mSecond, "c", journal));
+            manager.ApplyProfile(&mFirst);
+            EXPECT_EQ(journal, edit.mJournal);
+            EXPECT_EQ(manager.GetRegistrationQuantity(), edit.mRegistrationsLeft);
+        }
+        // Every target is deleted once, with its registration or with the manager.
+        for (const char* name : {"a", "b", "c"})
+        {
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string(name) + " deleted"), 1) << name;
+        }
+    }
 }
