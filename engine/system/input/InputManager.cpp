@@ -64,10 +64,21 @@ void InputManager::Calibrate()
 void InputManager::Update()
 {
     std::lock_guard<CriticalSection> lock(*mLock);
+    // A device may enable or disable devices as it is polled: the devices enabled
+    // when the update began are polled while they stay enabled, each once.
+    const int first = mPolling.GetQuantity();
     for (int i = 0; i < mEnabled.GetQuantity(); ++i)
     {
-        mEnabled[i]->Poll(*this);
+        mPolling.Append(mEnabled[i]);
     }
+    for (int i = first; i < mPolling.GetQuantity(); ++i)
+    {
+        if (IsDeviceEnabled(mPolling[i]))
+        {
+            mPolling[i]->Poll(*this);
+        }
+    }
+    mPolling.SetQuantity(first);
     for (int i = 0; i < mListeners.GetQuantity(); ++i)
     {
         if (mListeners[i])

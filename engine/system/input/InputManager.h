@@ -33,8 +33,9 @@ public:
     virtual bool EnableDefaults();
     // Aligns the devices' clock with the application's; nothing here.
     virtual void Calibrate();
-    // Polls every enabled device in order, hands the collected changes to every
-    // listener, then forgets them.
+    // Polls every enabled device in order (a device enabled meanwhile from the next
+    // update on, one disabled meanwhile no more), hands the collected changes to
+    // every listener, then forgets them.
     virtual void Update();
     // Null is ignored; a new listener keeps values for one device type.
     virtual void AddListener(InputListener* listener);
@@ -69,6 +70,8 @@ protected:
 
 private:
     Array<InputDevice*> mEnabled{0, 1};
+    // The devices of the updates in progress, each update's above its caller's.
+    Array<InputDevice*> mPolling{0, 1};
     Array<InputListener*> mListeners{0, 1};
     Array<InputChange> mChanges{0, 1};
     CriticalSection* mLock;

@@ -16,8 +16,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace HeadlessInput = Platform::HeadlessInput;
@@ -437,4 +439,94 @@ TEST(InputClockTest, WithoutAnApplicationTheEngineClockStampsChanges)
     state.ApplyEventsUntil(now);
     EXPECT_EQ(state.GetValueAt(0, 30, now), 1.0f);
     manager.Calibrate();
+}
+
+namespace
+{
+
+// A device that records its polls and may edit the manager's enabled devices as it
+// is polled the first time.
+class EditingDevice : public Wm3::InputDevice
+{
+public:
+    EditingDevice(std::vector<std::string>& polls, const char* name)
+        : mPolls(polls),
+          mDeviceName(name)
+    {
+    }
+
+    std::int32_t GetType() const override { return 0; }
+    void Poll(Wm3::InputManager& manager) override
+    {
+        mPolls.push_back(mDeviceName);
+        if (mEdit)
+        {
+            std::function<void(Wm3::InputManager&)> edit = std::move(mEdit);
+            mEdit = nullptr;
+            edit(manager);
+        }
+    }
+    void Enable() override {}
+    void Disable() override {}
+
+    std::function<void(Wm3::InputManager&)> mEdit;
+
+private:
+    std::vector<std::string>& mPolls;
+    std::string mDeviceName;
+};
+
+class DeviceListManager : public Wm3::InputManager
+{
+public:
+    bool CreateDevices() override { return true; }
+};
+
+struct PollEdit
+{
+    const char* mName;
+    // What "a", polled first, does to the devices a, b, c (enabled) and d (not).
+    std::function<void(Wm3::InputManager&, EditingDevice* devices[4])> mEdit;
+    std::vector<std::string> mFirstUpdate;
+    std::vector<std::string> mSecondUpdate;
+};
+
+}
+
+TEST_F(InputManagerTest, EachDeviceEnabledAtTheStartIsPolledOnceWhateverThePollsEnableOrDisable)
+{
+    const PollEdit edits[] = {
+        {"disables itself", [](Wm3::InputManager& manager, EditingDevice* devices[4]) { manager.DisableDevice(devices[0]); },
+            {"a", "b", "c"}, {"c", "b"}},
+        {"disables one not polled yet",
+            [](Wm3::InputManager& manager, EditingDevice* devices[4]) { manager.DisableDevice(devices[2]); },
+            {"a", "b"}, {"a", "b"}},
+        {"enables another, polled from the next update on",
+            [](Wm3::InputManager& manager, EditingDevice* devices[4]) { manager.EnableDevice(devices[3]); },
+            {"a", "b", "c"}, {"a", "b", "c", "d"}},
+    };
+    for (const PollEdit& edit : edits)
+    {
+        SCOPED_TRACE(edit.mName);
+        std::vector<std::string> polls;
+        EditingDevice a(polls, "a");
+        EditingDevice b(polls, "b");
+        EditingDevice c(polls, "c");
+        EditingDevice d(polls, "d");
+        EditingDevice* devices[4] = {&a, &b, &c, &d};
+        DeviceListManager manager;
+        manager.EnableDevice(&a);
+        manager.EnableDevice(&b);
+        manager.EnableDevice(&c);
+        a.mEdit = [&edit, &devices](Wm3::InputManager& polling) { edit.mEdit(polling, devices); };
+        manager.Update();
+        EXPECT_EQ(polls, edit.mFirstUpdate);
+        polls.clear();
+        manager.Update();
+        EXPECT_EQ(polls, edit.mSecondUpdate);
+        for (EditingDevice* device : devices)
+        {
+            manager.DisableDevice(device);
+        }
+    }
 }
