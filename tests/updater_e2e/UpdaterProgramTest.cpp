@@ -12,6 +12,7 @@
 #include "updater/app/UpdaterApp.h"
 #include "updater/files/ConfigFile.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/InstalledRelease.h"
 #include "updater/files/Scrambling.h"
 #include "updater/release/Release.h"
 
@@ -400,7 +401,7 @@ TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
 {
     Prepare();
     // A newer number stored for the test branch does not hold back the live one.
-    UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, "/g/pc/test/e/_main.txt.bin 5\n");
+    UpdaterTest::WriteFile(mInstallation / Updater::InstalledRelease::FileName, "/g/pc/test/e/_main.txt.bin 5\n");
     const Outcome outcome = RunUpdater();
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
@@ -425,7 +426,7 @@ TEST_F(UpdaterProgramTest, BringsTheInstallationUpToDateAndStartsTheGameOnIt)
     const std::string log = InstallationFile("updater.log");
     EXPECT_NE(log.find("|ReportCrash\r\n"), std::string::npos);
     EXPECT_NE(log.find("|crash report not sent\r\n"), std::string::npos);
-    EXPECT_EQ(InstallationFile(Updater::UpdaterApp::InstalledUpdateFile), "/g/pc/live/e/_main.txt.bin 1\n");
+    EXPECT_EQ(InstallationFile(Updater::InstalledRelease::FileName), "/g/pc/live/e/_main.txt.bin 1\n");
 
     // Up to date, a second run fetches the notice and the newest version file and
     // nothing else.
@@ -1070,7 +1071,7 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         SCOPED_TRACE(moment);
         const std::function<bool(int, int)>& reached = condition;
         Install(mR1);
-        std::filesystem::remove(mInstallation / Updater::UpdaterApp::InstalledUpdateFile);
+        std::filesystem::remove(mInstallation / Updater::InstalledRelease::FileName);
         {
             TestSupport::CurrentDirectory in(mInstallation);
             ASSERT_TRUE(Updater::WriteConfig(Configuration().c_str(), "gameconfig.bin"));
@@ -1118,8 +1119,8 @@ TEST_F(UpdaterProgramTest, AKilledCommitLeavesOldOrNewAfterTheNextStartEvenOffli
         const std::map<std::string, std::string> releases = Releases();
         EXPECT_TRUE(releases == AllAt("r1") || releases == AllAt("r2")) << testing::PrintToString(releases);
         // The record came with the files: r2 is update 1, and r1 had none.
-        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
-        EXPECT_EQ(std::filesystem::exists(record) ? InstallationFile(Updater::UpdaterApp::InstalledUpdateFile) : "",
+        const std::filesystem::path record = mInstallation / Updater::InstalledRelease::FileName;
+        EXPECT_EQ(std::filesystem::exists(record) ? InstallationFile(Updater::InstalledRelease::FileName) : "",
             releases == AllAt("r2") ? mReleases->NewestPath() + " 1\n" : "");
         EXPECT_EQ(temporaries(), 0);
         EXPECT_FALSE(std::filesystem::exists(mInstallation / "updater.journal"));
@@ -1666,13 +1667,13 @@ protected:
 
     std::string Record() const
     {
-        const std::filesystem::path record = mInstallation / Updater::UpdaterApp::InstalledUpdateFile;
+        const std::filesystem::path record = mInstallation / Updater::InstalledRelease::FileName;
         return std::filesystem::exists(record) ? TestSupport::ReadFile(record) : "none";
     }
 
     void WriteRecord(const std::string& bytes) const
     {
-        UpdaterTest::WriteFile(mInstallation / Updater::UpdaterApp::InstalledUpdateFile, bytes);
+        UpdaterTest::WriteFile(mInstallation / Updater::InstalledRelease::FileName, bytes);
     }
 
     bool StartedWithoutVersion() const

@@ -286,7 +286,7 @@ InstalledRelease UpdaterApp::ReadInstalledRelease() const
     const InstalledRelease record = InstalledRelease::Read(Wm3::String(), mVersionFilePath);
     if (record.GetState() == InstalledRelease::State::Damaged)
     {
-        WriteLog(std::string(InstalledUpdateFile) + " cannot be read: the installation's release is worked out "
+        WriteLog(std::string(InstalledRelease::FileName) + " cannot be read: the installation's release is worked out "
             "from its files, and no older release is installed");
     }
     return record;

@@ -34,9 +34,6 @@ class UpdaterApp
 {
 public:
     static constexpr int ResultInitFailed = 4;
-    // The installation's update number and the version file it belongs to
-    // (InstalledRelease).
-    static constexpr const char* InstalledUpdateFile = InstalledRelease::FileName;
     // Waiting for the program that runs a file to end: attempts and pause (ms).
     static constexpr int RenewalAttempts = 180;
     static constexpr int RenewalPause = 300;
