@@ -1250,6 +1250,38 @@ TEST_F(UpdaterProgramTest, ASlowVersionCheckEndsAtItsTimeAndTheGameStarts)
     }
 }
 
+// The update's time is the person's wait, not one process's: the renewed updater
+// goes on with what the first one left of it. A new updater that takes most of the
+// time to arrive, then a packet that trickles, hold the game back no longer than
+// the update's time from the first start (here 10 s in place of 1800 s).
+TEST_F(UpdaterProgramTest, ARenewalGoesOnWithWhatIsLeftOfTheUpdatesTime)
+{
+    const std::string renewed = TestSupport::ReadFile(UPDATER_PROGRAM) + "renewed";
+    UpdaterTest::WriteFile(Directory() / "renewed", renewed);
+    mExtraOptions = " -updatedeadline 10 -versiondeadline 3";
+    Prepare(UpdaterTest::CoreutilsDigest("sha256sum", Directory() / "renewed"));
+    TestSupport::WriteFile(Directory() / "server/g/renewed", renewed);
+    // The new updater arrives after about 8 s.
+    UpdaterTest::WriteFile(Directory() / "server/g/updater.redirect",
+        "/_trickle/" + std::to_string(renewed.size() / 8) + "/g/renewed");
+    std::filesystem::rename(mReleases->ArchiveFolder() / "r2_patch_pc.qar", mReleases->ArchiveFolder() / "genuine.qar");
+    UpdaterTest::WriteFile(mReleases->ArchiveFolder() / "r2_patch_pc.qar.redirect", "/_trickle/1100/g/files/genuine.qar");
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = RunUpdater(0, {"./updater"});
+    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+    ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(InstallationFile("updater"), renewed);
+    // The renewed updater's log: it stopped at the first one's end, well before
+    // an end of its own would have come (after 18 s).
+    EXPECT_TRUE(Logged("the update stopped: not done within 10 s")) << testing::PrintToString(LogEntries());
+    EXPECT_LT(waited.count(), 16000);
+    EXPECT_EQ(Releases(), AllAt("r1"));
+    EXPECT_TRUE(GameStarted());
+}
+
 // A new updater goes to disk as it arrives: an answer whose hash differs holds no
 // memory of its size and is removed; one above the cap is cut off there, once.
 // Either way nothing of it stays and the game starts on the old release.

@@ -178,6 +178,62 @@ TEST_F(StatusMachineTest, TheDeadlineEndsTheUpdateAsAFailureDoes)
     Updater::HttpSettings::Get() = saved;
 }
 
+// A renewal hands the renewed updater the end of the update that the first one
+// began: neither the renewed run's update nor its version check goes past it,
+// while a version check that ends sooner keeps its own time. Only the run that
+// ends a renewal takes it.
+TEST_F(StatusMachineTest, ARenewedRunEndsNoLaterThanTheUpdateTheFirstRunBegan)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mLine;
+        int mEndIn;
+        int mCheckEndsIn;
+        int mUpdateEndsIn;
+        const char* mStopped;
+    };
+    const Case cases[] = {
+        {"an end before the version check's", "updater -delete 1a_updater -updateend ", 20, 20, 20, nullptr},
+        {"an end after the version check's", "updater -delete 1a_updater -updateend ", 200, 120, 200, nullptr},
+        {"an end after the update's own", "updater -delete 1a_updater -updateend ", 4000, 120, 1800, nullptr},
+        {"an end already passed", "updater -delete 1a_updater -updateend ", -5, -5, -5,
+            "the update stopped: not done within 1800 s"},
+        {"no renewal", "updater -updateend ", 20, 120, 1800, nullptr},
+    };
+    const Updater::HttpSettings saved = Updater::HttpSettings::Get();
+    const auto near = [](std::chrono::steady_clock::time_point time, std::chrono::steady_clock::time_point expected) {
+        return time > expected - std::chrono::seconds(2) && time < expected + std::chrono::seconds(2);
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        TestApp app;
+        app.mScript = {{UpdateClient::FetchingVersionFile}, {UpdateClient::FetchingPacket}};
+        WriteConfiguration(Config);
+        UpdaterTest::WriteFile("1a_updater", "staged");
+        const auto now = std::chrono::steady_clock::now();
+        const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(
+            (now + std::chrono::seconds(test.mEndIn)).time_since_epoch());
+        ASSERT_TRUE(app.RenewUpdater((test.mLine + std::to_string(end.count())).c_str()));
+        ASSERT_TRUE(app.Configure("updater"));
+        EXPECT_TRUE(near(Updater::HttpSettings::Get().mDeadline, now + std::chrono::seconds(test.mCheckEndsIn)));
+        std::filesystem::remove("updater.log");
+        app.StartStatus(&mServer);
+        app.UpdateStatus();
+        if (test.mStopped)
+        {
+            // The version check ran into the update's end, not an end of its own.
+            const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+            EXPECT_NE(std::find(log.begin(), log.end(), test.mStopped), log.end()) << testing::PrintToString(log);
+            continue;
+        }
+        app.UpdateStatus();
+        EXPECT_TRUE(near(Updater::HttpSettings::Get().mDeadline, now + std::chrono::seconds(test.mUpdateEndsIn)));
+    }
+    Updater::HttpSettings::Get() = saved;
+}
+
 TEST_F(StatusMachineTest, DownloadsShowTheRemainingTimeAndSpeedOncePerSecond)
 {
     struct Case
@@ -254,10 +310,25 @@ TEST_F(StatusMachineTest, OnlyARunnableSavedUpdaterIsScheduled)
         }
         TestApp app;
         app.mScript = {{UpdateClient::FetchingUpdater}, {UpdateClient::UpdaterSaved}};
+        const auto configured = std::chrono::steady_clock::now();
         RunStatus(app);
         EXPECT_EQ(app.GetProgramToStart(), test.mProgram);
-        EXPECT_EQ(app.GetStartArguments(),
-            " updater -game g -edition e -language en -updaterversion 33 -installation AAAA -execute game");
+        // The new updater goes on with what is left of the update's time.
+        const std::string merged =
+            " updater -game g -edition e -language en -updaterversion 33 -installation AAAA -execute game";
+        const std::string arguments = app.GetStartArguments();
+        if (std::string(test.mProgram) == "game")
+        {
+            EXPECT_EQ(arguments, merged);
+        }
+        else
+        {
+            ASSERT_TRUE(arguments.starts_with(merged + " -updateend ")) << arguments;
+            const std::chrono::steady_clock::time_point end(
+                std::chrono::milliseconds(std::stoll(arguments.substr(merged.size() + 12))));
+            EXPECT_GE(end, configured + std::chrono::seconds(1799));
+            EXPECT_LE(end, std::chrono::steady_clock::now() + std::chrono::seconds(1800));
+        }
         const std::vector<std::u16string> shown = std::string(test.mProgram) == "game"
             ? std::vector<std::u16string>{u"Updating the Updater failed."}
             : std::vector<std::u16string>{};

@@ -1,11 +1,14 @@
 #include "updater/server/UpdateServerClient.h"
 
 #include "platform/Files.h"
+#include "platform/RootedFiles.h"
 #include "updater/files/FileHashing.h"
+#include "updater/files/InstallJournal.h"
 #include "updater/files/Scrambling.h"
 #include "updater/network/HttpSettings.h"
 
 #include "HttpFixtureServer.h"
+#include "KillAtFileChange.h"
 #include "ServedReleases.h"
 #include "UpdaterTestFiles.h"
 
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 using Updater::UpdateServerClient;
@@ -168,6 +172,99 @@ protected:
         return paths;
     }
 
+    // A history of releases from a base release: each change makes the next
+    // release from the one before. The ahead names hold the next release's bytes
+    // already where an installation starts.
+    using Change = std::function<void(Files&)>;
+    struct History
+    {
+        const char* mName;
+        std::vector<Change> mChanges;
+        std::vector<std::string> mAhead;
+    };
+
+    enum class Start
+    {
+        FilesOnly,
+        WithRecord
+    };
+
+    // Publishes the history as a game of its own and installs each release before
+    // the newest in turn, with its record or without: every run ends at the newest
+    // release byte for byte, with no file more, and records its number.
+    void ExpectEveryStartEndsAtTheNewest(const History& history, Start kind)
+    {
+        SCOPED_TRACE(history.mName);
+        const std::string game = "h" + std::to_string(mGames++);
+        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
+        const Files base = {{"w.txt", "w0"}, {"x.txt", "x0"}, {"y.txt", "y0"}, {"data/level.txt", "level0"}};
+        std::vector<Files> files = {base};
+        for (const Change& change : history.mChanges)
+        {
+            files.push_back(files.back());
+            change(files.back());
+        }
+        for (std::size_t release = 0; release < files.size(); ++release)
+        {
+            const std::string tag = "r" + std::to_string(release);
+            WriteSource(mSources / game / tag, files[release]);
+            releases.Publish(tag, mSources / game / tag);
+        }
+        mOptions.mGame = game.c_str();
+        const std::string newestRecord = releases.NewestPath() + " " + std::to_string(files.size() - 1) + "\n";
+        for (std::size_t start = 0; start + 1 < files.size(); ++start)
+        {
+            SCOPED_TRACE(start);
+            for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+            {
+                if (entry.path().filename() != "updater")
+                {
+                    std::filesystem::remove_all(entry.path());
+                }
+            }
+            Files installed = files[start];
+            for (const std::string& name : history.mAhead)
+            {
+                installed[name] = files[start + 1].at(name);
+            }
+            Install(Directory(), installed);
+            mOptions.mInstalledUpdateNumber = -1;
+            if (kind == Start::WithRecord)
+            {
+                UpdaterTest::WriteFile("updater.installed", releases.NewestPath() + " " + std::to_string(start) + "\n");
+                mOptions.mInstalledUpdateNumber = static_cast<int>(start);
+            }
+            const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
+                String("updater"), String(releases.NewestPath().c_str()), mOptions);
+            Run(*client);
+            EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+            EXPECT_EQ(Installed(), Expected(files.back()));
+            EXPECT_EQ(Record(), newestRecord);
+        }
+        mOptions.mInstalledUpdateNumber = -1;
+    }
+
+    // Histories that the files alone tell apart.
+    const History mHistories[4] = {
+        {"changed and changed back",
+            {[](Files& f) { f["x.txt"] = "x1", f["y.txt"] = "y1"; }, [](Files& f) { f["x.txt"] = "x0"; },
+                [](Files& f) { f["w.txt"] = "w3"; }},
+            {}},
+        {"added and removed",
+            {[](Files& f) { f["data/z/z.txt"] = "z1", f["w.txt"] = "w1"; },
+                [](Files& f) { f.erase("data/z/z.txt"), f["x.txt"] = "x2"; }},
+            {}},
+        {"removed and added again",
+            {[](Files& f) { f.erase("y.txt"), f["w.txt"] = "w1"; }, [](Files& f) { f["y.txt"] = "y0"; },
+                [](Files& f) { f.erase("data/level.txt"); }, [](Files& f) { f["data/level.txt"] = "level4"; }},
+            {}},
+        {"renamed in case only",
+            {[](Files& f) { f["X.txt"] = f["x.txt"], f.erase("x.txt"); },
+                [](Files& f) { f["Data/level.txt"] = f["data/level.txt"], f.erase("data/level.txt"); },
+                [](Files& f) { f["w.txt"] = "w3"; }},
+            {}},
+    };
+    int mGames = 0;
     const std::string mUpdaterBytes = "updater program, release 1";
     const Files mR1 = {{"a.txt", "alpha"}, {"b.dds", "DDS bee"}, {"game", "\x7f" "ELF game"}};
     Files mR3;
@@ -667,51 +764,82 @@ TEST_F(UpdateServerClientTest, OnlyABoundVersionFileRenewsTheUpdater)
 // takes that release's bytes; a file a release no longer lists goes with it.
 TEST_F(UpdateServerClientTest, EveryHistoryEndsExactlyAtTheNewestRelease)
 {
-    const Files base = {{"w.txt", "w0"}, {"x.txt", "x0"}, {"y.txt", "y0"}, {"data/level.txt", "level0"}};
-    // Each release changes what its edit says, starting from the one before.
-    using Change = std::function<void(Files&)>;
-    struct History
+    for (const History& history : mHistories)
+    {
+        ExpectEveryStartEndsAtTheNewest(history, Start::FilesOnly);
+    }
+}
+
+// With its record the installation is where the record says, whatever its files
+// match: the walk goes back to that release and every release after it commits,
+// those that only remove files or whose changes are already in place too.
+TEST_F(UpdateServerClientTest, FromItsRecordEveryHistoryEndsExactlyAtTheNewestRelease)
+{
+    const History more[] = {
+        {"a release that only removes", {[](Files& f) { f.erase("y.txt"); }, [](Files& f) { f["w.txt"] = "w2"; }}, {}},
+        {"a release whose changes are already in place",
+            {[](Files& f) { f["x.txt"] = "x1", f.erase("data/level.txt"); }, [](Files& f) { f["w.txt"] = "w2"; }},
+            {"x.txt"}},
+        {"a removal, then a re-add", {[](Files& f) { f.erase("y.txt"); }, [](Files& f) { f["y.txt"] = "y2"; }}, {}},
+        {"the second release restores the first's files",
+            {[](Files& f) { f["x.txt"] = "x1", f.erase("w.txt"); }, [](Files& f) { f["x.txt"] = "x0"; }}, {}},
+    };
+    for (const History& history : more)
+    {
+        ExpectEveryStartEndsAtTheNewest(history, Start::WithRecord);
+    }
+    for (const History& history : mHistories)
+    {
+        ExpectEveryStartEndsAtTheNewest(history, Start::WithRecord);
+    }
+}
+
+// The client is stopped (SIGKILL) at every call that changes a file, then the
+// installation starts again (the journal's recovery): its record names the release
+// whose files it holds, or stays as it was with the files it was written for,
+// whatever the moment. A release that only removes a file commits too, and so
+// does the record of a release whose files are found in place.
+TEST_F(UpdateServerClientTest, AStopAnywhereLeavesTheRecordNamingTheReleaseInPlace)
+{
+    std::vector<Files> files(3);
+    files[0] = {{"w.txt", "w0"}, {"y.txt", "y0"}, {"data/level.txt", "level0"}};
+    files[1] = files[0];
+    files[1].erase("y.txt");
+    files[2] = files[1];
+    files[2]["w.txt"] = "w2";
+    ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", "k");
+    for (std::size_t release = 0; release < files.size(); ++release)
+    {
+        const std::string tag = "r" + std::to_string(release);
+        WriteSource(mSources / "k" / tag, files[release]);
+        releases.Publish(tag, mSources / "k" / tag);
+    }
+    mOptions.mGame = "k";
+    const auto record = [&](int number) { return releases.NewestPath() + " " + std::to_string(number) + "\n"; };
+    using State = std::pair<Files, std::string>;
+    const auto at = [&](int release, const std::string& written) { return State(Expected(files[release]), written); };
+
+    struct Case
     {
         const char* mName;
-        std::vector<Change> mChanges;
+        int mStart;
+        std::string mRecord;
+        std::vector<State> mAllowed;
     };
-    const History histories[] = {
-        {"changed and changed back",
-            {[](Files& f) { f["x.txt"] = "x1", f["y.txt"] = "y1"; }, [](Files& f) { f["x.txt"] = "x0"; },
-                [](Files& f) { f["w.txt"] = "w3"; }}},
-        {"added and removed",
-            {[](Files& f) { f["data/z/z.txt"] = "z1", f["w.txt"] = "w1"; },
-                [](Files& f) { f.erase("data/z/z.txt"), f["x.txt"] = "x2"; }}},
-        {"removed and added again",
-            {[](Files& f) { f.erase("y.txt"), f["w.txt"] = "w1"; }, [](Files& f) { f["y.txt"] = "y0"; },
-                [](Files& f) { f.erase("data/level.txt"); }, [](Files& f) { f["data/level.txt"] = "level4"; }}},
-        {"renamed in case only",
-            {[](Files& f) { f["X.txt"] = f["x.txt"], f.erase("x.txt"); },
-                [](Files& f) { f["Data/level.txt"] = f["data/level.txt"], f.erase("data/level.txt"); },
-                [](Files& f) { f["w.txt"] = "w3"; }}},
+    const Case cases[] = {
+        {"from its record, a removal and a change", 0, record(0), {at(0, record(0)), at(1, record(1)), at(2, record(2))}},
+        {"at the newest release without a record", 2, "", {at(2, ""), at(2, record(2))}},
+        {"at the newest release with a damaged record", 2, "damaged\n", {at(2, "damaged\n"), at(2, record(2))}},
     };
-    for (std::size_t index = 0; index < std::size(histories); ++index)
+    for (const Case& test : cases)
     {
-        const History& history = histories[index];
-        SCOPED_TRACE(history.mName);
-        const std::string game = "h" + std::to_string(index);
-        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
-        std::vector<Files> files = {base};
-        for (const Change& change : history.mChanges)
+        SCOPED_TRACE(test.mName);
+        mOptions.mInstalledUpdateNumber = test.mRecord == record(test.mStart) ? test.mStart : -1;
+        mOptions.mInstalledRecordDamaged = test.mRecord == "damaged\n";
+        std::set<State> seen;
+        bool killed = true;
+        for (int n = 1; killed && n < 200; ++n)
         {
-            files.push_back(files.back());
-            change(files.back());
-        }
-        for (std::size_t release = 0; release < files.size(); ++release)
-        {
-            const std::string tag = "r" + std::to_string(release);
-            WriteSource(mSources / game / tag, files[release]);
-            releases.Publish(tag, mSources / game / tag);
-        }
-        mOptions.mGame = game.c_str();
-        for (std::size_t start = 0; start + 1 < files.size(); ++start)
-        {
-            SCOPED_TRACE(start);
             for (const auto& entry : std::filesystem::directory_iterator(Directory()))
             {
                 if (entry.path().filename() != "updater")
@@ -719,13 +847,40 @@ TEST_F(UpdateServerClientTest, EveryHistoryEndsExactlyAtTheNewestRelease)
                     std::filesystem::remove_all(entry.path());
                 }
             }
-            Install(Directory(), files[start]);
-            const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
-                String("updater"), String(releases.NewestPath().c_str()), mOptions);
-            Run(*client);
-            EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
-            EXPECT_EQ(Installed(), Expected(files.back()));
-            EXPECT_EQ(Record(), releases.NewestPath() + " " + std::to_string(files.size() - 1) + "\n");
+            Install(Directory(), files[test.mStart]);
+            if (!test.mRecord.empty())
+            {
+                UpdaterTest::WriteFile("updater.installed", test.mRecord);
+            }
+            UpdateServerClient::ResetRetries();
+            const UpdaterTest::KillOutcome outcome = UpdaterTest::RunKilledAtFileChange(
+                [&] {
+                    const auto client = std::make_unique<UpdateServerClient>(String(mServer.GetAddress().c_str()),
+                        String("updater"), String(releases.NewestPath().c_str()), mOptions);
+                    Run(*client);
+                    _exit(client->GetState() == 8 ? 0 : 1);
+                },
+                n);
+            if (outcome == UpdaterTest::KillOutcome::Untraced)
+            {
+                GTEST_SKIP() << "this system does not let a test trace its child";
+            }
+            killed = outcome == UpdaterTest::KillOutcome::Killed;
+            Updater::InstallJournal::Recover(String());
+            const State state(Installed(), Record());
+            EXPECT_NE(std::find(test.mAllowed.begin(), test.mAllowed.end(), state), test.mAllowed.end())
+                << "stopped at change " << n << ": " << testing::PrintToString(state);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Directory()))
+            {
+                EXPECT_FALSE(Platform::IsStagingName(entry.path().filename().string())) << entry.path();
+            }
+            EXPECT_FALSE(std::filesystem::exists(Updater::InstallJournal::FileName));
+            seen.insert(state);
+            if (!killed)
+            {
+                EXPECT_EQ(state, test.mAllowed.back());
+            }
         }
+        EXPECT_EQ(seen, std::set<State>(test.mAllowed.begin(), test.mAllowed.end()));
     }
 }

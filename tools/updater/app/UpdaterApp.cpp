@@ -264,7 +264,10 @@ void UpdaterApp::ScheduleRestart()
     }
     WriteLog("restart " + name);
     mProgramToStart = "./" + name;
-    mStartArguments = CommandLineToArgumentText(mStartArguments, *mCommandLine);
+    // The renewed updater goes on with what is left of this update's time.
+    const auto end = std::chrono::duration_cast<std::chrono::milliseconds>(mUpdateEnd.time_since_epoch());
+    mStartArguments = CommandLineToArgumentText(mStartArguments, *mCommandLine) + " -" + UpdateEndOption + " " +
+        std::to_string(end.count());
     OnLeave();
 }
 

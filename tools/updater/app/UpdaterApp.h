@@ -46,6 +46,10 @@ public:
     // on: the notices, the version files and their retries; "versiondeadline" sets
     // another.
     static constexpr int VersionDeadline = 120;
+    // The option by which a renewal hands the renewed updater the end of the update
+    // the first updater began: milliseconds on the system's monotonic clock
+    // (std::chrono::steady_clock), which every process of one boot shares.
+    static constexpr const char* UpdateEndOption = "updateend";
     // A server's notice is read up to this many bytes; a longer one counts as absent.
     static constexpr int MaxNoticeSize = 64 << 10;
     // A new updater may bring this many bytes; "maxupdatersize" sets another.
@@ -212,6 +216,9 @@ private:
     bool ReplaceUpdater(const Wm3::String& programPath, const std::string& installedName);
     void EndFailedRenewal(const Wm3::String& commandLine, const std::string& installedName);
     bool DeleteStagedUpdater(const Wm3::String& name);
+    // The end of the update that the renewal's first updater began, when the
+    // process command line carries it.
+    void ReadRenewalUpdateEnd(Wm3::CommandLine& processLine);
     // Waits until no process runs the file; true then, or when there is none;
     // false when it cannot be written or is still busy after every attempt.
     bool WaitUntilUnused(const std::string& file) const;
@@ -263,6 +270,9 @@ private:
     // When the update and its version check must end; the transfers end at the
     // earlier until the version check is over.
     std::chrono::steady_clock::time_point mUpdateEnd;
+    // In the run that ends a renewal, the end of the update that the first updater
+    // began: neither end lies past it.
+    std::chrono::steady_clock::time_point mRenewalUpdateEnd = std::chrono::steady_clock::time_point::max();
     std::chrono::steady_clock::time_point mVersionCheckEnd;
     bool mCheckingVersion = false;
     // The last whole second of download time whose status text was shown.

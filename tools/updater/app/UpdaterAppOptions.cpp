@@ -253,8 +253,8 @@ bool UpdaterApp::Configure(const Wm3::String& commandLine)
     }
     RecoverInstallation();
     const auto now = std::chrono::steady_clock::now();
-    mUpdateEnd = now + std::chrono::seconds(mUpdateDeadline);
-    mVersionCheckEnd = now + std::chrono::seconds(mVersionDeadline);
+    mUpdateEnd = std::min(now + std::chrono::seconds(mUpdateDeadline), mRenewalUpdateEnd);
+    mVersionCheckEnd = std::min(now + std::chrono::seconds(mVersionDeadline), mUpdateEnd);
     mCheckingVersion = true;
     HttpSettings::Get().mDeadline = std::min(mUpdateEnd, mVersionCheckEnd);
     WriteLog("connect");

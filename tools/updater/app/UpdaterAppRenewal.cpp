@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -138,6 +140,7 @@ bool UpdaterApp::RenewUpdater(const Wm3::String& commandLine)
     if (processLine.GetOption("delete", staged) > 0 && !staged.IsEmpty())
     {
         mRenewed = true;
+        ReadRenewalUpdateEnd(processLine);
         WriteLog(std::string("deletefile ") + staged.GetText());
         if (!DeleteStagedUpdater(staged))
         {
@@ -145,6 +148,24 @@ bool UpdaterApp::RenewUpdater(const Wm3::String& commandLine)
         }
     }
     return true;
+}
+
+void UpdaterApp::ReadRenewalUpdateEnd(Wm3::CommandLine& processLine)
+{
+    Wm3::String value;
+    if (processLine.GetOption(UpdateEndOption, value) <= 0)
+    {
+        return;
+    }
+    const char* text = value.GetText();
+    const char* end = text + value.GetLength();
+    std::int64_t milliseconds = 0;
+    const auto [last, error] = std::from_chars(text, end, milliseconds);
+    if (error != std::errc() || last != end || milliseconds < 0)
+    {
+        return;
+    }
+    mRenewalUpdateEnd = std::chrono::steady_clock::time_point(std::chrono::milliseconds(milliseconds));
 }
 
 bool UpdaterApp::WaitUntilUnused(const std::string& file) const

@@ -1,7 +1,6 @@
 #include "updater/server/UpdateServerClient.h"
 
 #include "foundation/hardware/HardwareInfo.h"
-#include "platform/RootedFiles.h"
 #include "system/ScrambleFileData.h"
 #include "updater/codec/ServerData.h"
 #include "updater/files/FileHashCache.h"
@@ -555,23 +554,8 @@ bool UpdateServerClient::QueueNextPackets()
         }
         WriteLog("installed update " + std::to_string(mInstall.GetCommittedNumber()));
     }
-    RecordNewest();
     mState = 8;
     return false;
-}
-
-void UpdateServerClient::RecordNewest()
-{
-    const bool known = mOptions.mInstalledUpdateNumber == mUpdateNumber && !mOptions.mInstalledRecordDamaged;
-    if (!mOptions.mLocalFile.IsEmpty() || mUpdateNumber < 0 || known || mInstall.GetCommittedNumber() == mUpdateNumber)
-    {
-        return;
-    }
-    const std::string record = InstalledRelease::Format(mChainPath, mUpdateNumber);
-    if (Platform::ReplaceFileBeneath("", InstalledRelease::FileName, record.data(), record.size(), false) != 0)
-    {
-        WriteLog(std::string("could not store the update number in ") + InstalledRelease::FileName);
-    }
 }
 
 bool UpdateServerClient::SavePaket(const PaketInfo& paket)
@@ -680,6 +664,50 @@ void UpdateServerClient::QueueNewestWhole()
     mState = 3;
 }
 
+bool UpdateServerClient::HasRecord() const
+{
+    return mOptions.mInstalledUpdateNumber >= 0 && !mOptions.mInstalledRecordDamaged;
+}
+
+bool UpdateServerClient::IsInstalledRelease(const VersionFile& versionFile) const
+{
+    // The record says where the installation stands; only without one do the files.
+    return HasRecord() ? versionFile.GetUpdateNumber() == mOptions.mInstalledUpdateNumber
+                       : versionFile.GetDifferingPackets().empty();
+}
+
+void UpdateServerClient::PlanAfter(const VersionFile& installed)
+{
+    if (mHistory.empty() && HasRecord() && !installed.GetDifferingPackets().empty())
+    {
+        // Recorded at the newest release, but its files differ: it is taken again.
+        mHistory.push_back(installed);
+        QueueNewestWhole();
+        return;
+    }
+    for (std::size_t index = 0; index < mHistory.size(); ++index)
+    {
+        const std::string linkRefusal = LinkRefusal(index);
+        if (!linkRefusal.empty())
+        {
+            Refuse(mHistory[index].GetUpdateNumber(), linkRefusal);
+            return;
+        }
+    }
+    // Each newer release brings the installation one step on, oldest first. At
+    // the newest release without its record, the release commits again once its
+    // files are checked, so that the record names it.
+    std::vector<VersionFile> releases(std::make_move_iterator(mHistory.rbegin()),
+        std::make_move_iterator(mHistory.rend()));
+    if (releases.empty() && !HasRecord() && mOptions.mLocalFile.IsEmpty())
+    {
+        releases.push_back(installed);
+    }
+    mInstall.Plan(std::move(releases), &installed);
+    mHistory.clear();
+    mState = 3;
+}
+
 void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first)
 {
     const int number = versionFile.GetUpdateNumber();
@@ -723,24 +751,9 @@ void UpdateServerClient::CheckVersion(const VersionFile& versionFile, bool first
             return;
         }
     }
-    if (versionFile.GetDifferingPackets().empty())
+    if (IsInstalledRelease(versionFile))
     {
-        // The installation is at this version: each newer one brings it one step
-        // on, oldest first.
-        for (std::size_t index = 0; index < mHistory.size(); ++index)
-        {
-            const std::string linkRefusal = LinkRefusal(index);
-            if (!linkRefusal.empty())
-            {
-                Refuse(mHistory[index].GetUpdateNumber(), linkRefusal);
-                return;
-            }
-        }
-        mInstall.Plan(std::vector<VersionFile>(std::make_move_iterator(mHistory.rbegin()),
-                          std::make_move_iterator(mHistory.rend())),
-            &versionFile);
-        mHistory.clear();
-        mState = 3;
+        PlanAfter(versionFile);
         return;
     }
     mHistory.push_back(versionFile);

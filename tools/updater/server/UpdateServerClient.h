@@ -25,9 +25,10 @@ class VersionFile;
 // test branch), "local" (a version file read from disk instead), "nohash" (never
 // renew the updater), "installation" (the installation id sent along) and
 // "allowoldreleasetool" (version files without the binding may install). The
-// installed update number, when the application knows it, stops a roll-back to
-// an older version; a damaged record (InstalledRelease) knows none, but it does
-// not make the installation fresh either.
+// installed update number, when the application knows it, is where the walk back
+// ends and stops a roll-back to an older version; a damaged record
+// (InstalledRelease) knows none, but it does not make the installation fresh
+// either.
 struct UpdateServerOptions
 {
     Wm3::String mGame;
@@ -65,11 +66,18 @@ struct UpdateServerTexts
 // application: each Step does one poll of the current download or reads one line
 // of a version file. It fetches the newest version file, renews the updater when
 // the version file names another one, walks back through the older version files
-// until one matches the installation, then takes the releases in between, oldest
-// first, each whole or not at all (ReleaseInstall): the packets one release needs
-// are fetched and staged, and the release commits with its number in
-// "updater.installed" before the next begins. Every transfer goes through one
-// non-blocking HTTPRequest.
+// to the installed release, then takes the releases after it, oldest first, each
+// whole or not at all (ReleaseInstall): the packets one release needs are fetched
+// and staged, and the release commits with its number in "updater.installed"
+// before the next begins. Every transfer goes through one non-blocking
+// HTTPRequest.
+//
+// The installed release is the one the record names; the walk never stops before
+// it. Without a readable record it is the newest release whose packets all match
+// the installation; where that is the newest release, it commits again once its
+// files are checked, changing none, so that the record names it. Where the record
+// names the newest release but the files differ, that release is taken again. The
+// record is written by commits only: it names a release whose files are in place.
 //
 // States: 0 created, 1 offline (final), 2 fetching a version file, 3 releases
 // chosen, 4 fetching a new updater, 5 new updater saved (final), 6 fetching a
@@ -160,6 +168,13 @@ private:
     // Plans the newest version file's release whole, or refuses it when it cannot
     // install.
     void QueueNewestWhole();
+    // Whether the installation's record names a release of this path.
+    bool HasRecord() const;
+    // Whether the walk back ends at the version file: the release the record
+    // names or, without a record, the newest release the files match.
+    bool IsInstalledRelease(const VersionFile& versionFile) const;
+    // Plans the releases of the history after the installed one, oldest first.
+    void PlanAfter(const VersionFile& installed);
     // Stops the client: the version file of the number is refused for the reason.
     void Refuse(int number, const std::string& reason);
     // Creates the reader over the text and remembers the text's SHA-256.
@@ -171,8 +186,6 @@ private:
     // that need none; false when none is left (installation up to date) or a
     // commit failed.
     bool QueueNextPackets();
-    // Once every release is taken: the record names the newest one.
-    void RecordNewest();
     // 0: take the data; 1: a retry has been arranged; 2: give up.
     int ReportMissingFile();
     // Polls the current download and judges it once it has ended; without one the
