@@ -221,6 +221,10 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, post && mKeepAlive ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.mConnectTimeoutMs));
+    // The connect time bounds the name lookup too: a transfer that ends during
+    // one leaves libcurl's resolver thread to finish alone instead of waiting for
+    // it.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.mLowSpeedLimit));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.mLowSpeedTime));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize()));
