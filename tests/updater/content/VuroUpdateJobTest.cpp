@@ -333,3 +333,52 @@ TEST_F(VuroUpdateJobTest, TheBannerDescriptionMovesLastAndOnlyWhenTheRestDid)
     EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", oldBanner}, {mGlowName, "glow"},
                                   {"new/banners.xml", mBanner}, {"new/" + mPixelsName, "pixels"}}));
 }
+
+// Wherever the list puts the banner description, and whichever other file cannot
+// take its place, the description stays the old one. The texture's and the
+// picture's names (extensions of three and four letters) lie on either side of
+// the banner's in the list's table order.
+TEST_F(VuroUpdateJobTest, TheBannerDescriptionWaitsForEveryOtherFileWhereverItIsListed)
+{
+    const std::string oldBanner = "<banners><banner name=\"old\"/></banners>";
+    const std::string photoName = Md5Text("photo") + ".jpeg";
+    Serve(photoName, "photo");
+    const std::string banner = Line(Md5Text(mBanner), "scene.xml");
+    const std::string texture = Line(Md5Text("pixels"), mPixelsName);
+    const std::string picture = Line(Md5Text("photo"), photoName);
+    struct Case
+    {
+        const char* mWhere;
+        std::string mReply;
+        std::string mFailing;
+    };
+    const Case cases[] = {
+        {"first, the texture failing", banner + texture + picture, mPixelsName},
+        {"in the middle, the texture failing", texture + banner + picture, mPixelsName},
+        {"last, the texture failing", texture + picture + banner, mPixelsName},
+        {"first, the picture failing", banner + texture + picture, photoName},
+        {"in the middle, the picture failing", texture + banner + picture, photoName},
+        {"last, the picture failing", texture + picture + banner, photoName},
+    };
+    const std::map<std::string, std::string> files = {{mPixelsName, "pixels"}, {photoName, "photo"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhere);
+        std::filesystem::remove_all(Directory() / "vuro");
+        UpdaterTest::WriteFile("vuro/EU1/banners.xml", Stored("banners.xml", oldBanner));
+        // A folder where the file is to go: it cannot take its place.
+        std::filesystem::create_directories(Directory() / "vuro/EU1" / test.mFailing);
+        WriteReply(test.mReply);
+        const std::unique_ptr<VuroUpdateJob> job = Run();
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+        EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+            "Could not move file: vuro/EU1/new/" + test.mFailing + " to vuro/EU1/" + test.mFailing +
+                "\n\rNot moved while other files failed: banners.xml");
+        std::map<std::string, std::string> expected = {{"banners.xml", oldBanner}, {"new/banners.xml", mBanner}};
+        for (const auto& [name, bytes] : files)
+        {
+            expected[name == test.mFailing ? "new/" + name : name] = bytes;
+        }
+        EXPECT_EQ(ContentFiles(), StoredFiles(expected));
+    }
+}
