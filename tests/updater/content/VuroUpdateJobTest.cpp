@@ -382,3 +382,60 @@ TEST_F(VuroUpdateJobTest, TheBannerDescriptionWaitsForEveryOtherFileWhereverItIs
         EXPECT_EQ(ContentFiles(), StoredFiles(expected));
     }
 }
+
+// The bytes of replies cut short count toward the run's limit like those of files
+// that arrived: what a failing file's attempts took is not there for the files
+// after it, and once they took it all, no other file is asked for.
+TEST_F(VuroUpdateJobTest, TheAttemptsOfAFailingFileCountTowardTheLimit)
+{
+    const std::string later(1000, 'l');
+    const std::string laterName = Md5Text(later) + ".dds";
+    Serve(laterName, later);
+    struct Case
+    {
+        const char* mWhat;
+        std::size_t mCutLength;
+        std::int64_t mLimit;
+        // How many times the later file is asked for, and whether it arrives.
+        std::size_t mLaterRequests;
+        bool mLaterArrives;
+    };
+    // A cut attempt brings its header (about 110 bytes) and half the file: three at
+    // 1000 bytes leave about 650 of 2500, two at 60 bytes pass 250.
+    const Case cases[] = {
+        {"they leave enough", 1000, 4000, 1, true},
+        {"they leave too little for the later file", 1000, 2500, 1, false},
+        {"they take it all", 60, 250, 0, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        std::filesystem::remove_all(Directory() / "vuro");
+        const std::string cut(test.mCutLength, 'c');
+        const std::string cutName = Md5Text(cut) + ".dds";
+        Serve(cutName, cut);
+        // Every reply to the file is cut short.
+        const std::string cutUrl = "http://" + mServer.GetAddress() + "/_truncate/cdn/" + cutName;
+        WriteReply(Md5Text(cut) + " " + cutUrl + "\r\n" + Line(Md5Text(later), laterName));
+        const std::size_t asked = mServer.Requests().size();
+        const std::unique_ptr<VuroUpdateJob> job = Run("", test.mLimit);
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+
+        std::vector<std::string> requests(3, "GET /_truncate/cdn/" + cutName);
+        requests.insert(requests.begin(), "POST /Service/update.asmx/GetUpdateFile");
+        requests.insert(requests.end(), test.mLaterRequests, "GET /cdn/" + laterName);
+        const std::vector<std::string> all = mServer.Requests();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(asked), all.end()), requests);
+        std::string error = "download error: " + cutUrl + "\n\r";
+        if (test.mLaterRequests == 0)
+        {
+            error += "download limit of " + std::to_string(test.mLimit) + " bytes reached: 1 files not downloaded\n\r";
+        }
+        else if (!test.mLaterArrives)
+        {
+            error += "download error: " + Url(laterName) + "\n\r";
+        }
+        EXPECT_EQ(std::string(job->GetErrorText().GetText()), error + "Could not download all files.");
+        EXPECT_EQ(std::filesystem::exists(Directory() / "vuro/EU1/new" / laterName), test.mLaterArrives);
+    }
+}
