@@ -153,3 +153,46 @@ TEST_F(ServedTransferTest, FetchPostsTheBodyAndProbeAsksForTheStatus)
                                       "GET /files/a.dds", "GET /files/none", "GET /_status/503"}));
     EXPECT_EQ(mServer.PostBodies(), std::vector<std::string>{"game=g"});
 }
+
+// The attempts at one address share its cap: each may bring only what the ones
+// before it left, their headers counted, so a reply cut short makes the next
+// attempt smaller and may see it refused for the length it announces.
+TEST_F(ServedTransferTest, TheAttemptsAtOneAddressShareItsCap)
+{
+    UpdaterTest::WriteFile(Directory() / "root/files/cut.dds", std::string(1000, 'c'));
+    FileTransfer transfer;
+    std::string data;
+    ASSERT_TRUE(transfer.Start(Url("/files/cut.dds"), String()));
+    ASSERT_TRUE(PollToEnd(transfer, data));
+    // The header of a reply of that length; a cut attempt brings it and half the file.
+    const std::int64_t header = transfer.GetReceivedCount() - 1000;
+    const std::int64_t cut = header + 500;
+
+    struct Case
+    {
+        std::int64_t mCap;
+        int mCutAttempts;
+        bool mRefused;
+    };
+    const Case cases[] = {
+        {999, 0, true},
+        {1500, 1, true},
+        {2000, 2, true},
+        {4000, 3, false},
+        {0, 3, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mCap);
+        const std::size_t asked = mServer.Requests().size();
+        transfer.SetMaxReplySize(test.mCap);
+        ASSERT_TRUE(transfer.Start(Url("/_truncate/files/cut.dds"), String()));
+        EXPECT_FALSE(PollToEnd(transfer, data));
+        const std::size_t attempts = test.mCutAttempts + (test.mRefused ? 1 : 0);
+        EXPECT_EQ(mServer.Requests().size() - asked, attempts);
+        EXPECT_EQ(transfer.IsReplyRefused(), test.mRefused);
+        // Every attempt's bytes count; a refused one brings at most its header.
+        EXPECT_GE(transfer.GetReceivedCount(), test.mCutAttempts * cut);
+        EXPECT_LE(transfer.GetReceivedCount(), test.mCutAttempts * cut + (test.mRefused ? header : 0));
+    }
+}

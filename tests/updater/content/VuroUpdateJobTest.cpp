@@ -333,3 +333,109 @@ TEST_F(VuroUpdateJobTest, TheBannerDescriptionMovesLastAndOnlyWhenTheRestDid)
     EXPECT_EQ(ContentFiles(), StoredFiles({{"banners.xml", oldBanner}, {mGlowName, "glow"},
                                   {"new/banners.xml", mBanner}, {"new/" + mPixelsName, "pixels"}}));
 }
+
+// Wherever the list puts the banner description, and whichever other file cannot
+// take its place, the description stays the old one. The texture's and the
+// picture's names (extensions of three and four letters) lie on either side of
+// the banner's in the list's table order.
+TEST_F(VuroUpdateJobTest, TheBannerDescriptionWaitsForEveryOtherFileWhereverItIsListed)
+{
+    const std::string oldBanner = "<banners><banner name=\"old\"/></banners>";
+    const std::string photoName = Md5Text("photo") + ".jpeg";
+    Serve(photoName, "photo");
+    const std::string banner = Line(Md5Text(mBanner), "scene.xml");
+    const std::string texture = Line(Md5Text("pixels"), mPixelsName);
+    const std::string picture = Line(Md5Text("photo"), photoName);
+    struct Case
+    {
+        const char* mWhere;
+        std::string mReply;
+        std::string mFailing;
+    };
+    const Case cases[] = {
+        {"first, the texture failing", banner + texture + picture, mPixelsName},
+        {"in the middle, the texture failing", texture + banner + picture, mPixelsName},
+        {"last, the texture failing", texture + picture + banner, mPixelsName},
+        {"first, the picture failing", banner + texture + picture, photoName},
+        {"in the middle, the picture failing", texture + banner + picture, photoName},
+        {"last, the picture failing", texture + picture + banner, photoName},
+    };
+    const std::map<std::string, std::string> files = {{mPixelsName, "pixels"}, {photoName, "photo"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhere);
+        std::filesystem::remove_all(Directory() / "vuro");
+        UpdaterTest::WriteFile("vuro/EU1/banners.xml", Stored("banners.xml", oldBanner));
+        // A folder where the file is to go: it cannot take its place.
+        std::filesystem::create_directories(Directory() / "vuro/EU1" / test.mFailing);
+        WriteReply(test.mReply);
+        const std::unique_ptr<VuroUpdateJob> job = Run();
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+        EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+            "Could not move file: vuro/EU1/new/" + test.mFailing + " to vuro/EU1/" + test.mFailing +
+                "\n\rNot moved while other files failed: banners.xml");
+        std::map<std::string, std::string> expected = {{"banners.xml", oldBanner}, {"new/banners.xml", mBanner}};
+        for (const auto& [name, bytes] : files)
+        {
+            expected[name == test.mFailing ? "new/" + name : name] = bytes;
+        }
+        EXPECT_EQ(ContentFiles(), StoredFiles(expected));
+    }
+}
+
+// The bytes of replies cut short count toward the run's limit like those of files
+// that arrived: what a failing file's attempts took is not there for the files
+// after it, and once they took it all, no other file is asked for.
+TEST_F(VuroUpdateJobTest, TheAttemptsOfAFailingFileCountTowardTheLimit)
+{
+    const std::string later(1000, 'l');
+    const std::string laterName = Md5Text(later) + ".dds";
+    Serve(laterName, later);
+    struct Case
+    {
+        const char* mWhat;
+        std::size_t mCutLength;
+        std::int64_t mLimit;
+        // How many times the later file is asked for, and whether it arrives.
+        std::size_t mLaterRequests;
+        bool mLaterArrives;
+    };
+    // A cut attempt brings its header (about 110 bytes) and half the file: three at
+    // 1000 bytes leave about 650 of 2500, two at 60 bytes pass 250.
+    const Case cases[] = {
+        {"they leave enough", 1000, 4000, 1, true},
+        {"they leave too little for the later file", 1000, 2500, 1, false},
+        {"they take it all", 60, 250, 0, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        std::filesystem::remove_all(Directory() / "vuro");
+        const std::string cut(test.mCutLength, 'c');
+        const std::string cutName = Md5Text(cut) + ".dds";
+        Serve(cutName, cut);
+        // Every reply to the file is cut short.
+        const std::string cutUrl = "http://" + mServer.GetAddress() + "/_truncate/cdn/" + cutName;
+        WriteReply(Md5Text(cut) + " " + cutUrl + "\r\n" + Line(Md5Text(later), laterName));
+        const std::size_t asked = mServer.Requests().size();
+        const std::unique_ptr<VuroUpdateJob> job = Run("", test.mLimit);
+        EXPECT_EQ(job->GetState(), VuroUpdateJob::Failed);
+
+        std::vector<std::string> requests(3, "GET /_truncate/cdn/" + cutName);
+        requests.insert(requests.begin(), "POST /Service/update.asmx/GetUpdateFile");
+        requests.insert(requests.end(), test.mLaterRequests, "GET /cdn/" + laterName);
+        const std::vector<std::string> all = mServer.Requests();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(asked), all.end()), requests);
+        std::string error = "download error: " + cutUrl + "\n\r";
+        if (test.mLaterRequests == 0)
+        {
+            error += "download limit of " + std::to_string(test.mLimit) + " bytes reached: 1 files not downloaded\n\r";
+        }
+        else if (!test.mLaterArrives)
+        {
+            error += "download error: " + Url(laterName) + "\n\r";
+        }
+        EXPECT_EQ(std::string(job->GetErrorText().GetText()), error + "Could not download all files.");
+        EXPECT_EQ(std::filesystem::exists(Directory() / "vuro/EU1/new" / laterName), test.mLaterArrives);
+    }
+}

@@ -144,3 +144,54 @@ TEST_F(InstallCommitTest, TheHashCacheForgetsTheFilesACommitChanges)
     const std::string bytes = "new readme";
     EXPECT_EQ(*after, Updater::HashBufferSha256(bytes.data(), bytes.size()));
 }
+
+// A name staged again leaves its place in the order; every other name staged
+// keeps answering with its own record and is installed with its own bytes.
+TEST_F(InstallCommitTest, ANameStagedAgainLeavesTheOtherNamesAsTheyWereStaged)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<std::string> mRestaged;
+    };
+    const Case cases[] = {
+        {"the first", {"a.txt"}},
+        {"one in the middle", {"b/b.txt"}},
+        {"the last", {"d/d.txt"}},
+        {"two in the middle, one after the other", {"b/b.txt", "c.txt"}},
+    };
+    // Each file is staged with the record of its bytes.
+    const auto stage = [](InstallCommit& commit, const std::string& name, const std::string& bytes) {
+        return commit.Stage(String(name.c_str()), bytes.data(), bytes.size(), false,
+            Updater::HashBufferSha256(bytes.data(), bytes.size()));
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        // Staged in the order of their names.
+        Files staged = {{"a.txt", "a"}, {"b/b.txt", "b"}, {"c.txt", "c"}, {"d/d.txt", "d"}};
+        InstallCommit commit(String("game"));
+        for (const auto& [name, bytes] : staged)
+        {
+            ASSERT_EQ(stage(commit, name, bytes), 0);
+        }
+        for (std::size_t i = 0; i < test.mRestaged.size(); ++i)
+        {
+            const std::string& name = test.mRestaged[i];
+            staged[name] = "again " + std::to_string(i) + " " + name;
+            ASSERT_EQ(stage(commit, name, staged[name]), 0);
+        }
+        for (const auto& [name, bytes] : staged)
+        {
+            const std::optional<Updater::HashRecord>* found = commit.Find(String(name.c_str()));
+            ASSERT_NE(found, nullptr) << name;
+            EXPECT_EQ(*found, Updater::HashBufferSha256(bytes.data(), bytes.size())) << name;
+        }
+
+        String failed;
+        ASSERT_TRUE(commit.Commit(failed)) << failed.GetText();
+        Files expected = mOld;
+        expected.insert(staged.begin(), staged.end());
+        EXPECT_EQ(Installed(), expected);
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using Updater::InstalledRelease;
 using State = Updater::InstalledRelease::State;
@@ -81,4 +82,48 @@ TEST_F(InstalledReleaseTest, ARecordThatCannotBeReadIsDamagedNotMissing)
     const InstalledRelease inFolder = InstalledRelease::Read(String("game"), mPath);
     EXPECT_EQ(inFolder.GetState(), State::Known);
     EXPECT_EQ(inFolder.GetNumber(), 4);
+}
+
+// A record whose name is there but cannot be opened is damaged too, whatever stops
+// the opening (a link loop stops it for any user); only a name that leads to no
+// file is missing.
+TEST_F(InstalledReleaseTest, ARecordThatCannotBeOpenedIsDamaged)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        State mState;
+        int mNumber;
+    };
+    namespace fs = std::filesystem;
+    const fs::path record = InstalledRelease::FileName;
+    const Case cases[] = {
+        {"a link to a record",
+            [&] {
+                UpdaterTest::WriteFile("kept", "/g/pc/live/e/_main.txt.bin 7\n");
+                fs::create_symlink("kept", record);
+            },
+            State::Known, 7},
+        {"a link to itself", [&] { fs::create_symlink(record, record); }, State::Damaged, -1},
+        {"two links to each other",
+            [&] {
+                fs::create_symlink("other", record);
+                fs::create_symlink(record, "other");
+            },
+            State::Damaged, -1},
+        {"a link to nothing", [&] { fs::create_symlink("nothing", record); }, State::Missing, -1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        for (const auto& entry : fs::directory_iterator(Directory()))
+        {
+            fs::remove(entry.path());
+        }
+        test.mMake();
+        const InstalledRelease read = InstalledRelease::Read(String(), mPath);
+        EXPECT_EQ(read.GetState(), test.mState);
+        EXPECT_EQ(read.GetNumber(), test.mNumber);
+    }
 }

@@ -271,6 +271,79 @@ TEST_F(ReleaseInstallTest, AStopAnywhereLeavesOneReleaseWholeWithItsNumber)
     }
 }
 
+// A file of a release that cannot take its place (a folder that is not empty
+// holds its name) fails the release's commit by its name: the release number
+// stays, the record does not name the release, and the release after it is not
+// taken. A record that cannot be written fails the same way.
+TEST_F(ReleaseInstallTest, AFileThatCannotTakeItsPlaceStopsAtItsRelease)
+{
+    std::vector<Files> files(4);
+    files[0] = {{"a.txt", "a0"}, {"b.txt", "b0"}, {"new/d.txt", "d0"}};
+    files[1] = files[0];
+    files[1]["a.txt"] = "a1";
+    files[2] = files[1];
+    files[2]["b.txt"] = "b2";
+    files[2]["new/d.txt"] = "d2";
+    files[2]["e.txt"] = "e2";
+    files[3] = files[2];
+    files[3]["c.txt"] = "c3";
+    Publish(files);
+    const std::vector<VersionFile> releases = {Read("r1"), Read("r2"), Read("r3")};
+    const VersionFile installed = Read("r0");
+
+    using State = Updater::InstalledRelease::State;
+    struct Case
+    {
+        std::string mBlocked;
+        State mRecordState;
+    };
+    const Case cases[] = {
+        {"b.txt", State::Known},
+        {"new/d.txt", State::Known},
+        {"e.txt", State::Known},
+        {Updater::InstalledRelease::FileName, State::Damaged},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mBlocked);
+        InstallOnly(files[0], Updater::InstalledRelease::Format(mRecordPath, 0));
+        ReleaseInstall install(mRecordPath, {});
+        install.Plan(releases, &installed);
+        std::string differing;
+        String failed;
+        // As the update-server client takes them, up to the first failure.
+        bool taking = true;
+        while (taking && !install.IsDone())
+        {
+            const std::vector<PaketInfo> packets = install.NextPackets();
+            for (const PaketInfo& packet : packets)
+            {
+                std::u16string message;
+                taking = taking && Stage(install, packet, mReleases.ArchiveFolder(), message);
+            }
+            if (taking && packets.empty())
+            {
+                // Once the second release is staged, a folder takes the file's name.
+                if (install.GetCommittedNumber() == 1)
+                {
+                    std::filesystem::remove(test.mBlocked);
+                    UpdaterTest::WriteFile(std::filesystem::path(test.mBlocked) / "inside", "a folder's file");
+                }
+                taking = install.CommitRelease(differing, failed);
+            }
+        }
+        EXPECT_FALSE(taking);
+        EXPECT_EQ(differing, "");
+        EXPECT_STREQ(failed.GetText(), test.mBlocked.c_str());
+        EXPECT_EQ(install.GetCommittedNumber(), 1);
+        const Updater::InstalledRelease record = Updater::InstalledRelease::Read(String(), mRecordPath);
+        EXPECT_EQ(record.GetState(), test.mRecordState);
+        EXPECT_EQ(record.GetNumber(), test.mRecordState == State::Known ? 1 : -1);
+        EXPECT_FALSE(std::filesystem::exists("c.txt"));
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
 // Two packets of one release that give one file different bytes each pass their
 // own check as they are staged, but the release does not hold together: it
 // commits nothing, and what was staged goes.
