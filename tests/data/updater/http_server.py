@@ -18,6 +18,7 @@ first step begins with "_" ask for a behaviour; FILE is a path below the root:
 
   /_status/N                 status N with a short body
   /_redirect/N/LOCATION      status N, "Location: " + LOCATION (percent-decoded)
+  /_padredirect/N/LOCATION   status 302 to LOCATION as above, with a body of N bytes
   /_loop/NAME                302 to itself: a redirect ring
   /_chunked/W/FILE           the file chunked, sizes in W hexadecimal digits
                              (zero-padded), chunks of 1000 bytes
@@ -113,6 +114,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "_redirect":
             location = urllib.parse.unquote("/".join(steps[2:]))
             self.reply(int(steps[1]), b"", [("Location", location), ("Content-Length", "0")])
+            return
+        if kind == "_padredirect":
+            location = urllib.parse.unquote("/".join(steps[2:]))
+            padding = b"p" * int(steps[1])
+            self.reply(302, padding, [("Location", location), ("Content-Length", str(len(padding)))])
             return
         if kind == "_loop":
             self.reply(302, b"", [("Location", path), ("Content-Length", "0")])

@@ -405,6 +405,30 @@ TEST_F(ServedTest, RedirectsFollowTheLocationAndQueryRules)
                                       "GET /_redirect/301/../../data.bin", "GET " + absolute, "GET /data.bin"}));
 }
 
+// A redirect's reply counts with the reply it leads to: its bytes are received
+// bytes of the request, and its body and the final one share the size cap.
+TEST_F(ServedTest, ARedirectsBodyCountsTowardTheRequestsCap)
+{
+    struct Case
+    {
+        std::int64_t mMaxBodySize;
+        bool mRefused;
+    };
+    const Case cases[] = {{0, false}, {3600, false}, {3400, true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mMaxBodySize);
+        TestSupport::LogCapture log;
+        HTTPRequest request(String("127.0.0.1"), mServer.GetPort(), String("/_padredirect/1000/%2Fdata.bin"),
+            String(), ProxySettings(), true, false, test.mMaxBodySize);
+        RunToEnd(request);
+        EXPECT_EQ(request.IsReplyRefused(), test.mRefused);
+        EXPECT_EQ(DataOf(request), test.mRefused ? "" : mFile);
+        EXPECT_GE(request.GetReceivedCount(), test.mRefused ? 1000 : 3500);
+        EXPECT_EQ(Logged(log, "net|HTTPConnection: reply larger than 3400 bytes, closing"), test.mRefused);
+    }
+}
+
 // The query of a request may carry the installation's id and description: a
 // redirect to another server (here another port of the same address) leaves it
 // behind, and the new location's own query stays.

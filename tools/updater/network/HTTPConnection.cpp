@@ -132,6 +132,8 @@ bool HTTPConnection::Request(const Wm3::String& body)
     }
     mBody = body;
     mRedirects = 0;
+    mReceivedCount = 0;
+    mEarlierBodyLength = 0;
     if (!Start())
     {
         return false;
@@ -227,7 +229,8 @@ bool HTTPConnection::Start()
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.mLowSpeedLimit));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.mLowSpeedTime));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::max<std::int64_t>(MaxBodySize() - mEarlierBodyLength, 1)));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (mThroughProxy)
     {
@@ -264,7 +267,6 @@ bool HTTPConnection::Start()
     mDeclaredLength = -1;
     mBodyLength = 0;
     mLocation = Wm3::String();
-    mReceivedCount = 0;
     mTooLarge = false;
     mOutOfMemory = false;
     mSinkRefused = false;
@@ -344,6 +346,7 @@ bool HTTPConnection::Finish(int resultCode, Wm3::ByteBuffer& output)
                 log.Error("HTTPConnection: more than %d redirects, giving up", HttpSettings::Get().mMaxRedirects);
                 return EndWithoutData(output, false);
             }
+            mEarlierBodyLength += mBodyLength;
             if (SetUrl(mLocation))
             {
                 return false;
@@ -558,7 +561,7 @@ try
     auto* self = static_cast<HTTPConnection*>(connection);
     const std::size_t length = size * count;
     self->mLastActivity = std::chrono::steady_clock::now();
-    if (self->mBodyLength + static_cast<std::int64_t>(length) > self->MaxBodySize())
+    if (self->mEarlierBodyLength + self->mBodyLength + static_cast<std::int64_t>(length) > self->MaxBodySize())
     {
         self->mTooLarge = true;
         return 0;

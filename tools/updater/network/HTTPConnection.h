@@ -30,7 +30,8 @@ namespace Updater
 // Replies: 200 gives the body (room for its Content-Length, within the size cap,
 // is reserved as address space), or hands it to the reply sink as it arrives,
 // holding none of it; 301 and 302 are followed here (SetUrl) up to the redirect
-// cap of HttpSettings; any other status ends the transfer with no data and the
+// cap of HttpSettings, their bodies counted against the size cap with the
+// reply's; any other status ends the transfer with no data and the
 // status readable. A reply cut short (fewer bytes than its Content-Length, a
 // broken chunk, a closed, silent or slow connection, the deadline) ends it with no
 // data; so does a body above the size cap, one there is no memory for or one the
@@ -61,7 +62,8 @@ public:
     int GetStatus() const { return mStatus; }
     // The reply's text beside its body: always empty.
     void GetReplyText(Wm3::String& text) const;
-    // Bytes received of the current reply, header included.
+    // Bytes received for the current request, headers included: its reply and
+    // those of the redirects before it.
     int GetReceivedCount() const { return mReceivedCount; }
     // The reply's Content-Length, or the body bytes received so far without one.
     int GetContentLength() const;
@@ -120,6 +122,9 @@ private:
     int mStatus = 0;
     std::int64_t mDeclaredLength = -1;
     std::int64_t mBodyLength = 0;
+    // The body bytes of the redirects' replies before the current one: the size cap
+    // holds for the request as a whole.
+    std::int64_t mEarlierBodyLength = 0;
     Wm3::String mLocation;
     int mReceivedCount = 0;
     std::chrono::steady_clock::time_point mLastActivity;
