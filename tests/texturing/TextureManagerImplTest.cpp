@@ -2,7 +2,9 @@
 
 #include "RecordingRenderer.h"
 #include "foundation/object/Main.h"
+#include "foundation/application/Application.h"
 #include "foundation/application/CommandLine.h"
+#include "foundation/core/NameValueList.h"
 #include "imaging/DynamicImageDefinition.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"
@@ -18,8 +20,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wm3;
@@ -36,14 +40,20 @@ const char* const VideoDds = "dds/mipforge/go/video-001.dds";
 constexpr std::int64_t VideoBlockBytes = 7904 + 1976 + 560 + 120 + 48 + 8 + 8 + 8;
 constexpr std::int64_t VideoRgbBytes = 3 * (150 * 103 + 75 * 51 + 37 * 25 + 18 * 12 + 9 * 6 + 4 * 3 + 2 * 1 + 1);
 
-// A dynamic definition whose image is a 4 x 2 RGB image, or none.
+// A dynamic definition whose image is a 4 x 2 RGB image, or none. Given a step,
+// it runs the step first as its first image is asked for: the application's
+// code that runs as a load starts.
 class MadeImage : public DynamicImageDefinition
 {
 public:
-    explicit MadeImage(bool makes) : mMakes(makes) {}
+    explicit MadeImage(bool makes, std::function<void()> step = {}) : mMakes(makes), mStep(std::move(step)) {}
     SmartPointer<Image> CreateImage() override
     {
         ++mRequests;
+        if (const std::function<void()> step = std::exchange(mStep, nullptr))
+        {
+            step();
+        }
         if (!mMakes)
         {
             return nullptr;
@@ -55,6 +65,9 @@ public:
 
     bool mMakes;
     int mRequests = 0;
+
+private:
+    std::function<void()> mStep;
 };
 
 // The calls of one name made on the object.
@@ -71,19 +84,33 @@ std::vector<Call> CallsOn(std::span<const Call> calls, const char* name, const v
     return on;
 }
 
-// A dynamic definition whose image request lets go of the texture it serves, the
-// last reference to it.
-class DroppingImage : public DynamicImageDefinition
+// An application that, given a step, runs it when the engine next asks it for
+// an image loader, and leaves the load to the engine's own loader.
+class SteppingApplication : public Application
 {
 public:
-    explicit DroppingImage(SmartPointer<Texture>& holder) : mHolder(holder) {}
-    SmartPointer<Image> CreateImage() override
+    double GetTime() override { return 0.0; }
+    void HandleEvent(Event*) override {}
+    const NameValueList& GetSettings() override { return mSettings; }
+    void SetIncludedFileName(const String&) override {}
+    ImageLoader* CreateImageLoader(FileLocator*, ImageDefinition*, int, int, bool) override
     {
-        mHolder = nullptr;
+        if (const std::function<void()> step = std::exchange(mStep, nullptr))
+        {
+            step();
+        }
         return nullptr;
     }
+    void FilterText(std::u16string&) override {}
+    bool UseImageLoader() const override { return static_cast<bool>(mStep); }
+    bool GetCursorFreezeFlag() const override { return false; }
+    bool GetCursorRefreshFlag() const override { return false; }
+    TiXmlElement* GetOptionsElement() override { return nullptr; }
 
-    SmartPointer<Texture>& mHolder;
+    std::function<void()> mStep;
+
+private:
+    NameValueList mSettings;
 };
 
 // A renderer and its manager over a search path of one temporary folder.
@@ -96,7 +123,7 @@ protected:
         Main::Initialize();
         mLocator->AddSearchPath((mDirectory.Path().string() + "/").c_str(), false, true);
         CommandLine commandLine("test -installation AAECAwQFBgcICQoLDA0ODw==");
-        EXPECT_TRUE(mSystem.Initialize(mLocator, &commandLine, nullptr, nullptr, nullptr));
+        EXPECT_TRUE(mSystem.Initialize(mLocator, &commandLine, nullptr, nullptr, &mApplication));
         mRenderer.SetTextureManager(&mManager);
         mManager.SetRenderer(&mRenderer);
     }
@@ -120,6 +147,18 @@ protected:
         return texture;
     }
 
+    // A texture whose load runs the step as it starts: video.dds, whose load asks
+    // the application for an image loader, or a dynamic definition's image.
+    SmartPointer<Texture> SteppingTexture(bool dynamic, std::function<void()> step)
+    {
+        if (dynamic)
+        {
+            return SmartPointer<Texture>(new Texture(SmartPointer<MadeImage>(new MadeImage(true, std::move(step)))));
+        }
+        mApplication.mStep = std::move(step);
+        return FileTexture("video.dds");
+    }
+
     std::vector<Call> Calls(const char* name) const { return SceneTest::Only(mRenderer.GetCalls(), name); }
 
     bool Logged(const std::string& text) const
@@ -134,6 +173,7 @@ protected:
     TestSupport::LogCapture mLog;
     TestSupport::TempDir mDirectory;
     SmartPointer<FileLocator> mLocator;
+    SteppingApplication mApplication;
     TestSupport::StubSystem mSystem;
     RecordingRenderer mRenderer;
     TextureManagerImpl mManager{0, true};
@@ -441,19 +481,62 @@ TEST_F(TextureManagerImplTest, ATargetTextureHeldOnlyByItsTargetGoesOnceWithItsR
     }
 }
 
+// The application's code that runs as a texture's load starts (its image loader
+// for a static definition, a dynamic definition's image) lets go of the texture,
+// the last reference to it: its entry goes meanwhile, and the update goes on
+// over the entries after it.
 TEST_F(TextureManagerImplTest, ATextureDroppedWhileItsLoadStartsLeavesTheUpdateWhole)
 {
-    const int alive = Object::GetLiveObjectCount();
-    SmartPointer<Texture> dropped;
-    dropped = new Texture(SmartPointer<DroppingImage>(new DroppingImage(dropped)));
-    dropped->Bind(&mRenderer);
-    SmartPointer<Texture> after(new Texture(nullptr, true));
-    after->Bind(&mRenderer);
-    mManager.Update(false);
-    EXPECT_EQ(dropped.Get(), nullptr);
-    EXPECT_TRUE(mManager.IsUploaded(after)) << "the entries after it are served";
-    EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1);
-    EXPECT_TRUE(mManager.AllLoaded());
+    Put("video.dds", VideoDds);
+    for (const bool dynamic : {false, true})
+    {
+        SCOPED_TRACE(dynamic ? "a dynamic definition" : "a static definition");
+        const int alive = Object::GetLiveObjectCount();
+        SmartPointer<Texture> dropped;
+        dropped = SteppingTexture(dynamic, [&dropped] { dropped = nullptr; });
+        dropped->Bind(&mRenderer);
+        SmartPointer<Texture> after(new Texture(nullptr, true));
+        after->Bind(&mRenderer);
+        mManager.Update(false);
+        EXPECT_EQ(dropped.Get(), nullptr);
+        EXPECT_TRUE(mManager.IsUploaded(after)) << "the entries after it are served";
+        EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1);
+        EXPECT_TRUE(mManager.AllLoaded());
+    }
+}
+
+// The application's code that runs as a texture's load starts drops the texture
+// and binds another, which takes the slot the first one left: the new texture is
+// not taken for the old one, and it is loaded from its own definition.
+TEST_F(TextureManagerImplTest, ATextureBoundWhereOneWasDroppedAsItsLoadStartedGetsItsOwnLoad)
+{
+    Put("video.dds", VideoDds);
+    Put("plain.dds", "dds/mipforge/pngsuite/basn2c08.dds");
+    for (const bool dynamic : {false, true})
+    {
+        SCOPED_TRACE(dynamic ? "a dynamic definition" : "a static definition");
+        mRenderer.ClearCalls();
+        const int alive = Object::GetLiveObjectCount();
+        SmartPointer<Texture> dropped;
+        SmartPointer<Texture> bound;
+        dropped = SteppingTexture(dynamic, [this, &dropped, &bound] {
+            dropped = nullptr;
+            bound = FileTexture("plain.dds");
+            bound->Bind(&mRenderer);
+        });
+        dropped->Bind(&mRenderer);
+        mManager.Update(false);
+        ASSERT_TRUE(bound);
+        std::int32_t slot = -1;
+        bound->GetBindings().GetResourceId(&mRenderer, 4, &slot);
+        EXPECT_EQ(slot, 0) << "the dropped texture's slot";
+        mManager.Update(false);
+        EXPECT_TRUE(mManager.IsUploaded(bound));
+        EXPECT_EQ(CallsOn(mRenderer.GetCalls(), "CreateTexture", bound.Get()).size(), 1u);
+        EXPECT_NE(Report().find("plain.dds mmbias=0 w=32 h=32"), std::string::npos) << Report();
+        bound = nullptr;
+        EXPECT_EQ(Object::GetLiveObjectCount(), alive);
+    }
 }
 
 TEST_F(TextureManagerImplTest, EverythingIsReleasedAtTheEnd)

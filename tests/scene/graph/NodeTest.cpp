@@ -5,6 +5,7 @@
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
 #include "foundation/math/Matrix3f.h"
+#include "foundation/object/WeakPointer.h"
 #include "foundation/objectfile/Stream.h"
 #include "scene/bounds/SphereBV.h"
 #include "scene/renderer/Effect.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wm3;
@@ -525,10 +527,12 @@ enum class Pass
     DRAW
 };
 
-// root - parent - slots [a, b, empty, c], quads in view, only the root held (as
-// an application holds its scene). Each child counts its controller's calls; b
-// has two controllers, the first of which makes the case's edit at its first
-// call. A child d that a case attaches counts its calls too.
+// root - slots [parent - slots [a, b, empty, c], w], quads in view, only the
+// root held (as an application holds its scene). Each child of the parent counts
+// its controller's calls; b has two controllers, the first of which makes the
+// case's edit at its first call. A child d that a case attaches counts its calls
+// too. The root's walk reaches w after the parent's walk has ended: at its first
+// call, w's controller notes whether the spatial a case watches is still alive.
 class EditedScene
 {
 public:
@@ -552,12 +556,16 @@ public:
         const SmartPointer<TriMesh> c = Quad(Vector3f(3.0f, 0.0f, -5.0f));
         mParent->SetChild(3, c);
         mC = c;
+        const SmartPointer<TriMesh> w = Quad(Vector3f(0.0f, -3.0f, -5.0f));
+        mRoot->AttachChild(w);
         mRoot->UpdateGeometricState(0.0, true);
         mRoot->UpdateRenderState();
         mA->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[A])));
         mB->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[B], [this, edit] { edit(*this); })));
         mB->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[B_SECOND])));
         mC->AttachController(SmartPointer<Controller>(new ScriptedController(&mCalls[C])));
+        w->AttachController(SmartPointer<Controller>(
+            new ScriptedController(&mWCalls, [this] { mWatchedAliveAfterTheWalk = mWatched.Get() != nullptr; })));
     }
 
     void Run(Pass pass, double time)
@@ -594,6 +602,8 @@ public:
     Spatial* mA = nullptr;
     Spatial* mB = nullptr;
     Spatial* mC = nullptr;
+    WeakPointer<Spatial> mWatched;
+    bool mWatchedAliveAfterTheWalk = false;
 
 private:
     Spatial* Child(float x)
@@ -604,6 +614,7 @@ private:
     }
 
     int mCalls[COUNTERS] = {};
+    int mWCalls = 0;
 };
 
 struct EditCase
@@ -647,6 +658,35 @@ TEST(NodeTest, APassOutlivesTheEditsOfWhatItCalls)
             EditedScene scene(edit.mMake);
             scene.Run(pass, 1.0);
             EXPECT_EQ(scene.Calls(), edit.mFirst);
+            scene.Run(pass, 2.0);
+            EXPECT_EQ(scene.Calls(), edit.mSecond);
+        }
+    }
+}
+
+// A controller's SetChild puts a new child in the place of one that only the
+// node holds while a pass walks the slots: the child replaced is not called
+// after its replacement, and it lives on until the outermost pass (the root's
+// walk) has ended, then goes. Counters: a, b, b's second controller, c, d.
+TEST(NodeTest, AChildReplacedDuringAPassLivesUntilTheOutermostPassEndsAndIsNotCalledAgain)
+{
+    const EditCase cases[] = {
+        {"replaces the sibling after it", [](EditedScene& s) { s.mWatched = s.mParent->SetChild(3, s.NewD()); },
+            {1, 1, 1, 0, 0}, {2, 2, 2, 0, 1}},
+        {"replaces its own spatial", [](EditedScene& s) { s.mWatched = s.mParent->SetChild(1, s.NewD()); },
+            {1, 1, 1, 1, 0}, {2, 1, 1, 2, 1}},
+    };
+    for (const EditCase& edit : cases)
+    {
+        for (const auto& [pass, passName] :
+            {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
+        {
+            SCOPED_TRACE(std::string(edit.mEdit) + ", " + passName + " pass");
+            EditedScene scene(edit.mMake);
+            scene.Run(pass, 1.0);
+            EXPECT_EQ(scene.Calls(), edit.mFirst);
+            EXPECT_TRUE(scene.mWatchedAliveAfterTheWalk) << "alive while the root's walk goes on";
+            EXPECT_EQ(scene.mWatched.Get(), nullptr) << "gone once the pass has ended";
             scene.Run(pass, 2.0);
             EXPECT_EQ(scene.Calls(), edit.mSecond);
         }

@@ -2,6 +2,7 @@
 
 #include "ObjectFiles.h"
 #include "SceneFixtures.h"
+#include "foundation/object/WeakPointer.h"
 #include "imaging/Texture.h"
 #include "scene/bounds/BoundingVolume.h"
 #include "scene/graph/Light.h"
@@ -384,4 +385,61 @@ TEST(SpatialTest, TheWorldDataUpdateOutlivesTheEditsOfTheStatesAndLightsItCalls)
         scene.mQuad->UpdateGeometricState(2.0, true);
         EXPECT_EQ(scene.Calls(), edit.mSecond);
     }
+}
+
+// A controller of the first state replaces the state after it while the
+// world-data update walks them, in a scene of which only the root is held: the
+// replaced state is not called in that update, and it lives on until the
+// outermost pass (the root's walk over the quad and then w) has ended, then
+// goes; its replacement is called from the next update on.
+TEST(SpatialTest, AStateReplacedFurtherOnInTheWalkIsNotCalledAndLivesUntilTheOutermostPassEnds)
+{
+    enum Counter
+    {
+        ACTOR,
+        REPLACED,
+        REPLACEMENT,
+        LIGHT,
+        W,
+        COUNTERS
+    };
+    int calls[COUNTERS] = {};
+    WeakPointer<GlobalState> replaced;
+    bool aliveLaterInTheWalk = false;
+    bool aliveAfterTheWalk = false;
+    SmartPointer<Node> root(new Node);
+    {
+        const SmartPointer<TriMesh> quad = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+        const SmartPointer<TriMesh> w = Quad(Vector3f(0.0f, -3.0f, -5.0f));
+        root->AttachChild(quad);
+        root->AttachChild(w);
+        // Walked from the head: the material, the fog, then the light.
+        const SmartPointer<GlobalState> fog(new FogState);
+        const SmartPointer<GlobalState> material(new MaterialState);
+        const SmartPointer<Light> light(new Light);
+        quad->AttachGlobalState(fog);
+        quad->AttachGlobalState(material);
+        quad->AttachLight(light);
+        replaced = fog;
+        // Not held: the quad holds the state that holds the controller.
+        Spatial* const owner = quad;
+        material->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[ACTOR], [owner, &calls] {
+            const SmartPointer<GlobalState> replacement(new FogState);
+            replacement->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[REPLACEMENT])));
+            owner->AttachGlobalState(replacement);
+        })));
+        fog->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[REPLACED])));
+        light->AttachController(SmartPointer<Controller>(
+            new ScriptedController(&calls[LIGHT], [&] { aliveLaterInTheWalk = replaced.Get() != nullptr; })));
+        w->AttachController(SmartPointer<Controller>(
+            new ScriptedController(&calls[W], [&] { aliveAfterTheWalk = replaced.Get() != nullptr; })));
+    }
+
+    root->UpdateGeometricState(1.0, true);
+    EXPECT_EQ(std::vector<int>(calls, calls + COUNTERS), (std::vector<int>{1, 0, 0, 1, 1}));
+    EXPECT_TRUE(aliveLaterInTheWalk);
+    EXPECT_TRUE(aliveAfterTheWalk) << "alive while the root's walk goes on";
+    EXPECT_EQ(replaced.Get(), nullptr) << "gone once the pass has ended";
+    root->UpdateGeometricState(2.0, true);
+    EXPECT_EQ(std::vector<int>(calls, calls + COUNTERS), (std::vector<int>{2, 0, 1, 2, 2}));
 }
