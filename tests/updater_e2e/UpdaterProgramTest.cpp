@@ -31,7 +31,9 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 using UpdaterTest::HttpFixtureServer;
 using UpdaterTest::ServedReleases;
@@ -1251,9 +1253,10 @@ TEST_F(UpdaterProgramTest, ASlowVersionCheckEndsAtItsTimeAndTheGameStarts)
 }
 
 // The update's time is the person's wait, not one process's: the renewed updater
-// goes on with what the first one left of it. A new updater that takes most of the
-// time to arrive, then a packet that trickles, hold the game back no longer than
-// the update's time from the first start (here 10 s in place of 1800 s).
+// goes on with what the first one left of it. The new updater takes 8 s of the
+// update's 10 s (in place of 1800 s) to arrive, then the packet trickles: the
+// renewed updater stops at the first one's end, about 2 s after its start (or at
+// once, where its start came later), not 10 s after it.
 TEST_F(UpdaterProgramTest, ARenewalGoesOnWithWhatIsLeftOfTheUpdatesTime)
 {
     const std::string renewed = TestSupport::ReadFile(UPDATER_PROGRAM) + "renewed";
@@ -1261,25 +1264,36 @@ TEST_F(UpdaterProgramTest, ARenewalGoesOnWithWhatIsLeftOfTheUpdatesTime)
     mExtraOptions = " -updatedeadline 10 -versiondeadline 3";
     Prepare(UpdaterTest::CoreutilsDigest("sha256sum", Directory() / "renewed"));
     TestSupport::WriteFile(Directory() / "server/g/renewed", renewed);
-    // The new updater arrives after about 8 s.
     UpdaterTest::WriteFile(Directory() / "server/g/updater.redirect",
         "/_trickle/" + std::to_string(renewed.size() / 8) + "/g/renewed");
     std::filesystem::rename(mReleases->ArchiveFolder() / "r2_patch_pc.qar", mReleases->ArchiveFolder() / "genuine.qar");
     UpdaterTest::WriteFile(mReleases->ArchiveFolder() / "r2_patch_pc.qar.redirect", "/_trickle/1100/g/files/genuine.qar");
     std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
 
-    const auto start = std::chrono::steady_clock::now();
     const Outcome outcome = RunUpdater(0, {"./updater"});
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     ASSERT_TRUE(AwaitChainEnd()) << testing::PrintToString(StagedUpdaters());
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(InstallationFile("updater"), renewed);
-    // The renewed updater's log: it stopped at the first one's end, well before
-    // an end of its own would have come (after 18 s).
-    EXPECT_TRUE(Logged("the update stopped: not done within 10 s")) << testing::PrintToString(LogEntries());
-    EXPECT_LT(waited.count(), 16000);
     EXPECT_EQ(Releases(), AllAt("r1"));
     EXPECT_TRUE(GameStarted());
+    // The renewed updater's log, from its first entry (the staged copy removed) on.
+    const std::string stopped = "the update stopped: not done within 10 s";
+    std::istringstream log(InstallationFile("updater.log"));
+    std::vector<std::pair<long long, std::string>> entries;
+    for (std::string line; std::getline(log, line);)
+    {
+        // hhmmssmmm of the entry's time, then "|" and the text.
+        const long long hours = std::stoll(line.substr(8, 2));
+        const long long minutes = std::stoll(line.substr(10, 2));
+        const long long milliseconds = std::stoll(line.substr(12, 5));
+        entries.emplace_back((hours * 60 + minutes) * 60000 + milliseconds, line.substr(18, line.size() - 19));
+    }
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().second.rfind("deletefile ", 0), 0u) << entries.front().second;
+    const auto stop = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.second == stopped; });
+    ASSERT_NE(stop, entries.end()) << InstallationFile("updater.log");
+    const long long ran = (stop->first - entries.front().first + 86400000) % 86400000;
+    EXPECT_LT(ran, 6000) << "the renewed updater began the update's time again";
 }
 
 // A new updater goes to disk as it arrives: an answer whose hash differs holds no

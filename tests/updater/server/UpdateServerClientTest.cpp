@@ -757,6 +757,46 @@ TEST_F(UpdateServerClientTest, OnlyABoundVersionFileRenewsTheUpdater)
     EXPECT_EQ(client->GetState(), 5) << UpdaterTest::Narrow(client->GetMessage());
 }
 
+// Recorded at the newest release, the installation fetches no packet while its
+// files match it; where they differ, that release is taken again.
+TEST_F(UpdateServerClientTest, AnInstallationRecordedAtTheNewestReleaseIsMendedOnlyWhereItDiffers)
+{
+    PublishChain();
+    const std::string record = mReleases.NewestPath() + " 2\n";
+    mOptions.mInstalledUpdateNumber = 2;
+    struct Case
+    {
+        const char* mWhat;
+        Files mDamage;
+        bool mFetches;
+    };
+    const Case cases[] = {
+        {"in place", {}, false},
+        {"a file changed", {{"b.dds", "DDS bee, damaged"}}, true},
+        {"a file missing", {{"sub/c.txt", ""}}, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        Install(Directory(), mR3);
+        for (const auto& [name, bytes] : test.mDamage)
+        {
+            bytes.empty() ? static_cast<void>(std::filesystem::remove(name)) : Install(Directory(), {{name, bytes}});
+        }
+        UpdaterTest::WriteFile("updater.installed", record);
+        const std::size_t asked = mServer.Requests().size();
+        const auto client = MakeClient(mServer.GetAddress());
+        Run(*client);
+        EXPECT_EQ(client->GetState(), 8) << UpdaterTest::Narrow(client->GetMessage());
+        EXPECT_EQ(Installed(), Expected(mR3));
+        EXPECT_EQ(Record(), record);
+        const std::vector<std::string> paths = Paths();
+        const std::vector<std::string> asks(paths.begin() + static_cast<std::ptrdiff_t>(asked), paths.end());
+        EXPECT_EQ(asks.size() > 1, test.mFetches) << testing::PrintToString(asks);
+        EXPECT_EQ(asks.front(), "GET /g/pc/live/e/_main.txt.bin");
+    }
+}
+
 // Release histories, each installed from every release before the newest: the
 // installation ends as the newest release byte for byte, with no file more, and
 // records its number. Which packets a release needs is decided against the files
