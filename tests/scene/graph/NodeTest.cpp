@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -626,6 +628,29 @@ struct EditCase
     std::vector<int> mSecond;
 };
 
+// Runs each case in each pass twice on a scene of its own, checking the calls
+// after each run and, after the first, what the check asks.
+void ExpectEveryPass(std::span<const EditCase> cases, const std::function<void(EditedScene&)>& afterFirst = {})
+{
+    for (const EditCase& edit : cases)
+    {
+        for (const auto& [pass, passName] :
+            {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
+        {
+            SCOPED_TRACE(std::string(edit.mEdit) + ", " + passName + " pass");
+            EditedScene scene(edit.mMake);
+            scene.Run(pass, 1.0);
+            EXPECT_EQ(scene.Calls(), edit.mFirst);
+            if (afterFirst)
+            {
+                afterFirst(scene);
+            }
+            scene.Run(pass, 2.0);
+            EXPECT_EQ(scene.Calls(), edit.mSecond);
+        }
+    }
+}
+
 }
 
 // A controller called by a pass edits the scene the pass walks: the callee and
@@ -649,19 +674,7 @@ TEST(NodeTest, APassOutlivesTheEditsOfWhatItCalls)
         {"detaches its parent from the root", [](EditedScene& s) { s.mRoot->DetachChild(s.mParent); },
             {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0}},
     };
-    for (const EditCase& edit : cases)
-    {
-        for (const auto& [pass, passName] :
-            {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
-        {
-            SCOPED_TRACE(std::string(edit.mEdit) + ", " + passName + " pass");
-            EditedScene scene(edit.mMake);
-            scene.Run(pass, 1.0);
-            EXPECT_EQ(scene.Calls(), edit.mFirst);
-            scene.Run(pass, 2.0);
-            EXPECT_EQ(scene.Calls(), edit.mSecond);
-        }
-    }
+    ExpectEveryPass(cases);
 }
 
 // A controller's SetChild puts a new child in the place of one that only the
@@ -676,19 +689,8 @@ TEST(NodeTest, AChildReplacedDuringAPassLivesUntilTheOutermostPassEndsAndIsNotCa
         {"replaces its own spatial", [](EditedScene& s) { s.mWatched = s.mParent->SetChild(1, s.NewD()); },
             {1, 1, 1, 1, 0}, {2, 1, 1, 2, 1}},
     };
-    for (const EditCase& edit : cases)
-    {
-        for (const auto& [pass, passName] :
-            {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
-        {
-            SCOPED_TRACE(std::string(edit.mEdit) + ", " + passName + " pass");
-            EditedScene scene(edit.mMake);
-            scene.Run(pass, 1.0);
-            EXPECT_EQ(scene.Calls(), edit.mFirst);
-            EXPECT_TRUE(scene.mWatchedAliveAfterTheWalk) << "alive while the root's walk goes on";
-            EXPECT_EQ(scene.mWatched.Get(), nullptr) << "gone once the pass has ended";
-            scene.Run(pass, 2.0);
-            EXPECT_EQ(scene.Calls(), edit.mSecond);
-        }
-    }
+    ExpectEveryPass(cases, [](EditedScene& scene) {
+        EXPECT_TRUE(scene.mWatchedAliveAfterTheWalk) << "alive while the root's walk goes on";
+        EXPECT_EQ(scene.mWatched.Get(), nullptr) << "gone once the pass has ended";
+    });
 }
