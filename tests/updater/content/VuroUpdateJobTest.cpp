@@ -314,6 +314,14 @@ TEST_F(VuroUpdateJobTest, NamesFromTheListReachTheErrorTextEscaped)
     WriteReply(hash + " " + Url(hash + ".d\x1b[2Jds") + "\r\n");
     job = Run();
     EXPECT_EQ(std::string(job->GetErrorText().GetText()), "Wrong hashes or missing files:\n\r" + hash + ".d\\x1b[2Jds");
+
+    // The genuine file, which cannot take its place: a folder has its name.
+    Serve(hash + ".d%1B[2Jds", "listed");
+    std::filesystem::create_directories(Directory() / "vuro/EU1" / (hash + ".d\x1b[2Jds"));
+    job = Run();
+    const std::string escaped = hash + ".d\\x1b[2Jds";
+    EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+        "Could not move file: vuro/EU1/new/" + escaped + " to vuro/EU1/" + escaped);
 }
 
 // The banner description names the other files: it takes its place last, and not
