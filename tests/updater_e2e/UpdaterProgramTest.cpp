@@ -1821,3 +1821,32 @@ TEST_F(ReleaseUnitTest, ADamagedRecordIsReportedAndNeverMakesAFreshInstallation)
     EXPECT_EQ(GameFiles(), StoredDigests(mFiles[3]));
     EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
 }
+
+// r0 lists a configuration and an updater of its own, r1 lists neither: the
+// installation's configuration and the updater it runs stay, while the other file
+// r1 no longer lists goes.
+TEST_F(ReleaseUnitTest, AReleaseNeverRemovesTheConfigurationOrTheUpdatersOwnProgram)
+{
+    Files r0 = mFiles[0];
+    r0["gameconfig.bin"] = "a configuration the release brought";
+    r0["updater"] = "an updater the release brought";
+    Files r1 = mFiles[1];
+    r1.erase("c.txt");
+    const std::unique_ptr<ServedReleases> releases = PublishAll({r0, r1});
+    InstallRelease(mFiles[0]);
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+    WriteRecord(releases->NewestPath() + " 0\n");
+
+    const Outcome outcome = RunUpdater(0, {"./updater"});
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(Record(), releases->NewestPath() + " 1\n");
+    std::map<std::string, std::string> files = GameFiles();
+    EXPECT_EQ(files.erase("updater"), 1u);
+    EXPECT_EQ(files, StoredDigests(r1));
+    EXPECT_EQ(InstallationFile("updater"), TestSupport::ReadFile(UPDATER_PROGRAM));
+    TestSupport::CurrentDirectory in(mInstallation);
+    String configuration;
+    ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", configuration));
+    // The run adds the installation's id to it.
+    EXPECT_TRUE(std::string(configuration.GetText()).starts_with(Configuration())) << configuration.GetText();
+}
