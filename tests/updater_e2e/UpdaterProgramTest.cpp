@@ -507,21 +507,47 @@ TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStay
     EXPECT_NE(InstallationFile("game.out").find("argv|"), std::string::npos);
 }
 
-// The run that ends a renewal renews nothing more, whatever the version file says.
-TEST_F(UpdaterProgramTest, TheEndOfARenewalRenewsNoMore)
+// The run that ends a renewal renews nothing more, and an updater run from outside
+// the installation has no file there to renew: whatever the version file says,
+// neither asks for an updater, and both update the game.
+TEST_F(UpdaterProgramTest, NeitherTheEndOfARenewalNorAnUpdaterOutsideTheInstallationRenews)
 {
     Prepare(std::string(64, 'a'));
     TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
     std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
-    UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
-
-    const Outcome outcome = RunUpdater(0, {"./updater", "-delete", "1a2b_updater"});
-    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
-    EXPECT_TRUE(StagedUpdaters().empty());
-    EXPECT_EQ(Releases(), AllAt("r2"));
-    for (const std::string& request : mServer.Requests())
+    struct Case
     {
-        EXPECT_NE(request.rfind("GET /g/updater", 0), 0u) << request;
+        const char* mWhat;
+        std::vector<std::string> mCommand;
+        bool mStagedCopy;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"the end of a renewal", {"./updater", "-delete", "1a2b_updater"}, true, "deletefile 1a2b_updater"},
+        {"an updater outside the installation", {UPDATER_PROGRAM}, false,
+            "the updater runs from outside the installation: it is not renewed"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        Install(mR1);
+        std::filesystem::remove(mInstallation / Updater::InstalledRelease::FileName);
+        if (test.mStagedCopy)
+        {
+            UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
+        }
+        const std::size_t asked = mServer.Requests().size();
+
+        const Outcome outcome = RunUpdater(0, test.mCommand);
+        EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+        EXPECT_TRUE(StagedUpdaters().empty());
+        EXPECT_EQ(Releases(), AllAt("r2"));
+        EXPECT_TRUE(Logged(test.mLine));
+        const std::vector<std::string> requests = mServer.Requests();
+        for (std::size_t i = asked; i < requests.size(); ++i)
+        {
+            EXPECT_NE(requests[i].rfind("GET /g/updater", 0), 0u) << requests[i];
+        }
     }
 }
 
