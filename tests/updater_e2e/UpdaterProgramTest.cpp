@@ -509,21 +509,47 @@ TEST_F(UpdaterProgramTest, AServedUpdaterWithAWrongHashIsRefusedAndTheOldOneStay
     EXPECT_NE(InstallationFile("game.out").find("argv|"), std::string::npos);
 }
 
-// The run that ends a renewal renews nothing more, whatever the version file says.
-TEST_F(UpdaterProgramTest, TheEndOfARenewalRenewsNoMore)
+// The run that ends a renewal renews nothing more, and an updater run from outside
+// the installation has no file there to renew: whatever the version file says,
+// neither asks for an updater, and both update the game.
+TEST_F(UpdaterProgramTest, NeitherTheEndOfARenewalNorAnUpdaterOutsideTheInstallationRenews)
 {
     Prepare(std::string(64, 'a'));
     TestSupport::WriteFile(Directory() / "server/g/updater", "#!/bin/sh\necho not the listed updater\n");
     std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
-    UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
-
-    const Outcome outcome = RunUpdater(0, {"./updater", "-delete", "1a2b_updater"});
-    EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
-    EXPECT_TRUE(StagedUpdaters().empty());
-    EXPECT_EQ(Releases(), AllAt("r2"));
-    for (const std::string& request : mServer.Requests())
+    struct Case
     {
-        EXPECT_NE(request.rfind("GET /g/updater", 0), 0u) << request;
+        const char* mWhat;
+        std::vector<std::string> mCommand;
+        bool mStagedCopy;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"the end of a renewal", {"./updater", "-delete", "1a2b_updater"}, true, "deletefile 1a2b_updater"},
+        {"an updater outside the installation", {UPDATER_PROGRAM}, false,
+            "the updater runs from outside the installation: it is not renewed"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        Install(mR1);
+        std::filesystem::remove(mInstallation / Updater::InstalledRelease::FileName);
+        if (test.mStagedCopy)
+        {
+            UpdaterTest::WriteFile(mInstallation / "1a2b_updater", "staged");
+        }
+        const std::size_t asked = mServer.Requests().size();
+
+        const Outcome outcome = RunUpdater(0, test.mCommand);
+        EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
+        EXPECT_TRUE(StagedUpdaters().empty());
+        EXPECT_EQ(Releases(), AllAt("r2"));
+        EXPECT_TRUE(Logged(test.mLine));
+        const std::vector<std::string> requests = mServer.Requests();
+        for (std::size_t i = asked; i < requests.size(); ++i)
+        {
+            EXPECT_NE(requests[i].rfind("GET /g/updater", 0), 0u) << requests[i];
+        }
     }
 }
 
@@ -1834,4 +1860,33 @@ TEST_F(ReleaseUnitTest, ADamagedRecordIsReportedAndNeverMakesAFreshInstallation)
     EXPECT_NE(outcome.mOutput.find("set versionhash g.3"), std::string::npos) << outcome.mOutput;
     EXPECT_EQ(GameFiles(), StoredDigests(mFiles[3]));
     EXPECT_EQ(Record(), releases->NewestPath() + " 3\n");
+}
+
+// r0 lists a configuration and an updater of its own, r1 lists neither: the
+// installation's configuration and the updater it runs stay, while the other file
+// r1 no longer lists goes.
+TEST_F(ReleaseUnitTest, AReleaseNeverRemovesTheConfigurationOrTheUpdatersOwnProgram)
+{
+    Files r0 = mFiles[0];
+    r0["gameconfig.bin"] = "a configuration the release brought";
+    r0["updater"] = "an updater the release brought";
+    Files r1 = mFiles[1];
+    r1.erase("c.txt");
+    const std::unique_ptr<ServedReleases> releases = PublishAll({r0, r1});
+    InstallRelease(mFiles[0]);
+    std::filesystem::copy_file(UPDATER_PROGRAM, mInstallation / "updater");
+    WriteRecord(releases->NewestPath() + " 0\n");
+
+    const Outcome outcome = RunUpdater(0, {"./updater"});
+    EXPECT_NE(outcome.mOutput.find("set versionhash g.1"), std::string::npos) << outcome.mOutput;
+    EXPECT_EQ(Record(), releases->NewestPath() + " 1\n");
+    std::map<std::string, std::string> files = GameFiles();
+    EXPECT_EQ(files.erase("updater"), 1u);
+    EXPECT_EQ(files, StoredDigests(r1));
+    EXPECT_EQ(InstallationFile("updater"), TestSupport::ReadFile(UPDATER_PROGRAM));
+    TestSupport::CurrentDirectory in(mInstallation);
+    String configuration;
+    ASSERT_TRUE(Updater::ReadConfig("gameconfig.bin", configuration));
+    // The run adds the installation's id to it.
+    EXPECT_TRUE(std::string(configuration.GetText()).starts_with(Configuration())) << configuration.GetText();
 }

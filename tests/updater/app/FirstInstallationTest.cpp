@@ -61,6 +61,27 @@ TEST_F(FirstInstallationTest, TheArchivesAreUnpackedUnderTheWindowThenTheUpdateR
     EXPECT_TRUE(Logged("return 0"));
 }
 
+// The extraction holds the installation as the update does: a commit that a kill
+// stopped after its journal is completed before any archive unpacks, so the
+// archives' own commits never take its journal's place.
+TEST_F(FirstInstallationTest, ACommitStoppedAfterItsJournalIsCompletedBeforeTheArchivesUnpack)
+{
+    UpdaterTest::WriteFile("data/level.txt", "old level");
+    UpdaterAppTest::LeaveStoppedCommit("data/level.txt", "new level");
+    TestApp app;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app.Run(1, "updater", &mServer), 0);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(TestSupport::ReadFile("data/level.txt"), "new level");
+    EXPECT_EQ(TestSupport::ReadFile("bin/tool.exe"), "tool");
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    const auto completed = std::find(log.begin(), log.end(),
+        "install journal: an interrupted install of 1 steps completed, 1 put in place now, 0 removed now, 0 could "
+        "not be");
+    EXPECT_LT(completed, std::find(log.begin(), log.end(), "installing game.qar")) << testing::PrintToString(log);
+}
+
 TEST_F(FirstInstallationTest, AFailedExtractionIsShownAndTheRunGoesOnToTheConfiguration)
 {
     UpdaterTest::WriteFile("broken.qar", "not an archive");

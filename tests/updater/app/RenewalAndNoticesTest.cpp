@@ -218,6 +218,9 @@ TEST_F(NoticesTest, AnUpgradeAddressOpensOnlyAfterAYes)
         {"http://example.org/\xC2\x9B" "8m", true, false, "", 0},
         {"http://example.org/ http://evil.example/", true, false, "", 0},
         {"http://example.org/a\r\nb", true, false, "", 0},
+        // Shown text keeps tabs and line breaks: they must refuse the address themselves.
+        {"http://example.org/a\tb", true, false, "", 0},
+        {"http://example.org/a\nhttp://evil.example/", true, false, "", 0},
         {longest, false, false, "", 1},
         {longest + "a", true, false, "", 0},
     };

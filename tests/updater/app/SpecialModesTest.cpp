@@ -25,6 +25,32 @@ TEST_F(SpecialModesTest, AModeOptionEndsTheRunEvenWhereTheGameWasNamed)
     EXPECT_EQ(std::find(log.begin(), log.end(), "Application Initialization"), log.end());
 }
 
+// The install mode holds the installation as the update does: a commit that a kill
+// stopped after its journal is completed before the archive unpacks, so the
+// archive's own commit never takes its journal's place.
+TEST_F(SpecialModesTest, TheInstallModeCompletesACommitStoppedAfterItsJournalFirst)
+{
+    UpdaterTest::WriteFile("game.qar", UpdaterTest::Scrambled("game.qar",
+        UpdaterTest::Archive(UpdaterTest::Payload({{"bin/tool.exe", "tool"}}))));
+    UpdaterTest::WriteFile("data/level.txt", "old level");
+    UpdaterAppTest::LeaveStoppedCommit("data/level.txt", "new level");
+    UpdaterAppTest::WriteConfiguration(
+        "-game g -edition e -language en -updaterversion 33 -installation AAAA -install game.qar");
+    Updater::WinWatchdogServer server;
+    TestApp app;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app.Run(1, "updater", &server), 0);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(TestSupport::ReadFile("data/level.txt"), "new level");
+    EXPECT_EQ(TestSupport::ReadFile("bin/tool.exe"), "tool");
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    const auto completed = std::find(log.begin(), log.end(),
+        "install journal: an interrupted install of 1 steps completed, 1 put in place now, 0 removed now, 0 could "
+        "not be");
+    EXPECT_LT(completed, std::find(log.begin(), log.end(), "installing game.qar")) << testing::PrintToString(log);
+}
+
 TEST_F(SpecialModesTest, TheReleaseModePrintsAndLogsItsVersionHash)
 {
     UpdaterTest::WriteFile("src/readme.txt", "text");

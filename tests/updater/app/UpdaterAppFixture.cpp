@@ -1,6 +1,8 @@
 #include "UpdaterAppFixture.h"
 
+#include "platform/RootedFiles.h"
 #include "updater/files/ConfigFile.h"
+#include "updater/files/InstallJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,13 @@ std::string ReadConfiguration(const char* name)
     Wm3::String text;
     EXPECT_TRUE(Updater::ReadConfig(name, text));
     return text.GetText();
+}
+
+void LeaveStoppedCommit(const std::string& name, const std::string& bytes)
+{
+    Updater::JournalStep step;
+    ASSERT_EQ(Platform::StageFileBeneath("", name, bytes.data(), bytes.size(), false, step.mFile), 0);
+    ASSERT_TRUE(Updater::InstallJournal::Write(Wm3::String(), {step}));
 }
 
 }

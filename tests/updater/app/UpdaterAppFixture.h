@@ -119,5 +119,8 @@ protected:
 void WriteConfiguration(const std::string& text, const char* name = "gameconfig.bin");
 // The configuration file's text.
 std::string ReadConfiguration(const char* name = "gameconfig.bin");
+// Leaves in the current directory a commit stopped after its journal: the file's
+// new bytes staged beside it, the journal naming them.
+void LeaveStoppedCommit(const std::string& name, const std::string& bytes);
 
 }

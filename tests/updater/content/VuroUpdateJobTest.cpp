@@ -1,5 +1,7 @@
 #include "updater/content/VuroUpdateJob.h"
 
+#include "updater/content/FileTransfer.h"
+
 #include "HttpFixtureServer.h"
 #include "UpdaterTestFiles.h"
 
@@ -273,15 +275,23 @@ TEST_F(VuroUpdateJobTest, ARunDownloadsNoMoreThanItsLimit)
         reply += Line(Md5Text(bytes), name);
     }
     WriteReply(reply);
+    // A limit of exactly one file's reply, headers included, leaves nothing for the
+    // other two: they are not asked for.
+    Updater::FileTransfer probe;
+    char* data = nullptr;
+    int length = 0;
+    ASSERT_TRUE(probe.Fetch(String(Url(Md5Text(std::string(1000, 'a')) + ".dds").c_str()), String(), data, length));
+    const std::int64_t oneFile = probe.GetReceivedCount();
     struct Case
     {
         std::int64_t mLimit;
         std::size_t mRequests;
-        const char* mError;
+        std::string mError;
     };
     const Case cases[] = {
         {1000, 1, "download limit of 1000 bytes reached: 2 files not downloaded"},
         {1500, 3, "download error: "},
+        {oneFile, 1, "download limit of " + std::to_string(oneFile) + " bytes reached: 2 files not downloaded"},
     };
     for (const Case& test : cases)
     {
@@ -314,6 +324,14 @@ TEST_F(VuroUpdateJobTest, NamesFromTheListReachTheErrorTextEscaped)
     WriteReply(hash + " " + Url(hash + ".d\x1b[2Jds") + "\r\n");
     job = Run();
     EXPECT_EQ(std::string(job->GetErrorText().GetText()), "Wrong hashes or missing files:\n\r" + hash + ".d\\x1b[2Jds");
+
+    // The genuine file, which cannot take its place: a folder has its name.
+    Serve(hash + ".d%1B[2Jds", "listed");
+    std::filesystem::create_directories(Directory() / "vuro/EU1" / (hash + ".d\x1b[2Jds"));
+    job = Run();
+    const std::string escaped = hash + ".d\\x1b[2Jds";
+    EXPECT_EQ(std::string(job->GetErrorText().GetText()),
+        "Could not move file: vuro/EU1/new/" + escaped + " to vuro/EU1/" + escaped);
 }
 
 // The banner description names the other files: it takes its place last, and not

@@ -63,6 +63,9 @@ TEST_F(InstalledReleaseTest, ARecordThatCannotBeReadIsDamagedNotMissing)
         {"text after the number", "/g/pc/live/e/_main.txt.bin 7x\n", State::Damaged, -1},
         {"a zero byte", std::string("/g/pc/live/e/_main.txt.bin 7\0\n", 30), State::Damaged, -1},
         {"larger than any record", "/g/pc/live/e/_main.txt.bin " + std::string(5000, '1') + "\n", State::Damaged, -1},
+        // Its first 4 KiB alone would read as update 0.
+        {"larger than any record, its number in range", "/g/pc/live/e/_main.txt.bin " + std::string(5000, '0') + "7\n",
+            State::Damaged, -1},
     };
     for (const Case& test : cases)
     {

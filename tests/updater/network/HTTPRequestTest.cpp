@@ -442,6 +442,15 @@ TEST_F(ServedTest, ARedirectToAnotherServerDropsTheQuery)
         EXPECT_EQ(DataOf(*request), mFile);
     }
     EXPECT_EQ(other.Requests(), (std::vector<std::string>{"GET /data.bin", "GET /data.bin?own=1"}));
+
+    // The same host and port over another scheme is another server too (here one
+    // without TLS, so the transfer ends there).
+    const auto secure =
+        Get("/_redirect/302/https%3A%2F%2F" + mServer.GetAddress() + "%2Fdata.bin?i=installation&d=machine");
+    EXPECT_EQ(secure->GetData(), nullptr);
+    EXPECT_TRUE(secure->GetConnection()->IsSecure());
+    EXPECT_EQ(secure->GetConnection()->GetPort(), mServer.GetPort());
+    EXPECT_STREQ(secure->GetConnection()->GetPath().GetText(), "/data.bin");
 }
 
 TEST_F(ServedTest, RedirectsThatCannotBeFollowedEndTheTransfer)

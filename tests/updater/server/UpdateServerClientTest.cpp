@@ -315,9 +315,9 @@ TEST_F(UpdateServerClientTest, AFullPacketThatDiffersIsTheOneQueued)
     EXPECT_EQ(Installed(), Expected(mR3));
 }
 
-// A version file may bring MaxServerDataSize bytes and a packet the size its
-// version file lists; a reply without end is cut off there and not asked for
-// again.
+// A version file, the newest or an older one, may bring MaxServerDataSize bytes
+// and a packet the size its version file lists; a reply without end is cut off
+// there and not asked for again.
 TEST_F(UpdateServerClientTest, RepliesAboveTheirCapAreCutOffOnce)
 {
     PublishChain();
@@ -330,6 +330,7 @@ TEST_F(UpdateServerClientTest, RepliesAboveTheirCapAreCutOffOnce)
     };
     const Case cases[] = {
         {mRoot.Path() / mReleases.NewestPath().substr(1), "17079040"},
+        {mReleases.VersionFilePath("r2"), "17079040"},
         {patch, listed},
     };
     for (const Case& test : cases)
