@@ -5,6 +5,7 @@
 #include "foundation/application/Application.h"
 #include "foundation/application/CommandLine.h"
 #include "foundation/core/NameValueList.h"
+#include "foundation/resource/Controller.h"
 #include "imaging/DynamicImageDefinition.h"
 #include "imaging/FileImageDefinition.h"
 #include "imaging/Image.h"
@@ -111,6 +112,20 @@ public:
 
 private:
     NameValueList mSettings;
+};
+
+// Holds a texture: attached to another texture, it ends the one it holds when
+// that texture ends.
+class HoldingController : public Controller
+{
+public:
+    explicit HoldingController(Texture* held)
+        : mHeld(held)
+    {
+    }
+
+private:
+    SmartPointer<Texture> mHeld;
 };
 
 // A renderer and its manager over a search path of one temporary folder.
@@ -479,6 +494,42 @@ TEST_F(TextureManagerImplTest, ATargetTextureHeldOnlyByItsTargetGoesOnceWithItsR
         EXPECT_TRUE(mManager.IsUploaded(other));
         mManager.Release(other);
     }
+}
+
+// A device reset releases a render-target texture that only its target still
+// holds, and whose end ends a texture bound after it: that texture's entry goes
+// meanwhile, and the reset goes on over the slots as they are then.
+TEST_F(TextureManagerImplTest, ADeviceResetThatEndsATextureBoundAfterTheOneItReleasesGoesOnWhole)
+{
+    const int alive = Object::GetLiveObjectCount();
+    SmartPointer<Texture> kept;
+    Texture* dropped = nullptr;
+    Texture* heldByIt = nullptr;
+    {
+        SmartPointer<Texture> target(new Texture(nullptr, true));
+        SmartPointer<Texture> held(new Texture);
+        target->AttachController(SmartPointer<Controller>(new HoldingController(held)));
+        dropped = target;
+        heldByIt = held;
+        kept = new Texture;
+        target->Bind(&mRenderer);
+        held->Bind(&mRenderer);
+        kept->Bind(&mRenderer);
+        mManager.Update(false);
+        ASSERT_TRUE(mRenderer.BeginRenderTarget(target));
+        mRenderer.EndRenderTarget();
+    }
+    mRenderer.ClearCalls();
+    mManager.ReleaseAllResources();
+    EXPECT_EQ(Object::GetLiveObjectCount(), alive + 1) << "only the kept texture is left";
+    for (const Texture* texture : {dropped, heldByIt, kept.Get()})
+    {
+        EXPECT_EQ(CallsOn(mRenderer.GetCalls(), "ReleaseTexture", texture).size(), 1u);
+    }
+    EXPECT_FALSE(mManager.IsUploaded(kept));
+    mManager.Update(false);
+    EXPECT_TRUE(mManager.IsUploaded(kept));
+    mManager.Release(kept);
 }
 
 // The application's code that runs as a texture's load starts (its image loader

@@ -339,6 +339,11 @@ TEST_F(AttributeCollectionTest, AnAttributeKeptPastItsObjectNeitherReadsNorWrite
                 element = array->GetElementAttribute(0);
                 ASSERT_NE(element.Get(), nullptr);
             }
+            if (auto* set = DynamicCast<AttributeSet>(kept.Get()))
+            {
+                element = set->GetElementAttribute(0);
+                ASSERT_NE(element.Get(), nullptr);
+            }
         }
         SmartPointer<Attribute> fresh(static_cast<Attribute*>(Object::CreateFromRtti(kept->GetType())));
         ASSERT_NE(fresh.Get(), nullptr);
@@ -352,11 +357,20 @@ TEST_F(AttributeCollectionTest, AnAttributeKeptPastItsObjectNeitherReadsNorWrite
             kept->CopyValue(*source->GetAttribute(name));
             EXPECT_TRUE(kept->Equals(*fresh));
         }
-        if (element)
+        // The elements: the array's and the set's ints, the sorted set's text.
+        if (auto* number = DynamicCast<AttributeInt>(element.Get()))
         {
-            auto* number = static_cast<AttributeInt*>(element.Get());
             number->Set(5);
             EXPECT_EQ(number->Get(), 0);
+        }
+        else if (auto* text = DynamicCast<AttributeString>(element.Get()))
+        {
+            text->Set(String("z"));
+            EXPECT_EQ(text->Get(), String());
+        }
+        else
+        {
+            EXPECT_EQ(element.Get(), nullptr);
         }
     }
 

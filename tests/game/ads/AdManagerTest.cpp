@@ -167,6 +167,9 @@ struct TargetEdit
     // renderer's targets ("a", the editing one, then "b", both of the first).
     std::vector<std::string> mJournal;
     int mRegistrationsLeft;
+    // The first renderer's registrations are removed, which applies the profile
+    // for each, in place of the profile applied once.
+    bool mRemoving = false;
 };
 
 }
@@ -174,7 +177,8 @@ struct TargetEdit
 TEST_F(AdManagerTest, ATargetThatEditsTheRegistrationsAsItTakesTheCollectionLeavesTheWalkWhole)
 {
     // Registered: "a" (edits) and "b" with the first renderer, "c" with the second;
-    // the profile is applied to the first renderer's targets.
+    // the profile is applied to the first renderer's targets, or their
+    // registrations are removed.
     const TargetEdit edits[] = {
         {"removes its renderer's registrations, its own among them",
             [](AdManager& manager, Renderer* renderer, Journal&) { manager.RemoveRegistrations(renderer); },
@@ -189,6 +193,10 @@ TEST_F(AdManagerTest, ATargetThatEditsTheRegistrationsAsItTakesTheCollectionLeav
             [](AdManager& manager, Renderer* renderer, Journal& journal)
             { manager.AddRegistration(new JournalTarget(renderer, "d", journal)); },
             {"a takes summer", "b takes summer"}, 4},
+        {"removes its renderer's registrations as they are removed: the second renderer's moves into its place",
+            [](AdManager& manager, Renderer* renderer, Journal&) { manager.RemoveRegistrations(renderer); },
+            {"a takes summer", "a takes summer", "b takes summer", "b takes summer", "a deleted", "b deleted"}, 1,
+            true},
     };
     for (const TargetEdit& edit : edits)
     {
@@ -203,7 +211,14 @@ TEST_F(AdManagerTest, ATargetThatEditsTheRegistrationsAsItTakesTheCollectionLeav
                 [&manager, &edit, &journal, this] { edit.mEdit(manager, &mFirst, journal); }));
             manager.AddRegistration(new JournalTarget(&mFirst, "b", journal));
             manager.AddRegistration(new JournalTarget(&mSecond, "c", journal));
-            manager.ApplyProfile(&mFirst);
+            if (edit.mRemoving)
+            {
+                manager.RemoveRegistrations(&mFirst);
+            }
+            else
+            {
+                manager.ApplyProfile(&mFirst);
+            }
             EXPECT_EQ(journal, edit.mJournal);
             EXPECT_EQ(manager.GetRegistrationQuantity(), edit.mRegistrationsLeft);
         }

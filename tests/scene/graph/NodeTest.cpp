@@ -529,6 +529,23 @@ enum class Pass
     DRAW
 };
 
+// Runs the pass from the root with the rig's camera and renderer.
+void RunPass(Pass pass, Spatial& root, SceneRig& rig, double time)
+{
+    switch (pass)
+    {
+    case Pass::WORLD_DATA:
+        root.UpdateGeometricState(time, true);
+        break;
+    case Pass::VIEWER:
+        root.UpdateForViewer(rig.mCamera);
+        break;
+    case Pass::DRAW:
+        rig.DrawnGeometries(&root);
+        break;
+    }
+}
+
 // root - slots [parent - slots [a, b, empty, c], w], quads in view, only the
 // root held (as an application holds its scene). Each child of the parent counts
 // its controller's calls; b has two controllers, the first of which makes the
@@ -570,21 +587,7 @@ public:
             new ScriptedController(&mWCalls, [this] { mWatchedAliveAfterTheWalk = mWatched.Get() != nullptr; })));
     }
 
-    void Run(Pass pass, double time)
-    {
-        switch (pass)
-        {
-        case Pass::WORLD_DATA:
-            mRoot->UpdateGeometricState(time, true);
-            break;
-        case Pass::VIEWER:
-            mRoot->UpdateForViewer(mRig.mCamera);
-            break;
-        case Pass::DRAW:
-            mRig.DrawnGeometries(mRoot);
-            break;
-        }
-    }
+    void Run(Pass pass, double time) { RunPass(pass, *mRoot, mRig, time); }
 
     // A quad in view with a counting controller, its bound up to date.
     SmartPointer<Spatial> NewD()
@@ -693,4 +696,45 @@ TEST(NodeTest, AChildReplacedDuringAPassLivesUntilTheOutermostPassEndsAndIsNotCa
         EXPECT_TRUE(scene.mWatchedAliveAfterTheWalk) << "alive while the root's walk goes on";
         EXPECT_EQ(scene.mWatched.Get(), nullptr) << "gone once the pass has ended";
     });
+}
+
+// A node of one slot walks it as a pass too. root - [mid - [leaf]], each node of
+// one slot, the leaf a quad in view, only the root held: mid's controller takes
+// mid out of the root at its first call. Mid lives on through the rest of its
+// own step, so its child is still called and finds it alive, and it goes once
+// the root's walk has ended.
+TEST(NodeTest, ANodeOfOneSlotKeepsAChildThatDetachesItselfUntilItsWalkEnds)
+{
+    for (const auto& [pass, passName] :
+        {std::pair{Pass::WORLD_DATA, "world data"}, {Pass::VIEWER, "viewer"}, {Pass::DRAW, "draw"}})
+    {
+        SCOPED_TRACE(std::string(passName) + " pass");
+        SceneRig rig;
+        const SmartPointer<Node> root(new Node);
+        WeakPointer<Spatial> mid;
+        int midCalls = 0;
+        int leafCalls = 0;
+        bool midAliveForItsChild = false;
+        {
+            const SmartPointer<Node> node(new Node);
+            root->AttachChild(node);
+            const SmartPointer<TriMesh> leaf = Quad(Vector3f(0.0f, 0.0f, -5.0f));
+            node->AttachChild(leaf);
+            root->UpdateGeometricState(0.0, true);
+            root->UpdateRenderState();
+            mid = node;
+            Node* const parent = root;
+            Spatial* const taken = node;
+            node->AttachController(SmartPointer<Controller>(
+                new ScriptedController(&midCalls, [parent, taken] { parent->DetachChild(taken); })));
+            leaf->AttachController(SmartPointer<Controller>(
+                new ScriptedController(&leafCalls, [&] { midAliveForItsChild = mid.Get() != nullptr; })));
+        }
+        RunPass(pass, *root, rig, 1.0);
+        EXPECT_EQ(midCalls, 1);
+        EXPECT_EQ(leafCalls, 1);
+        EXPECT_TRUE(midAliveForItsChild) << "alive while its own step goes on";
+        EXPECT_EQ(mid.Get(), nullptr) << "gone once the root's walk has ended";
+        EXPECT_EQ(root->GetChildCount(), 0);
+    }
 }

@@ -9,6 +9,7 @@
 #include "foundation/objectfile/Stream.h"
 #include "foundation/objectfile/StreamVersion.h"
 #include "scene/bounds/BoxBV.h"
+#include "scene/graph/Light.h"
 #include "support/LogCapture.h"
 #include "support/PeakMemory.h"
 
@@ -487,6 +488,21 @@ void FirstChildDetachesItself(Node& node, int* calls)
     node.GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
 }
 
+// The child in the slot gets a controller that detaches it from the node at its
+// first call, counting into calls[0], and a light whose controller counts into
+// calls[1]: the light's controllers run after the child's own, within the
+// child's update.
+void ChildDetachesItselfBeforeItsLight(Node& node, int slot, int* calls)
+{
+    Node* parent = &node;
+    const SmartPointer<Spatial> child = node.GetChild(slot);
+    child->AttachController(SmartPointer<Controller>(
+        new ScriptedController(&calls[0], [parent, slot] { parent->DetachChildAt(slot); })));
+    const SmartPointer<Light> light(new Light);
+    light->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+    child->AttachLight(light);
+}
+
 }
 
 // A controller that a level-of-detail node's own steps call edits the node (only
@@ -542,6 +558,37 @@ TEST(DlodNodeTest, TheNodesOwnStepsOutliveTheEditsOfTheControllersTheyCall)
                 return SmartPointer<Spatial>(node);
             },
             false, {1, 0}},
+        {"a selective node's controller takes its camera away once a level is shown",
+            [](int* calls) {
+                SmartPointer<SelectiveUpdateDlodNode> node = TwoLevels<SelectiveUpdateDlodNode>();
+                shownFar(*node);
+                node->UpdateGeometricState(0.0, true);
+                SelectiveUpdateDlodNode* edited = node;
+                node->AttachController(SmartPointer<Controller>(
+                    new ScriptedController(&calls[0], [edited] { edited->mLodCamera = nullptr; })));
+                node->GetChild(1)->AttachController(SmartPointer<Controller>(new ScriptedController(&calls[1])));
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 0}},
+        {"the skeleton detaches itself",
+            [](int* calls) {
+                SmartPointer<SkinningDlodNode> node = TwoLevels<SkinningDlodNode>();
+                node->AttachChild(Quad(Vector3f(100.0f, 0.0f, 0.0f)));
+                shownFar(*node);
+                ChildDetachesItselfBeforeItsLight(*node, 2, calls);
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 1}},
+        {"the shown level of a budget node's selective child detaches itself",
+            [](int* calls) {
+                SmartPointer<SelectiveUpdateDlodNode> selective = TwoLevels<SelectiveUpdateDlodNode>();
+                shownFar(*selective);
+                ChildDetachesItselfBeforeItsLight(*selective, 1, calls);
+                SmartPointer<PolyBudgetNode> node(new PolyBudgetNode);
+                node->AttachChild(selective);
+                return SmartPointer<Spatial>(node);
+            },
+            false, {1, 1}},
         {"a budget node's child detaches itself",
             [](int* calls) {
                 SmartPointer<PolyBudgetNode> node(new PolyBudgetNode);

@@ -504,6 +504,9 @@ TEST_F(InputManagerTest, EachDeviceEnabledAtTheStartIsPolledOnceWhateverThePolls
         {"enables another, polled from the next update on",
             [](Wm3::InputManager& manager, EditingDevice* devices[4]) { manager.EnableDevice(devices[3]); },
             {"a", "b", "c"}, {"a", "b", "c", "d"}},
+        {"updates the input, which polls every enabled device before the outer update goes on",
+            [](Wm3::InputManager& manager, EditingDevice*[4]) { manager.Update(); }, {"a", "a", "b", "c", "b", "c"},
+            {"a", "b", "c"}},
     };
     for (const PollEdit& edit : edits)
     {
