@@ -73,13 +73,8 @@ TEST_F(FirstInstallationTest, ACommitStoppedAfterItsJournalIsCompletedBeforeTheA
     EXPECT_EQ(app.Run(1, "updater", &mServer), 0);
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(TestSupport::ReadFile("data/level.txt"), "new level");
     EXPECT_EQ(TestSupport::ReadFile("bin/tool.exe"), "tool");
-    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
-    const auto completed = std::find(log.begin(), log.end(),
-        "install journal: an interrupted install of 1 steps completed, 1 put in place now, 0 removed now, 0 could "
-        "not be");
-    EXPECT_LT(completed, std::find(log.begin(), log.end(), "installing game.qar")) << testing::PrintToString(log);
+    UpdaterAppTest::ExpectStoppedCommitCompletedBefore("data/level.txt", "new level", "installing game.qar");
 }
 
 TEST_F(FirstInstallationTest, AFailedExtractionIsShownAndTheRunGoesOnToTheConfiguration)

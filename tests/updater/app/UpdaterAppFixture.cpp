@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace UpdaterAppTest
 {
 
@@ -64,6 +66,16 @@ void LeaveStoppedCommit(const std::string& name, const std::string& bytes)
     Updater::JournalStep step;
     ASSERT_EQ(Platform::StageFileBeneath("", name, bytes.data(), bytes.size(), false, step.mFile), 0);
     ASSERT_TRUE(Updater::InstallJournal::Write(Wm3::String(), {step}));
+}
+
+void ExpectStoppedCommitCompletedBefore(const std::string& name, const std::string& bytes, const std::string& entry)
+{
+    EXPECT_EQ(TestSupport::ReadFile(name), bytes);
+    const std::vector<std::string> log = UpdaterTest::UpdaterLogEntries();
+    const auto completed = std::find(log.begin(), log.end(),
+        "install journal: an interrupted install of 1 steps completed, 1 put in place now, 0 removed now, 0 could "
+        "not be");
+    EXPECT_LT(completed, std::find(log.begin(), log.end(), entry)) << testing::PrintToString(log);
 }
 
 }

@@ -122,5 +122,8 @@ std::string ReadConfiguration(const char* name = "gameconfig.bin");
 // Leaves in the current directory a commit stopped after its journal: the file's
 // new bytes staged beside it, the journal naming them.
 void LeaveStoppedCommit(const std::string& name, const std::string& bytes);
+// Checks that the run completed the stopped commit of one file, whose name now
+// holds the bytes, and logged so before the log's entry.
+void ExpectStoppedCommitCompletedBefore(const std::string& name, const std::string& bytes, const std::string& entry);
 
 }
