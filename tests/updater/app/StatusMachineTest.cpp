@@ -323,9 +323,10 @@ TEST_F(StatusMachineTest, OnlyARunnableSavedUpdaterIsScheduled)
         }
         else
         {
-            ASSERT_TRUE(arguments.starts_with(merged + " -updateend ")) << arguments;
+            const std::string carried = merged + " -updateend ";
+            ASSERT_TRUE(arguments.starts_with(carried)) << arguments;
             const std::chrono::steady_clock::time_point end(
-                std::chrono::milliseconds(std::stoll(arguments.substr(merged.size() + 12))));
+                std::chrono::milliseconds(std::stoll(arguments.substr(carried.size()))));
             EXPECT_GE(end, configured + std::chrono::seconds(1799));
             EXPECT_LE(end, std::chrono::steady_clock::now() + std::chrono::seconds(1800));
         }

@@ -172,6 +172,32 @@ protected:
         return paths;
     }
 
+    // The releases of the files, r0 on, published as the game's chain.
+    ServedReleases PublishReleases(const std::string& game, const std::vector<Files>& files)
+    {
+        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
+        for (std::size_t release = 0; release < files.size(); ++release)
+        {
+            const std::string tag = "r" + std::to_string(release);
+            WriteSource(mSources / game / tag, files[release]);
+            releases.Publish(tag, mSources / game / tag);
+        }
+        return releases;
+    }
+
+    // Makes the installation hold the files and the updater, nothing else.
+    void InstallOnly(const Files& files) const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+        {
+            if (entry.path().filename() != "updater")
+            {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+        Install(Directory(), files);
+    }
+
     // A history of releases from a base release: each change makes the next
     // release from the one before. The ahead names hold the next release's bytes
     // already where an installation starts.
@@ -196,7 +222,6 @@ protected:
     {
         SCOPED_TRACE(history.mName);
         const std::string game = "h" + std::to_string(mGames++);
-        ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", game);
         const Files base = {{"w.txt", "w0"}, {"x.txt", "x0"}, {"y.txt", "y0"}, {"data/level.txt", "level0"}};
         std::vector<Files> files = {base};
         for (const Change& change : history.mChanges)
@@ -204,30 +229,18 @@ protected:
             files.push_back(files.back());
             change(files.back());
         }
-        for (std::size_t release = 0; release < files.size(); ++release)
-        {
-            const std::string tag = "r" + std::to_string(release);
-            WriteSource(mSources / game / tag, files[release]);
-            releases.Publish(tag, mSources / game / tag);
-        }
+        const ServedReleases releases = PublishReleases(game, files);
         mOptions.mGame = game.c_str();
         const std::string newestRecord = releases.NewestPath() + " " + std::to_string(files.size() - 1) + "\n";
         for (std::size_t start = 0; start + 1 < files.size(); ++start)
         {
             SCOPED_TRACE(start);
-            for (const auto& entry : std::filesystem::directory_iterator(Directory()))
-            {
-                if (entry.path().filename() != "updater")
-                {
-                    std::filesystem::remove_all(entry.path());
-                }
-            }
             Files installed = files[start];
             for (const std::string& name : history.mAhead)
             {
                 installed[name] = files[start + 1].at(name);
             }
-            Install(Directory(), installed);
+            InstallOnly(installed);
             mOptions.mInstalledUpdateNumber = -1;
             if (kind == Start::WithRecord)
             {
@@ -848,13 +861,7 @@ TEST_F(UpdateServerClientTest, AStopAnywhereLeavesTheRecordNamingTheReleaseInPla
     files[1].erase("y.txt");
     files[2] = files[1];
     files[2]["w.txt"] = "w2";
-    ServedReleases releases(mRoot.Path(), mServer.GetAddress(), "0 host/u", "k");
-    for (std::size_t release = 0; release < files.size(); ++release)
-    {
-        const std::string tag = "r" + std::to_string(release);
-        WriteSource(mSources / "k" / tag, files[release]);
-        releases.Publish(tag, mSources / "k" / tag);
-    }
+    const ServedReleases releases = PublishReleases("k", files);
     mOptions.mGame = "k";
     const auto record = [&](int number) { return releases.NewestPath() + " " + std::to_string(number) + "\n"; };
     using State = std::pair<Files, std::string>;
@@ -881,14 +888,7 @@ TEST_F(UpdateServerClientTest, AStopAnywhereLeavesTheRecordNamingTheReleaseInPla
         bool killed = true;
         for (int n = 1; killed && n < 200; ++n)
         {
-            for (const auto& entry : std::filesystem::directory_iterator(Directory()))
-            {
-                if (entry.path().filename() != "updater")
-                {
-                    std::filesystem::remove_all(entry.path());
-                }
-            }
-            Install(Directory(), files[test.mStart]);
+            InstallOnly(files[test.mStart]);
             if (!test.mRecord.empty())
             {
                 UpdaterTest::WriteFile("updater.installed", test.mRecord);
